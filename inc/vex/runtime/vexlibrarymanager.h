@@ -1,0 +1,38 @@
+#pragma once
+
+#include <vex/runtime/vexstring.h>
+
+/// Loads plug-ins by short name, once each, and remembers their entry functions. Thread-safe.
+class VEXLibraryManager {
+public:
+    /// Takes the connect information of the plug-in's family; returns a new object, or null.
+    using Entry = void* (*)(void*);
+
+    VEXLibraryManager() = delete;
+
+    /// The entry of the plug-in `name`; null when it registered none. An empty `path` looks for
+    /// lib<name>.so beside this library and then on the search path.
+    ///
+    /// A failed load throws VEX_ERR_LOAD_LIBRARY_FAILED once, and is not tried again: later callers get null.
+    static Entry loadLibrary(const VEXString& name, const VEXString& path = VEXString());
+    /// Opens the file and returns its handle, without regard to the table. Throws as `loadLibrary` does.
+    static void* loadLibraryReally(const VEXString& name, const VEXString& path);
+
+    /// For a plug-in to call while it is being opened, and while it is being closed.
+    static void addLibEntry(const VEXString& name, Entry entry);
+    static void removeLibEntries(Entry entry);
+};
+
+/// Makes a shared library a plug-in: define one static instance in it.
+class VEXPluginRegistration {
+public:
+    VEXPluginRegistration(const char* name, VEXLibraryManager::Entry entry) : entry_(entry) {
+        VEXLibraryManager::addLibEntry(name, entry);
+    }
+    VEXPluginRegistration(const VEXPluginRegistration&) = delete;
+    VEXPluginRegistration& operator=(const VEXPluginRegistration&) = delete;
+    ~VEXPluginRegistration() { VEXLibraryManager::removeLibEntries(entry_); }
+
+private:
+    VEXLibraryManager::Entry entry_;
+};

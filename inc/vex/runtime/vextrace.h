@@ -1,0 +1,153 @@
+#pragma once
+
+#include <vex/runtime/vexstring.h>
+
+#include <atomic>
+#include <memory>
+#include <ostream>
+
+// std::ostrstream is part of our interface. Its header warns every includer unless this macro is unset.
+#pragma push_macro("__DEPRECATED")
+#undef __DEPRECATED
+#include <strstream>
+#pragma pop_macro("__DEPRECATED")
+
+class VEXTraceImpl;
+
+// Levels: the kinds of record, as bits of the level mask.
+constexpr unsigned long VEX_LEVEL_MESSAGE = 0x1;
+constexpr unsigned long VEX_LEVEL_ERROR = 0x2;
+constexpr unsigned long VEX_LEVEL_DATA = 0x8;
+constexpr unsigned long VEX_LEVEL_EXIT = 0x40000000;
+constexpr unsigned long VEX_LEVEL_ENTRY = 0x80000000;
+
+// Components: who writes a record, as bits of the component mask.
+constexpr unsigned long VEX_COMPONENT_GENERAL = 0x1;      ///< runtime, data stores and their items, HTTP
+constexpr unsigned long VEX_COMPONENT_ASN = 0x2;          ///< VEXASNUtility
+constexpr unsigned long VEX_COMPONENT_CRYPTO = 0x4;       ///< the crypto framework
+constexpr unsigned long VEX_COMPONENT_KEYDB = 0x8;        ///< key-database connection and utility
+constexpr unsigned long VEX_COMPONENT_VALIDATION = 0x10;  ///< validators and their methods
+constexpr unsigned long VEX_COMPONENT_CACHE = 0x20;       ///< CRL cache, memory sources, stash files
+constexpr unsigned long VEX_COMPONENT_SOURCE = 0x40;      ///< CryptoAPI and PKCS #11 data sources
+constexpr unsigned long VEX_COMPONENT_ACCESS = 0x100;  ///< directory and token connections, PKCS #8 and #12
+constexpr unsigned long VEX_COMPONENT_SLOT = 0x200;    ///< slot trust points
+constexpr unsigned long VEX_COMPONENT_CAPI = 0x800;    ///< CryptoAPI connection, CSP trust points
+
+/// Both masks: everything.
+constexpr unsigned long VEX_TRACE_ALL = 0xFFFFFFFF;
+/// The option that writes each record to the file at once.
+constexpr unsigned long VEX_TRACE_UNBUFFERED = 0x1;
+
+/// A binary trace file that threads and processes may share, rotated through numbered copies.
+///
+/// The file is a series of records whose numbers are big-endian 32-bit words: options, time, process,
+/// thread, level, depth, the counted source file name, the line, and the counted message.
+/// Members report failure by their result (false, 0 or empty).
+class VEXTrace {
+public:
+    /// The trace that the library writes to. Off until the application turns it on; null after unloading.
+    static VEXTrace* s_defaultTracePtr;
+    static constexpr unsigned int defaultFileSize = 25 * 1024 * 1024;
+    static constexpr unsigned int defaultFileCount = 5;
+
+    /// A trace that is off. Ends the process when it cannot have a mutex.
+    VEXTrace();
+    /// Calls `turnOn`. Throws VEX_ERR_MUTEX_CREATE_FAILED when it cannot have a mutex.
+    VEXTrace(const unsigned long& options, const unsigned long& componentMask, const unsigned long& levelMask,
+             const char* fileName, const unsigned int& fileSize, const unsigned int& fileCount);
+    ~VEXTrace();
+
+    /// Appends to `fileName`, which is created for its owner only. A file that grows past `fileSize` is
+    /// rotated; `fileCount` (1 to 1000) includes the live file. If the file does not open, nothing changes.
+    bool turnOn(const unsigned long& options, const unsigned long& componentMask,
+                const unsigned long& levelMask, const char* fileName, const unsigned int& fileSize,
+                const unsigned int& fileCount);
+    bool turnOff();
+
+    bool setFilter(const unsigned long& componentMask, const unsigned long& levelMask);
+    /// Return the value now in force.
+    unsigned int setFileSize(const unsigned int& fileSize);
+    unsigned int setFileCount(const unsigned int& fileCount);
+
+    unsigned long getOptions() const;
+    unsigned int getFileSize() const;
+    unsigned int getFileCount() const;
+    VEXString getFileName() const;
+
+    /// The filter, which a writer asks before it builds any text. Takes no lock.
+    bool accepts(unsigned long component, unsigned long level) const {
+        constexpr auto relaxed = std::memory_order_relaxed;
+        return on_.load(relaxed) && (component & componentMask_.load(relaxed)) &&
+               (level & levelMask_.load(relaxed));
+    }
+    /// The filter of the library's own trace.
+    static bool defaultAccepts(unsigned long component, unsigned long level) {
+        return s_defaultTracePtr && s_defaultTracePtr->accepts(component, level);
+    }
+
+    /// Writes a record without asking the filter. `file` may be null.
+    bool write(const char* file, unsigned int line, unsigned long level, const char* message,
+               unsigned int length);
+    /// Writes `text` if it is not empty and passes the filter, and leaves the stream unfrozen.
+    bool write(const char* file, unsigned int line, const unsigned long& component,
+               const unsigned long& level, std::ostrstream& text);
+
+private:
+    template <class Action>
+    bool locked(Action action) const noexcept;
+    template <class Value>
+    Value replaceSetting(Value VEXTraceImpl::*setting, Value value);
+    template <class Value>
+    Value readSetting(Value VEXTraceImpl::*setting) const;
+
+    mutable std::atomic<bool> on_{false};
+    std::atomic<unsigned long> componentMask_;
+    std::atomic<unsigned long> levelMask_;
+    std::unique_ptr<VEXTraceImpl> impl_;
+};
+
+/// Writes an entry record to the library's trace, and the matching exit record however the scope is left.
+class VEXTraceScope {
+public:
+    /// `name` must outlive the scope.
+    VEXTraceScope(const char* file, unsigned int line, const unsigned long& component, const char* name)
+        : component_(component) {
+        if (VEXTrace::defaultAccepts(component, VEX_LEVEL_ENTRY))
+            enter(file, line, name);
+    }
+    VEXTraceScope(const VEXTraceScope&) = delete;
+    VEXTraceScope& operator=(const VEXTraceScope&) = delete;
+    ~VEXTraceScope() {
+        if (name_)
+            leave();
+    }
+
+private:
+    void enter(const char* file, unsigned int line, const char* name) noexcept;
+    void leave() noexcept;
+
+    unsigned long component_;
+    const char* name_ = nullptr;
+};
+
+/// Traces the entry to and the exit from the enclosing function.
+#define VEX_TRACE_SCOPE(component, name) \
+    const VEXTraceScope vexTraceScope(__FILE__, __LINE__, component, name)
+
+/// Writes a message, given as stream insertions that are evaluated only when the filter lets it through:
+/// `VEX_TRACE(VEX_COMPONENT_CACHE, VEX_LEVEL_MESSAGE, "kept " << count << " lists")`.
+#define VEX_TRACE(component, level, insertions)                                                     \
+    do {                                                                                            \
+        if (VEXTrace::defaultAccepts(component, level)) {                                           \
+            std::ostrstream vexTraceText;                                                           \
+            vexTraceText << insertions; /* NOLINT(bugprone-macro-parentheses) */                    \
+            VEXTrace::s_defaultTracePtr->write(__FILE__, __LINE__, component, level, vexTraceText); \
+        }                                                                                           \
+    } while (false)
+
+/// Writes the record of a VEXException to the library's trace.
+#define VEX_TRACE_EXCEPTION(component, exception)                       \
+    do {                                                                \
+        if (VEXTrace::s_defaultTracePtr)                                \
+            (exception).trace(component, *VEXTrace::s_defaultTracePtr); \
+    } while (false)

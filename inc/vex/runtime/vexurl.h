@@ -1,0 +1,38 @@
+#pragma once
+
+#include <vex/runtime/vexidentity.h>
+#include <vex/runtime/vexstring.h>
+
+/// A URL split into its parts. Parsing never fails: text that cannot be split leaves the protocol unknown
+/// or the host empty.
+class VEXURL {
+public:
+    enum Protocol : int {
+        PROTOCOL_HTTP = 0,
+        PROTOCOL_HTTPS = 1,
+        PROTOCOL_FTP = 2,
+        PROTOCOL_FILE = 3,
+        PROTOCOL_LDAP = 4,
+        PROTOCOL_UNKNOWN = 5
+    };
+
+    VEXURL() = default;
+    VEXURL(const VEXString& url);
+
+    VEX_ROOT_IDENTITY(VEXURL)
+
+    /// Replaces every field. Null is the empty text.
+    void setURL(const char* url);
+    /// The text as it was given; null when that is empty.
+    const char* getURL() const { return text.empty() ? nullptr : text.c_str(); }
+    /// Sets the protocol, and its default port, from a scheme in any case.
+    void setProtocol(const VEXString& scheme);
+    /// Sets the fields that `url` has, and leaves the others and `text` alone.
+    void ParseURL(VEXString url);
+
+    int protocol = PROTOCOL_UNKNOWN;
+    VEXString host;           ///< without brackets
+    unsigned short port = 0;  ///< 0 when the one given is empty, no number or out of range
+    VEXString path;           ///< with the query; only the query ("?q") when there is no path
+    VEXString text;
+};

@@ -1,0 +1,48 @@
+#pragma once
+
+// The whole public interface of libvex7zrt.so.
+
+// runtime
+#include <vex/runtime/vexasnbuffer.h>
+#include <vex/runtime/vexbuffer.h>
+#include <vex/runtime/vexconststring.h>
+#include <vex/runtime/vexerrors.h>
+#include <vex/runtime/vexexception.h>
+#include <vex/runtime/vexidentity.h>
+#include <vex/runtime/vexlibrarymanager.h>
+#include <vex/runtime/vexmutex.h>
+#include <vex/runtime/vexstring.h>
+#include <vex/runtime/vexsystem.h>
+#include <vex/runtime/vexthread.h>
+#include <vex/runtime/vextrace.h>
+#include <vex/runtime/vextraceimpl.h>
+#include <vex/runtime/vexurl.h>
+#include <vex/runtime/vexutility.h>
+#include <vex/runtime/vexwipe.h>
+#include <vex/runtime/vexzrtglobal.h>
+
+// asn1
+
+// x509
+
+// keys
+
+// crypto
+
+// pkcs
+
+// store
+
+// store/keydb
+
+// store/memory
+
+// store/token
+
+// store/csp
+
+// store/directory
+
+// http
+
+// validation
