@@ -1,0 +1,20 @@
+# The settings that every target shares.
+
+set(CMAKE_CXX_STANDARD 17)
+set(CMAKE_CXX_STANDARD_REQUIRED ON)
+set(CMAKE_CXX_EXTENSIONS OFF)
+set(CMAKE_POSITION_INDEPENDENT_CODE ON)
+
+# The library looks for its back ends in its own folder.
+set(CMAKE_LIBRARY_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/lib)
+set(CMAKE_BUILD_RPATH_USE_ORIGIN ON)
+
+add_compile_options(
+    -Wall -Wextra -Wpedantic -Wshadow -Wformat=2
+    $<$<BOOL:${VEX_WARNINGS_ARE_ERRORS}>:-Werror>
+    -fstack-protector-strong
+    # Exceptions and traces name their source file; the folder it was built in is nobody's business.
+    -fmacro-prefix-map=${PROJECT_SOURCE_DIR}/=
+    # A "unique" symbol would keep dlclose from ever unloading the library.
+    "$<$<CXX_COMPILER_ID:GNU>:-fno-gnu-unique;-fno-semantic-interposition;-fno-plt>")
+add_link_options(LINKER:-z,relro,-z,now LINKER:--as-needed)

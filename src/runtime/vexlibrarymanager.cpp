@@ -1,0 +1,200 @@
+#include <vex/runtime/vexexception.h>
+#include <vex/runtime/vexlibrarymanager.h>
+#include <vex/runtime/vexmutex.h>
+#include <vex/runtime/vexsystem.h>
+#include <vex/runtime/vextrace.h>
+#include <vex/runtime/vexzrtglobal.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+#include "runtime/librarytable.h"
+
+namespace {
+
+using Entry = VEXLibraryManager::Entry;
+
+struct LibraryInfo {
+    enum State { NOT_LOADED, LOADED, LOADING };
+
+    VEXString name;
+    State state;
+    Entry entry = nullptr;
+    void* handle = nullptr;  ///< null when someone else opened the plug-in
+};
+
+// The mutex is never held while a plug-in opens or closes, because the plug-in then calls back.
+struct LibraryTable {
+    VEXMutex mutex;
+    std::vector<LibraryInfo> libraries;
+};
+
+LibraryTable* table = nullptr;
+
+// The result reported for a load that ended in an exception.
+constexpr int threwResult = 2;
+
+VEXException traced(const VEXException& failure) {
+    VEX_TRACE_EXCEPTION(VEX_COMPONENT_GENERAL, failure);
+    return failure;
+}
+
+VEXException loadFailure(const char* function, const VEXString& name, const VEXString& path, int result) {
+    const VEXString call = VEXString(function) + "(" + name + ", " + path + ")";
+    return traced({VEX_HERE, VEX_ERR_LOAD_LIBRARY_FAILED, call, result});
+}
+
+VEXString fileNameOf(const VEXString& name) {
+    VEX_TRACE_SCOPE(VEX_COMPONENT_GENERAL, "buildLibraryName");
+    return "lib" + name + ".so";
+}
+
+LibraryInfo* findLibraryInfo(const VEXString& name) {
+    VEX_TRACE_SCOPE(VEX_COMPONENT_GENERAL, "findLibraryInfo");
+    for (LibraryInfo& library : table->libraries)
+        if (library.name == name)
+            return &library;
+    return nullptr;
+}
+
+void removeLibraryInfo(Entry entry) {
+    VEX_TRACE_SCOPE(VEX_COMPONENT_GENERAL, "removeLibraryInfo");
+    auto& libraries = table->libraries;
+    const auto registered = [&](const LibraryInfo& library) { return library.entry == entry; };
+    libraries.erase(std::remove_if(libraries.begin(), libraries.end(), registered), libraries.end());
+}
+
+// The entry of a known plug-in, once nobody is loading it. Nothing when it is now the caller's to load.
+std::optional<Entry> lookUpOrClaim(const VEXString& name) {
+    for (;; vex_sleep(1)) {
+        const std::lock_guard lock(table->mutex);
+        const LibraryInfo* library = findLibraryInfo(name);
+        if (!library) {
+            table->libraries.push_back({name, LibraryInfo::LOADING});
+            return std::nullopt;
+        }
+        if (library->state != LibraryInfo::LOADING)
+            return library->entry;
+    }
+}
+
+Entry recordOutcome(const VEXString& name, void* handle) {
+    const std::lock_guard lock(table->mutex);
+    LibraryInfo* library = findLibraryInfo(name);
+    if (!library)
+        return nullptr;
+    library->handle = handle;
+    library->state = handle ? LibraryInfo::LOADED : LibraryInfo::NOT_LOADED;
+    return library->entry;
+}
+
+// The handle, or null once the reason is in the trace.
+void* tryToLoad(const VEXString& name, const VEXString& path) {
+    try {
+        return VEXLibraryManager::loadLibraryReally(name, path);
+    } catch (const VEXException& failure) {
+        VEX_TRACE(VEX_COMPONENT_GENERAL, VEX_LEVEL_ERROR,
+                  "loadLibraryReally() threw VEXException below, setting rc = 2.");
+        traced(failure);
+    } catch (...) {
+        VEX_TRACE(VEX_COMPONENT_GENERAL, VEX_LEVEL_ERROR,
+                  "loadLibraryReally() threw unknown exception, setting rc = 2.");
+    }
+    return nullptr;
+}
+
+void* loadBesideUs(const VEXString& name) {
+    const std::unique_ptr<char, decltype(&std::free)> ownFile(vexzrt_loaded_from(), &std::free);
+    if (!ownFile) {
+        VEX_TRACE(VEX_COMPONENT_GENERAL, VEX_LEVEL_ERROR,
+                  "vexzrt_loaded_from() could not resolve zrt path - trying global path");
+        return nullptr;
+    }
+    const VEXString path = ownFile.get();
+    return tryToLoad(name, path.substr(0, path.rfind('/') + 1) + fileNameOf(name));
+}
+
+// Starts from the end each time, since a closing plug-in takes entries out of the table.
+void* nextToClose() {
+    const std::lock_guard lock(table->mutex);
+    for (auto library = table->libraries.rbegin(); library != table->libraries.rend(); ++library) {
+        if (library->state == LibraryInfo::LOADING) {
+            traced({VEX_HERE, VEX_ERR_STILL_LOADING,
+                    "Attempting to load " + library->name + " during static destruction!"});
+        } else if (library->state == LibraryInfo::LOADED) {
+            library->state = LibraryInfo::NOT_LOADED;
+            if (library->handle)
+                return library->handle;
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+void vex::createLibraryTable() {
+    if (!table)
+        table = new LibraryTable;
+}
+
+void vex::destroyLibraryTable() noexcept {
+    try {
+        while (void* handle = table ? nextToClose() : nullptr)
+            if (const int result = vex_free_library(handle))
+                traced({VEX_HERE, VEX_ERR_FREE_LIBRARY_FAILED, "vex_free_library", result});
+    } catch (...) {
+        // Without memory or the mutex, the remaining plug-ins stay open until the process ends.
+    }
+    delete std::exchange(table, nullptr);
+}
+
+Entry VEXLibraryManager::loadLibrary(const VEXString& name, const VEXString& path) {
+    VEX_TRACE_SCOPE(VEX_COMPONENT_GENERAL, "loadLibrary");
+    if (!table)
+        return nullptr;
+    if (const auto known = lookUpOrClaim(name))
+        return *known;
+    void* handle = tryToLoad(name, path);
+    const Entry entry = recordOutcome(name, handle);
+    if (!handle)
+        throw loadFailure("loadLibraryReally", name, path, threwResult);
+    return entry;
+}
+
+void* VEXLibraryManager::loadLibraryReally(const VEXString& name, const VEXString& path) {
+    VEX_TRACE_SCOPE(VEX_COMPONENT_GENERAL, "loadLibraryReally");
+    if (path.empty()) {
+        void* beside = loadBesideUs(name);
+        return beside ? beside : loadLibraryReally(name, fileNameOf(name));
+    }
+    void* handle = nullptr;
+    if (const int result = vex_load_library(path.c_str(), &handle))
+        throw loadFailure("vex_load_library", name, path, result);
+    return handle;
+}
+
+void VEXLibraryManager::addLibEntry(const VEXString& name, Entry entry) {
+    VEX_TRACE_SCOPE(VEX_COMPONENT_GENERAL, "addLibEntry");
+    if (!table)
+        return;
+    const std::lock_guard lock(table->mutex);
+    if (LibraryInfo* library = findLibraryInfo(name)) {
+        library->entry = entry;
+        return;
+    }
+    traced({VEX_HERE, VEX_ERR_LOAD_LIBRARY_FAILED,
+            name + " entry not found, hope you're running vexver, otherwise this is an error!"});
+    table->libraries.push_back({name, LibraryInfo::LOADED, entry});
+}
+
+void VEXLibraryManager::removeLibEntries(Entry entry) {
+    VEX_TRACE_SCOPE(VEX_COMPONENT_GENERAL, "removeLibEntries");
+    if (!table)
+        return;
+    const std::lock_guard lock(table->mutex);
+    removeLibraryInfo(entry);
+}

@@ -1,0 +1,173 @@
+#include <vex/runtime/vexexception.h>
+#include <vex/runtime/vexsystem.h>
+#include <vex/runtime/vextrace.h>
+#include <vex/runtime/vextraceimpl.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "runtime/descriptor.h"
+
+namespace {
+
+constexpr unsigned int maxFileCount = 1000;
+
+}  // namespace
+
+VEXTrace* VEXTrace::s_defaultTracePtr = nullptr;
+
+// Runs `action` under the mutex. A mutex that cannot be released ends the tracing.
+template <class Action>
+bool VEXTrace::locked(Action action) const noexcept {
+    if (vex_src_lock(impl_->mutex_, nullptr) != 0)
+        return false;
+    bool done = false;
+    try {
+        done = action();
+    } catch (...) {
+        // Tracing must never be the reason why an operation fails.
+    }
+    on_ = impl_->isOpen();
+    if (vex_src_unlock(impl_->mutex_, nullptr) == 0)
+        return done;
+    impl_->dropFile();
+    on_ = false;
+    return false;
+}
+
+template <class Value>
+Value VEXTrace::readSetting(Value VEXTraceImpl::*setting) const {
+    Value value{};
+    const bool done = locked([&] {
+        value = *impl_.*setting;
+        return true;
+    });
+    return done ? value : Value{};
+}
+
+template <class Value>
+Value VEXTrace::replaceSetting(Value VEXTraceImpl::*setting, Value value) {
+    const bool done = locked([&] {
+        *impl_.*setting = value;
+        return true;
+    });
+    return done ? value : Value{};
+}
+
+VEXTrace::VEXTrace()
+    : componentMask_(VEX_TRACE_ALL),
+      levelMask_(VEX_TRACE_ALL),
+      impl_(std::make_unique<VEXTraceImpl>(0, defaultFileSize, 1)) {
+    if (vex_src_create(&impl_->mutex_, nullptr) != 0) {
+        // This can run before the standard streams are constructed.
+        std::fputs("Failed to create resource for VEXTrace, it is impossible to continue.\n", stderr);
+        std::exit(EXIT_FAILURE);
+    }
+    char directory[VEX_PATH_SIZE];
+    impl_->fileName_ = VEXString(vex_tmpdir(directory)) + VEXTraceImpl::s_defaultName;
+}
+
+VEXTrace::VEXTrace(const unsigned long& options, const unsigned long& componentMask,
+                   const unsigned long& levelMask, const char* fileName, const unsigned int& fileSize,
+                   const unsigned int& fileCount)
+    : componentMask_(componentMask),
+      levelMask_(levelMask),
+      impl_(std::make_unique<VEXTraceImpl>(options, fileSize, fileCount)) {
+    if (vex_src_create(&impl_->mutex_, nullptr) != 0)
+        throw VEXException(VEX_HERE, VEX_ERR_MUTEX_CREATE_FAILED);
+    turnOn(options, componentMask, levelMask, fileName, fileSize, fileCount);
+}
+
+VEXTrace::~VEXTrace() {
+    turnOff();
+    vex_src_destroy(impl_->mutex_, nullptr);
+}
+
+bool VEXTrace::turnOn(const unsigned long& options, const unsigned long& componentMask,
+                      const unsigned long& levelMask, const char* fileName, const unsigned int& fileSize,
+                      const unsigned int& fileCount) {
+    char path[VEX_PATH_SIZE];
+    if (!vex_fullpath(path, fileName))
+        return false;
+    vex::Descriptor file(open(fileName, O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, S_IRUSR | S_IWUSR));
+    return file && locked([&] {
+               impl_->stop();
+               componentMask_ = componentMask;
+               levelMask_ = levelMask;
+               impl_->options_ = options;
+               impl_->fileSize_ = fileSize;
+               impl_->fileCount_ = std::clamp(fileCount, 1U, maxFileCount);
+               return impl_->start(file.release(), path);
+           });
+}
+
+bool VEXTrace::turnOff() {
+    return locked([&] {
+        if (impl_->isOpen()) {
+            impl_->stop();
+            componentMask_ = levelMask_ = 0;
+        }
+        return true;
+    });
+}
+
+bool VEXTrace::setFilter(const unsigned long& componentMask, const unsigned long& levelMask) {
+    return locked([&] {
+        componentMask_ = componentMask;
+        levelMask_ = levelMask;
+        return true;
+    });
+}
+
+unsigned int VEXTrace::setFileSize(const unsigned int& fileSize) {
+    return replaceSetting(&VEXTraceImpl::fileSize_, fileSize);
+}
+
+unsigned int VEXTrace::setFileCount(const unsigned int& fileCount) {
+    return replaceSetting(&VEXTraceImpl::fileCount_, fileCount);
+}
+
+unsigned long VEXTrace::getOptions() const {
+    return readSetting(&VEXTraceImpl::options_);
+}
+
+unsigned int VEXTrace::getFileSize() const {
+    return readSetting(&VEXTraceImpl::fileSize_);
+}
+
+unsigned int VEXTrace::getFileCount() const {
+    return readSetting(&VEXTraceImpl::fileCount_);
+}
+
+VEXString VEXTrace::getFileName() const {
+    return readSetting(&VEXTraceImpl::fileName_);
+}
+
+bool VEXTrace::write(const char* file, unsigned int line, unsigned long level, const char* message,
+                     unsigned int length) {
+    return locked([&] { return impl_->isOpen() && impl_->writeNested(file, line, level, message, length); });
+}
+
+bool VEXTrace::write(const char* file, unsigned int line, const unsigned long& component,
+                     const unsigned long& level, std::ostrstream& text) {
+    const auto length = static_cast<unsigned int>(text.pcount());
+    const bool written =
+        accepts(component, level) && length > 0 && write(file, line, level, text.str(), length);
+    text.freeze(false);
+    return written;
+}
+
+void VEXTraceScope::enter(const char* file, unsigned int line, const char* name) noexcept {
+    if (name && VEXTrace::s_defaultTracePtr->write(file, line, VEX_LEVEL_ENTRY, name, std::strlen(name)))
+        name_ = name;
+}
+
+void VEXTraceScope::leave() noexcept {
+    if (VEXTrace::defaultAccepts(component_, VEX_LEVEL_EXIT))
+        VEXTrace::s_defaultTracePtr->write(nullptr, 0, VEX_LEVEL_EXIT, name_, std::strlen(name_));
+}

@@ -1,0 +1,222 @@
+#include <vex/runtime/vexsystem.h>
+#include <vex/runtime/vextrace.h>
+#include <vex/runtime/vextraceimpl.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/utsname.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "runtime/descriptor.h"
+
+namespace {
+
+constexpr std::size_t wordSize = 4;
+constexpr std::size_t wordsInRecord = 9;
+// Processes that share the file take turns by locking this many bytes at its start.
+constexpr unsigned int lockedBytes = 4;
+// The live file's name must leave room for the number of a copy.
+constexpr std::size_t copySuffixSize = sizeof ".999" - 1;
+
+struct Record {
+    unsigned long options, threadId, level, depth;
+    std::string_view file;
+    unsigned long line;
+    std::string_view message;
+
+    std::size_t size() const { return wordsInRecord * wordSize + file.size() + message.size(); }
+
+    void store(unsigned char* out) const {
+        const auto putWord = [&](unsigned long word) { vex_hton(std::exchange(out, out + wordSize), word); };
+        const auto putText = [&](std::string_view text) {
+            putWord(text.size());
+            out = std::copy(text.begin(), text.end(), out);
+        };
+        const auto now = static_cast<unsigned long>(std::time(nullptr));
+        for (const unsigned long word : {options, now, vex_getpid(), threadId, level, depth})
+            putWord(word);
+        putText(file);
+        putWord(line);
+        putText(message);
+    }
+};
+
+std::string_view withoutDirectory(std::string_view path) {
+    return path.substr(path.rfind('/') + 1);
+}
+
+void appendCut(char* out, std::size_t size, std::string_view text) {
+    const std::size_t used = std::strlen(out);
+    out[used + text.copy(out + used, size - 1 - std::min(used, size - 1))] = '\0';
+}
+
+void copyContent(int from, int to) {
+    char block[4096];
+    for (long count = 0; (count = vex::readUpTo(from, block, sizeof block)) > 0;)
+        if (!vex::writeAll(to, block, static_cast<std::size_t>(count)))
+            return;
+}
+
+}  // namespace
+
+VEXTraceImpl::VEXTraceImpl(const unsigned long& options, const unsigned int& fileSize,
+                           const unsigned int& fileCount)
+    : options_(options), fileSize_(fileSize), fileCount_(fileCount) {}
+
+VEXTraceImpl::~VEXTraceImpl() {
+    dropFile();
+}
+
+bool VEXTraceImpl::start(int fd, const char* path) {
+    fd_ = fd;
+    fileName_ = path;
+    std::strcpy(versionText_, "\n");
+    GetSCCSData(versionText_, vexzrt_SCCSInfo);
+    GetOpsysData(systemText_);
+
+    writeNotice(s_turnOnMsg);
+    writeNotice(versionText_);
+    return writeNotice(systemText_);
+}
+
+void VEXTraceImpl::stop() {
+    if (!isOpen())
+        return;
+    writeNotice(s_turnOffMsg);
+    closeFile();
+    fileName_.clear();
+    options_ = fileSize_ = fileCount_ = 0;
+}
+
+bool VEXTraceImpl::writeNested(const char* file, unsigned int line, unsigned long level, const char* message,
+                               unsigned int length) {
+    const unsigned long thread = vex_gettid();
+    unsigned long& depth = depths_[thread];
+    if (level & VEX_LEVEL_ENTRY)
+        ++depth;
+    const auto recordDepth = static_cast<unsigned int>(depth);
+    if ((level & VEX_LEVEL_EXIT) && depth > 0)
+        --depth;
+    if (depth == 0)
+        depths_.erase(thread);
+    return bufferedWrite(file, line, level, message, length, thread, recordDepth);
+}
+
+bool VEXTraceImpl::writeNotice(const char* text, const char* file, unsigned int line) {
+    return bufferedWrite(file, line, VEX_LEVEL_MESSAGE, text, std::strlen(text), vex_gettid(), 0);
+}
+
+bool VEXTraceImpl::bufferedWrite(const char* file, unsigned int line, const unsigned long& level,
+                                 const char* message, unsigned int length, const unsigned long& threadId,
+                                 unsigned int depth) {
+    const Record record{options_,
+                        threadId,
+                        level,
+                        depth,
+                        withoutDirectory(file ? file : ""),
+                        file ? line : 0,
+                        std::string_view(message, message ? length : 0)};
+    if (record.size() > s_maxBufSize - used_ && !flushBuffer())
+        return false;
+    if (record.size() > s_maxBufSize) {
+        std::vector<unsigned char> block(record.size());
+        record.store(block.data());
+        return flush(block.data(), static_cast<unsigned int>(block.size()));
+    }
+    record.store(buffer_ + used_);
+    used_ += static_cast<unsigned int>(record.size());
+    const bool due = used_ > fileSize_ || (options_ & VEX_TRACE_UNBUFFERED);
+    return !due || flushBuffer();
+}
+
+bool VEXTraceImpl::flush(const void* data, unsigned int length) {
+    if (length == 0)
+        return true;
+    if (vex_lockfile(fd_, 0, lockedBytes, VEX_LOCK_EXCLUSIVE) != 0)
+        return false;
+    const bool written = vex::writeAll(fd_, data, length);
+    used_ = 0;
+    const bool rotated = !repeatingHeader_ && vex_filesize(fd_) > static_cast<long>(fileSize_) && rotate();
+    if (vex_unlockfile(fd_, 0, lockedBytes) != 0) {
+        dropFile();
+        return false;
+    }
+    const bool headed = !rotated || fileSize_ <= s_maxBufSize || repeatHeader();
+    return written && headed;
+}
+
+// The live file is emptied rather than renamed, because other processes hold it open.
+bool VEXTraceImpl::rotate() {
+    if (fileCount_ >= 2 && fileName_.size() + copySuffixSize < VEX_PATH_SIZE)
+        keepCopy();
+    return vex_chsize(fd_, 0) == 0;
+}
+
+void VEXTraceImpl::keepCopy() const {
+    const auto copy = [&](unsigned int number) { return fileName_.c_str() + ('.' + std::to_string(number)); };
+    unlink(copy(fileCount_ - 1).c_str());
+    for (unsigned int number = fileCount_ - 1; number > 1; --number)
+        vex_rename(copy(number - 1).c_str(), copy(number).c_str());
+
+    constexpr int flags = O_WRONLY | O_APPEND | O_CREAT | O_TRUNC | O_CLOEXEC;
+    const vex::Descriptor newest(open(copy(1).c_str(), flags, S_IRUSR | S_IWUSR));
+    if (newest && lseek(fd_, 0, SEEK_SET) == 0)
+        copyContent(fd_, newest.get());
+}
+
+bool VEXTraceImpl::repeatHeader() {
+    repeatingHeader_ = true;
+    writeNotice(versionText_, __FILE__, __LINE__);
+    writeNotice(systemText_, __FILE__, __LINE__);
+    const bool flushed = flushBuffer();
+    repeatingHeader_ = false;
+    return flushed;
+}
+
+void VEXTraceImpl::closeFile() {
+    if (isOpen())
+        flushBuffer();
+    dropFile();
+}
+
+void VEXTraceImpl::dropFile() {
+    if (isOpen())
+        close(std::exchange(fd_, -1));
+    used_ = 0;
+}
+
+void VEXTraceImpl::GetOpsysData(char* out) {
+    utsname system{};
+    *out = '\0';
+    if (uname(&system) != 0) {
+        std::snprintf(out, systemTextSize, "uname failed errno=%d", errno);
+        return;
+    }
+    for (const char* text : {system.sysname, system.nodename, system.release, system.version}) {
+        appendCut(out, systemTextSize, text);
+        appendCut(out, systemTextSize, " ");
+    }
+    appendCut(out, systemTextSize, system.machine);
+}
+
+void VEXTraceImpl::GetValue(char* out, const char* text, const char* key) {
+    const char* start = std::strstr(text, key);
+    if (const char* newline = start ? std::strchr(start, '\n') : nullptr)
+        appendCut(out, versionTextSize, {start, static_cast<std::size_t>(newline + 1 - start)});
+}
+
+void VEXTraceImpl::GetSCCSData(char* out, const char* versionBlock) {
+    if (out)
+        for (const char* key : {"InternalName:", "FileVersion:", "Revision:"})
+            GetValue(out, versionBlock, key);
+}

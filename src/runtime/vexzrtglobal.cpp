@@ -1,0 +1,71 @@
+#include <vex/runtime/vexsystem.h>
+#include <vex/runtime/vextrace.h>
+#include <vex/runtime/vexzrtglobal.h>
+
+#include <dlfcn.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <memory>
+#include <utility>
+
+#include "runtime/librarytable.h"
+
+namespace {
+
+std::atomic<int> instanceCount{0};
+std::atomic<bool> t61AsLatin1{false};
+
+// The earliest priority that programs may use: built before every other static of the library, whatever
+// the order of linking, and destroyed after them all.
+[[gnu::init_priority(101)]] const VEXZRTGlobal libraryState;
+[[gnu::init_priority(102)]] const VEXStaticInitCleanup startUpComplete;
+
+}  // namespace
+
+VEXZRTGlobal::VEXZRTGlobal() {
+    if (++instanceCount == 1)
+        init();
+}
+
+VEXZRTGlobal::~VEXZRTGlobal() {
+    if (--instanceCount == 0)
+        fini();
+}
+
+void VEXZRTGlobal::init() {
+    vexsys_map_function_pointers();
+    if (!VEXTrace::s_defaultTracePtr)
+        VEXTrace::s_defaultTracePtr = new VEXTrace;
+    vex::createLibraryTable();
+    setT61asLatin1(false);
+
+    const std::unique_ptr<char, decltype(&std::free)> ownFile(vexzrt_loaded_from(), &std::free);
+    VEX_TRACE(VEX_COMPONENT_GENERAL, VEX_LEVEL_MESSAGE,
+              (ownFile ? ownFile.get() : "Could not determine where ZRT was loaded from"));
+}
+
+void VEXZRTGlobal::fini() {
+    vex::destroyLibraryTable();
+    delete std::exchange(VEXTrace::s_defaultTracePtr, nullptr);
+}
+
+void VEXZRTGlobal::setT61asLatin1(bool asLatin1) {
+    t61AsLatin1 = asLatin1;
+}
+
+bool VEXZRTGlobal::treatT61asLatin1() {
+    return t61AsLatin1;
+}
+
+VEXStaticInitCleanup::VEXStaticInitCleanup() {
+    VEX_TRACE(VEX_COMPONENT_GENERAL, VEX_LEVEL_MESSAGE, "VEX static initialization has completed.");
+    if (VEXTrace::s_defaultTracePtr)
+        VEXTrace::s_defaultTracePtr->turnOff();
+}
+
+char* vexzrt_loaded_from() {
+    // A private object's address, because that of an exported function can be a stub in the program.
+    Dl_info info;
+    return dladdr(&instanceCount, &info) && info.dli_fname ? realpath(info.dli_fname, nullptr) : nullptr;
+}
