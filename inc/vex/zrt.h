@@ -22,6 +22,24 @@
 #include <vex/runtime/vexzrtglobal.h>
 
 // asn1
+#include <vex/asn1/vexasnany.h>
+#include <vex/asn1/vexasnbitstring.h>
+#include <vex/asn1/vexasnchoice.h>
+#include <vex/asn1/vexasncomposite.h>
+#include <vex/asn1/vexasnheader.h>
+#include <vex/asn1/vexasninteger.h>
+#include <vex/asn1/vexasniterator.h>
+#include <vex/asn1/vexasnlist.h>
+#include <vex/asn1/vexasnobject.h>
+#include <vex/asn1/vexasnobjectcontainer.h>
+#include <vex/asn1/vexasnobjectid.h>
+#include <vex/asn1/vexasnoctets.h>
+#include <vex/asn1/vexasnoctetstring.h>
+#include <vex/asn1/vexasnoid.h>
+#include <vex/asn1/vexasnprimitive.h>
+#include <vex/asn1/vexasnreaders.h>
+#include <vex/asn1/vexasnstatus.h>
+#include <vex/asn1/vexasntagged.h>
 
 // x509
 
