@@ -232,7 +232,7 @@
     X(ASN_X500_OID_SYNTAX_ERROR, 0x04E80019)                           \
     X(ASN_PKCS12_BAD_VERSION, 0x04E8001A)
 
-#define VEX_DEFINE_ERROR_CODE(name, value) constexpr int name = (value);
+#define VEX_DEFINE_ERROR_CODE(name, value) constexpr int name = value;
 VEX_ERROR_CODES(VEX_DEFINE_ERROR_CODE)
 #undef VEX_DEFINE_ERROR_CODE
 

@@ -140,7 +140,7 @@ private:
     do {                                                                                            \
         if (VEXTrace::defaultAccepts(component, level)) {                                           \
             std::ostrstream vexTraceText;                                                           \
-            vexTraceText << insertions; /* NOLINT(bugprone-macro-parentheses) */                    \
+            vexTraceText << insertions;                                                             \
             VEXTrace::s_defaultTracePtr->write(__FILE__, __LINE__, component, level, vexTraceText); \
         }                                                                                           \
     } while (false)

@@ -1,0 +1,94 @@
+#include <vex/runtime/vexlibrarymanager.h>
+#include <vex/runtime/vexutility.h>
+#include <vex/runtime/vexzrtglobal.h>
+
+#include <gmock/gmock.h>
+
+#include <filesystem>
+
+#include "support/errors.h"
+#include "support/system.h"
+#include "support/trace.h"
+
+using namespace test;
+using testing::HasSubstr;
+
+namespace {
+
+VEXLibraryManager::Entry loadGreeter() {
+    return VEXLibraryManager::loadLibrary("greeter",
+                                          builtFile("tests/plugins/greeter/libgreeter.so").c_str());
+}
+
+void* echo(void* argument) {
+    return argument;
+}
+
+TEST(Loading, LooksBesideTheLibraryAndThenOnTheSearchPath) {
+    const TempDir folder;
+    folder.run("cp " + builtFile("lib/libvex7[sz]*.so ") + builtFile("tests/plugins/greeter/*.so ."));
+    const auto program =
+        "LD_LIBRARY_PATH=" + builtFile("tests/plugins/greeter_decoy:. ") + builtFile("tests/runtime/linked");
+
+    EXPECT_EQ(folder.run(program), "opened;hello;closed;6162");
+    folder.run("rm libgreeter.so");
+    EXPECT_EQ(folder.run(program), "opened;decoy;closed;6162");
+}
+
+TEST(Loading, TheLibraryCanBeUnloadedAndLoadedAgain) {
+    const std::string library = std::filesystem::canonical(builtFile("lib/libvex7zrt.so"));
+    EXPECT_EQ(TempDir().run(builtFile("tests/runtime/unloading ") + library),
+              library + '\n' + library + '\n');
+}
+
+TEST(Loading, AMissingPluginThrowsOnceAndIsNotTriedAgain) {
+    const VEXException failure = thrownBy([] { VEXLibraryManager::loadLibrary("nowhere"); });
+    EXPECT_EQ(failure.getError(), VEX_ERR_LOAD_LIBRARY_FAILED);
+    EXPECT_EQ(failure.getMessage(), "loadLibraryReally(nowhere, )() returned error 2");
+    EXPECT_EQ(VEXLibraryManager::loadLibrary("nowhere"), nullptr);
+}
+
+TEST(Loading, ALibraryThatRegistersNothingHasNoEntry) {
+    EXPECT_EQ(VEXLibraryManager::loadLibrary("vex7sys"), nullptr);
+}
+
+TEST(Loading, EntriesMayBeRegisteredAndRemovedWithoutALoad) {
+    const auto messages = tracedBy(VEX_COMPONENT_GENERAL, VEX_LEVEL_ERROR, [] {
+        const VEXPluginRegistration first("first", echo);
+        VEXLibraryManager::addLibEntry("second", echo);
+        EXPECT_EQ(VEXLibraryManager::loadLibrary("second"), echo);
+    });
+    EXPECT_THAT(messages, testing::ElementsAre(HasSubstr(":  first entry not found"), HasSubstr("second")));
+    EXPECT_ERROR(VEXLibraryManager::loadLibrary("second"), VEXException, VEX_ERR_LOAD_LIBRARY_FAILED);
+}
+
+TEST(Loading, ShutdownClosesPluginsAndLaterUseIsHarmless) {
+    inChildProcess([] {
+        loadGreeter();
+        { const VEXZRTGlobal another; }
+        testing::internal::CaptureStderr();
+        {
+            const TempDir folder;
+            VEXTrace::s_defaultTracePtr->turnOn(0, VEX_TRACE_ALL, VEX_TRACE_ALL, folder.path("t").c_str(),
+                                                9999, 1);
+            VEX_TRACE_SCOPE(VEX_COMPONENT_GENERAL, "outlives the trace");
+            VEXZRTGlobal::fini();
+        }
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "closed;");
+
+        { const VEXPluginRegistration late("late", echo); }
+        EXPECT_EQ(loadGreeter(), nullptr);
+        EXPECT_EQ(VEXUtility::hexStringToBinary("00ff").getLength(), 2U);
+        VEXZRTGlobal::fini();
+    });
+}
+
+TEST(LoadingThreads, RacingCallersAllGetTheEntry) {
+    onThreads(4, [](int) {
+        const auto entry = loadGreeter();
+        ASSERT_NE(entry, nullptr);
+        EXPECT_STREQ(static_cast<char*>(entry(nullptr)), "hello");
+    });
+}
+
+}  // namespace

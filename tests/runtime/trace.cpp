@@ -1,0 +1,159 @@
+#include "support/trace.h"
+
+#include <vex/runtime/vexexception.h>
+#include <vex/runtime/vexsystem.h>
+
+#include <fcntl.h>
+#include <gmock/gmock.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <map>
+#include <tuple>
+
+#include "support/system.h"
+
+using namespace test;
+
+namespace {
+
+class Trace : public testing::Test {
+protected:
+    ~Trace() override { trace.turnOff(); }
+
+    bool turnOn(unsigned long options, unsigned int fileSize, unsigned int fileCount) {
+        return trace.turnOn(options, VEX_COMPONENT_CRYPTO, VEX_TRACE_ALL, file.c_str(), fileSize, fileCount);
+    }
+    bool say(const std::string& message) {
+        return trace.write("./a/b/c.x", 7, VEX_LEVEL_MESSAGE, message.data(), message.size());
+    }
+
+    const TempDir folder;
+    const std::string file = folder.path("trace");
+    VEXTrace& trace = *VEXTrace::s_defaultTracePtr;
+};
+
+TEST_F(Trace, WritesRecordsBetweenItsOwnNotices) {
+    EXPECT_EQ(trace.getFileName(), "/tmp/vexpak.trace");
+    EXPECT_FALSE(say("off"));
+    ASSERT_TRUE(turnOn(0, VEXTrace::defaultFileSize, 5000));
+    EXPECT_EQ(trace.getFileCount(), 1000U);
+    EXPECT_TRUE(say("abc") && say(std::string(3000, 'x')));
+    trace.turnOff();
+
+    const auto records = readTrace(file);
+    ASSERT_EQ(records.size(), 6U);
+    EXPECT_EQ(records[0].message, ">>>>> VEXTrace turned on  <<<<<");
+    EXPECT_THAT(records[1].message, testing::StartsWith("\nInternalName: vex7zrt\nFileVersion: "));
+    EXPECT_EQ(records[2].message + '\n', folder.run("uname -snrvm"));
+    const TraceRecord& abc = records[3];
+    EXPECT_EQ(std::tie(abc.process, abc.level, abc.file, abc.line, abc.message),
+              std::tuple(vex_getpid(), 1UL, "c.x", 7UL, "abc"));
+    EXPECT_EQ(records[4].message.size(), 3000U);
+    EXPECT_EQ(records[5].message, ">>>>> VEXTrace turned off <<<<<");
+    EXPECT_EQ(folder.run("stat -c %a trace"), "600\n");
+    EXPECT_EQ(trace.getFileName(), "");
+}
+
+TEST_F(Trace, ScopesNestAndEndOnExceptions) {
+    const auto inner = [] {
+        VEX_TRACE_SCOPE(VEX_COMPONENT_CRYPTO, "inner");
+        throw VEXASNException("f.cpp", 3, ASN_WRONG_TYPE, "why");
+    };
+    turnOn(0, VEXTrace::defaultFileSize, 1);
+    try {
+        VEX_TRACE_SCOPE(VEX_COMPONENT_CRYPTO, "outer");
+        VEX_TRACE(VEX_COMPONENT_CRYPTO, VEX_LEVEL_MESSAGE, "between " << 2);
+        VEX_TRACE(VEX_COMPONENT_ASN, VEX_LEVEL_MESSAGE, "filtered out");
+        inner();
+    } catch (const VEXException& failure) {
+        VEX_TRACE_EXCEPTION(VEX_COMPONENT_CRYPTO, failure);
+    }
+    trace.turnOff();
+
+    std::vector<std::tuple<unsigned long, unsigned long, std::string>> seen;
+    for (const auto& record : readTrace(file))
+        seen.emplace_back(record.level, record.depth, record.message);
+    EXPECT_EQ(decltype(seen)(seen.begin() + 3, seen.end() - 1),
+              (decltype(seen){{VEX_LEVEL_ENTRY, 1, "outer"},
+                              {VEX_LEVEL_MESSAGE, 1, "between 2"},
+                              {VEX_LEVEL_ENTRY, 2, "inner"},
+                              {VEX_LEVEL_EXIT, 2, "inner"},
+                              {VEX_LEVEL_EXIT, 1, "outer"},
+                              {VEX_LEVEL_ERROR, 0, "VEXASNException(ASN_WRONG_TYPE), in f.cpp[3]:  why"}}));
+}
+
+TEST_F(Trace, AFileThatCannotBeUsedLeavesTheOldOneOn) {
+    turnOn(VEX_TRACE_UNBUFFERED, 9999, 1);
+    std::string deep = folder.path();
+    while (deep.size() < VEX_PATH_SIZE)
+        deep += std::string(100, 'd') + '/';
+    std::filesystem::create_directories(deep);
+
+    for (const std::string& name : {folder.path("no/folder"), deep + "trace"})
+        EXPECT_FALSE(trace.turnOn(0, 1, 1, name.c_str(), 9999, 1));
+    EXPECT_FALSE(trace.turnOn(0, 1, 1, nullptr, 9999, 1));
+    say("still here");
+    EXPECT_EQ(readTrace(file).back().message, "still here");
+}
+
+TEST_F(Trace, KeepsOnlyTheNewestCopies) {
+    turnOn(0, 1000, 3);
+    for (const char letter : {'a', 'b', 'c'})
+        say(std::string(1000, letter));
+    EXPECT_EQ(folder.run("ls"), "trace\ntrace.1\ntrace.2\n");
+    EXPECT_TRUE(readTrace(file).empty());
+    EXPECT_EQ(readTrace(file + ".1").at(0).message[0], 'c');
+    EXPECT_EQ(readTrace(file + ".2").at(0).message[0], 'b');
+}
+
+TEST_F(Trace, ALargeFileStartsWithTheHeaderAgain) {
+    turnOn(0, 3000, 1);
+    say(std::string(3000, 'x'));
+    EXPECT_EQ(folder.run("ls"), "trace\n");
+    ASSERT_EQ(readTrace(file).size(), 2U);
+    EXPECT_THAT(readTrace(file)[0].message, testing::HasSubstr("FileVersion:"));
+}
+
+TEST_F(Trace, RecordsThatMetAFailedLockAreWrittenLater) {
+    const int fd = open("/dev/null", O_RDONLY);  // the number that the trace file will get
+    close(fd);
+    turnOn(VEX_TRACE_UNBUFFERED, 9999, 1);
+    const int writable = dup(fd);
+    const int readOnly = open(file.c_str(), O_RDONLY);
+
+    dup2(readOnly, fd);
+    EXPECT_FALSE(say("waiting"));
+    dup2(writable, fd);
+    EXPECT_TRUE(say("next"));
+    EXPECT_EQ(readTrace(file).at(3).message, "waiting");
+    close(writable);
+    close(readOnly);
+}
+
+using TraceThreads = Trace;
+
+TEST_F(TraceThreads, TwoProcessesLoseNothingAcrossRotations) {
+    constexpr int threads = 3, perThread = 200;
+    const auto writeAll = [&] {
+        turnOn(0, 5000, 100);
+        onThreads(threads, [&](int) {
+            for (int i = 0; i < perThread; ++i)
+                say(std::to_string(i));
+        });
+        trace.turnOff();
+    };
+    ChildProcess other(writeAll);
+    writeAll();
+    ASSERT_EQ(other.wait(), 0);
+
+    std::map<std::string, int> counts;
+    for (const auto& copy : std::filesystem::directory_iterator(folder.path()))
+        for (const auto& record : readTrace(copy.path()))
+            ++counts[record.message];
+    for (int i = 0; i < perThread; ++i)
+        EXPECT_EQ(counts[std::to_string(i)], 2 * threads) << i;
+    EXPECT_TRUE(std::filesystem::exists(file + ".5"));
+}
+
+}  // namespace

@@ -1,0 +1,115 @@
+#include <vex/runtime/vexutility.h>
+
+#include <gmock/gmock.h>
+
+#include <sstream>
+
+#include "support/bytes.h"
+#include "support/errors.h"
+#include "support/freedmemory.h"
+#include "support/system.h"
+
+using namespace test;
+
+namespace {
+
+TEST(Exception, DumpsItsNameCodePlaceAndReason) {
+    VEXASNException failure("a.cpp", 12, VEX_ERR_LOAD_LIBRARY_FAILED, "open", -1);
+    EXPECT_TRUE(failure.isKindOf("VEXException"));
+    EXPECT_FALSE(VEXException(failure).isKindOf("VEXASNException"));
+
+    std::ostringstream out;
+    failure.dump(out);
+    const std::time_t time = failure.getTime();
+    EXPECT_EQ(out.str(), std::string("EXCEPTION  VEXASNException\nWHAT       VEX_ERR_LOAD_LIBRARY_FAILED\n"
+                                     "WHERE      a.cpp [12]\nWHEN       ") +
+                             std::ctime(&time) + "WHY        open() returned error -1\n");
+    EXPECT_EQ(VEXUtility::getErrorString(576008), "576008");
+}
+
+TEST(Utility, ConvertsNumbersAndHex) {
+    EXPECT_EQ(VEXUtility::numToString('\xFF'), "-1");
+    EXPECT_EQ(VEXUtility::numToString(static_cast<unsigned char>(0xFF)), "255");
+    EXPECT_EQ(text(VEXUtility::hexStringToBinary("0aFFzz7g")), std::string("\x0A\xFF\0\7", 4));
+    EXPECT_EQ(VEXUtility::binaryToHexString(VEXASNCBuffer("\x0F\xA0")), "0fa0");
+    EXPECT_ERROR(VEXUtility::hexStringToBinary("abc"), VEXException, VEX_ERR_INVALID_ARGUMENT);
+}
+
+TEST(Utility, JudgesPasswords) {
+    for (const char* strong : {"Abcdefghijklm1", "Abcdefghijklm!", "Aaabacdefghij1"})
+        EXPECT_TRUE(VEXUtility::checkPasswordStrength(bytes(strong))) << strong;
+    for (const char* weak : {"Abcdefghijkl1", "Abcdefghijklmn", "abcdefghijklm1", "ABCDEFGHIJKLM1",
+                             "Aabacadaefghi1", "Abcdefghij1zzz"})
+        EXPECT_FALSE(VEXUtility::checkPasswordStrength(bytes(weak))) << weak;
+}
+
+TEST(Utility, HexdumpLinesUpItsColumns) {
+    const std::string fullLine = "30 31 32 33 34 35 36 37 38 39 61 62 63 64 65 66     0123456789abcdef\n";
+    const std::pair<std::string, std::string> cases[] = {
+        {"", "    \n"},
+        {"0123456789abcdef", fullLine},
+        {"0123456789abcdefA\nB", fullLine + "41 0a 42 " + std::string(39 + 4, ' ') + "A.B\n"}};
+    for (const auto& [input, listing] : cases) {
+        std::ostringstream out;
+        VEXUtility::hexdump(out, VEXASNCBuffer(input), "X");
+        EXPECT_EQ(out.str(), "-----BEGIN X-----\n" + listing + "-----END X-----\n");
+    }
+}
+
+TEST(Utility, ReadsOnlyOrdinaryFilesOfBoundedSize) {
+    const TempDir folder;
+    folder.run("printf old >old; : >empty; mkdir folder; mkfifo pipe; truncate -s 2G huge");
+    VEXBuffer contents = folder.read("old");
+    for (const char* name : {"missing", "folder", "pipe", "huge"})
+        EXPECT_EQ(VEXUtility::readBinaryFile(folder.path(name).c_str(), contents), -1) << name;
+    EXPECT_EQ(text(contents), "old");
+    EXPECT_EQ(VEXUtility::readBinaryFile(folder.path("empty").c_str(), contents), 0);
+    EXPECT_TRUE(contents.empty());
+}
+
+class Stash : public testing::Test {
+protected:
+    int stash(const std::string& name, const VEXBuffer& password) const {
+        return VEXUtility::stashPassword(folder.path(name).c_str(), password);
+    }
+    VEXBuffer recover(const std::string& name) const {
+        return VEXUtility::recoverStashedPassword(folder.path(name).c_str());
+    }
+
+    const TempDir folder;
+};
+
+TEST_F(Stash, ReplacesOnlyAShortExtensionOfTheFileItself) {
+    folder.run("mkdir a.d");
+    for (const char* name : {"key.dat", "my.keystore", "a.b.c", "data.", "./db", "a.d/k"})
+        EXPECT_EQ(stash(name, bytes("x")), 0);
+    EXPECT_EQ(folder.run("find . -type f -perm 600 -size 129c | LC_ALL=C sort | xargs"),
+              "./a.b.sth ./a.d/k.sth ./data.sth ./db.sth ./key.sth ./my.keystore.sth\n");
+}
+
+TEST_F(Stash, GivesBackEveryPasswordItAccepts) {
+    for (const VEXBuffer& password : {bytes(""), bytes("open sesame"), bytes(std::string(128, 'p'))}) {
+        ASSERT_EQ(stash("db", password), 0);
+        EXPECT_EQ(recover("db"), password);
+    }
+    EXPECT_EQ(stash("db", bytes(std::string(129, 'p'))), -1);
+    EXPECT_EQ(stash("db", unhex("610062")), -1);
+    EXPECT_EQ(recover("db").getLength(), 128U);
+}
+
+TEST_F(Stash, LeavesThePasswordNeitherInTheFileNorInFreedMemory) {
+    const VEXBuffer password = bytes("open sesame");
+    EXPECT_EQ(freedBlocksHolding({password.get()}, [&] { stash("db", password), recover("db"); }), 0);
+    EXPECT_THAT(text(folder.read("db.sth")), testing::Not(testing::HasSubstr("sesame")));
+}
+
+TEST_F(Stash, ReportsFailures) {
+    folder.run("head -c 100 /dev/zero >short.sth; ln -s /dev/full full.sth");
+    EXPECT_EQ(stash("full", bytes("x")), -1);
+    EXPECT_EQ(VEXUtility::stashPassword("", bytes("x")), -1);
+    EXPECT_ERROR(VEXUtility::recoverStashedPassword(""), VEXException, VEX_ERR_INVALID_ARGUMENT);
+    EXPECT_ERROR(recover("missing"), VEXException, VEXDB_ERR_DB_OPEN_FAILED);
+    EXPECT_ERROR(recover("short"), VEXException, VEXDB_ERR_DB_CORRUPTION);
+}
+
+}  // namespace
