@@ -42,6 +42,10 @@
 #include <vex/asn1/vexasntagged.h>
 
 // x509
+#include <vex/x509/vexasnava.h>
+#include <vex/x509/vexasnnametext.h>
+#include <vex/x509/vexasnutility.h>
+#include <vex/x509/vexasnx500name.h>
 
 // keys
 

@@ -1,0 +1,101 @@
+#pragma once
+
+#include <vex/asn1/vexasnobject.h>
+#include <vex/runtime/vexbuffer.h>
+#include <vex/runtime/vexstring.h>
+#include <vex/x509/vexasnnametext.h>
+
+#include <memory>
+
+class VEXASNBitString;
+class VEXASNInteger;
+class VEXASNIssuerAndSerialNumber;
+class VEXASNLabelString;
+class VEXASNOctetString;
+class VEXASNPrintableString;
+class VEXASNVisibleString;
+class VEXASNx500Name;
+
+/// Work on whole ASN.1 objects, for the layers that report failure by exception: a status other than 0 is
+/// thrown as a VEXASNException with that code.
+class VEXASNUtility {
+public:
+    /// The complete encoding. It is sensitive when the object, or a part of it, is secure.
+    static VEXBuffer getDEREncoding(const VEXASNObject& object);
+    /// Decodes the first element of `der`, and does not look at what follows it.
+    static void setDEREncoding(const VEXASNCBuffer& der, VEXASNObject& object);
+
+    /// Create the file or replace its content. Throw VEXException VEX_ERR_INVALID_RETURN_VALUE for "fopen",
+    /// "fwrite" or "fclose", with the system's error number.
+    static void writeDEREncodingToFile(const VEXString& path, const VEXASNCBuffer& der);
+    static void writeDEREncodingToFile(const VEXString& path, const VEXASNObject& object);
+
+    /// Fills `result` with copies of both.
+    static void getIssuerAndSerialNumber(const VEXASNx500Name& issuer, const VEXASNInteger& serialNumber,
+                                         VEXASNIssuerAndSerialNumber& result);
+
+    /// The text up to its first NUL. A label without a selection throws ASN_SELECTION_OUT_OF_RANGE.
+    static VEXString getAsString(const VEXASNLabelString& label);
+    static VEXString getAsString(const VEXASNPrintableString& text);
+    static VEXString getAsString(const VEXASNVisibleString& text);
+
+    /// `CN=Box+OU=Unit,O=Lab,C=US`, whatever syntax the name has; `bigEndian` puts the first RDN first,
+    /// against RFC 2253. Octets below 0x20 and from 0x80 are written as a backslash and two hex digits, so
+    /// the text is safe to log. A name without RDNs gives ",". Forms other than VEXASN_REP_VISIBLE and
+    /// VEXASN_REP_UTF8 throw VEXException VEX_ERR_INVALID_ARGUMENT.
+    static VEXString getRFC2253String(const VEXASNx500Name& name, bool bigEndian,
+                                      const VEXASNStrRepType& form);
+
+    /// The reverse; returns `name`, which keeps the separators and the order of this text, and is empty when
+    /// the text does not parse. A backslash and two hex digits are one octet of the value's UTF-8 (RFC 2253,
+    /// 2.4); in text of another form, octets that make no UTF-8 are one character each. Native text ends at a
+    /// NUL or with the view, and has "?" for each character without an IA5 code.
+    /// VEXASN_REP_VISIBLE and unknown forms throw VEXException VEX_ERR_INVALID_ARGUMENT.
+    static VEXASNx500Name& setRFC2253Name(VEXASNx500Name& name, const VEXASNCBuffer& text,
+                                          const VEXASNStrRepType& form, bool bigEndian);
+    /// The same for native text.
+    static VEXASNx500Name& setRFC2253CName(VEXASNx500Name& name, const VEXString& text, bool bigEndian);
+
+    /// The octets are two's complement, the most significant first. None throw ASN_INVALID_VALUE.
+    static void setASNInteger(VEXASNInteger& target, const VEXBuffer& octets);
+    /// Every bit of the octets is used.
+    static void setASNBitString(VEXASNBitString& target, const VEXBuffer& octets);
+    static void setASNOctetString(VEXASNOctetString& target, const VEXBuffer& octets);
+};
+
+/// `vex_malloc` and its kin without a context. Exhaustion throws std::bad_alloc.
+void* vexasn_malloc(unsigned long size);
+void* vexasn_calloc(unsigned long count, unsigned long size);
+void* vexasn_realloc(void* block, unsigned long size);
+void vexasn_free(void* block);
+
+// ASN.1 values are copied through DER, so what is not encoded (a name's syntax, a signed part's original
+// bytes) stays behind. These throw as VEXASNUtility does.
+namespace vex {
+
+/// A new object read from the first element of `der`.
+template <class Type>
+std::unique_ptr<Type> decoded(const VEXASNCBuffer& der, VEXASNSecurityType security = VEXASN_NORMAL) {
+    auto object = std::make_unique<Type>(security);
+    VEXASNUtility::setDEREncoding(der, *object);
+    return object;
+}
+
+/// The object is secure when the bytes are sensitive.
+template <class Type>
+std::unique_ptr<Type> decoded(const VEXBuffer& der) {
+    return decoded<Type>(der.get(), der.security());
+}
+
+/// A new object with the same value. It is secure when `value`, or a part of it, is.
+template <class Type>
+std::unique_ptr<Type> copyOf(const Type& value) {
+    return decoded<Type>(VEXASNUtility::getDEREncoding(value));
+}
+
+/// Gives `target`, which keeps its own security setting, the value of `source`.
+inline void copyInto(VEXASNObject& target, const VEXASNObject& source) {
+    VEXASNUtility::setDEREncoding(VEXASNUtility::getDEREncoding(source).get(), target);
+}
+
+}  // namespace vex
