@@ -24,8 +24,10 @@
 // asn1
 #include <vex/asn1/vexasnany.h>
 #include <vex/asn1/vexasnbitstring.h>
+#include <vex/asn1/vexasncharstring.h>
 #include <vex/asn1/vexasnchoice.h>
 #include <vex/asn1/vexasncomposite.h>
+#include <vex/asn1/vexasnconverters.h>
 #include <vex/asn1/vexasnheader.h>
 #include <vex/asn1/vexasninteger.h>
 #include <vex/asn1/vexasniterator.h>
@@ -40,6 +42,9 @@
 #include <vex/asn1/vexasnreaders.h>
 #include <vex/asn1/vexasnstatus.h>
 #include <vex/asn1/vexasntagged.h>
+#include <vex/asn1/vexasntime.h>
+#include <vex/asn1/vexasnutcdatetime.h>
+#include <vex/asn1/vexvarianttime.h>
 
 // x509
 #include <vex/x509/vexasnava.h>
