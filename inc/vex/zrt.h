@@ -71,5 +71,9 @@
 // store/directory
 
 // http
+#include <vex/http/vexhttpchannel.h>
+#include <vex/http/vexhttpclient.h>
+#include <vex/http/vexhttpcrlclient.h>
+#include <vex/http/vexocspclient.h>
 
 // validation

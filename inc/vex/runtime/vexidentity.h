@@ -28,3 +28,15 @@
     VEXString getInstanceName() const override {               \
         return getClassName();                                 \
     }
+
+/// For a derived class whose `isKindOf` answers to its own name alone.
+#define VEX_SOLE_IDENTITY(Class)                          \
+    static VEXString getClassName() {                     \
+        return #Class;                                    \
+    }                                                     \
+    bool isKindOf(const VEXString& name) const override { \
+        return name == getClassName();                    \
+    }                                                     \
+    VEXString getInstanceName() const override {          \
+        return getClassName();                            \
+    }

@@ -1,0 +1,152 @@
+#include <vex/http/vexhttpclient.h>
+#include <vex/runtime/vextrace.h>
+
+#include <algorithm>
+
+#include "http/responsereader.h"
+
+namespace {
+
+int countOrThrow(int result, const char* message) {
+    if (result <= VEXHTTPChannel::maxTransfer)
+        return result;
+    VEX_TRACE(VEX_COMPONENT_GENERAL, VEX_LEVEL_MESSAGE,
+              "We got socket error " << std::to_string(result) << '\n');
+    throw VEXHTTPClientException(VEX_HERE, result, message);
+}
+
+// URLs come out of certificates. With a blank or a line end in one, its author would write the request.
+bool fitsInRequestLine(const VEXBuffer& url) {
+    constexpr unsigned char del = 0x7F;
+    return std::none_of(url.get().begin(), url.get().end(),
+                        [](unsigned char byte) { return byte <= ' ' || byte == del; });
+}
+
+// RFC 9112, 3.2: a proxy gets the absolute form, a server the origin form.
+VEXString requestTarget(const VEXHTTPChannel& channel) {
+    const VEXURL& url = channel.getURLObject();
+    if (channel.isUsingProxy())
+        return url.text;
+    return url.path.find('/') == 0 ? url.path : "/" + url.path;
+}
+
+VEXBuffer formatRequest(const char* method, const VEXHTTPChannel& channel, const std::string& fields,
+                        const VEXBuffer& body) {
+    VEXBuffer request(VEXString(method) + " " + requestTarget(channel) +
+                      " HTTP/1.1\r\nHOST:" + channel.getURLObject().host + "\r\n" + fields.c_str() + "\r\n");
+    request += body;
+    return request;
+}
+
+// Spares a large body the copy that appending makes.
+void append(VEXBuffer& response, const VEXBuffer& body) {
+    if (response.empty() && response.security() == VEXASN_NORMAL)
+        response = body;
+    else
+        response += body;
+}
+
+}  // namespace
+
+VEXHttpClient::VEXHttpClient(int maxPayload, int timeout) : VEXHttpClient(new VEXHTTPChannel, maxPayload) {
+    setTimeout(timeout);
+}
+
+VEXHttpClient::VEXHttpClient(VEXHTTPChannel* httpChannel, int maxPayload)
+    : channel_(httpChannel), maxPayload_(maxPayload) {
+    VEX_TRACE_SCOPE(VEX_COMPONENT_GENERAL, "VEXHttpClient::VEXHttpClient()");
+    if (!channel_)
+        throw VEXHTTPClientException(VEX_HERE, VEX_ERR_INVALID_ARGUMENT, "httpChannel is NULL");
+}
+
+VEXHttpClient::~VEXHttpClient() {
+    VEX_TRACE_SCOPE(VEX_COMPONENT_GENERAL, "VEXHttpClient::~VEXHttpClient()");
+    closeChannel();
+}
+
+bool VEXHttpClient::openChannel() {
+    VEX_TRACE_SCOPE(VEX_COMPONENT_GENERAL, "VEXHttpClient::openChannel()");
+    try {
+        return channel_->open();
+    } catch (const VEXHTTPChannelException& failure) {
+        VEX_TRACE_EXCEPTION(VEX_COMPONENT_GENERAL, failure);
+        return false;
+    }
+}
+
+bool VEXHttpClient::closeChannel() {
+    VEX_TRACE_SCOPE(VEX_COMPONENT_GENERAL, "VEXHttpClient::closeChannel()");
+    return channel_->close();
+}
+
+bool VEXHttpClient::reconnectIfNeeded(const VEXBuffer& url) {
+    VEX_TRACE_SCOPE(VEX_COMPONENT_GENERAL, "VEXHttpClient::reconnectIfNeeded()");
+    const std::string text(url.get().chars());
+    if (!getURL() || text != getURL())
+        setURL(text.c_str());
+    return openChannel();
+}
+
+int VEXHttpClient::readBytes(void* buffer, int length) {
+    VEX_TRACE_SCOPE(VEX_COMPONENT_GENERAL, "VEXHttpClient::readBytes()");
+    return countOrThrow(channel_->readData(buffer, length), "http data read error");
+}
+
+int VEXHttpClient::sendBytes(const void* buffer, int length) {
+    VEX_TRACE_SCOPE(VEX_COMPONENT_GENERAL, "VEXHttpClient::sendBytes()");
+    return countOrThrow(channel_->writeData(const_cast<void*>(buffer), length), "http Data write error");
+}
+
+void VEXHttpClient::checkMaxPayload(long total) const {
+    if (total > maxPayload_)
+        throw VEXHTTPClientException(VEX_HERE, VEX_HTTPCLN_ERR_CONTENT_TOO_BIG_ERROR,
+                                     "Max payload size exceeded");
+}
+
+int VEXHttpClient::getResponse(const VEXBuffer& request, VEXBuffer& response) {
+    VEX_TRACE_SCOPE(VEX_COMPONENT_GENERAL, "VEXHttpClient::getResponse()");
+    int result = 0;
+    try {
+        result = sendAndReceive(request, response);
+    } catch (const VEXHTTPClientException& failure) {
+        VEX_TRACE_EXCEPTION(VEX_COMPONENT_GENERAL, failure);
+        result = failure.getError();
+    } catch (...) {
+        closeChannel();
+        throw;
+    }
+    closeChannel();
+    if (result != 0)
+        response.clear();
+    return result;
+}
+
+int VEXHttpClient::sendAndReceive(const VEXBuffer& request, VEXBuffer& response) {
+    for (VEXASNCBuffer rest = request.get(); !rest.empty();)
+        rest.skip(static_cast<unsigned long>(sendBytes(rest.data(), static_cast<int>(rest.size()))));
+    const std::optional<VEXBuffer> body = vex::readHttpResponse(*this);
+    if (!body)
+        return VEX_HTTPCLN_ERR_IO_ERROR;
+    append(response, *body);
+    return 0;
+}
+
+int VEXHttpClient::exchange(const char* method, const VEXBuffer& url, const std::string& fields,
+                            const VEXBuffer& body, VEXBuffer& response) {
+    if (fitsInRequestLine(url)) {
+        if (!reconnectIfNeeded(url))
+            return VEX_HTTPCLN_ERR_OPEN_CONNECTION_FAILED;
+        if (channel_->getURLObject().protocol == VEXURL::PROTOCOL_HTTP)
+            return getResponse(formatRequest(method, *channel_, fields, body), response);
+    }
+    closeChannel();
+    return VEX_HTTPCLN_ERR_NOT_SUPPROTED;
+}
+
+std::unique_ptr<VEXHTTPChannel> VEXHttpClient::similarChannel() const {
+    auto channel = std::make_unique<VEXHTTPChannel>();
+    channel->setTimeout(getTimeout());
+    if (isUsingProxy())
+        channel->setProxy(channel_->getProxyServer(), channel_->getProxyPort());
+    return channel;
+}

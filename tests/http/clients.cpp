@@ -1,0 +1,139 @@
+#include <vex/zrt.h>
+
+#include <gmock/gmock.h>
+
+#include <memory>
+
+#include "scriptedserver.h"
+#include "support/bytes.h"
+#include "support/errors.h"
+#include "support/pki.h"
+#include "support/web.h"
+
+using namespace test;
+using namespace std::string_literals;
+using testing::HasSubstr;
+
+namespace {
+
+constexpr int maxPayload = 1'000'000, timeout = 30;
+
+void echo(const Peer& peer) {
+    peer.send("HTTP/1.1 200 OK\r\n\r\n" + peer.readRequest());
+}
+
+std::string fetch(VEXHttpClient& client, const std::string& url, const VEXBuffer& request = {}) {
+    VEXBuffer response;
+    EXPECT_EQ(client.getHttpResponse(bytes(url), request, response), 0) << url;
+    return text(response);
+}
+
+TEST(CrlClient, AsksForThePathAndQuery) {
+    const ScriptedServer server(echo);
+    const std::string longPath = '/' + std::string(3000, 'p');
+    const struct {
+        std::string path, target;
+    } cases[] = {{"/ca.crl?a=%s%n", "/ca.crl?a=%s%n"}, {"", "/"}, {"?q=/", "/?q=/"}, {longPath, longPath}};
+    VEXHttpCRLClient client(maxPayload, timeout);
+    for (const auto& [path, target] : cases)
+        EXPECT_EQ(fetch(client, server.url(path), bytes("ignored")),
+                  "GET " + target + " HTTP/1.1\r\nHOST:127.0.0.1\r\n\r\n");
+}
+
+TEST(OcspClient, AndItsDuplicateSendTheRequestAsTheBody) {
+    const ScriptedServer proxy(echo);
+    for (const bool viaPOST : {true, false}) {
+        VEXOcspClient client(maxPayload, viaPOST, 17);
+        client.setProxy("127.0.0.1", proxy.port());
+        const std::string expected =
+            (viaPOST ? "POST"s : "GET"s) +
+            " http://ocsp.example:81/a HTTP/1.1\r\nHOST:ocsp.example\r\n"
+            "Content-Type: application/ocsp-request\r\nContent-Length: 3\r\n\r\na\0b"s;
+        EXPECT_EQ(fetch(client, "http://ocsp.example:81/a", bytes("a\0b"s)), expected);
+
+        const std::unique_ptr<VEXOcspClient> copy(client.duplicate());
+        EXPECT_EQ(copy->getURL(), nullptr);
+        EXPECT_EQ(copy->getTimeout(), 17);
+        EXPECT_EQ(fetch(*copy, "http://ocsp.example:81/a", bytes("a\0b"s)), expected);
+        EXPECT_TRUE(copy->isKindOf("VEXOcspClient") && !copy->isKindOf("VEXHttpClient"));
+    }
+}
+
+TEST(HttpClient, RefusesWhatItCannotFetch) {
+    const ScriptedServer server([](const Peer& peer) { EXPECT_EQ(peer.awaitClose(), 0u); });
+    // Nobody listens there, so any code but "open failed" shows that no connection was tried.
+    const std::string nowhere = "://127.0.0.1:" + std::to_string(freePort());
+    const struct {
+        std::string url;
+        int error;
+    } cases[] = {
+        {"https://127.0.0.1:" + std::to_string(server.port()), VEX_HTTPCLN_ERR_NOT_SUPPROTED},
+        {"http" + nowhere + "/a\r\nX:1", VEX_HTTPCLN_ERR_NOT_SUPPROTED},
+        {"http" + nowhere + "/a b", VEX_HTTPCLN_ERR_NOT_SUPPROTED},
+        {"http" + nowhere + "/a\0b"s, VEX_HTTPCLN_ERR_NOT_SUPPROTED},
+        {"http" + nowhere + "/a\x7f", VEX_HTTPCLN_ERR_NOT_SUPPROTED},
+        {"http" + nowhere + "/!~\x80", VEX_HTTPCLN_ERR_OPEN_CONNECTION_FAILED},
+        {"https" + nowhere, VEX_HTTPCLN_ERR_OPEN_CONNECTION_FAILED},
+        {"http://127.0.0.1:" + std::to_string(server.port() + 65536), VEX_HTTPCLN_ERR_OPEN_CONNECTION_FAILED},
+        {"no-url", VEX_HTTPCLN_ERR_OPEN_CONNECTION_FAILED},
+        {"", VEX_HTTPCLN_ERR_OPEN_CONNECTION_FAILED},
+    };
+    VEXHttpCRLClient client(maxPayload, timeout);
+    VEXBuffer response;
+    for (const auto& [url, error] : cases) {
+        ASSERT_TRUE(client.reconnectIfNeeded(bytes(server.url())));
+        EXPECT_EQ(client.getHttpResponse(bytes(url), {}, response), error) << url;
+        EXPECT_FALSE(client.getSocketChannel().isChannelOpen());
+    }
+    EXPECT_EQ(client.getResponse(bytes("GET"), response), VEX_HTTPCLN_ERR_INVALID_STATE);
+}
+
+TEST(HttpClient, WorksThroughTheChannelItIsGiven) {
+    struct Trickling : VEXHTTPChannel {
+        int writeData(void* buffer, int) override { return VEXHTTPChannel::writeData(buffer, 1); }
+    };
+    struct Broken : VEXHTTPChannel {
+        bool open() override { throw VEXHTTPChannelException(VEX_HERE, VEX_HTTPCLN_ERR_CHANNEL_INIT_ERROR); }
+    };
+    const ScriptedServer server(echo);
+    VEXHttpCRLClient client(new Trickling, maxPayload);
+    EXPECT_EQ(fetch(client, server.url()), "GET / HTTP/1.1\r\nHOST:127.0.0.1\r\n\r\n");
+    EXPECT_FALSE(VEXHttpCRLClient(new Broken, maxPayload).openChannel());
+    EXPECT_ERROR(VEXHttpCRLClient(nullptr, maxPayload), VEXException, VEX_ERR_INVALID_ARGUMENT);
+}
+
+TEST(RealServers, ServeACrlDirectlyAndThroughAProxy) {
+    Pki pki;
+    pki.issueRoot("root");
+    const VEXBuffer crl = pki.crl("root");
+    pki.write("root.crl", crl);
+    const WebServer web(pki);
+    VEXHttpCRLClient client(maxPayload, timeout);
+    VEXBuffer page;
+    EXPECT_EQ(fetch(client, web.url("root.crl")), text(crl));
+    EXPECT_EQ(client.getHttpResponse(bytes(web.url("none.crl")), {}, page), VEX_HTTPCLN_ERR_IO_ERROR);
+
+    const Proxy proxy;
+    client.setProxy("127.0.0.1", proxy.port());
+    const std::unique_ptr<VEXHttpCRLClient> copy(client.duplicate());
+    EXPECT_EQ(fetch(*copy, web.url("root.crl")), text(crl));
+    EXPECT_THAT(proxy.log(), HasSubstr("GET " + web.url("root.crl")));
+}
+
+TEST(RealServers, AnswerAnOcspRequest) {
+    Pki pki;
+    pki.issueRoot("root");
+    pki.issue("leaf", "root");
+    pki.writeIndex("status", {"leaf"});
+    const WebServer web(pki);
+    web.setResponder("ocsp", "-index status -CA root.pem -rsigner root.pem -rkey root.key");
+    const std::string question = "ocsp -no_nonce -issuer root.pem -cert leaf.pem ";
+    pki.openssl(question + "-reqout question");
+
+    VEXOcspClient client(maxPayload, true, timeout);
+    pki.write("answer", bytes(fetch(client, web.responderUrl("ocsp"), pki.read("question"))));
+    EXPECT_THAT(pki.openssl(question + "-respin answer -CAfile root.pem"),
+                testing::AllOf(HasSubstr("Response verify OK"), HasSubstr("leaf.pem: revoked")));
+}
+
+}  // namespace

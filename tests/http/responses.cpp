@@ -1,0 +1,144 @@
+#include <vex/zrt.h>
+
+#include <gmock/gmock.h>
+
+#include "scriptedserver.h"
+#include "support/bytes.h"
+#include "support/trace.h"
+
+using namespace test;
+
+namespace {
+
+constexpr int maxPayload = 1000;
+const std::string ok = "HTTP/1.1 200 OK\r\n";
+const std::string chunked = ok + "Transfer-Encoding: chunked\r\n\r\n";
+const std::string ioError = "VEX_HTTPCLN_ERR_IO_ERROR";
+const std::string tooBig = "VEX_HTTPCLN_ERR_CONTENT_TOO_BIG_ERROR";
+
+// The body that the client gets from a server following `script`, or the name of its error.
+std::string fetch(const std::function<void(const Peer&)>& script, int limit = maxPayload, int timeout = 30) {
+    const ScriptedServer server([&](const Peer& peer) {
+        peer.readRequest();
+        script(peer);
+    });
+    VEXHttpCRLClient client(limit, timeout);
+    VEXBuffer response = bytes("earlier:");
+    const int result = client.getHttpResponse(bytes(server.url()), {}, response);
+    EXPECT_FALSE(client.getSocketChannel().isChannelOpen());
+    EXPECT_EQ(text(response).substr(0, 8), result == 0 ? "earlier:" : "");
+    return result == 0 ? text(response).substr(8) : VEXUtility::getErrorString(result).c_str();
+}
+
+std::string fetch(const std::string& answer, int limit = maxPayload) {
+    return fetch([&](const Peer& peer) { peer.send(answer); }, limit);
+}
+
+// Answers that say where they end.
+const std::string framed[] = {
+    ok + "Content-Length: 9\r\n\r\nAb\r\n\r\n0\r\n",
+    chunked + "4\r\nAb\r\n\r\n5;x=y\r\n\r\n0\r\n\r\n0\r\n",
+    "HTTP/1.1 100 Continue\r\n\r\n" + ok + "Content-Length: 9\r\n\r\nAb\r\n\r\n0\r\n",
+};
+
+TEST(Response, MayBeSplitAtAnyByte) {
+    for (const std::string& answer : framed)
+        for (std::size_t at = 1; at < answer.size(); ++at) {
+            const auto inTwoParts = [&](const Peer& peer) {
+                peer.send(answer.substr(0, at));
+                vex_sleep(1);
+                peer.send(answer.substr(at));
+                peer.awaitClose();
+            };
+            EXPECT_EQ(fetch(inTwoParts), "Ab\r\n\r\n0\r\n") << answer << " split at " << at;
+        }
+}
+
+TEST(Response, CutShortAtAnyByteIsAnError) {
+    for (const std::string& answer : framed)
+        for (std::size_t at = 0; at < answer.size(); ++at)
+            EXPECT_EQ(fetch(answer.substr(0, at)), ioError) << answer << " cut at " << at;
+}
+
+TEST(Response, IsFramedByItsHeader) {
+    const struct {
+        std::string answer, outcome;
+    } cases[] = {
+        {ok + "\r\nuntil the close", "until the close"},
+        {"HTTP/1.0 200\r\n\r\n", ""},
+        {"HTTP/1.1 204 No Content\r\n\r\nsurplus", ""},
+        {ok + "CONTENT-LENGTH: \t 3 \r\n\r\nabcsurplus", "abc"},
+        {ok + "content-length:0\r\n\r\nsurplus", ""},
+        {ok + "Content-Length: 3\r\nContent-Length: 3\r\n\r\nabc", "abc"},
+        {ok + "X-Content-Length: 1\r\nNote: content-length: 2\r\n\r\nabc", "abc"},
+        {ok + "\r\nContent-Length: 1\r\n\r\n", "Content-Length: 1\r\n\r\n"},
+        {ok + "Transfer-Encoding: identity\r\nNote: chunked\r\n\r\nchunked", "chunked"},
+        {"HTTP/1.1 103 Early Hints\r\nContent-Length: 1\r\n\r\n" + ok + "\r\nabc", "abc"},
+        {ok + "Content-Length: 2\r\nTransfer-Encoding: identity, Chunked\r\n\r\n3\r\nabc\r\n0\r\n\r\n",
+         "abc"},
+        {chunked + " A \r\n0123456789\r\n000\r\n\r\n", "0123456789"},
+        {chunked + "1\r\na\r\n0;last\r\nTrailer: 1\r\n\r\n", "a"},
+
+        {"HTTP/1.1 404 Not Found\r\nContent-Length: 4\r\n\r\npage", ioError},
+        {"HTTP/1.1 301 Moved\r\nLocation: /\r\n\r\n", ioError},
+        {"HTTP/1.1 2000 OK\r\n\r\n", ioError},
+        {"HTTP/1.1 099 OK\r\n\r\n" + ok + "\r\n", ioError},
+        {"ICY 200 OK\r\n\r\n", ioError},
+        {ok + "Content-Length:\r\n\r\nabc", ioError},
+        {ok + "Content-Length: -1\r\n\r\nabc", ioError},
+        {ok + "Content-Length: 3x\r\n\r\nabc", ioError},
+        {ok + "Content-Length: 3\r\nContent-Length: 2\r\n\r\nabc", ioError},
+        {chunked + "\r\nabc\r\n0\r\n\r\n", ioError},
+        {chunked + "0x3\r\nabc\r\n0\r\n\r\n", ioError},
+        {chunked + "2\r\nabc\r\n0\r\n\r\n", ioError},
+
+        {ok + "Content-Length: 1001\r\n\r\n", tooBig},
+        {ok + "Content-Length: 4294967299\r\n\r\nabc", tooBig},
+        {ok + "Content-Length: 18446744073709551619\r\n\r\nabc", tooBig},
+        {chunked + "100000003\r\nabc\r\n0\r\n\r\n", tooBig},
+        {chunked + "ffffffffffffffff\r\nabc\r\n0\r\n\r\n", tooBig},
+        {chunked + std::string(maxPayload, '0'), tooBig},
+        {ok + std::string(maxPayload, 'x'), tooBig},
+    };
+    for (const auto& [answer, outcome] : cases)
+        EXPECT_EQ(fetch(answer), outcome) << answer;
+}
+
+TEST(Response, MayFillTheMaximumPayloadHeaderIncluded) {
+    const std::string body(30'000, 'b');
+    for (const std::string& answer : {ok + "\r\n" + body, ok + "Content-Length: 30000\r\n\r\n" + body,
+                                      chunked + "7530\r\n" + body + "\r\n0\r\n"}) {
+        const int size = static_cast<int>(answer.size());
+        EXPECT_EQ(fetch(answer, size), body);
+        EXPECT_EQ(fetch(answer, size - 1), tooBig);
+    }
+}
+
+TEST(Response, AStallOrAResetIsNotItsEnd) {
+    const auto stall = [](const Peer& peer) {
+        peer.send(ok + "\r\npart");
+        peer.awaitClose();
+    };
+    const auto reset = [](const Peer& peer) {
+        peer.send(ok + "\r\npart");
+        peer.resetOnClose();
+    };
+    EXPECT_EQ(fetch(stall, maxPayload, 1), ioError);
+    EXPECT_THAT(
+        tracedBy(VEX_COMPONENT_GENERAL, VEX_LEVEL_MESSAGE | VEX_LEVEL_ERROR,
+                 [&] { EXPECT_EQ(fetch(reset), "VEX_HTTPCLN_ERR_SOCKET_CLOSED"); }),
+        testing::ElementsAre("We got socket error 573505\n", testing::EndsWith("http data read error")));
+}
+
+TEST(Response, WithoutAHeaderEndIsQuotedInTheTrace) {
+    const auto traceOf = [](const std::string& answer) {
+        return tracedBy(VEX_COMPONENT_GENERAL, VEX_LEVEL_MESSAGE | VEX_LEVEL_ERROR, [&] { fetch(answer); });
+    };
+    EXPECT_THAT(traceOf(""), testing::IsEmpty());
+    EXPECT_THAT(traceOf(std::string(150, 'X')),
+                testing::ElementsAre("We did not get a content length header nor was it a chunked message. "
+                                     "First 100 bytes of response is:  " +
+                                     std::string(100, 'X')));
+}
+
+}  // namespace

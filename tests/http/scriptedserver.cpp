@@ -1,0 +1,64 @@
+#include "scriptedserver.h"
+
+#include <arpa/inet.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <stdexcept>
+
+namespace test {
+
+std::string Peer::readRequest() const {
+    std::string request;
+    char byte = 0;
+    while (request.find("\r\n\r\n") == std::string::npos && recv(socket_, &byte, 1, 0) == 1)
+        request += byte;
+    const std::string field = "Content-Length: ";
+    const std::size_t at = request.find(field);
+    int missing = at == std::string::npos ? 0 : std::stoi(request.substr(at + field.size()));
+    while (missing-- > 0 && recv(socket_, &byte, 1, 0) == 1)
+        request += byte;
+    return request;
+}
+
+void Peer::send(std::string_view bytes) const {
+    ::send(socket_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+}
+
+std::size_t Peer::awaitClose() const {
+    char block[4096];
+    std::size_t total = 0;
+    for (ssize_t got = 0; (got = recv(socket_, block, sizeof block, 0)) > 0;)
+        total += static_cast<std::size_t>(got);
+    return total;
+}
+
+void Peer::resetOnClose() const {
+    const linger never{1, 0};
+    setsockopt(socket_, SOL_SOCKET, SO_LINGER, &never, sizeof never);
+}
+
+ScriptedServer::ScriptedServer(std::function<void(const Peer&)> script)
+    : listener_(socket(AF_INET, SOCK_STREAM, 0)) {
+    sockaddr_in address{AF_INET, 0, {htonl(INADDR_LOOPBACK)}, {}};
+    socklen_t size = sizeof address;
+    auto* generic = reinterpret_cast<sockaddr*>(&address);
+    const int on = 1;
+    if (setsockopt(listener_, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on) || bind(listener_, generic, size) ||
+        listen(listener_, SOMAXCONN) || getsockname(listener_, generic, &size))
+        throw std::runtime_error("cannot listen");
+    port_ = ntohs(address.sin_port);
+    thread_ = std::thread([this, script = std::move(script)] {
+        for (int connection = 0; (connection = accept(listener_, nullptr, nullptr)) >= 0; close(connection))
+            script(Peer(connection));
+    });
+}
+
+ScriptedServer::~ScriptedServer() {
+    shutdown(listener_, SHUT_RDWR);
+    thread_.join();
+    close(listener_);
+}
+
+}  // namespace test

@@ -1,0 +1,97 @@
+#include "support/pki.h"
+
+#include <algorithm>
+#include <ctime>
+#include <sstream>
+
+#include "support/bytes.h"
+
+namespace test {
+namespace {
+
+constexpr char caSettings[] = R"(
+[ca]
+default_ca = authority
+[authority]
+database = index
+serial = serial
+crlnumber = crlnumber
+new_certs_dir = .
+default_md = sha256
+unique_subject = no
+preserve = yes
+policy = anything
+[anything]
+[extensions]
+)";
+
+std::string timeFromNow(long seconds) {
+    const std::time_t when = std::time(nullptr) + seconds;
+    std::tm fields{};
+    char text[16];
+    std::strftime(text, sizeof text, "%Y%m%d%H%M%SZ", gmtime_r(&when, &fields));
+    return text;
+}
+
+std::string serialText(unsigned int number) {
+    std::ostringstream text;
+    text << std::hex << std::uppercase << 0x1000 + number;
+    return text.str();
+}
+
+}  // namespace
+
+VEXBuffer Pki::issue(const std::string& name, const std::string& issuer, const CertificateProfile& profile) {
+    const std::string subject = profile.subject.empty() ? "/O=Test/CN=" + name : profile.subject;
+    openssl("req -new -utf8 -noenc " + profile.key + " -keyout " + name + ".key -subj '" + subject +
+            "' -out " + name + ".csr");
+    serials_[name] = serialText(++issued_);
+    write("serial", bytes(serials_[name]));
+    write("index", {});
+    runCA(issuer, profile.extensions,
+          (name == issuer ? "-selfsign" : "-cert " + issuer + ".pem") +
+              " -extensions extensions -notext -in " + name + ".csr -out " + name + ".pem -startdate " +
+              timeFromNow(profile.notBefore) + " -enddate " + timeFromNow(profile.notAfter));
+    write(name + ".der", derFrom("x509 -in " + name + ".pem"));
+    return certificate(name);
+}
+
+VEXBuffer Pki::crl(const std::string& issuer, const CrlProfile& profile) {
+    run("[ -e crlnumber ] || echo 01 >crlnumber");
+    writeIndex("index", profile.revoked);
+    runCA(issuer, profile.extensions,
+          "-gencrl -cert " + issuer + ".pem -crlexts extensions -out crl.pem -crl_lastupdate " +
+              timeFromNow(profile.thisUpdate) + " -crl_nextupdate " + timeFromNow(profile.nextUpdate));
+    return derFrom("crl -in crl.pem");
+}
+
+VEXBuffer Pki::privateKey(const std::string& name) const {
+    return derFrom("pkcs8 -topk8 -nocrypt -in " + name + ".key");
+}
+
+VEXBuffer Pki::request(const std::string& name) const {
+    return derFrom("req -in " + name + ".csr");
+}
+
+void Pki::writeIndex(const std::string& file, const std::vector<std::string>& revoked) const {
+    std::string rows;
+    for (const auto& [name, serial] : serials_) {
+        const bool isRevoked = std::count(revoked.begin(), revoked.end(), name) != 0;
+        rows += isRevoked ? "R\t491231235959Z\t200101000000Z,keyCompromise\t" : "V\t491231235959Z\t\t";
+        rows += serial + "\tunknown\t/CN=" + name + '\n';
+    }
+    write(file, bytes(rows));
+}
+
+VEXBuffer Pki::derFrom(const std::string& arguments) const {
+    openssl(arguments + " -outform DER -out last-result");
+    return read("last-result");
+}
+
+void Pki::runCA(const std::string& issuer, const std::string& extensions,
+                const std::string& arguments) const {
+    write("ca.cnf", bytes(caSettings + extensions + '\n'));
+    openssl("ca -batch -config ca.cnf -keyfile " + issuer + ".key " + arguments);
+}
+
+}  // namespace test

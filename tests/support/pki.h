@@ -1,0 +1,68 @@
+#pragma once
+
+// Keys, certificates and CRLs made by the openssl command.
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "support/system.h"
+
+namespace test {
+
+constexpr long minutes = 60, hours = 60 * minutes, days = 24 * hours;
+
+/// Extensions are lines of openssl's configuration, which may go on to sections of their own.
+inline const std::string caExtensions = "basicConstraints=critical,CA:true\nkeyUsage=keyCertSign,cRLSign\n";
+
+/// Times are seconds from now.
+struct CertificateProfile {
+    std::string extensions = {};
+    long notBefore = -1 * days;
+    long notAfter = 30 * days;
+    std::string subject = {};              ///< "/O=Test/CN=<name>" when empty
+    std::string key = "-newkey rsa:1024";  ///< options of `openssl req`; a short key is quick to make
+};
+
+struct CrlProfile {
+    std::vector<std::string> revoked = {};  ///< names of certificates
+    std::string extensions = {};
+    long thisUpdate = -1 * hours;
+    long nextUpdate = 1 * days;
+};
+
+/// A folder of certificates, each known by a name that the shell takes without quotes. For each it holds
+/// <name>.key, <name>.csr and <name>.pem in PEM, and <name>.der. Every result is DER.
+class Pki : public TempDir {
+public:
+    /// Makes a key and its certificate, which is self-signed when `issuer` is `name`. Serial numbers count
+    /// up from 0x1001.
+    VEXBuffer issue(const std::string& name, const std::string& issuer,
+                    const CertificateProfile& profile = {});
+    VEXBuffer issueCA(const std::string& name, const std::string& issuer,
+                      const std::string& extensions = "") {
+        return issue(name, issuer, {caExtensions + extensions});
+    }
+    VEXBuffer issueRoot(const std::string& name) { return issueCA(name, name); }
+
+    /// CRL numbers count up from 1.
+    VEXBuffer crl(const std::string& issuer, const CrlProfile& profile = {});
+
+    VEXBuffer certificate(const std::string& name) const { return read(name + ".der"); }
+    /// PKCS #8, not encrypted.
+    VEXBuffer privateKey(const std::string& name) const;
+    /// PKCS #10.
+    VEXBuffer request(const std::string& name) const;
+
+    /// Writes the database that `openssl ca` and `openssl ocsp` read: every certificate so far is in it.
+    void writeIndex(const std::string& file, const std::vector<std::string>& revoked) const;
+
+private:
+    VEXBuffer derFrom(const std::string& arguments) const;
+    void runCA(const std::string& issuer, const std::string& extensions, const std::string& arguments) const;
+
+    std::map<std::string, std::string> serials_;
+    unsigned int issued_ = 0;
+};
+
+}  // namespace test
