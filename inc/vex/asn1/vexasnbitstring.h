@@ -33,9 +33,9 @@ private:
 
     unsigned long bit_count() const { return bitCount_.load(std::memory_order_relaxed); }
     void set_bit_count(unsigned long count) const { bitCount_.store(count, std::memory_order_relaxed); }
-    int decode_segments(VEXASNCBuffer& in, unsigned long length);
     int append_segment(VEXASNCBuffer segment);
-    void clear_unused_bits();
+    /// Cuts the string short, or adds zero bits.
+    void end_after(unsigned long bitCount);
 
     VEXASNOctets octets_;
     // Writing named bits drops trailing zero bits from the count alone, so that a const object stays safe to
@@ -64,5 +64,6 @@ protected:
     int get_mask(long& mask, unsigned int count) const;
 
 private:
+    void make_room_for(unsigned long index);
     void trim() const;
 };

@@ -99,12 +99,12 @@ private:
 
     static Standing standing_of(const VEXASNObject& child);
     void set_standing(VEXASNObject& child, Standing standing);
-    void count_children();
     bool is_complete();
     void adopt(VEXASNObject& child);
 
     // The work of VEXASNList, whose children are owned, that does not depend on their type.
     int decode_elements(VEXASNCBuffer& in, unsigned long length, MakeElement make);
+    int read_new_element(VEXASNCBuffer& in, std::unique_ptr<VEXASNObject> element);
     int delete_element(unsigned int index);
     void delete_elements();
 

@@ -245,16 +245,21 @@ private:
     bool parent_listens() const { return parent_ && !parent_->held_; }
     void report_standing();
     void have_parent_check();
+    /// Becomes present or absent, unless it is so already.
+    void update_presence(bool present);
 
     Hooks& hooks();
     void run_preread(VEXASNCBuffer& in);
     int run_postread(VEXASNCBuffer& in, int status);
 
-    int read_element(VEXASNCBuffer& in);
-    int read_nothing(VEXASNCBuffer& in, const VEXASNCBuffer& start, int statusIfMandatory);
-    int accept_identifier(const VEXASNHeader& header);
-    int accept_length(VEXASNHeader& header, VEXASNCBuffer& in);
+    void forget_element();
+    int read_element(VEXASNCBuffer& in, const VEXASNCBuffer& start);
+    int find_identifier(VEXASNHeader& header, VEXASNCBuffer& in) const;
+    int read_nothing(int statusIfMandatory);
+    int accept_header(VEXASNHeader& header, VEXASNCBuffer& in);
+    void take_identifier(const VEXASNHeader& header);
     int read_content(const VEXASNHeader& header, VEXASNCBuffer& in);
+    int decode_held(VEXASNCBuffer& in, unsigned long length);
 
     bool is_omitted() const;
     int write_nothing() const;

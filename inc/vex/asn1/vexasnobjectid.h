@@ -7,6 +7,10 @@
 #include <cstddef>
 #include <vector>
 
+namespace vex {
+class ArcReader;
+}
+
 /// What encoding an identifier gives when its arcs have no encoding here.
 constexpr int ASN_OID_TOO_FEW_ARCS = 0x04E8001C;    ///< fewer than three
 constexpr int ASN_OID_BAD_FIRST_ARC = 0x04E8001D;   ///< above 2
@@ -66,12 +70,9 @@ public:
     void set_secure(VEXASNSecurityType security) override;
 
 private:
-    class ArcReader;
     using Arcs = std::vector<unsigned long>;
 
-    unsigned int arc_count() const;
-    void push_arc(unsigned long arc);
-    int encode_arcs(VEXASNBuffer& out) const;
+    vex::ArcReader arc_reader() const;
     int list_arcs() const;
     void forget_arcs();
 

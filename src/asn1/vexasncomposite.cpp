@@ -1,0 +1,231 @@
+#include <vex/asn1/vexasncomposite.h>
+
+#include "asn1/contentreader.h"
+#include "asn1/debugtext.h"
+#include "asn1/eachchild.h"
+
+#include <algorithm>
+
+// The array of children
+
+void VEXASNComposite::Children::push_front(VEXASNObject* child) {
+    if (first_ == 0) {
+        const std::size_t room = slots_.size() + 1;
+        slots_.insert(slots_.begin(), room, nullptr);
+        first_ = room;
+    }
+    slots_[--first_] = child;
+}
+
+void VEXASNComposite::Children::erase(unsigned int index) {
+    if (index == 0)
+        ++first_;
+    else
+        slots_.erase(slots_.begin() + static_cast<std::ptrdiff_t>(first_ + index));
+    // A list that is used as a queue must not grow without end.
+    if (first_ > 2UL * size()) {
+        slots_.erase(slots_.begin(), slots_.begin() + static_cast<std::ptrdiff_t>(first_));
+        first_ = 0;
+    }
+}
+
+void VEXASNComposite::Children::clear() {
+    slots_.clear();
+    first_ = 0;
+}
+
+// Registration
+
+int VEXASNComposite::register_child(VEXASNObject* child) {
+    if (!child)
+        return ASN_INVALID_PARAMETER;
+    children_.push_back(child);
+    adopt(*child);
+    invalidate_encoding();
+    if (!child->quietRegister_ && !held_)
+        check_valid(false);
+    return 0;
+}
+
+int VEXASNComposite::register_child_before(VEXASNObject* child) {
+    if (!child)
+        return ASN_INVALID_PARAMETER;
+    children_.push_front(child);
+    adopt(*child);
+    invalidate_encoding();
+    check_valid(false);
+    return 0;
+}
+
+void VEXASNComposite::register_children(std::initializer_list<VEXASNObject*> members) {
+    children_.reserve(members.size());
+    for (VEXASNObject* member : members) {
+        children_.push_back(member);
+        adopt(*member);
+    }
+    invalidate_encoding();
+    check_valid(false);
+}
+
+void VEXASNComposite::adopt(VEXASNObject& child) {
+    child.parent_ = this;
+    child.standing_ = Standing::Omitted;
+    if (secure_)
+        child.set_secure(VEXASN_SECURE);
+    if (!held_)
+        set_standing(child, standing_of(child));
+}
+
+// Presence
+
+VEXASNObject::Standing VEXASNComposite::standing_of(const VEXASNObject& child) {
+    if (!child.is_valid(false))
+        return Standing::Missing;
+    return child.is_present() || child.is_defaultable() ? Standing::Filled : Standing::Omitted;
+}
+
+void VEXASNComposite::set_standing(VEXASNObject& child, Standing standing) {
+    const auto change = [&](Standing counted) {
+        return static_cast<int>(standing == counted) - static_cast<int>(child.standing_ == counted);
+    };
+    missing_ += change(Standing::Missing);
+    filled_ += change(Standing::Filled);
+    child.standing_ = standing;
+}
+
+void VEXASNComposite::count_part(VEXASNObject& part) {
+    if (part.standing_ != Standing::Unregistered)
+        set_standing(part, standing_of(part));
+}
+
+bool VEXASNComposite::is_complete() {
+    if (held_ || !partsCounted_) {
+        for (VEXASNObject* child : children_)
+            set_standing(*child, standing_of(*child));
+        partsCounted_ = true;
+    }
+    return missing_ == 0 && (filled_ > 0 || emptyPermitted_);
+}
+
+void VEXASNComposite::check_valid(bool deep) {
+    const auto isValid = [](const VEXASNObject* child) { return child->is_valid(true); };
+    if (deep)
+        partsCounted_ = false;
+    update_presence((!deep || std::all_of(children_.begin(), children_.end(), isValid)) && is_complete());
+}
+
+bool VEXASNComposite::is_valid(bool deep) const {
+    if (deep) {
+        for (VEXASNObject* child : children_)
+            child->check_valid(true);
+        const_cast<VEXASNComposite*>(this)->check_valid(false);
+    }
+    return VEXASNObject::is_valid(deep);
+}
+
+int VEXASNComposite::set_empty_permitted(bool permitted) {
+    emptyPermitted_ = permitted;
+    check_valid(false);
+    return 0;
+}
+
+// What is passed on to the children
+
+void VEXASNComposite::invalidate_value(VEXASNInvalidateType type) {
+    if (type != VEXASN_INVALIDATE_UP) {
+        const Hold hold(*this);
+        for (VEXASNObject* child : children_)
+            child->invalidate_value(VEXASN_INVALIDATE_DOWN);
+    }
+    VEXASNObject::invalidate_value(VEXASN_INVALIDATE_UP);
+}
+
+void VEXASNComposite::discard_elements() {
+    for (VEXASNObject* child : children_)
+        child->discard_elements();
+}
+
+int VEXASNComposite::emptyi() {
+    return vex::eachChild(children_, [](VEXASNObject& child) { return child.emptyi(); });
+}
+
+int VEXASNComposite::normalize() {
+    return vex::eachChild(children_, [](VEXASNObject& child) { return child.normalize(); });
+}
+
+void VEXASNComposite::set_secure(VEXASNSecurityType security) {
+    VEXASNObject::set_secure(security);
+    if (security != VEXASN_SECURE)
+        return;
+    for (VEXASNObject* child : children_)
+        child->set_secure(VEXASN_SECURE);
+}
+
+void VEXASNComposite::set_bug56mode(bool on) {
+    for (VEXASNObject* child : children_)
+        child->set_bug56mode(on);
+}
+
+int VEXASNComposite::display(VEXASNBuffer& out) const {
+    vex::appendIdentifierText(out, "COMPOSITE-OBJECT", *this);
+    out.append(" {");
+    return vex::eachChild(children_, [&](const VEXASNObject& child) { return child.display(out); });
+}
+
+int VEXASNComposite::display_state_flags(VEXASNBuffer& out, int indentation) const {
+    VEXASNObject::display_state_flags(out, indentation);
+    return vex::eachChild(children_, [&](const VEXASNObject& child) {
+        return child.display_state_flags(out, indentation + vex::indentationStep);
+    });
+}
+
+bool VEXASNComposite::check_encode_flags() const {
+    const auto isConsistent = [](const VEXASNObject* child) {
+        return (child->is_optional() && !child->is_present()) || child->check_encode_flags(true);
+    };
+    return !is_encoding_valid() || std::all_of(children_.begin(), children_.end(), isConsistent);
+}
+
+// The elements of a list
+
+int VEXASNComposite::decode_elements(VEXASNCBuffer& in, unsigned long length, MakeElement make) {
+    emptyi();
+    vex::ContentReader content(in, length, is_indefinite_length());
+    while (content.hasMore())
+        if (const int status = read_new_element(content.rest(), make(get_security())))
+            return status;
+    if (!held_)
+        check_valid(false);
+    return content.finish();
+}
+
+int VEXASNComposite::read_new_element(VEXASNCBuffer& in, std::unique_ptr<VEXASNObject> element) {
+    const unsigned long before = in.size();
+    if (const int status = element->read(in))
+        return status;
+    if (in.size() == before)
+        return ASN_WRONG_TYPE;
+    if (const int status = register_child(element.get()))
+        return status;
+    static_cast<void>(element.release());
+    return 0;
+}
+
+int VEXASNComposite::delete_element(unsigned int index) {
+    const std::unique_ptr<VEXASNObject> element(get_child(index));
+    if (!element)
+        return ASN_INVALID_PARAMETER;
+    set_standing(*element, Standing::Unregistered);
+    children_.erase(index);
+    invalidate_encoding();
+    if (!children_.empty())
+        check_valid(false);
+    return 0;
+}
+
+void VEXASNComposite::delete_elements() {
+    for (VEXASNObject* element : children_)
+        delete element;
+    children_.clear();
+    missing_ = filled_ = 0;
+}

@@ -1,0 +1,76 @@
+#include <vex/asn1/vexasnheader.h>
+
+#include "asn1/octets.h"
+
+#include <cstdint>
+#include <cstring>
+
+namespace {
+
+/// How many octets follow the first in the long form of a length.
+unsigned long longFormOctets(unsigned long length) {
+    unsigned long count = 0;
+    for (; length != 0; length >>= CHAR_BIT)
+        ++count;
+    return count;
+}
+
+}  // namespace
+
+int VEXASNHeader::read_high_tag(VEXASNCBuffer& in) {
+    tag = 0;
+    for (unsigned long next = 1; next < in.size(); ++next) {
+        tag = tag << vex::base128Bits | (in[next] & vex::base128Digit);
+        if (tag > UINT32_MAX)
+            return ASN_VALUE_OVERFLOW;
+        if ((in[next] & vex::topBit) == 0) {
+            in.skip(next + 1);
+            return 0;
+        }
+    }
+    return ASN_NO_MORE_DATA;
+}
+
+int VEXASNHeader::read_long_length(VEXASNCBuffer& in) {
+    const unsigned long count = in[0] - longLengthForm;
+    if (count >= in.size())
+        return ASN_NO_MORE_DATA;
+    indefinite = false;
+    length = 0;
+    for (unsigned long next = 1; next <= count; ++next) {
+        length = length << CHAR_BIT | in[next];
+        if (length > UINT32_MAX)
+            return ASN_INVALID_LENGTH;
+    }
+    in.skip(count + 1);
+    return 0;
+}
+
+void VEXASNHeader::write_identifier(VEXASNBuffer& out) const {
+    const bool knownClass = tagClass >= VEXASN_UNIVERSAL && tagClass <= VEXASN_PRIVATE;
+    const unsigned int form = (knownClass ? tagClass << classShift : 0) | (constructed ? constructedBit : 0);
+    out.append(static_cast<unsigned char>(form | (tag < highTagForm ? tag : highTagForm)));
+    if (tag >= highTagForm)
+        vex::appendBase128(tag, out);
+}
+
+void VEXASNHeader::write_length(VEXASNBuffer& out, unsigned long length) {
+    if (length < longLengthForm) {
+        out.append(static_cast<unsigned char>(length));
+        return;
+    }
+    const unsigned long count = longFormOctets(length);
+    out.append(static_cast<unsigned char>(longLengthForm | count));
+    vex::storeBigEndian(length, out.grow(count), count);
+}
+
+void VEXASNHeader::insert_length(VEXASNBuffer& out, unsigned long position) {
+    const unsigned long length = out.size() - position - 1;
+    const unsigned long count = length < longLengthForm ? 0 : longFormOctets(length);
+    unsigned char* content = out.grow(count) - length;
+    content[-1] = static_cast<unsigned char>(count == 0 ? length : longLengthForm | count);
+    if (count == 0)
+        return;
+    std::memmove(content + count, content, length);
+    vex::storeBigEndian(length, content, count);
+}
