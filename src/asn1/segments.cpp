@@ -24,9 +24,8 @@ int SegmentWalker::readSegment(VEXASNCBuffer& in, int depth) const {
     VEXASNHeader header;
     if (const int status = readHeader(header, in))
         return status;
-    if (!header.constructed)
-        return take_(in.take(header.length));
-    if (const int status = walk({in, header.length, header.indefinite}, depth + 1))
+    if (const int status = header.constructed ? walk({in, header.length, header.indefinite}, depth + 1)
+                                              : take_(in.take(header.length)))
         return status;
     return header.indefinite ? skipEndOfContents(in) : 0;
 }
@@ -38,7 +37,7 @@ int SegmentWalker::readHeader(VEXASNHeader& header, VEXASNCBuffer& in) const {
         return ASN_WRONG_TYPE;
     if (const int status = header.read_length(in))
         return status;
-    if (header.indefinite && (tag_ == VEXASN_TAG_BIT_STRING || !header.constructed))
+    if (header.indefinite && tag_ == VEXASN_TAG_BIT_STRING)
         return ASN_INDEFINITE_NOT_ALLOWED;
     return header.length > in.size() ? ASN_NO_MORE_DATA : 0;
 }

@@ -72,8 +72,7 @@ int VEXASNObjectID::set_value(const unsigned char* content, unsigned int length)
     return 0;
 }
 
-int VEXASNObjectID::set_value(
-    const char* /*name*/) {  // NOLINT(readability-convert-member-functions-to-static)
+int VEXASNObjectID::set_value(const char* /*name*/) {
     return ASN_CANT_CONVERT;
 }
 

@@ -59,8 +59,7 @@ int VEXASNObject::accept_header(VEXASNHeader& header, VEXASNCBuffer& in) {
         return status;
     if (!header.indefinite)
         return header.length > in.size() ? ASN_NO_MORE_DATA : 0;
-    // Primitive content has no elements among which its end could be found (X.690, 8.1.3.2).
-    if (!header.constructed || !encoding_indefinite_permitted())
+    if (!encoding_indefinite_permitted())
         return ASN_INDEFINITE_NOT_ALLOWED;
     set_indefinite_length(true);
     return 0;
