@@ -1,0 +1,136 @@
+#include "asn1/codeset.h"
+
+#include <vex/asn1/vexasnheader.h>
+#include <vex/runtime/vexzrtglobal.h>
+
+#include "asn1/character.h"
+#include "asn1/octets.h"
+
+#include <climits>
+#include <string_view>
+
+namespace vex {
+namespace {
+
+// The fixed-width code sets: one big-endian unit for each character.
+
+template <unsigned long UnitSize>
+std::optional<char32_t> decodeUnit(VEXASNCBuffer& text) {
+    if (text.size() < UnitSize)
+        return std::nullopt;
+    char32_t character = 0;
+    for (const unsigned char octet : text.take(UnitSize))
+        character = character << CHAR_BIT | octet;
+    return character;
+}
+
+template <unsigned long UnitSize, char32_t Last>
+bool encodeUnit(char32_t character, VEXASNBuffer& out) {
+    if (character > Last)
+        return false;
+    storeBigEndian(character, out.grow(UnitSize), UnitSize);
+    return true;
+}
+
+constexpr auto decodeLatin1 = decodeUnit<1>;
+constexpr auto encodeLatin1 = encodeUnit<1, lastLatin1>;
+
+bool encodeVisible(char32_t character, VEXASNBuffer& out) {
+    return character >= ' ' && character <= '~' && encodeLatin1(character, out);
+}
+
+// X.680, 41.4.
+bool encodePrintable(char32_t character, VEXASNBuffer& out) {
+    constexpr std::u32string_view punctuation = U" '()+,-./:=?";
+    const auto within = [character](char32_t first, char32_t last) {
+        return character >= first && character <= last;
+    };
+    return (within('a', 'z') || within('A', 'Z') || within('0', '9') ||
+            punctuation.find(character) != std::u32string_view::npos) &&
+           encodeLatin1(character, out);
+}
+
+/// Writes the low octet even of a character that it refuses.
+bool encodeLowOctet(char32_t character, VEXASNBuffer& out) {
+    out.append(static_cast<unsigned char>(character));
+    return character <= lastLatin1;
+}
+
+struct Codec {
+    std::optional<char32_t> (*decode)(VEXASNCBuffer& text);
+    bool (*encode)(char32_t character, VEXASNBuffer& out);
+};
+
+// Certificates put all sorts of octets into the restricted types, so those are read as leniently as IA5.
+std::optional<Codec> codecOf(unsigned long codeSet, bool t61AsLatin1) {
+    switch (codeSet) {
+        case VEXASN_TAG_UTF8_STRING:
+            return Codec{decodeUTF8, encodeUTF8};
+        case VEXASN_TAG_PRINTABLE_STRING:
+            return Codec{decodeLatin1, encodePrintable};
+        case VEXASN_TAG_TELETEX_STRING:
+            return t61AsLatin1 ? Codec{decodeLatin1, encodeLowOctet} : Codec{decodeT61, encodeT61};
+        case VEXASN_TAG_IA5_STRING:
+            return Codec{decodeLatin1, encodeLatin1};
+        case VEXASN_TAG_VISIBLE_STRING:
+            return Codec{decodeLatin1, encodeVisible};
+        case VEXASN_TAG_UNIVERSAL_STRING:
+            return Codec{decodeUnit<universalUnitSize>, encodeUnit<universalUnitSize, lastCodePoint>};
+        case VEXASN_TAG_BMP_STRING:
+            return Codec{decodeUnit<bmpUnitSize>, encodeUnit<bmpUnitSize, lastBMP>};
+        default:
+            return std::nullopt;
+    }
+}
+
+/// Whether all valid text of `from` has the same octets in `to`.
+bool needsNoConversion(unsigned long from, unsigned long to) {
+    const bool holdsASCII =
+        to == VEXASN_TAG_VISIBLE_STRING || to == VEXASN_TAG_IA5_STRING || to == VEXASN_TAG_UTF8_STRING;
+    if (from == VEXASN_TAG_PRINTABLE_STRING && (holdsASCII || to == VEXASN_TAG_TELETEX_STRING))
+        return true;
+    return from == to || (from == VEXASN_TAG_VISIBLE_STRING && holdsASCII);
+}
+
+/// The conversions that leave their output as far as they got; see vexasnconverters.h.
+bool keepsPartialOutput(unsigned long from, unsigned long to, bool t61AsLatin1) {
+    if (from == VEXASN_TAG_UTF8_STRING)
+        return to == VEXASN_TAG_IA5_STRING || to == VEXASN_TAG_BMP_STRING ||
+               to == VEXASN_TAG_UNIVERSAL_STRING;
+    return from == VEXASN_TAG_BMP_STRING && to == VEXASN_TAG_TELETEX_STRING && t61AsLatin1;
+}
+
+bool transcode(const Codec& source, const Codec& target, VEXASNCBuffer text, VEXASNBuffer& out) {
+    out.reserve(text.size());
+    while (!text.empty()) {
+        const auto character = source.decode(text);
+        if (!character || !target.encode(*character, out))
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool isCodeSet(unsigned long tag) {
+    return codecOf(tag, false).has_value();
+}
+
+int convertText(unsigned long from, unsigned long to, const VEXASNCBuffer& text, VEXASNBuffer& out) {
+    const bool t61AsLatin1 = VEXZRTGlobal::treatT61asLatin1();
+    const auto source = codecOf(from, t61AsLatin1);
+    const auto target = codecOf(to, t61AsLatin1);
+    if (!source || !target)
+        return ASN_CANT_CONVERT;
+    if (needsNoConversion(from, to))
+        return out.append(text);
+
+    const unsigned long start = out.size();
+    if (transcode(*source, *target, text, out))
+        return 0;
+    if (!keepsPartialOutput(from, to, t61AsLatin1))
+        out.truncate(start);
+    return ASN_CANT_CONVERT;
+}
+
+}  // namespace vex
