@@ -48,6 +48,7 @@
 
 // x509
 #include <vex/x509/vexasnava.h>
+#include <vex/x509/vexasnlabelstring.h>
 #include <vex/x509/vexasnnametext.h>
 #include <vex/x509/vexasnutility.h>
 #include <vex/x509/vexasnx500name.h>

@@ -2,16 +2,6 @@
 
 #include <vex/runtime/vexasnbuffer.h>
 
-/// The code set of name text.
-enum VEXASNStrRepType : int {
-    VEXASN_REP_NATIVE = 0,   ///< C text; for parsing only
-    VEXASN_REP_VISIBLE = 1,  ///< 0x20 to 0x7E; for printing only
-    VEXASN_REP_IA5 = 2,      ///< one octet for each character of ISO 8859-1
-    VEXASN_REP_BMP = 3,      ///< big-endian 16-bit units
-    VEXASN_REP_UNIV = 4,     ///< big-endian 32-bit units
-    VEXASN_REP_UTF8 = 5,
-};
-
 /// The punctuation of name text, as IA5 codes. The defaults spell `/C=US/O=Lab,OU="a/b"`.
 struct VEXASNNameSyntax {
     unsigned char rdn_separator = '/';
@@ -71,6 +61,6 @@ public:
 
 private:
     int set_option(unsigned char& option, unsigned char c);
-    int parse(const VEXASNCBuffer& text, VEXASNStrRepType form);
-    int print(VEXASNBuffer& out, VEXASNStrRepType form) const;
+    int parse(const VEXASNCBuffer& text, unsigned long codeSet);
+    int print(VEXASNBuffer& out, unsigned long codeSet) const;
 };

@@ -3,7 +3,6 @@
 #include <vex/asn1/vexasnobject.h>
 #include <vex/runtime/vexbuffer.h>
 #include <vex/runtime/vexstring.h>
-#include <vex/x509/vexasnnametext.h>
 
 #include <memory>
 
@@ -15,6 +14,16 @@ class VEXASNOctetString;
 class VEXASNPrintableString;
 class VEXASNVisibleString;
 class VEXASNx500Name;
+
+/// The code set of name text.
+enum VEXASNStrRepType : int {
+    VEXASN_REP_NATIVE = 0,   ///< C text; for parsing only
+    VEXASN_REP_VISIBLE = 1,  ///< 0x20 to 0x7E; for printing only
+    VEXASN_REP_IA5 = 2,      ///< one octet for each character of ISO 8859-1
+    VEXASN_REP_BMP = 3,      ///< big-endian 16-bit units
+    VEXASN_REP_UNIV = 4,     ///< big-endian 32-bit units
+    VEXASN_REP_UTF8 = 5,
+};
 
 /// Work on whole ASN.1 objects, for the layers that report failure by exception: a status other than 0 is
 /// thrown as a VEXASNException with that code.
