@@ -47,13 +47,29 @@
 #include <vex/asn1/vexvarianttime.h>
 
 // x509
+#include <vex/x509/vexasnalgorithmid.h>
 #include <vex/x509/vexasnava.h>
+#include <vex/x509/vexasncertificatelist.h>
+#include <vex/x509/vexasndistributionpoint.h>
+#include <vex/x509/vexasnextensionvalues.h>
+#include <vex/x509/vexasngeneralname.h>
 #include <vex/x509/vexasnlabelstring.h>
+#include <vex/x509/vexasnmaskbits.h>
 #include <vex/x509/vexasnnametext.h>
+#include <vex/x509/vexasnpolicyinformation.h>
 #include <vex/x509/vexasnutility.h>
 #include <vex/x509/vexasnx500name.h>
+#include <vex/x509/vexasnx509certificate.h>
+#include <vex/x509/vexasnx509extension.h>
 
 // keys
+#include <vex/keys/vexasnattribute.h>
+#include <vex/keys/vexasncertificationrequest.h>
+#include <vex/keys/vexasndigestinfo.h>
+#include <vex/keys/vexasnkeyrecord.h>
+#include <vex/keys/vexasnprivatekeyinfo.h>
+#include <vex/keys/vexasnrsakey.h>
+#include <vex/keys/vexasntokenkeyrecord.h>
 
 // crypto
 

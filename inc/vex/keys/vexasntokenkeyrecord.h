@@ -1,0 +1,69 @@
+#pragma once
+
+#include <vex/asn1/vexasncomposite.h>
+#include <vex/asn1/vexasninteger.h>
+#include <vex/asn1/vexasnoctetstring.h>
+#include <vex/runtime/vexbuffer.h>
+#include <vex/runtime/vexstring.h>
+#include <vex/x509/vexasnx500name.h>
+
+#include <iosfwd>
+
+/// Names a private key that never leaves its token or provider:
+///
+///     SEQUENCE { objectId OCTET STRING, tokenLabel OCTET STRING, keySize INTEGER, subject Name }
+///
+/// Every failure, such as getting a member that has no value, throws VEXASNException with the status.
+class VEXASNTokenKeyRecord : public VEXASNSequence {
+public:
+    /// Only the subject has a value: the empty name.
+    VEXASNTokenKeyRecord();
+    explicit VEXASNTokenKeyRecord(const VEXBuffer& der);
+    /// An empty `subject` leaves the empty name.
+    VEXASNTokenKeyRecord(const VEXString& tokenLabel, const VEXBuffer& objectId, unsigned int keySize,
+                         const VEXBuffer& subject);
+
+    /// The encoding of the whole record.
+    VEXBuffer getBuffer() const;
+    void setBuffer(const VEXBuffer& der);
+
+    /// The identifier of the key object on the token.
+    VEXBuffer getObjectId() const;
+    void setObjectId(const VEXBuffer& id);
+
+    VEXString getTokenLabel() const;
+    /// Both store the label up to its first NUL.
+    void setTokenLabel(const VEXString& label);
+    void setTokenLabel(const char* label);
+
+    /// In bits.
+    unsigned int getKeySize() const;
+    void setKeySize(unsigned int bits);
+
+    /// The DER of the subject of the key's certificate.
+    VEXBuffer getSubjectName() const;
+    /// Takes an encoded name, or name text in the slash form ("/O=Example/CN=Alice"). Any other text becomes,
+    /// up to its first NUL, the value of one common name, with '?' for each character outside ASCII.
+    void setSubjectName(const VEXBuffer& subject);
+
+    /// Writes one line for each member, and flushes.
+    virtual void dump(std::ostream& out) const;
+
+private:
+    VEXASNOctetString objectId_;
+    VEXASNOctetString tokenLabel_;
+    VEXASNInteger keySize_;
+    VEXASNx500Name subject_;
+};
+
+/// A key on a PKCS #11 token: the content of a VEXKRYKey in FORMAT_PKCS11.
+class VEXPKCS11ASNKeyRecord : public VEXASNTokenKeyRecord {
+public:
+    using VEXASNTokenKeyRecord::VEXASNTokenKeyRecord;
+};
+
+/// A key of a CryptoAPI service provider.
+class VEXCAPIASNKeyRecord : public VEXASNTokenKeyRecord {
+public:
+    using VEXASNTokenKeyRecord::VEXASNTokenKeyRecord;
+};
