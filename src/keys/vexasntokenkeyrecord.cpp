@@ -1,0 +1,112 @@
+#include <vex/keys/vexasntokenkeyrecord.h>
+
+#include <vex/asn1/vexasnstatus.h>
+#include <vex/x509/vexasnutility.h>
+
+#include <cstdint>
+#include <ostream>
+#include <string>
+
+namespace {
+
+VEXASNCBuffer octetsOf(const VEXASNOctetString& member) {
+    VEXASNCBuffer octets;
+    VEX_ASN_CHECK(member.get_view(octets));
+    return octets;
+}
+
+/// The text of a name whose one common name is `value`. Every character is escaped, so none acts as syntax.
+std::string commonNameText(const VEXASNCBuffer& value) {
+    std::string text = "CN=";
+    for (const char c : value.chars().substr(0, value.chars().find('\0')))
+        text += {'\\', c};
+    return text;
+}
+
+/// The encoding of the name that `subject` stands for.
+VEXBuffer normalizeSubjectName(const VEXBuffer& subject) {
+    VEXASNx500Name name;
+    VEXASNCBuffer encoding = subject.get();
+    if (name.read(encoding) == 0)
+        return subject;
+    VEXASNCBuffer text = subject.get();
+    if (name.set_value_IA5(text) != 0)
+        VEX_ASN_CHECK(name.set_value_C(commonNameText(subject.get()).c_str(), '?'));
+    return VEXASNUtility::getDEREncoding(name);
+}
+
+}  // namespace
+
+VEXASNTokenKeyRecord::VEXASNTokenKeyRecord() {
+    register_children({&objectId_, &tokenLabel_, &keySize_, &subject_});
+}
+
+VEXASNTokenKeyRecord::VEXASNTokenKeyRecord(const VEXBuffer& der) : VEXASNTokenKeyRecord() {
+    setBuffer(der);
+}
+
+VEXASNTokenKeyRecord::VEXASNTokenKeyRecord(const VEXString& tokenLabel, const VEXBuffer& objectId,
+                                           unsigned int keySize, const VEXBuffer& subject)
+    : VEXASNTokenKeyRecord() {
+    setTokenLabel(tokenLabel);
+    setObjectId(objectId);
+    setKeySize(keySize);
+    if (!subject.empty())
+        setSubjectName(subject);
+}
+
+VEXBuffer VEXASNTokenKeyRecord::getBuffer() const {
+    return VEXASNUtility::getDEREncoding(*this);
+}
+
+void VEXASNTokenKeyRecord::setBuffer(const VEXBuffer& der) {
+    VEXASNUtility::setDEREncoding(der.get(), *this);
+}
+
+VEXBuffer VEXASNTokenKeyRecord::getObjectId() const {
+    return octetsOf(objectId_);
+}
+
+void VEXASNTokenKeyRecord::setObjectId(const VEXBuffer& id) {
+    VEXASNUtility::setASNOctetString(objectId_, id);
+}
+
+VEXString VEXASNTokenKeyRecord::getTokenLabel() const {
+    return VEXString(std::string(octetsOf(tokenLabel_).chars()));
+}
+
+void VEXASNTokenKeyRecord::setTokenLabel(const VEXString& label) {
+    setTokenLabel(label.c_str());
+}
+
+void VEXASNTokenKeyRecord::setTokenLabel(const char* label) {
+    VEX_ASN_CHECK(tokenLabel_.set_value(VEXASNCBuffer(label ? label : "")));
+}
+
+unsigned int VEXASNTokenKeyRecord::getKeySize() const {
+    long bits = 0;
+    VEX_ASN_CHECK(keySize_.get_value(bits));
+    return static_cast<unsigned int>(bits);
+}
+
+void VEXASNTokenKeyRecord::setKeySize(unsigned int bits) {
+    // As a signed number every value fits the four octets that the getter takes.
+    VEX_ASN_CHECK(keySize_.set_value(static_cast<std::int32_t>(bits)));
+}
+
+VEXBuffer VEXASNTokenKeyRecord::getSubjectName() const {
+    return VEXASNUtility::getDEREncoding(subject_);
+}
+
+void VEXASNTokenKeyRecord::setSubjectName(const VEXBuffer& subject) {
+    VEXASNUtility::setDEREncoding(normalizeSubjectName(subject).get(), subject_);
+}
+
+void VEXASNTokenKeyRecord::dump(std::ostream& out) const {
+    getTokenLabel().display(out << "\n  TokenLabel: ");
+    getObjectId().dump(out << "\n  ObjectId  : ");
+    const std::string keySize = std::to_string(getKeySize());
+    out << "\n  KeySize   : " << keySize;
+    VEXASNUtility::getRFC2253String(subject_, false, VEXASN_REP_UTF8).display(out << "\n  Subject   : ");
+    out.flush();
+}
