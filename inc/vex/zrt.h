@@ -72,6 +72,17 @@
 #include <vex/keys/vexasntokenkeyrecord.h>
 
 // crypto
+#include <vex/crypto/vexkryalgorithm.h>
+#include <vex/crypto/vexkryalgorithmfactory.h>
+#include <vex/crypto/vexkryattachinfo.h>
+#include <vex/crypto/vexkrycompositealgorithmfactory.h>
+#include <vex/crypto/vexkryexception.h>
+#include <vex/crypto/vexkrykey.h>
+#include <vex/crypto/vexkrymethods.h>
+#include <vex/crypto/vexkryutility.h>
+#include <vex/crypto/vexredezodskryalgorithm.h>
+#include <vex/crypto/vexredezodskryalgorithmfactory.h>
+#include <vex/crypto/vexredezodskryutility.h>
 
 // pkcs
 
