@@ -1,0 +1,35 @@
+#pragma once
+
+#include <vex/zrt.h>
+
+#include <cstdlib>
+
+namespace fuzz {
+
+inline void require(bool condition) {
+    if (!condition)
+        std::abort();
+}
+
+/// Reads `input` into `object`, and returns whether that worked. A failure must consume nothing, and whatever
+/// decodes and encodes must do so to the same bytes a second time. `object` is left with the input's value.
+inline bool checkRoundTrip(VEXASNObject& object, const VEXASNCBuffer& input) {
+    VEXASNCBuffer in = input;
+    if (object.read(in) != 0) {
+        require(in.data() == input.data() && in.size() == input.size());
+        return false;
+    }
+    VEXASNBuffer first;
+    if (object.write(first) != 0) {
+        require(first.empty());
+        return true;
+    }
+    VEXASNBuffer second;
+    in = first;
+    require(object.read(in) == 0 && in.empty() && object.write(second) == 0 && second == first);
+    in = input;
+    require(object.read(in) == 0);
+    return true;
+}
+
+}  // namespace fuzz
