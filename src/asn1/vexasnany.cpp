@@ -37,7 +37,7 @@ int VEXASNAny::set_syntax(VEXASNObject* syntax) {
     if (!syntax_)
         return 0;
     syntax_->set_parent(this);
-    if (secure_)
+    if (state_.secure)
         syntax_->set_secure(VEXASN_SECURE);
     invalidate_encoding();
     check_valid(false);
@@ -107,7 +107,7 @@ int VEXASNAny::decode_value(VEXASNCBuffer& in, unsigned long length) {
     if (length == 0 && !is_constructed() &&
         VEXASNObject::check_type(VEXASN_TAG_END_OF_CONTENTS, VEXASN_UNIVERSAL))
         return ASN_INVALID_ENCODING;
-    generateConstructed_ = is_constructed();
+    state_.generateConstructed = is_constructed();
     return content_.take_from(in, length);
 }
 

@@ -42,7 +42,7 @@ int VEXASNComposite::register_child(VEXASNObject* child) {
     children_.push_back(child);
     adopt(*child);
     invalidate_encoding();
-    if (!child->quietRegister_ && !held_)
+    if (!child->state_.quietRegister && !state_.held)
         check_valid(false);
     return 0;
 }
@@ -69,10 +69,10 @@ void VEXASNComposite::register_children(std::initializer_list<VEXASNObject*> mem
 
 void VEXASNComposite::adopt(VEXASNObject& child) {
     child.parent_ = this;
-    child.standing_ = Standing::Omitted;
-    if (secure_)
+    child.state_.standing = Standing::Omitted;
+    if (state_.secure)
         child.set_secure(VEXASN_SECURE);
-    if (!held_)
+    if (!state_.held)
         set_standing(child, standing_of(child));
 }
 
@@ -86,23 +86,23 @@ VEXASNObject::Standing VEXASNComposite::standing_of(const VEXASNObject& child) {
 
 void VEXASNComposite::set_standing(VEXASNObject& child, Standing standing) {
     const auto change = [&](Standing counted) {
-        return static_cast<int>(standing == counted) - static_cast<int>(child.standing_ == counted);
+        return static_cast<int>(standing == counted) - static_cast<int>(child.state_.standing == counted);
     };
     missing_ += change(Standing::Missing);
     filled_ += change(Standing::Filled);
-    child.standing_ = standing;
+    child.state_.standing = standing;
 }
 
 void VEXASNComposite::count_part(VEXASNObject& part) {
-    if (part.standing_ != Standing::Unregistered)
+    if (part.state_.standing != Standing::Unregistered)
         set_standing(part, standing_of(part));
 }
 
 bool VEXASNComposite::is_complete() {
-    if (held_ || !partsCounted_) {
+    if (state_.held || state_.countsStale) {
         for (VEXASNObject* child : children_)
             set_standing(*child, standing_of(*child));
-        partsCounted_ = true;
+        state_.countsStale = false;
     }
     return missing_ == 0 && (filled_ > 0 || emptyPermitted_);
 }
@@ -110,7 +110,7 @@ bool VEXASNComposite::is_complete() {
 void VEXASNComposite::check_valid(bool deep) {
     const auto isValid = [](const VEXASNObject* child) { return child->is_valid(true); };
     if (deep)
-        partsCounted_ = false;
+        state_.countsStale = true;
     update_presence((!deep || std::all_of(children_.begin(), children_.end(), isValid)) && is_complete());
 }
 
@@ -194,7 +194,7 @@ int VEXASNComposite::decode_elements(VEXASNCBuffer& in, unsigned long length, Ma
     while (content.hasMore())
         if (const int status = read_new_element(content.rest(), make(get_security())))
             return status;
-    if (!held_)
+    if (!state_.held)
         check_valid(false);
     return content.finish();
 }

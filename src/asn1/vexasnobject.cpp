@@ -13,7 +13,7 @@ VEXASNObject::~VEXASNObject() = default;
 void VEXASNObject::check_valid(bool /*deep*/) {}
 
 void VEXASNObject::invalidate_value(VEXASNInvalidateType type) {
-    present_ = false;
+    state_.present = false;
     invalidate_encoding();
     if (type == VEXASN_INVALIDATE_DOWN)
         report_standing();
@@ -22,7 +22,7 @@ void VEXASNObject::invalidate_value(VEXASNInvalidateType type) {
 }
 
 void VEXASNObject::set_value_valid() {
-    present_ = true;
+    state_.present = true;
     invalidate_encoding();
     have_parent_check();
 }
@@ -30,9 +30,9 @@ void VEXASNObject::set_value_valid() {
 // The object's own flag, not `is_present`, tells whether its parent knows of the change: an implicit tag
 // answers with the presence of its inner object, which has changed already.
 void VEXASNObject::update_presence(bool present) {
-    if (present && !present_)
+    if (present && !state_.present)
         set_value_valid();
-    else if (!present && present_)
+    else if (!present && state_.present)
         invalidate_value(VEXASN_INVALIDATE_UP);
 }
 
@@ -59,7 +59,7 @@ int VEXASNObject::normalize() {
 
 void VEXASNObject::set_parent(VEXASNObject* parent) {
     if (parent != parent_)
-        standing_ = Standing::Unregistered;
+        state_.standing = Standing::Unregistered;
     parent_ = parent;
 }
 
@@ -99,7 +99,7 @@ unsigned long VEXASNObject::written_tag() const {
 }
 
 void VEXASNObject::set_tag(unsigned long tag) {
-    tag_ = tag;
+    tag_ = static_cast<unsigned int>(tag);
     invalidate_encoding();
 }
 
@@ -109,12 +109,12 @@ void VEXASNObject::set_class(int tagClass) {
 }
 
 void VEXASNObject::set_generate_constructed(bool constructed) {
-    generateConstructed_ = constructed;
+    state_.generateConstructed = constructed;
     invalidate_encoding();
 }
 
 int VEXASNObject::set_optional(bool optional) {
-    optional_ = optional;
+    state_.optional = optional;
     invalidate_encoding();
     report_standing();
     return 0;
@@ -131,11 +131,11 @@ int VEXASNObject::set_default_value(VEXASNObject* value) {
 }
 
 void VEXASNObject::set_secure(VEXASNSecurityType security) {
-    secure_ = security == VEXASN_SECURE;
+    state_.secure = security == VEXASN_SECURE;
 }
 
 void VEXASNObject::set_bug56mode(bool on) {
-    bug56mode_ = on;
+    state_.bug56mode = on;
     invalidate_encoding();
 }
 

@@ -13,7 +13,7 @@ int VEXASNObject::read(VEXASNCBuffer& in) {
 
 void VEXASNObject::forget_element() {
     invalidate_value(VEXASN_INVALIDATE_ALL);
-    constructed_ = false;
+    state_.constructed = false;
     set_indefinite_length(false);
 }
 
@@ -70,7 +70,7 @@ void VEXASNObject::take_identifier(const VEXASNHeader& header) {
         set_tag(header.tag);
     if (header.tagClass != tagClass_)
         set_class(header.tagClass);
-    constructed_ = header.constructed;
+    state_.constructed = header.constructed;
 }
 
 int VEXASNObject::read_content(const VEXASNHeader& header, VEXASNCBuffer& in) {
@@ -90,7 +90,7 @@ int VEXASNObject::decode_held(VEXASNCBuffer& in, unsigned long length) {
 }
 
 int VEXASNObject::decode_into(VEXASNObject& inner, VEXASNCBuffer& in, unsigned long length) {
-    inner.constructed_ = constructed_;
+    inner.state_.constructed = state_.constructed;
     if (const int status = inner.decode_held(in, length))
         return status;
     inner.set_value_valid();

@@ -22,7 +22,7 @@ int VEXASNObject::write(VEXASNBuffer& out) const {
 bool VEXASNObject::is_omitted() const {
     if (!is_present())
         return is_optional() || is_defaultable();
-    return !bug56mode_ && is_default_value();
+    return !state_.bug56mode && is_default_value();
 }
 
 int VEXASNObject::write_nothing() const {
@@ -46,7 +46,7 @@ int VEXASNObject::get_encoding(VEXASNBuffer& out) const {
     const bool present = is_present();
     if (!present && !is_defaultable())
         return ASN_VALUE_NOT_SET;
-    if (secure_)
+    if (state_.secure)
         out.makeSecure();
     const unsigned long start = out.size();
     if (const int status = present ? encode_value(out) : get_default_value()->get_encoding(out)) {

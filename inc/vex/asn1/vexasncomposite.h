@@ -78,7 +78,7 @@ protected:
     /// A type of the universal class.
     VEXASNComposite(unsigned long tag, unsigned int capacity, VEXASNSecurityType security)
         : VEXASNObject(tag, {false, true, true}, security) {
-        constructed_ = generateConstructed_ = true;
+        state_.constructed = state_.generateConstructed = true;
         children_.reserve(capacity);
     }
 

@@ -45,7 +45,7 @@ public:
     using PrereadHook = void (*)(VEXASNObject* object, VEXASNCBuffer& in);
     using PostreadHook = void (*)(VEXASNObject* object, VEXASNCBuffer& in, int status);
 
-    explicit VEXASNObject(VEXASNSecurityType security = VEXASN_NORMAL) : secure_(security == VEXASN_SECURE) {}
+    explicit VEXASNObject(VEXASNSecurityType security = VEXASN_NORMAL) : VEXASNObject(0, {}, security) {}
     VEXASNObject(const VEXASNObject&) = delete;
     VEXASNObject& operator=(const VEXASNObject&) = delete;
 
@@ -81,14 +81,15 @@ public:
     virtual bool encoding_constructed_permitted() const { return forms_.constructed; }
     virtual bool encoding_indefinite_permitted() const { return forms_.indefinite; }
     /// The form of the element that was read last.
-    virtual bool is_constructed() const { return constructed_; }
-    virtual void set_indefinite_length(bool indefinite) { indefinite_ = indefinite; }
-    virtual bool is_indefinite_length() const { return indefinite_; }
+    virtual bool is_constructed() const { return state_.constructed; }
+    virtual void set_indefinite_length(bool indefinite) { state_.indefinite = indefinite; }
+    virtual bool is_indefinite_length() const { return state_.indefinite; }
     /// True for a type whose tag depends on its value, and which therefore cannot be tagged implicitly.
     virtual bool is_polymorphic() const { return false; }
     /// Whether `write` sets the constructed bit.
-    virtual bool should_generate_constructed() const { return generateConstructed_; }
+    virtual bool should_generate_constructed() const { return state_.generateConstructed; }
     virtual void set_class(int tagClass);
+    /// Tag numbers are 32 bits wide.
     virtual void set_tag(unsigned long tag);
 
     /// Appends a text for debugging; ASN_VALUE_NOT_SET without a value or a DEFAULT.
@@ -98,7 +99,7 @@ public:
     /// Brings the value to its canonical form, if the type has one.
     virtual int normalize();
 
-    virtual bool is_optional() const { return optional_; }
+    virtual bool is_optional() const { return state_.optional; }
     virtual bool is_defaultable() const { return default_ != nullptr; }
     /// True from a successful encoding until the next change of the object or of a descendant.
     virtual bool is_encoding_valid() const;
@@ -109,7 +110,7 @@ public:
     /// True when the object does not keep its parent from being present: it is present, OPTIONAL or has a
     /// DEFAULT. With `deep` a composite derives its presence anew first.
     virtual bool is_valid(bool deep) const;
-    virtual bool is_present() const { return present_; }
+    virtual bool is_present() const { return state_.present; }
 
     virtual ~VEXASNObject();
 
@@ -145,8 +146,8 @@ public:
     void set_parent(VEXASNObject* parent);
     int get_class() const { return tagClass_; }
     unsigned long get_tag() const { return tag_; }
-    VEXASNSecurityType get_security() const { return secure_ ? VEXASN_SECURE : VEXASN_NORMAL; }
-    bool is_bug56mode() const { return bug56mode_; }
+    VEXASNSecurityType get_security() const { return state_.secure ? VEXASN_SECURE : VEXASN_NORMAL; }
+    bool is_bug56mode() const { return state_.bug56mode; }
 
     /// `read` calls the one before it looks at the input, the other with its result. Null removes a hook.
     int set_preread(PrereadHook hook);
@@ -162,21 +163,23 @@ public:
 
 protected:
     struct Forms {
-        bool primitive;
-        bool constructed;
-        bool indefinite;
+        bool primitive : 1;
+        bool constructed : 1;
+        bool indefinite : 1;
     };
 
     /// Keeps the object's parts from reporting to it for as long as it lives. Work on all the parts at once
     /// thus costs one count of them afterwards, in place of a climb to the root for each.
     class Hold {
     public:
-        explicit Hold(VEXASNObject& object) : object_(object), wasHeld_(object.held_) { object.held_ = true; }
+        explicit Hold(VEXASNObject& object) : object_(object), wasHeld_(object.state_.held) {
+            object.state_.held = true;
+        }
         Hold(const Hold&) = delete;
         Hold& operator=(const Hold&) = delete;
         ~Hold() {
-            object_.held_ = wasHeld_;
-            object_.partsCounted_ = false;
+            object_.state_.held = wasHeld_;
+            object_.state_.countsStale = true;
         }
 
     private:
@@ -186,11 +189,13 @@ protected:
 
     /// A type of the universal class.
     VEXASNObject(unsigned long tag, Forms forms, VEXASNSecurityType security)
-        : tag_(tag), forms_(forms), secure_(security == VEXASN_SECURE) {}
+        : tag_(static_cast<unsigned int>(tag)), forms_(forms) {
+        state_.secure = security == VEXASN_SECURE;
+    }
 
     void set_generate_constructed(bool constructed);
     /// The composite that registers this object will not re-check itself on that occasion.
-    void set_quiet_register(bool quiet) { quietRegister_ = quiet; }
+    void set_quiet_register(bool quiet) { state_.quietRegister = quiet; }
 
     /// The value of `self` if it has one, or else its DEFAULT's; null without either.
     template <class Type>
@@ -226,6 +231,21 @@ private:
     /// What an object means for the presence of the composite that has registered it.
     enum class Standing : unsigned char { Unregistered, Missing, Omitted, Filled };
 
+    // A long revocation list is a million objects, and takes its time in proportion to their size.
+    struct State {
+        Standing standing : 2;
+        bool secure : 1;
+        bool optional : 1;
+        bool present : 1;
+        bool constructed : 1;
+        bool indefinite : 1;
+        bool generateConstructed : 1;
+        bool quietRegister : 1;
+        bool bug56mode : 1;
+        bool held : 1;
+        bool countsStale : 1;
+    };
+
     struct Hooks {
         PrereadHook preread = nullptr;
         PostreadHook postread = nullptr;
@@ -242,7 +262,7 @@ private:
     /// The tag number that `write` puts first.
     virtual unsigned long written_tag() const;
 
-    bool parent_listens() const { return parent_ && !parent_->held_; }
+    bool parent_listens() const { return parent_ && !parent_->state_.held; }
     void report_standing();
     void have_parent_check();
     /// Becomes present or absent, unless it is so already.
@@ -267,21 +287,11 @@ private:
     VEXASNObject* parent_ = nullptr;
     std::unique_ptr<VEXASNObject> default_;
     std::unique_ptr<Hooks> hooks_;
-    unsigned long tag_ = 0;
+    unsigned int tag_;
     int tagClass_ = VEXASN_UNIVERSAL;
     // Only the length of an encoding is remembered. Its octets would cost a copy at every level of the tree,
     // spread secrets over it, and keep threads from sharing it.
     mutable std::atomic<unsigned int> encodedLength_{notEncoded};
-    Forms forms_{};
-    Standing standing_ = Standing::Unregistered;
-    bool secure_;
-    bool optional_ = false;
-    bool present_ = false;
-    bool constructed_ = false;
-    bool indefinite_ = false;
-    bool generateConstructed_ = false;
-    bool quietRegister_ = false;
-    bool bug56mode_ = false;
-    bool held_ = false;
-    bool partsCounted_ = true;
+    Forms forms_;
+    State state_{};
 };

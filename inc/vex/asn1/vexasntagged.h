@@ -25,7 +25,7 @@ public:
 protected:
     VEXASNWrapper(int tagClass, unsigned long tag, VEXASNSecurityType security)
         : Base(security), inner(VEXASN_NORMAL) {
-        this->tag_ = tag;
+        this->tag_ = static_cast<unsigned int>(tag);
         this->tagClass_ = tagClass;
         this->emptyPermitted_ = false;
         this->register_children({&inner});
