@@ -44,6 +44,7 @@
 #include <vex/asn1/vexasntagged.h>
 #include <vex/asn1/vexasntime.h>
 #include <vex/asn1/vexasnutcdatetime.h>
+#include <vex/asn1/vexpointerlist.h>
 #include <vex/asn1/vexvarianttime.h>
 
 // x509

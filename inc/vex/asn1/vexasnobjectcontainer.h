@@ -1,49 +1,12 @@
 #pragma once
 
-#include <vex/asn1/vexasniterator.h>
 #include <vex/asn1/vexasnobject.h>
+#include <vex/asn1/vexpointerlist.h>
 
-#include <deque>
-
-/// Whether a container deletes its elements.
-enum VEXOwnership : int { VEX_BORROWED = 0, VEX_OWNED = 1 };
-
-/// A plain list of ASN.1 objects, itself without an encoding. An owning one deletes, when it is destroyed,
-/// the elements that it still holds.
-class VEXASNObjectContainer {
+/// A plain list of ASN.1 objects, itself without an encoding.
+class VEXASNObjectContainer : public VEXPointerList<VEXASNObject> {
 public:
-    explicit VEXASNObjectContainer(const VEXOwnership& ownership) : owns_(ownership == VEX_OWNED) {}
-    VEXASNObjectContainer(const VEXASNObjectContainer&) = delete;
-    VEXASNObjectContainer& operator=(const VEXASNObjectContainer&) = delete;
-    virtual ~VEXASNObjectContainer();
-
-    /// False for null.
-    bool push_back(VEXASNObject* element);
-    bool push_front(VEXASNObject* element);
-    /// Inserts before the element at `index`. False for null, and when there is no such element: `element`
-    /// then stays the caller's.
-    bool insert(unsigned int index, VEXASNObject* element);
-
-    /// Hand an element back to the caller undeleted. Null when there is no such element.
-    VEXASNObject* erase(unsigned int index);
-    VEXASNObject* pop_front() { return erase(0); }
-    VEXASNObject* pop_back() { return erase(size() - 1); }
-
-    unsigned int size() const { return static_cast<unsigned int>(elements_.size()); }
-
-    /// Null when there is no such element.
-    VEXASNObject* operator[](unsigned int index) { return at(index); }
-    const VEXASNObject* operator[](unsigned int index) const { return at(index); }
-    VEXASNObject* front() { return at(0); }
-    const VEXASNObject* front() const { return at(0); }
-    VEXASNObject* back() { return at(size() - 1); }
-    const VEXASNObject* back() const { return at(size() - 1); }
-
-private:
-    VEXASNObject* at(unsigned int index) const { return index < size() ? elements_[index] : nullptr; }
-
-    std::deque<VEXASNObject*> elements_;
-    bool owns_;
+    using VEXPointerList::VEXPointerList;
 };
 
 /// A container that takes and hands out one type of element.

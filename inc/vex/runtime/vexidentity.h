@@ -40,3 +40,15 @@
     VEXString getInstanceName() const override {          \
         return getClassName();                            \
     }
+
+/// The same for a derived class that answers to its own name only, as the iterators of the stores do.
+#define VEX_SOLE_IDENTITY(Class)                          \
+    static VEXString getClassName() {                     \
+        return #Class;                                    \
+    }                                                     \
+    bool isKindOf(const VEXString& name) const override { \
+        return name == getClassName();                    \
+    }                                                     \
+    VEXString getInstanceName() const override {          \
+        return getClassName();                            \
+    }
