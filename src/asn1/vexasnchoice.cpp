@@ -79,9 +79,11 @@ bool VEXASNChoice::check_encode_flags() const {
 }
 
 int VEXASNChoice::display_state_flags(VEXASNBuffer& out, int indentation) const {
+    // NOLINTNEXTLINE(bugprone-parent-virtual-call): the composite would list the alternatives unmarked.
     VEXASNObject::display_state_flags(out, indentation);
+    int index = 0;
     for (const VEXASNObject* child : children()) {
-        if (child == alternative()) {
+        if (index++ == selected_) {
             vex::appendSpaces(out, indentation + 1);
             out.append("SELECTED:\n");
         }
