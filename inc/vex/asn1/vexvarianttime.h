@@ -5,8 +5,8 @@
 /// A moment in UTC as a count of days since 1900-01-01, with a fraction; negative before then.
 ///
 /// Every fourth year is a leap year on this scale, 1900 and 2100 included. All real dates convert and order
-/// correctly, but weekdays, and fields that overflow past the end of February, can be relied on only from
-/// March 1900 to February 2100.
+/// correctly, but `tm_wday`, `tm_yday` and fields that overflow past the end of February can be relied on
+/// only from 1901 to 2099.
 class VEXVariantTime {
 public:
     /// A field outside its range moves the moment by as much. `fields` must not be null.

@@ -1,0 +1,79 @@
+// Any bytes as text in each code set, as an encoded string, and as a time.
+
+#include "roundtrip.h"
+
+#include <cstdint>
+#include <ctime>
+
+using fuzz::require;
+
+namespace {
+
+using Converter = int (*)(const VEXASNCBuffer&, VEXASNBuffer&);
+
+/// Whatever converts must convert back, so no two texts can come out alike.
+void checkConverters(const VEXASNCBuffer& input) {
+    const Converter pairs[][2] = {{vexasn_IA52BMP, vexasn_BMP2IA5},   {vexasn_IA52U, vexasn_U2IA5},
+                                  {vexasn_IA52UTF8, vexasn_UTF82IA5}, {vexasn_IA52T61, vexasn_T612IA5},
+                                  {vexasn_BMP2U, vexasn_U2BMP},       {vexasn_BMP2UTF8, vexasn_UTF82BMP},
+                                  {vexasn_U2UTF8, vexasn_UTF82U}};
+    const auto check = [&input](Converter there, Converter back) {
+        VEXASNBuffer converted;
+        VEXASNBuffer restored;
+        require(there(input, converted) != 0 || (back(converted, restored) == 0 && restored == input));
+    };
+    for (const auto& [one, other] : pairs) {
+        check(one, other);
+        check(other, one);
+    }
+    // These hold in one direction only: a lone diacritic before a letter reads back as one character.
+    check(vexasn_T612BMP, vexasn_BMP2T61);
+    check(vexasn_IA52P, vexasn_P2IA5);
+    check(vexasn_IA52V, vexasn_V2IA5);
+}
+
+/// A second `normalize` changes nothing, and neither does one that fails.
+void checkNormalizing(VEXASNObject& object) {
+    VEXASNBuffer before;
+    VEXASNBuffer once;
+    VEXASNBuffer twice;
+    object.write(before);
+    const int status = object.normalize();
+    object.write(once);
+    require(object.normalize() == status && object.write(twice) == 0 && twice == once);
+    require(status == 0 || once == before);
+}
+
+void checkString(const VEXASNCBuffer& input) {
+    VEXASNDirectoryString string;
+    if (fuzz::checkRoundTrip(string, input))
+        checkNormalizing(string);
+    VEXASNBuffer text;
+    require(string.set_value_IA5(input, true) == 0 && string.get_value_IA5(text) == 0 && text == input);
+}
+
+void checkTime(const VEXASNCBuffer& input) {
+    VEXASNMerinTime time;
+    long seconds = 0;
+    if (!fuzz::checkRoundTrip(time, input) || time.get_value(seconds) != 0)
+        return;
+    std::tm fields{};
+    require(time.get_value(fields) == 0 && timegm(&fields) == seconds);
+    checkNormalizing(time);
+    long later = 0;
+    require(time.get_value(later) == 0 && later == seconds);
+    require(time.add_hours(1) != 0 || (time.get_value(later) == 0 && later == seconds + 3600));
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const VEXASNCBuffer input(data, size);
+    for (const bool t61AsLatin1 : {true, false}) {
+        VEXZRTGlobal::setT61asLatin1(t61AsLatin1);
+        checkConverters(input);
+        checkString(input);
+    }
+    checkTime(input);
+    return 0;
+}
