@@ -6,6 +6,7 @@
 #include <vex/x509/vexasnlabelstring.h>
 #include <vex/x509/vexasnutility.h>
 #include <vex/x509/vexasnx500name.h>
+#include <vex/x509/vexasnx509certificate.h>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -112,6 +113,15 @@ void VEXASNUtility::writeDEREncodingToFile(const VEXString& path, const VEXASNCB
 void VEXASNUtility::writeDEREncodingToFile(const VEXString& path, const VEXASNObject& object) {
     VEX_TRACE_SCOPE(VEX_COMPONENT_ASN, "writeDEREncodingToFile");
     writeFile(path, getDEREncoding(object).get());
+}
+
+void VEXASNUtility::getIssuerAndSerialNumber(const VEXASNx500Name& issuer, const VEXASNInteger& serialNumber,
+                                             VEXASNIssuerAndSerialNumber& result) {
+    VEX_TRACE_SCOPE(VEX_COMPONENT_ASN, "getIssuerAndSerialNumber");
+    const VEXBuffer issuerDER = getDEREncoding(issuer);
+    const VEXBuffer serialDER = getDEREncoding(serialNumber);
+    setDEREncoding(issuerDER.get(), result.issuer);
+    setDEREncoding(serialDER.get(), result.serialNumber);
 }
 
 // Text
