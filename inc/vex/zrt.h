@@ -88,10 +88,27 @@
 // pkcs
 
 // store
+#include <vex/store/vexcertitem.h>
+#include <vex/store/vexcrlitem.h>
+#include <vex/store/vexdatasource.h>
+#include <vex/store/vexdatastore.h>
+#include <vex/store/vexkeycertitem.h>
+#include <vex/store/vexkeycertreqitem.h>
+#include <vex/store/vexkeyitem.h>
+#include <vex/store/vexpasswordencryptor.h>
+#include <vex/store/vexstoreitem.h>
+#include <vex/store/vexstoreiterator.h>
 
 // store/keydb
+#include <vex/store/keydb/vexdbconnectinfo.h>
+#include <vex/store/keydb/vexdbdatasource.h>
+#include <vex/store/keydb/vexdbdatastore.h>
+#include <vex/store/keydb/vexdbexception.h>
+#include <vex/store/keydb/vexdbmanager.h>
+#include <vex/store/keydb/vexdbutility.h>
 
 // store/memory
+#include <vex/store/memory/vexmemorydatasource.h>
 
 // store/token
 

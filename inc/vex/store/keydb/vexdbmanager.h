@@ -1,0 +1,194 @@
+#pragma once
+
+#include <vex/keys/vexasnkeyrecord.h>
+#include <vex/store/keydb/vexdbconnectinfo.h>
+#include <vex/store/keydb/vexdbexception.h>
+
+#include <type_traits>
+
+/// A position in one table of a key database. It holds no lock between calls.
+class VEXDBIterator {
+public:
+    virtual ~VEXDBIterator();
+    VEX_ROOT_IDENTITY(VEXDBIterator)
+};
+
+/// A connection to a key database, as the back end "vex7dbfl" implements it. Applications wrap it in a
+/// VEXDBDataStore, a VEXDBDataSource or VEXDBTrustPoints.
+///
+/// There are three tables, each in the order of insertion: key records (a certificate, with or without its
+/// private key), key-pair records (a request with its private key) and CRL records. Every pointer returned is
+/// new and belongs to the caller. Failures are thrown as VEXDBException:
+///  - VEXDB_ERR_DB_BUSY when someone else has kept the database locked for some seconds;
+///  - VEXDB_ERR_DB_CORRUPTION for a damaged file or record;
+///  - VEXDB_ERR_DB_WRITE_FAILED for a change that cannot be written, or that is made on a read-only
+///  connection;
+///  - VEX_ERR_INVALID_ARGUMENT for an index that the table lacks, a value of the wrong type for its index,
+///    or an iterator of another table.
+///
+/// A manager is for one thread at a time. Its duplicates, and other processes, may work beside it.
+///
+/// The order of the virtual members is fixed, reserved ones included: back ends are built against it.
+class VEXDBManager {
+public:
+    /// What identifies one record of a table, and the type of the value.
+    enum UniqueIndex : int {
+        BY_LABEL = 1,                   ///< VEXASNLabelString
+        BY_SIGNATURE = 2,               ///< key and CRL records: VEXASNBitString
+        BY_REQUEST_KEY = BY_SIGNATURE,  ///< key-pair records: VEXASNSubjectPublicKeyInfo
+        BY_SIGNED_PART = 3,             ///< key records: VEXASNTBSCertificate; CRLs: VEXASNTBSCertList
+        BY_ISSUER_AND_SERIAL = 4,       ///< key records: VEXASNIssuerAndSerialNumber
+    };
+    /// What several records may have in common.
+    enum MultiIndex : int {
+        ALL = 0,            ///< the value is ignored
+        BY_NAME = 1,        ///< the subject, or a CRL's issuer: a VEXASNx500Name that compares equal
+        BY_PUBLIC_KEY = 2,  ///< key and key-pair records: VEXASNSubjectPublicKeyInfo
+    };
+
+    /// Opens or creates a database. Besides the loader's VEX_ERR_LOAD_LIBRARY_FAILED it throws:
+    ///  - VEXDB_ERR_INVALID_IMPL_LIBRARY for a back end that gives no manager;
+    ///  - VEXDB_ERR_DB_OPEN_FAILED for a file that is missing or cannot be opened;
+    ///  - VEXDB_ERR_DB_CREATE_FAILED for one that exists already or cannot be created;
+    ///  - VEXDB_ERR_INVALID_DB_HEADER for one that is no key database;
+    ///  - VEXDB_ERR_INVALID_DB_MAJOR for a key database in another version of the format;
+    ///  - VEXDB_ERR_INVALID_DB_PASSWORD.
+    static VEXDBManager* connectDB(const VEXDBConnectInfo::FILE& info);
+
+    virtual ~VEXDBManager();
+
+    /// Another connection to the same database, which takes no part in this one's transaction.
+    virtual VEXDBManager* duplicate() const = 0;
+
+    /// An iterator lists the records that the table held when it was made, unless they have gone since.
+    virtual VEXDBIterator* getKeyRecordIterator() = 0;
+    virtual VEXDBIterator* getKeyPairRecordIterator() = 0;
+    virtual VEXDBIterator* getCRLRecordIterator() = 0;
+    /// Null after the last record. A damaged record throws, and the next call goes on behind it.
+    virtual VEXASNKeyRecord* getNextKeyRecord(VEXDBIterator& iterator) = 0;
+    virtual VEXASNKeyPairRecord* getNextKeyPairRecord(VEXDBIterator& iterator) = 0;
+    virtual VEXASNCRLRecord* getNextCRLRecord(VEXDBIterator& iterator) = 0;
+
+    /// By a UniqueIndex. Null when nothing matches.
+    virtual VEXASNKeyRecord* getKeyRecord(int index, const VEXASNObject& value) = 0;
+    virtual VEXASNKeyPairRecord* getKeyPairRecord(int index, const VEXASNObject& value) = 0;
+    virtual VEXASNCRLRecord* getCRLRecord(int index, const VEXASNObject& value) = 0;
+    /// By a MultiIndex. The container owns its records, and is empty when nothing matches.
+    virtual VEXASNKeyRecordContainer* getKeyRecords(int index, const VEXASNObject& value) = 0;
+    virtual VEXASNKeyPairRecordContainer* getKeyPairRecords(int index, const VEXASNObject& value) = 0;
+    virtual VEXASNCRLRecordContainer* getCRLRecords(int index, const VEXASNObject& value) = 0;
+
+private:
+    virtual void reserved14() {}
+    virtual void reserved15() {}
+    virtual void reserved16() {}
+    virtual void reserved17() {}
+    virtual void reserved18() {}
+    virtual void reserved19() {}
+
+public:
+    /// A value that a unique index holds already throws that index's VEXDB_ERR_DUP_UNIQUE_KEY_* code.
+    virtual void insertKeyRecord(const VEXASNKeyRecord& record) = 0;
+    virtual void insertKeyPairRecord(const VEXASNKeyPairRecord& record) = 0;
+    virtual void insertCRLRecord(const VEXASNCRLRecord& record) = 0;
+
+    /// Puts `record` in the place of the one with the same label; 0 when there is none. Fails as inserting
+    /// does.
+    virtual int updateKeyRecord(const VEXASNKeyRecord& record) = 0;
+    virtual int updateKeyPairRecord(const VEXASNKeyPairRecord& record) = 0;
+
+private:
+    virtual void reserved25() {}
+
+public:
+    /// By a UniqueIndex. 0 when nothing matches.
+    virtual int deleteKeyRecord(int index, const VEXASNObject& value) = 0;
+    virtual int deleteKeyPairRecord(int index, const VEXASNObject& value) = 0;
+    virtual int deleteCRLRecord(int index, const VEXASNObject& value) = 0;
+
+private:
+    virtual void reserved29() {}
+    virtual void reserved30() {}
+    virtual void reserved31() {}
+
+public:
+    virtual bool isKeyTableEnabled() = 0;
+
+private:
+    virtual void reserved33() {}
+
+public:
+    virtual bool isCRLTableEnabled() = 0;
+
+    /// The changes from here to the commit are made together or not at all, whatever becomes of the process,
+    /// and other writers wait meanwhile. Transactions nest; only the outermost commit makes changes last.
+    /// Outside a transaction each change is one of its own. `atomically` pairs these calls.
+    virtual void beginTransaction() = 0;
+    /// After a failure the transaction is still to be rolled back.
+    virtual void commitTransaction() = 0;
+    /// Undoes the innermost transaction, if there is one.
+    virtual void rollbackTransaction() noexcept = 0;
+
+    /// For the writer of a private key to call first, in the same transaction. Throws
+    /// VEXDB_ERR_INVALID_DB_PASSWORD when the database's password has been changed since this connection was
+    /// made, and `password` is not the new one.
+    virtual void refuseStalePassword(const VEXASNCBuffer& password) = 0;
+
+private:
+    virtual void reserved39() {}
+    virtual void reserved40() {}
+    virtual void reserved41() {}
+
+public:
+    /// Changes the password that opens the database; a wrong `oldPassword` throws
+    /// VEXDB_ERR_INVALID_DB_PASSWORD. The third argument has no meaning yet, and is 0.
+    ///
+    /// WARNING: the private keys stay encrypted under the old password. VEXDBDataStore::setPassword does
+    /// both.
+    virtual void changePassword(const VEXASNCBuffer& oldPassword, const VEXASNCBuffer& newPassword,
+                                unsigned long reserved) = 0;
+    /// The logical name of the connect info.
+    virtual VEXString getLabel() = 0;
+
+private:
+    virtual void reserved44() {}
+    virtual void reserved45() {}
+
+public:
+    VEX_ROOT_IDENTITY(VEXDBManager)
+
+    /// Runs `change` in a transaction and returns its result. When anything throws, the change is undone.
+    template <class Change>
+    std::invoke_result_t<Change> atomically(Change change) {
+        Transaction transaction(*this);
+        if constexpr (std::is_void_v<std::invoke_result_t<Change>>) {
+            change();
+            transaction.commit();
+        } else {
+            auto result = change();
+            transaction.commit();
+            return result;
+        }
+    }
+
+private:
+    class Transaction {
+    public:
+        explicit Transaction(VEXDBManager& manager) : manager_(manager) { manager.beginTransaction(); }
+        Transaction(const Transaction&) = delete;
+        Transaction& operator=(const Transaction&) = delete;
+        ~Transaction() {
+            if (!committed_)
+                manager_.rollbackTransaction();
+        }
+
+        void commit() {
+            manager_.commitTransaction();
+            committed_ = true;
+        }
+
+    private:
+        VEXDBManager& manager_;
+        bool committed_ = false;
+    };
+};
