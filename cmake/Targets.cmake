@@ -13,6 +13,7 @@ endfunction()
 function(vex_add_backend name)
     vex_add_plugin(${name} ${ARGN})
     add_dependencies(product ${name})
+    install(TARGETS ${name} DESTINATION ${CMAKE_INSTALL_LIBDIR})
 endfunction()
 
 # vex_add_double(<target> [NAME <short name>] SOURCES ... [LIBRARIES ...]): a plug-in for tests, built as
