@@ -32,7 +32,7 @@ public:
     bool succeeded() const { return !failed_ && atEnd(); }
 
     /// Consumes `character` if it comes next.
-    bool accept(char character) {
+    bool accept(unsigned char character) {
         const bool found = text_[0] == character;
         text_.skip(found ? 1 : 0);
         return found;
