@@ -4,11 +4,13 @@
 #include <vex/zrt.h>
 
 #include <cstdint>
-#include <cstdlib>
 #include <iterator>
+
+#include "roundtrip.h"
 
 namespace {
 
+using fuzz::require;
 using Name = VEXASNx500Name;
 
 const struct CodeSet {
@@ -23,11 +25,6 @@ const struct CodeSet {
 };
 
 enum Syntax { OSF, RFC1779, RFC2253, SYNTAX_COUNT };
-
-void require(bool condition) {
-    if (!condition)
-        std::abort();
-}
 
 bool parse(Name& name, const VEXASNCBuffer& text, const CodeSet& codeSet, Syntax syntax) try {
     if (syntax == RFC1779)

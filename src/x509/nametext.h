@@ -7,8 +7,7 @@
 // The one parser and the one printer of name text.
 namespace vex {
 
-/// How a text is spelled. It is handed down from the object that is asked, so children need not agree with
-/// it.
+/// How a text is spelled. It is handed down from the object that is asked, whatever its children hold.
 struct NameDialect {
     VEXASNNameSyntax syntax;
     unsigned long codeSet;  ///< the tag of its string type
