@@ -19,7 +19,6 @@ crlnumber = crlnumber
 new_certs_dir = .
 default_md = sha256
 unique_subject = no
-preserve = yes
 policy = anything
 [anything]
 [extensions]
@@ -91,7 +90,7 @@ VEXBuffer Pki::derFrom(const std::string& arguments) const {
 void Pki::runCA(const std::string& issuer, const std::string& extensions,
                 const std::string& arguments) const {
     write("ca.cnf", bytes(caSettings + extensions + '\n'));
-    openssl("ca -batch -config ca.cnf -keyfile " + issuer + ".key " + arguments);
+    openssl("ca -batch -preserveDN -config ca.cnf -keyfile " + issuer + ".key " + arguments);
 }
 
 }  // namespace test
