@@ -1,0 +1,143 @@
+#include <vex/zrt.h>
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "support/asn1.h"
+#include "support/errors.h"
+#include "support/pki.h"
+
+namespace {
+
+using namespace test;
+using namespace std::string_literals;
+
+const std::string encryptedKey = "300b300506032a03040402aabb";
+const std::string label = "1a0161", trusted = "03020780";
+
+std::string record(const std::string& entry, const std::string& rest = label + trusted) {
+    return element("30", "020100" + entry + rest);
+}
+
+class Record : public testing::Test {
+protected:
+    Pki pki;
+    const std::string certificate = hex(pki.issueRoot("root"));
+    const std::string request = hex(pki.request("root"));
+    const std::string pending = element("a0", element("30", request + encryptedKey));
+    const std::string alone = element("a1", certificate);
+    const std::string withKey = element("a2", element("30", certificate + encryptedKey));
+};
+
+TEST_F(Record, HandsOutOnlyWhatItsKindOfEntryHolds) {
+    VEXASNKeyRecord key;
+    EXPECT_ERROR(key.getCertificate(), VEXASNException, ASN_WRONG_TYPE);
+    EXPECT_EQ(der(key), failure(ASN_VALUE_NOT_SET));
+    EXPECT_EQ(reencoded(key, record(withKey)), record(withKey));
+    EXPECT_EQ(der(key.getCertificate()), certificate);
+    EXPECT_EQ(der(*key.getEncryptedPrivateKeyInfo()), encryptedKey);
+    EXPECT_EQ(reencoded(key, record(alone)), record(alone));
+    EXPECT_EQ(der(key.getCertificate()), certificate);
+    EXPECT_EQ(key.getEncryptedPrivateKeyInfo(), nullptr);
+    ASSERT_EQ(decode(key, record(pending)), 0);
+    EXPECT_ERROR(key.getEncryptedPrivateKeyInfo(), VEXASNException, ASN_WRONG_TYPE);
+
+    VEXASNKeyPairRecord pair;
+    EXPECT_EQ(reencoded(pair, record(pending)), record(pending));
+    EXPECT_EQ(der(pair.getKeyPair().certificationRequest), request);
+    ASSERT_EQ(decode(pair, record(alone)), 0);
+    EXPECT_ERROR(pair.getKeyPair(), VEXASNException, ASN_WRONG_TYPE);
+}
+
+TEST_F(Record, IsBuiltThroughItsAccessors) {
+    VEXASNKeyRecord key;
+    key.version.set_value(0);
+    key.entry.select(VEXASNKeyRecordEntry::CERTIFICATE_WITH_PRIVATE_KEY);
+    ASSERT_EQ(decode(key.getCertificate(), certificate), 0);
+    ASSERT_EQ(decode(*key.getEncryptedPrivateKeyInfo(), encryptedKey), 0);
+    key.label.visible.set_value_visible("a");
+    key.label.select(VEXASNLabelString::VISIBLE);
+
+    const std::pair<long, const char*> flags[] = {{VEXASNKeyRecordFlags::trustedMask, "03020780"},
+                                                  {VEXASNKeyRecordFlags::defaultMask, "03020640"},
+                                                  {0x41, "03020182"},
+                                                  {0x80, "030100"}};
+    for (const auto& [mask, encoding] : flags) {
+        key.flags.set_value(mask);
+        EXPECT_EQ(der(key), record(withKey, label + encoding));
+    }
+}
+
+TEST_F(Record, KeepsItsUserFields) {
+    const std::string crl = hex(pki.crl("root"));
+    VEXASNKeyRecord key;
+    VEXASNCRLRecord revocations;
+    for (const char* fields : {"3009 3007 06032a0304 0500", "3000", ""}) {
+        const std::string keyRecord = record(alone, label + trusted + fields);
+        const std::string crlRecord = record(crl, label + fields);
+        EXPECT_EQ(reencoded(key, keyRecord), keyRecord);
+        EXPECT_EQ(reencoded(revocations, crlRecord), crlRecord);
+    }
+    EXPECT_EQ(decode(key, record(alone, label + trusted + "3000 0500")), ASN_UNCONSUMED_DATA);
+}
+
+std::string commonName(const std::string& string) {
+    return element("30", element("31", element("30", "0603550403" + string)));
+}
+
+TEST(TokenKeyRecord, HasOneEncodingUnderBothNames) {
+    const VEXBuffer alice = unhex(commonName("1305416c696365"));
+    const std::string encoding = element("30", "04020102 0403546f6b 02020400" + hex(alice));
+    EXPECT_EQ(hex(VEXPKCS11ASNKeyRecord("Tok", unhex("0102"), 1024, alice).getBuffer()), encoding);
+
+    const VEXCAPIASNKeyRecord key(unhex(encoding));
+    EXPECT_EQ(key.getSubjectName(), alice);
+    std::ostringstream shown;
+    key.dump(shown << std::hex);
+    EXPECT_EQ(shown.str(),
+              "\n  TokenLabel: Tok\n  ObjectId  : 0x0102\n  KeySize   : 1024\n  Subject   : CN=Alice");
+}
+
+TEST(TokenKeyRecord, TakesASubjectAsEncodingAsNameTextOrAsOneCommonName) {
+    const std::pair<std::string, const char*> cases[] = {
+        {"/O=Example/CN=Alice", "CN=Alice,O=Example"},
+        {"", ","},
+    };
+    for (const auto& [subject, shown] : cases) {
+        const auto name =
+            vex::decoded<VEXASNx500Name>(VEXPKCS11ASNKeyRecord("", {}, 0, bytes(subject)).getSubjectName());
+        EXPECT_STREQ(VEXASNUtility::getRFC2253String(*name, false, VEXASN_REP_UTF8).c_str(), shown);
+    }
+
+    const std::pair<std::string, std::string> values[] = {
+        {"Alice", "Alice"}, {"a/b", "a/b"}, {"a/O=b", "a/O=b"}, {"a, b", "a, b"}, {"#0500", "#0500"},
+        {"\"a\\", "\"a\\"}, {" a ", " a "}, {"Zo\xeb", "Zo?"},  {"a\0b"s, "a"}};
+    VEXPKCS11ASNKeyRecord key;
+    for (const auto& [subject, value] : values) {
+        VEXASNDirectoryString string;
+        ASSERT_EQ(string.set_value_C(value.c_str()), 0);
+        key.setSubjectName(bytes(subject));
+        EXPECT_EQ(hex(key.getSubjectName()), commonName(der(string))) << subject;
+    }
+}
+
+TEST(TokenKeyRecord, CutsALabelAtANulOnlyWhenItIsSet) {
+    VEXPKCS11ASNKeyRecord key(unhex("300c 0400 0403410042 020101 3000"));
+    EXPECT_EQ(key.getTokenLabel().size(), 3U);
+    key.setTokenLabel(key.getTokenLabel());
+    EXPECT_EQ(key.getTokenLabel().size(), 1U);
+}
+
+TEST(TokenKeyRecord, ThrowsTheStatusOfWhatFails) {
+    VEXPKCS11ASNKeyRecord key;
+    EXPECT_ERROR(key.getKeySize(), VEXASNException, ASN_VALUE_NOT_SET);
+    EXPECT_ERROR(key.getObjectId(), VEXASNException, ASN_VALUE_NOT_SET);
+    EXPECT_ERROR(key.getTokenLabel(), VEXASNException, ASN_VALUE_NOT_SET);
+    EXPECT_ERROR(key.getBuffer(), VEXASNException, ASN_VALUE_NOT_SET);
+    EXPECT_ERROR(key.setBuffer(unhex("3100")), VEXASNException, ASN_WRONG_TYPE);
+    key.setKeySize(0xFFFFFFFF);
+    EXPECT_EQ(key.getKeySize(), 0xFFFFFFFF);
+}
+
+}  // namespace

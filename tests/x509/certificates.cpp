@@ -1,0 +1,254 @@
+#include <vex/zrt.h>
+
+#include <gmock/gmock.h>
+#include <openssl/x509.h>
+
+#include "support/asn1.h"
+#include "support/pki.h"
+#include "support/roots.h"
+#include "support/x509.h"
+
+namespace {
+
+using namespace test;
+using testing::HasSubstr;
+
+// The members of a small certificate.
+const std::string v1 = "a003020100", v3 = "a003020102", serial = "020107";
+const std::string algorithm = "300506032b6570";
+const std::string name = "300c310a30080603550403130141";
+const std::string validity =
+    element("30", "170d" + hex(bytes("200101000000Z")) + "170d" + hex(bytes("300101000000Z")));
+const std::string publicKey = element("30", algorithm + "030200aa");
+const std::string mandatory = serial + algorithm + name + validity + name + publicKey;
+
+std::string signedWhole(const std::string& signedPart, const std::string& signature = "030200bb") {
+    return element("30", signedPart + algorithm + signature);
+}
+
+std::string extensions(const std::string& critical) {
+    return element("a3", element("30", element("30", "0603551d13" + critical + "04023000")));
+}
+
+long secondsOf(const ASN1_TIME* time) {
+    std::tm fields{};
+    EXPECT_EQ(ASN1_TIME_to_tm(time, &fields), 1);
+    return timegm(&fields);
+}
+
+long secondsOf(const VEXASNMerinTime& time) {
+    long seconds = 0;
+    EXPECT_EQ(time.get_value(seconds), 0);
+    return seconds;
+}
+
+std::string derOf(const ASN1_INTEGER* number) {
+    unsigned char encoding[64];
+    unsigned char* end = encoding;
+    const int length = i2d_ASN1_INTEGER(number, &end);
+    return hex(VEXASNCBuffer(encoding, length));
+}
+
+TEST(Certificate, ReadsEveryRootAsLibcryptoDoesAndWritesItBack) {
+    VEXASNx509Certificate certificate;  // one for all, so that nothing of the last may linger
+    const auto& tbs = certificate.tbsCertificate;
+    for (const auto& [file, encoding] : roots()) {
+        SCOPED_TRACE(file);
+        const unsigned char* octets = encoding.getValue();
+        const std::unique_ptr<X509, decltype(&X509_free)> theirs(
+            d2i_X509(nullptr, &octets, static_cast<long>(encoding.getLength())), X509_free);
+        ASSERT_TRUE(theirs);
+        ASSERT_EQ(decode(certificate, encoding), 0);
+
+        EXPECT_EQ(der(certificate), hex(encoding));
+        EXPECT_EQ(der(tbs), hex(tbs.readEncoding));
+        EXPECT_EQ(der(tbs.serialNumber), derOf(X509_get0_serialNumber(theirs.get())));
+        EXPECT_EQ(secondsOf(tbs.validity.notBefore), secondsOf(X509_get0_notBefore(theirs.get())));
+        EXPECT_EQ(secondsOf(tbs.validity.notAfter), secondsOf(X509_get0_notAfter(theirs.get())));
+        EXPECT_EQ(static_cast<int>(tbs.extensions.get_child_count()), X509_get_ext_count(theirs.get()));
+    }
+}
+
+TEST(Certificate, WritesBackWhatOpensslIssuesForEachKindOfKey) {
+    Pki pki;
+    for (const char* key :
+         {"rsa:1024", "ec -pkeyopt ec_paramgen_curve:P-256", "rsa-pss -pkeyopt rsa_keygen_bits:1024"}) {
+        CertificateProfile profile{caExtensions};
+        profile.key = std::string("-newkey ") + key;
+        const std::string encoding = hex(pki.issue("root", "root", profile));
+        EXPECT_EQ(reencoded<VEXASNx509Certificate>(encoding), encoding) << key;
+    }
+}
+
+TEST(Certificate, BuiltMemberByMemberIsVerifiedByOpenssl) {
+    const Signer signer;
+    VEXASNx509Certificate certificate;
+    auto& tbs = certificate.tbsCertificate;
+    tbs.version.set_value(VEXASN_X509_V3);
+    tbs.serialNumber.set_value(0x1234);
+    signer.identify(tbs.signature);
+    tbs.issuer.set_value_C("/O=Lab/CN=Root", '?');
+    tbs.validity.notBefore.set_value(VEXASNUTCDateTime{2020, 1, 2, 3, 4, 5, 0});
+    tbs.validity.notAfter.set_value(VEXASNUTCDateTime{2150, 6, 7, 8, 9, 10, 0});
+    tbs.subject.set_value_C("/O=Lab/CN=Root", '?');
+    EXPECT_EQ(der(tbs), failure(ASN_VALUE_NOT_SET));
+    signer.publicKey(tbs.subjectPublicKeyInfo);
+    tbs.subjectUniqueID.inner.set_value(unhex("c0de").getValue(), 16);
+
+    VEXASNXBasicConstraints constraints;
+    constraints.cA.set_value(true);
+    constraints.pathLenConstraint.set_value(3);
+    addExtension(tbs.extensions.inner, VEXASNOID::VALUE_BasicConstraints, constraints)
+        .critical.set_value(true);
+    VEXASNXKeyUsage usage;
+    usage.set_value(0x60);
+    addExtension(tbs.extensions.inner, VEXASNOID::VALUE_KeyUsage, usage);
+    signer.sign(tbs, certificate.signatureAlgorithm, certificate.signatureValue);
+
+    signer.write("built.der", VEXASNUtility::getDEREncoding(certificate));
+    signer.openssl("x509 -inform DER -in built.der -out built.pem");
+    signer.openssl("verify -check_ss_sig -CAfile built.pem built.pem");
+    const std::string shown = signer.openssl("x509 -in built.pem -noout -text");
+    for (const char* line : {"Version: 3", "4660 (0x1234)", "Jan  2 03:04:05 2020 GMT",
+                             "Jun  7 08:09:10 2150 GMT", "Subject Unique ID", "Basic Constraints: critical",
+                             "CA:TRUE, pathlen:3", "Certificate Sign, CRL Sign"})
+        EXPECT_THAT(shown, HasSubstr(line));
+}
+
+TEST(Certificate, KeepsTheSignedPartAsItWasRead) {
+    const std::string plain = element("30", mandatory);
+    const std::string unique = element("30", v3 + mandatory + "810200aa" + "820204b0");
+    const std::string emptyList = element("30", v3 + mandatory + "a3023000");
+    const struct {
+        std::string read, written;
+    } cases[] = {
+        {plain, plain},
+        {unique, unique},
+        {emptyList, emptyList},
+        {element("30", v1 + mandatory), plain},
+        {"3080" + mandatory + "0000", plain},
+        {element("30", serial + "308006032b65700000" + name + validity + name + publicKey), plain},
+        {element("30", v3 + mandatory + extensions("010100")),
+         element("30", v3 + mandatory + extensions(""))},
+        {element("30", v3 + mandatory + extensions("010101")),
+         element("30", v3 + mandatory + extensions("0101ff"))},
+    };
+    VEXASNx509Certificate certificate;
+    for (const auto& [read, written] : cases) {
+        EXPECT_EQ(reencoded(certificate, signedWhole(read)), signedWhole(written));
+        certificate.tbsCertificate.serialNumber.set_value(8);
+        EXPECT_EQ(hex(certificate.tbsCertificate.readEncoding), read);
+    }
+}
+
+TEST(Certificate, OnlyAFailureInsideTheSignedPartEmptiesItsKeptBytes) {
+    const std::string signedPart = element("30", mandatory);
+    const struct {
+        std::string input;
+        int status;
+        std::string kept;
+    } cases[] = {
+        {signedWhole(signedPart, "030208bb"), ASN_BAD_UNUSED_BITCOUNT, signedPart},
+        {"3100", ASN_WRONG_TYPE, signedPart},
+        {signedWhole(element("30", mandatory + "0500")), ASN_UNCONSUMED_DATA, ""},
+    };
+    VEXASNx509Certificate certificate;
+    for (const auto& [input, status, kept] : cases) {
+        EXPECT_EQ(decode(certificate, input), status);
+        EXPECT_FALSE(certificate.tbsCertificate.serialNumber.is_present());
+        EXPECT_EQ(hex(certificate.tbsCertificate.readEncoding), kept);
+    }
+}
+
+TEST(Certificate, CopiesNothingOfWhatFollowsTheSignedPart) {
+    VEXBuffer input = unhex(element("30", mandatory));
+    input += bytes(std::string(100000, 'x'));
+    const auto tbs = vex::decoded<VEXASNTBSCertificate>(input);
+    EXPECT_LT(tbs->readEncoding.capacity(), 1000U);
+}
+
+TEST(Certificate, WritesHeldDefaultsInBug56Mode) {
+    const std::string spelledOut = signedWhole(element("30", v1 + mandatory + extensions("010100")));
+    const std::string plain = signedWhole(element("30", mandatory + extensions("")));
+    VEXASNx509Certificate certificate;
+    for (const std::string& encoding : {spelledOut, plain}) {
+        ASSERT_EQ(decode(certificate, encoding), 0);
+        certificate.set_bug56mode(true);
+        EXPECT_EQ(der(certificate), encoding);
+    }
+
+    auto& tbs = certificate.tbsCertificate;
+    EXPECT_FALSE(tbs.version.is_present());
+    tbs.version.set_value(VEXASN_X509_V1);
+    tbs.extensions.inner[0]->critical.set_value(false);
+    EXPECT_EQ(der(certificate), spelledOut);
+    certificate.set_bug56mode(false);
+    EXPECT_EQ(der(certificate), plain);
+}
+
+TEST(Certificate, HasExtensionsOnlyWhileTheListHoldsAValue) {
+    VEXASNTBSCertificate tbs;
+    auto& list = tbs.extensions.inner;
+    ASSERT_EQ(decode(tbs, element("30", mandatory)), 0);
+    addExtension(list, VEXASNOID::VALUE_BasicConstraints, VEXASNXBasicConstraints());
+    EXPECT_EQ(der(tbs), element("30", mandatory + extensions("")));
+
+    list.add_child_before();
+    EXPECT_EQ(der(tbs), failure(ASN_VALUE_NOT_SET));  // rather than a certificate without its constraints
+    list.empty();
+    EXPECT_EQ(der(tbs), element("30", mandatory));
+}
+
+TEST(Version, KnowsThreeVersions) {
+    VEXASNVersion version;
+    VEXASNx509VersionType held = VEXASN_X509_V2;
+    EXPECT_EQ(version.get_value(held), 0);
+    EXPECT_EQ(held, VEXASN_X509_V1);
+
+    EXPECT_EQ(version.set_value(VEXASN_X509_V3), 0);
+    for (const int number : {-1, 3})
+        EXPECT_EQ(version.set_value(static_cast<VEXASNx509VersionType>(number)), ASN_INVALID_VALUE);
+    EXPECT_EQ(der(version), v3);
+
+    const std::pair<const char*, int> unknown[] = {{"a003020103", ASN_INVALID_VALUE},
+                                                   {"a0030201ff", ASN_INVALID_VALUE},
+                                                   {"a00702050100000002", ASN_VALUE_OVERFLOW}};
+    for (const auto& [encoding, status] : unknown) {
+        ASSERT_EQ(decode(version, encoding), 0);
+        EXPECT_EQ(version.get_value(held), status);
+        EXPECT_EQ(held, VEXASN_X509_V1);
+    }
+}
+
+TEST(CertificatePair, ReadsASingleCertificateIntoForward) {
+    const std::string certificate = signedWhole(element("30", mandatory));
+    VEXASNCertificatePair pair;
+    EXPECT_EQ(der(pair), "3000");
+    ASSERT_EQ(decode(pair.reverse, certificate), 0);
+    EXPECT_EQ(reencoded(pair, der(pair)), element("30", certificate));
+    EXPECT_TRUE(pair.forward.is_present());
+    EXPECT_FALSE(pair.reverse.is_present());
+
+    const std::string both = element("30", certificate + certificate);
+    EXPECT_EQ(reencoded(pair, both), both);
+}
+
+TEST(Certificate, IndexTypesTellThemselvesApart) {
+    const VEXASNx509Certificate certificate;
+    const VEXASNIssuerAndSerialNumber issuerAndSerial;
+    const VEXASNTBSCertList working;
+    const VEXASNTBSCertListEx full;
+    const std::pair<const VEXASNObject*, VEXASNObject::Identity> classes[] = {
+        {&certificate, VEXASNObject::isSameClass},
+        {&certificate.tbsCertificate, VEXASNTBSCertificate::isSameClass},
+        {&certificate.tbsCertificate.subjectPublicKeyInfo, VEXASNSubjectPublicKeyInfo::isSameClass},
+        {&issuerAndSerial, VEXASNIssuerAndSerialNumber::isSameClass},
+        {&working, VEXASNTBSCertList::isSameClass},
+        {&full, VEXASNTBSCertListEx::isSameClass},
+    };
+    for (const auto& [object, identity] : classes)
+        for (const auto& [other, isSameClass] : classes)
+            EXPECT_EQ(isSameClass(*object), object == other);
+}
+
+}  // namespace

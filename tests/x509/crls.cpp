@@ -1,0 +1,151 @@
+#include <vex/zrt.h>
+
+#include <gmock/gmock.h>
+
+#include "support/asn1.h"
+#include "support/errors.h"
+#include "support/pki.h"
+#include "support/x509.h"
+
+namespace {
+
+using namespace test;
+using testing::HasSubstr;
+
+constexpr unsigned long reasonCode[] = {2, 5, 29, 21};
+const std::string date = "170d" + hex(bytes("200101000000Z"));
+const std::string laterDate = "170d" + hex(bytes("210101000000Z"));
+
+std::string entry(const std::string& serial, const std::string& rest = date) {
+    return element("30", element("02", serial) + rest);
+}
+
+/// A signed part with this after its thisUpdate.
+std::string signedPart(const std::string& rest) {
+    return element("30",
+                   "300506032b6570"
+                   "3000" +
+                       date + rest);
+}
+
+/// The entry that is found, "none", or the failure.
+std::string search(const VEXASNTBSCertList& list, const std::string& serial) {
+    VEXASNInteger number;
+    EXPECT_EQ(decode(number, element("02", serial)), 0);
+    VEXASNRevokedCertificate found;
+    EXPECT_EQ(decode(found, entry("77")), 0);
+    bool isRevoked = false;
+    const int status =
+        thrownBy<VEXASNException>([&] { isRevoked = list.findRevokedCertificate(number, found); }).getError();
+    if (isRevoked)
+        return der(found);
+    EXPECT_EQ(der(found), entry("77"));
+    return status == 0 ? "none" : failure(status);
+}
+
+TEST(Crl, BothFormsReadWhatOpensslIssues) {
+    Pki pki;
+    pki.issueRoot("root");
+    pki.issue("first", "root");
+    pki.issue("second", "root");
+    VEXASNCertificateList working;
+    VEXASNCertificateListEx full;
+    for (const auto& revoked : {std::vector<std::string>{"first", "second"}, {}, {"second"}}) {
+        const std::string encoding = hex(pki.crl("root", {revoked}));
+        EXPECT_EQ(reencoded(working, encoding), encoding);
+        EXPECT_EQ(reencoded(full, encoding), encoding);
+
+        const auto& entries = full.tbsCertList.revokedCertificates;
+        ASSERT_EQ(entries.get_child_count(), revoked.size());
+        EXPECT_EQ(working.tbsCertList.revokedCertificates.is_present(), !revoked.empty());
+        ASSERT_EQ(working.tbsCertList.crlExtensions.get_child_count(), 1U);
+        EXPECT_TRUE(working.tbsCertList.crlExtensions.inner[0]->extnID.is_equal(VEXASNOID::VALUE_CRLNumber));
+        EXPECT_EQ(search(working.tbsCertList, "1001"), "none");
+        EXPECT_EQ(search(working.tbsCertList, "1003"),
+                  revoked.empty() ? "none" : der(*entries[revoked.size() - 1]));
+    }
+}
+
+TEST(Crl, BuiltMemberByMemberIsVerifiedByOpenssl) {
+    const Signer signer;
+    VEXASNCertificateListEx crl;
+    auto& tbs = crl.tbsCertList;
+    tbs.version.set_value(1);
+    signer.identify(tbs.signature);
+    tbs.issuer.set_value_C("/CN=Root", '?');
+    tbs.thisUpdate.set_value(VEXASNUTCDateTime{2020, 1, 2, 3, 4, 5, 0});
+    EXPECT_THAT(der(tbs), testing::EndsWith(der(tbs.thisUpdate)));
+    tbs.nextUpdate.set_value(VEXASNUTCDateTime{2050, 1, 1, 0, 0, 0, 0});
+    for (const long serial : {0xAB, 0xCD}) {
+        auto& revoked = *tbs.revokedCertificates.add_child();
+        revoked.userCertificate.set_value(serial);
+        EXPECT_EQ(der(tbs), failure(ASN_VALUE_NOT_SET));
+        revoked.revocationDate.set_value(VEXASNUTCDateTime{2019, 5, 6, 7, 8, 9, 0});
+    }
+    VEXASNXCRLReason reason;
+    reason.set_value(4);
+    addExtension(tbs.revokedCertificates[1]->crlEntryExtensions, reasonCode, reason);
+    VEXASNXIssuingDistributionPoint scope;
+    scope.onlyContainsCACerts.inner.set_value(true);
+    scope.onlySomeReasons.inner.set_value(0x42);
+    addExtension(tbs.crlExtensions.inner, VEXASNOID::VALUE_IssuingDistributionPoint, scope);
+    signer.sign(tbs, crl.signatureAlgorithm, crl.signatureValue);
+
+    signer.write("built.der", VEXASNUtility::getDEREncoding(crl));
+    signer.openssl("req -x509 -key signer.key -subj /CN=Root -out root.pem");
+    const std::string shown = signer.openssl("crl -inform DER -in built.der -CAfile root.pem -noout -text");
+    for (const char* line : {"verify OK", "Version 2", "Next Update: Jan  1 00:00:00 2050 GMT",
+                             "Serial Number: AB", "Serial Number: CD", "May  6 07:08:09 2019 GMT",
+                             "Superseded", "Only CA Certificates", "Key Compromise, Certificate Hold"})
+        EXPECT_THAT(shown, HasSubstr(line));
+}
+
+TEST(Crl, FindsTheFirstEntryWithTheSameOctetsAndNeverPassesDamageForAbsence) {
+    const std::string wanted = entry("05");
+    const struct {
+        const char* what;
+        std::string entries, result;
+    } cases[] = {
+        {"no entries", "", "none"},
+        {"the first of two", entry("04") + entry("05", laterDate) + wanted, entry("05", laterDate)},
+        {"other octets", entry("0005") + entry("0500") + entry(""), "none"},
+        {"long lengths", "308113 02810105" + date, wanted},
+        {"indefinite entries", "3080 020104" + date + "0000 3080 020105" + date + "0000", wanted},
+        {"a bad date elsewhere", entry("04", "170141") + wanted, wanted},
+        {"damage after the match", wanted + "ff", wanted},
+        {"closing zeros", entry("04") + "0000", "none"},
+        {"a bad date in the match", entry("05", "170141"), failure(ASN_WRONG_TYPE)},
+        {"too much in the match", entry("05", date + "0500"), failure(ASN_UNCONSUMED_DATA)},
+        {"zeros that hide entries", "0000" + wanted, failure(ASN_WRONG_TYPE)},
+        {"no SEQUENCE", "0500" + wanted, failure(ASN_WRONG_TYPE)},
+        {"a primitive entry", "1003020104" + wanted, failure(ASN_MUST_BE_CONSTRUCTED)},
+        {"no serial number", element("30", date) + wanted, failure(ASN_WRONG_TYPE)},
+        {"a constructed serial number", element("30", "2203020105" + date), failure(ASN_MUST_BE_PRIMITIVE)},
+        {"an endless serial number", element("30", "0280050000" + date), failure(ASN_INDEFINITE_NOT_ALLOWED)},
+        {"a serial number beyond its entry", "30020201" + wanted, failure(ASN_NO_MORE_DATA)},
+        {"an entry beyond the list", "307f020104" + wanted, failure(ASN_NO_MORE_DATA)},
+        {"an entry without its end", "3080 020104" + date + "0500", failure(ASN_INVALID_ENCODING)},
+    };
+    VEXASNTBSCertList list;
+    for (const auto& [what, entries, result] : cases) {
+        ASSERT_EQ(decode(list, signedPart(element("30", entries))), 0) << what;
+        EXPECT_EQ(search(list, "05"), result) << what;
+    }
+}
+
+TEST(Crl, TheWorkingFormKeepsOnlyASequenceOfDefiniteLength) {
+    const std::string indefinite = signedPart("3080" + entry("05") + "0000");
+    const std::string definite = signedPart(element("30", entry("05")));
+    EXPECT_EQ(reencoded<VEXASNTBSCertList>(indefinite), failure(ASN_INDEFINITE_NOT_ALLOWED));
+    EXPECT_EQ(reencoded<VEXASNTBSCertListEx>(indefinite), definite);
+    EXPECT_EQ(reencoded<VEXASNTBSCertList>(signedPart("1000")), failure(ASN_MUST_BE_CONSTRUCTED));
+    EXPECT_EQ(reencoded<VEXASNTBSCertList>(signedPart("3100")), failure(ASN_UNCONSUMED_DATA));
+
+    VEXASNTBSCertList list;
+    ASSERT_EQ(decode(list, signedPart("")), 0);
+    const VEXBuffer content = unhex(entry("05"));
+    list.revokedCertificates.set_value(content.getValue(), content.getLength());
+    EXPECT_EQ(der(list), definite);
+}
+
+}  // namespace
