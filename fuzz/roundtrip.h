@@ -3,6 +3,7 @@
 #include <vex/zrt.h>
 
 #include <cstdlib>
+#include <memory>
 
 namespace fuzz {
 
@@ -30,6 +31,18 @@ inline bool checkRoundTrip(VEXASNObject& object, const VEXASNCBuffer& input) {
     in = input;
     require(object.read(in) == 0);
     return true;
+}
+
+/// The same for a type that must be able to write whatever it has read.
+inline bool checkRewritable(VEXASNObject& object, const VEXASNCBuffer& input) {
+    const bool decoded = checkRoundTrip(object, input);
+    require(!decoded || object.get_encoding() == 0);
+    return decoded;
+}
+
+template <class... Types>
+void checkRewritableAs(const VEXASNCBuffer& input) {
+    (checkRewritable(*std::make_unique<Types>(), input), ...);
 }
 
 }  // namespace fuzz

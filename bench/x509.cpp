@@ -1,0 +1,208 @@
+// Certificates and CRLs, against libcrypto.
+
+#include <vex/zrt.h>
+
+#include <malloc.h>
+#include <openssl/x509v3.h>
+
+#include <ctime>
+#include <memory>
+#include <stdexcept>
+
+#include "../tests/support/roots.h"
+#include "figures.h"
+
+namespace {
+
+using bench::AT_LEAST;
+using bench::AT_MOST;
+using bench::ratio;
+
+constexpr long entryCount = 100000;
+constexpr long firstSerial = 0x10000000;
+constexpr long lastSerial = firstSerial + entryCount - 1;
+constexpr std::time_t revokedAt = 1700000000;
+constexpr unsigned long reasonCode[] = {2, 5, 29, 21};
+
+template <class Type>
+using Owned = std::unique_ptr<Type, void (*)(Type*)>;
+
+void require(bool holds) {
+    if (!holds)
+        throw std::runtime_error("a benchmark did not do its work");
+}
+
+long reasonFor(long serial) {
+    return CRL_REASON_KEY_COMPROMISE + serial % CRL_REASON_CESSATION_OF_OPERATION;
+}
+
+// What libcrypto does
+
+Owned<X509_CRL> theirDecoded(const VEXBuffer& der) {
+    const unsigned char* octets = der.getValue();
+    return {d2i_X509_CRL(nullptr, &octets, static_cast<long>(der.getLength())), X509_CRL_free};
+}
+
+VEXBuffer theirEncoding(X509_CRL& crl) {
+    VEXASNBuffer der;
+    unsigned char* octets = der.grow(i2d_X509_CRL(&crl, nullptr));
+    i2d_X509_CRL(&crl, &octets);
+    return der;
+}
+
+void addTheirEntries(X509_CRL& crl) {
+    const Owned<ASN1_INTEGER> number(ASN1_INTEGER_new(), ASN1_INTEGER_free);
+    const Owned<ASN1_ENUMERATED> reason(ASN1_ENUMERATED_new(), ASN1_ENUMERATED_free);
+    const Owned<ASN1_TIME> date(ASN1_TIME_set(nullptr, revokedAt), ASN1_TIME_free);
+    for (long serial = firstSerial; serial <= lastSerial; ++serial) {
+        X509_REVOKED* entry = X509_REVOKED_new();
+        ASN1_INTEGER_set(number.get(), serial);
+        X509_REVOKED_set_serialNumber(entry, number.get());
+        X509_REVOKED_set_revocationDate(entry, date.get());
+        ASN1_ENUMERATED_set(reason.get(), reasonFor(serial));
+        X509_REVOKED_add1_ext_i2d(entry, NID_crl_reason, reason.get(), 0, 0);
+        X509_CRL_add0_revoked(&crl, entry);
+    }
+}
+
+/// Both libraries add their entries to this one, so that no signing is measured.
+const VEXBuffer& emptyCrl() {
+    static const VEXBuffer der = [] {
+        const Owned<X509_CRL> crl(X509_CRL_new(), X509_CRL_free);
+        const Owned<EVP_PKEY> key(EVP_PKEY_Q_keygen(nullptr, nullptr, "ED25519"), EVP_PKEY_free);
+        const Owned<ASN1_TIME> date(ASN1_TIME_set(nullptr, revokedAt), ASN1_TIME_free);
+        X509_CRL_set_version(crl.get(), X509_CRL_VERSION_2);
+        X509_CRL_set1_lastUpdate(crl.get(), date.get());
+        require(X509_CRL_sign(crl.get(), key.get(), nullptr) > 0);
+        return theirEncoding(*crl);
+    }();
+    return der;
+}
+
+const VEXBuffer& largeCrl() {
+    static const VEXBuffer der = [] {
+        const auto crl = theirDecoded(emptyCrl());
+        addTheirEntries(*crl);
+        return theirEncoding(*crl);
+    }();
+    return der;
+}
+
+void decodeRootsLibcrypto(benchmark::State& state) {
+    const auto roots = test::roots();
+    for (auto _ : state) {
+        for (const auto& root : roots) {
+            const unsigned char* octets = root.der.getValue();
+            const Owned<X509> certificate(d2i_X509(nullptr, &octets, static_cast<long>(root.der.getLength())),
+                                          X509_free);
+            require(certificate != nullptr);
+        }
+    }
+}
+
+void searchCrlLibcrypto(benchmark::State& state) {
+    const VEXBuffer& der = largeCrl();
+    const Owned<ASN1_INTEGER> serial(ASN1_INTEGER_new(), ASN1_INTEGER_free);
+    ASN1_INTEGER_set(serial.get(), lastSerial);
+    X509_REVOKED* entry = nullptr;
+    for (auto _ : state)
+        require(X509_CRL_get0_by_serial(theirDecoded(der).get(), &entry, serial.get()) == 1);
+}
+
+void decodeCrlLibcrypto(benchmark::State& state) {
+    const VEXBuffer& der = largeCrl();
+    for (auto _ : state)
+        require(theirDecoded(der) != nullptr);
+}
+
+void buildCrlLibcrypto(benchmark::State& state) {
+    const long length = static_cast<long>(largeCrl().getLength());
+    for (auto _ : state) {
+        const auto crl = theirDecoded(emptyCrl());
+        addTheirEntries(*crl);
+        // Given no buffer, it encodes once less than if it were asked for the length first.
+        unsigned char* der = nullptr;
+        require(i2d_X509_CRL(crl.get(), &der) == length);
+        OPENSSL_free(der);
+    }
+}
+
+// The same with this library
+
+void addEntries(VEXASNRevokedCertificates& entries) {
+    std::tm date{};
+    gmtime_r(&revokedAt, &date);
+    VEXASNXCRLReason reason;
+    for (long serial = firstSerial; serial <= lastSerial; ++serial) {
+        VEXASNRevokedCertificate& entry = *entries.add_child();
+        entry.userCertificate.set_value(serial);
+        entry.revocationDate.set_value(&date);
+        reason.set_value(reasonFor(serial));
+        VEXASNx509Extension& extension = *entry.crlEntryExtensions.add_child();
+        extension.extnID.set_value(reasonCode);
+        extension.extnValue.set_value(VEXASNUtility::getDEREncoding(reason).get());
+    }
+}
+
+double heapInUse() {
+    const auto heap = mallinfo2();
+    return static_cast<double>(heap.uordblks + heap.hblkhd);
+}
+
+double heapHeldPerOctet(const VEXBuffer& der) {
+    const double before = heapInUse();
+    const auto crl = vex::decoded<VEXASNCertificateList>(der);
+    return (heapInUse() - before) / static_cast<double>(der.getLength());
+}
+
+void decodeRoots(benchmark::State& state) {
+    const auto roots = test::roots();
+    for (auto _ : state)
+        for (const auto& root : roots)
+            vex::decoded<VEXASNx509Certificate>(root.der);
+}
+
+void searchCrl(benchmark::State& state) {
+    const VEXBuffer& der = largeCrl();
+    VEXASNInteger serial;
+    serial.set_value(lastSerial);
+    VEXASNRevokedCertificate entry;
+    for (auto _ : state)
+        require(vex::decoded<VEXASNCertificateList>(der)->tbsCertList.findRevokedCertificate(serial, entry));
+    state.counters["heap"] = heapHeldPerOctet(der);
+}
+
+void decodeCrl(benchmark::State& state) {
+    const VEXBuffer& der = largeCrl();
+    for (auto _ : state)
+        vex::decoded<VEXASNCertificateListEx>(der);
+}
+
+void buildCrl(benchmark::State& state) {
+    const VEXBuffer& expected = largeCrl();
+    for (auto _ : state) {
+        const auto crl = vex::decoded<VEXASNCertificateListEx>(emptyCrl());
+        addEntries(crl->tbsCertList.revokedCertificates);
+        require(VEXASNUtility::getDEREncoding(*crl) == expected);
+    }
+}
+
+BENCHMARK(decodeRoots);
+BENCHMARK(decodeRootsLibcrypto);
+BENCHMARK(searchCrl);
+BENCHMARK(searchCrlLibcrypto);
+BENCHMARK(decodeCrl);
+BENCHMARK(decodeCrlLibcrypto);
+BENCHMARK(buildCrl);
+BENCHMARK(buildCrlLibcrypto);
+
+const bench::Figure figures[] = {
+    {"decode the roots: libcrypto / ours", ratio("decodeRootsLibcrypto", "decodeRoots"), AT_LEAST, 10},
+    {"decode and search a large CRL: libcrypto / ours", ratio("searchCrlLibcrypto", "searchCrl"), AT_LEAST,
+     25},
+    {"heap held by that CRL / its size", bench::counter("searchCrl", "heap"), AT_MOST, 2},
+    {"decode it in the full form: ours / libcrypto", ratio("decodeCrl", "decodeCrlLibcrypto"), AT_MOST, 3},
+    {"build and encode it: ours / libcrypto", ratio("buildCrl", "buildCrlLibcrypto"), AT_MOST, 3},
+};
+
+}  // namespace
