@@ -228,7 +228,7 @@ public:
     static constexpr long maxIterations = 10'000'000;
 
     /// Encrypts with a new salt of 8 bytes and 5 iterations.
-    static void getEncryptedPrivateKeyInfo(VEXASNOID::Type scheme, const VEXASNPrivateKeyInfo& key,
+    static void getEncryptedPrivateKeyInfo(VEXASNOID::Type type, const VEXASNPrivateKeyInfo& key,
                                            const Bytes& password, VEXASNEncryptedPrivateKeyInfo& out,
                                            const Factory* factory = nullptr);
     /// Decrypts into `out`, which should be built with VEXASN_SECURE. A wrong password shows as the

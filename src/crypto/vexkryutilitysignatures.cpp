@@ -1,0 +1,137 @@
+// Signatures by algorithm identifier, and those of certificates and requests.
+
+#include <vex/asn1/vexasnstatus.h>
+#include <vex/crypto/vexkryexception.h>
+#include <vex/crypto/vexkryutility.h>
+#include <vex/keys/vexasncertificationrequest.h>
+#include <vex/runtime/vextrace.h>
+#include <vex/x509/vexasnutility.h>
+#include <vex/x509/vexasnx509certificate.h>
+
+#include "crypto/arcs.h"
+
+namespace {
+
+using Utility = VEXKRYUtility;
+using OID = VEXASNOID;
+
+struct Scheme {
+    vex::Arcs arcs;
+    decltype(&Utility::signData_SHA1WithRSA) sign;
+    decltype(&Utility::verifyData_SHA1WithRSA) verify;
+};
+
+#define OPERATIONS(name) Utility::signData_##name, Utility::verifyData_##name
+constexpr Scheme schemes[] = {
+    {OID::VALUE_MD2WithRSASignature, OPERATIONS(MD2WithRSA)},
+    {OID::VALUE_MD5WithRSASignature, OPERATIONS(MD5WithRSA)},
+    {OID::VALUE_SHA1WithRSASignature, OPERATIONS(SHA1WithRSA)},
+    {OID::VALUE_SHA1WithRSASignature_OIW, OPERATIONS(SHA1WithRSA)},
+    {OID::VALUE_SHA1WithDSASignature, OPERATIONS(SHA1WithDSA)},
+    {OID::VALUE_SHA1WithDSASignature_OIW, OPERATIONS(SHA1WithDSA)},
+    {OID::VALUE_SHA224WithRSASignature, OPERATIONS(SHA224WithRSA)},
+    {OID::VALUE_SHA256WithRSASignature, OPERATIONS(SHA256WithRSA)},
+    {OID::VALUE_SHA384WithRSASignature, OPERATIONS(SHA384WithRSA)},
+    {OID::VALUE_SHA512WithRSASignature, OPERATIONS(SHA512WithRSA)},
+};
+
+const Scheme& schemeOf(const VEXASNAlgorithmID& identifier) {
+    if (const Scheme* scheme = vex::rowFor(identifier.algorithm, schemes))
+        return *scheme;
+    throw VEXKRYException(VEX_HERE, VEXKRY_ERR_INVALID_ALGORITHM);
+}
+
+void requireType(const VEXKRYKey& key, VEXKRYKey::Type type) {
+    if (key.getType() != type)
+        throw VEXKRYException(VEX_HERE, VEXKRY_ERR_INVALID_KEY);
+}
+
+bool verifies(const VEXASNSubjectPublicKeyInfo& key, const VEXASNAlgorithmID& algorithm, const VEXASNCBuffer& data,
+              const VEXASNBitString& signature, const VEXKRYAlgorithmFactory* factory) {
+    try {
+        return Utility::verifyData(key, algorithm, data, signature, factory);
+    } catch (...) {
+        return false;
+    }
+}
+
+// Which extensions an issuer wrote with "critical FALSE", although DER leaves a DEFAULT out (X.690, 11.5).
+enum ExplicitFlags { ALL_BUT_KEY_IDENTIFIERS, ALL_EXTENSIONS };
+
+bool isKeyIdentifier(const VEXASNx509Extension& extension) {
+    return extension.extnID.is_equal(OID::VALUE_AuthorityKeyIdentifier) ||
+           extension.extnID.is_equal(OID::VALUE_SubjectKeyIdentifier);
+}
+
+VEXBuffer withExplicitDefaults(const VEXASNx509Certificate& certificate, ExplicitFlags flags) {
+    const auto whole = vex::copyOf(certificate);
+    VEXASNTBSCertificate& copy = whole->tbsCertificate;
+    copy.set_bug56mode(true);
+    if (!copy.version.is_present())
+        VEX_ASN_CHECK(copy.version.set_value(VEXASN_X509_V1));
+    for (VEXASNx509Extension& extension : copy.extensions.inner)
+        if (!extension.critical.is_present() && (flags == ALL_EXTENSIONS || !isKeyIdentifier(extension)))
+            VEX_ASN_CHECK(extension.critical.set_value(false));
+    return VEXASNUtility::getDEREncoding(copy);
+}
+
+// A signature over the octets as read says nothing about values that were changed since.
+bool standsAsRead(const VEXASNTBSCertificate& signedPart) {
+    VEXASNTBSCertificate asRead;
+    VEXASNCBuffer octets = signedPart.readEncoding;
+    return asRead.read(octets) == 0 && VEXASNObject::compare(asRead, *vex::copyOf(signedPart)) == 0;
+}
+
+}  // namespace
+
+void VEXKRYUtility::signData(const VEXKRYKey& key, const VEXASNAlgorithmID& algorithm, const Bytes& data,
+                             VEXASNBitString& signature, const Factory* factory) {
+    VEX_TRACE_SCOPE(VEX_COMPONENT_CRYPTO, "signData(vexkrykey)");
+    requireType(key, VEXKRYKey::TYPE_PRIVATE);
+    convertBitString(schemeOf(algorithm).sign(key, data, factory).get(), signature);
+}
+
+void VEXKRYUtility::signData(const VEXASNPrivateKeyInfo& key, const VEXASNAlgorithmID& algorithm, const Bytes& data,
+                             VEXASNBitString& signature, const Factory* factory) {
+    VEX_TRACE_SCOPE(VEX_COMPONENT_CRYPTO, "signData(pki)");
+    signData(convertPrivateKey(key), algorithm, data, signature, factory);
+}
+
+bool VEXKRYUtility::verifyData(const VEXKRYKey& key, const VEXASNAlgorithmID& algorithm, const Bytes& data,
+                               const VEXASNBitString& signature, const Factory* factory) {
+    VEX_TRACE_SCOPE(VEX_COMPONENT_CRYPTO, "verifyData(vexkrykey)");
+    requireType(key, VEXKRYKey::TYPE_PUBLIC);
+    const VEXBuffer octets = convertBitString(signature);
+    return schemeOf(algorithm).verify(key, data, octets.get(), factory);
+}
+
+bool VEXKRYUtility::verifyData(const VEXASNSubjectPublicKeyInfo& key, const VEXASNAlgorithmID& algorithm,
+                               const Bytes& data, const VEXASNBitString& signature, const Factory* factory) {
+    VEX_TRACE_SCOPE(VEX_COMPONENT_CRYPTO, "verifyData(spki)");
+    return verifyData(convertPublicKey(key), algorithm, data, signature, factory);
+}
+
+bool VEXKRYUtility::isCertReqSigned(const VEXASNCertificationRequest& request, const Factory* factory) {
+    VEX_TRACE_SCOPE(VEX_COMPONENT_CRYPTO, "isCertReqSigned");
+    const VEXASNCertificationRequestInfo& info = request.certificationRequestInfo;
+    const VEXBuffer der = VEXASNUtility::getDEREncoding(info);
+    return verifies(info.subjectPKInfo, request.signatureAlgorithm, der.get(), request.signature, factory);
+}
+
+bool VEXKRYUtility::isSignedBy(const VEXASNx509Certificate& subject, const VEXASNx509Certificate& issuer,
+                               const Factory* factory) {
+    VEX_TRACE_SCOPE(VEX_COMPONENT_CRYPTO, "isSignedBy");
+    const auto wasSigned = [&](const Bytes& encoding) {
+        return verifies(issuer.tbsCertificate.subjectPublicKeyInfo, subject.signatureAlgorithm, encoding,
+                        subject.signatureValue, factory);
+    };
+    const VEXASNTBSCertificate& signedPart = subject.tbsCertificate;
+    return wasSigned(VEXASNUtility::getDEREncoding(signedPart).get()) ||
+           wasSigned(withExplicitDefaults(subject, ALL_BUT_KEY_IDENTIFIERS).get()) ||
+           wasSigned(withExplicitDefaults(subject, ALL_EXTENSIONS).get()) ||
+           (standsAsRead(signedPart) && wasSigned(signedPart.readEncoding));
+}
+
+bool VEXKRYUtility::isSelfSigned(const VEXASNx509Certificate& certificate, const Factory* factory) {
+    return isSignedBy(certificate, certificate, factory);
+}
