@@ -63,7 +63,8 @@ private:
         const unsigned int size = blocks * blockSize - pendingSize();
         const std::uint64_t bits = length_ * CHAR_BIT;
         for (unsigned int i = 0; i < sizeof bits; ++i)
-            padding[Order == ByteOrder::Big ? size - 1 - i : size - lengthFieldSize + i] = bits >> i * CHAR_BIT;
+            padding[Order == ByteOrder::Big ? size - 1 - i : size - lengthFieldSize + i] =
+                bits >> i * CHAR_BIT;
         update({padding.data(), size});
     }
 

@@ -82,9 +82,10 @@ auto Composite::dispatch(AlgorithmFactoryMethodID id, const char* name, Make mak
     return decltype(make(*this))();
 }
 
-#define VEX_KRY_DISPATCH(number, id, make, Kind, SHAPE) \
-    VEXKRY##Kind##Algorithm* Composite::make(VEX_KRY_PARAMETERS_##SHAPE) const { \
-        return dispatch(AFMID_##id, #make, [&](const Factory& factory) { return factory.make(VEX_KRY_ARGUMENTS_##SHAPE); }); \
+#define VEX_KRY_DISPATCH(number, id, make, Kind, SHAPE)                                                   \
+    VEXKRY##Kind##Algorithm* Composite::make(VEX_KRY_PARAMETERS_##SHAPE) const {                          \
+        return dispatch(AFMID_##id, #make,                                                                \
+                        [&](const Factory& factory) { return factory.make(VEX_KRY_ARGUMENTS_##SHAPE); }); \
     }
 VEX_KRY_METHODS(VEX_KRY_DISPATCH)
 

@@ -57,11 +57,13 @@ Factory* loadNcipher(const Info::NCIPHER& info) {
         if (failure.getError() != VEX_ERR_LOAD_LIBRARY_FAILED)
             throw VEXException(failure);
         VEX_TRACE_EXCEPTION(VEX_COMPONENT_CRYPTO, failure);
-        VEX_TRACE(VEX_COMPONENT_CRYPTO, VEX_LEVEL_MESSAGE,
-                  "Ncipher vex_load_library failed on sun.  This is normal if the software is not installed.  "
-                  "Exception is being converted to a not_supported exception.");
+        VEX_TRACE(
+            VEX_COMPONENT_CRYPTO, VEX_LEVEL_MESSAGE,
+            "Ncipher vex_load_library failed on sun.  This is normal if the software is not installed.  "
+            "Exception is being converted to a not_supported exception.");
         throw VEXKRYException(VEX_HERE, VEX_ERR_NOT_SUPPORTED,
-                              "NCIPHER hardware attachment failed on Solaris during load library", failure.getError());
+                              "NCIPHER hardware attachment failed on Solaris during load library",
+                              failure.getError());
     }
 }
 
@@ -70,7 +72,8 @@ Factory* loadNcipher(const Info::NCIPHER& info) {
 Factory* Attributes::getAlgorithmFactory(const char* shortName, const char* /*libraryFileName*/,
                                          const void* attachInfo) {
     VEX_TRACE_SCOPE(VEX_COMPONENT_CRYPTO, "getAlgorithmFactory");
-    return vex::connectPlugin<Factory, VEXKRYException>(shortName, attachInfo, {VEXKRY_ERR_INVALID_IMPL_LIBRARY});
+    return vex::connectPlugin<Factory, VEXKRYException>(shortName, attachInfo,
+                                                        {VEXKRY_ERR_INVALID_IMPL_LIBRARY});
 }
 
 const Factory* Composite::getDefaultImpl() {

@@ -7,10 +7,12 @@
 namespace {
 
 constexpr const char* typeNames[] = {"TYPE_NONE", "TYPE_PUBLIC", "TYPE_PRIVATE", "TYPE_SECRET"};
-constexpr const char* algorithmNames[] = {"ALGORITHM_NONE", "ALGORITHM_RSA", "ALGORITHM_DSA", "ALGORITHM_DES",
-    "ALGORITHM_DES2KEY", "ALGORITHM_DES3KEY", "ALGORITHM_RC2", "ALGORITHM_RC4", "ALGORITHM_AES"};
+constexpr const char* algorithmNames[] = {"ALGORITHM_NONE", "ALGORITHM_RSA",     "ALGORITHM_DSA",
+                                          "ALGORITHM_DES",  "ALGORITHM_DES2KEY", "ALGORITHM_DES3KEY",
+                                          "ALGORITHM_RC2",  "ALGORITHM_RC4",     "ALGORITHM_AES"};
 constexpr const char* formatNames[] = {"FORMAT_NONE", "FORMAT_CLEAR_BUFFER",
-    "FORMAT_ASNSUBJECTPUBLICKEYINFO_DER", "FORMAT_ASNPRIVATEKEYINFO_DER", "FORMAT_PKCS11"};
+                                       "FORMAT_ASNSUBJECTPUBLICKEYINFO_DER", "FORMAT_ASNPRIVATEKEYINFO_DER",
+                                       "FORMAT_PKCS11"};
 
 template <std::size_t Count>
 const char* nameOf(int value, const char* const (&names)[Count]) {

@@ -66,11 +66,13 @@ unsigned int integerBits(const VEXASNCBuffer& der) {
 
 // The prime p comes first in Dss-Parms (RFC 3279, 2.3.2).
 unsigned int primeBits(const VEXASNAlgorithmID& identifier) {
-    return integerBits(contentOf(VEXASNUtility::getDEREncoding(identifier.parameters).get(), sequenceIdentifier));
+    return integerBits(
+        contentOf(VEXASNUtility::getDEREncoding(identifier.parameters).get(), sequenceIdentifier));
 }
 
 template <class AsnKey>
-unsigned int sizeOf(const VEXBuffer& der, const VEXASNAlgorithmID AsnKey::*identifier, VEXASNSecurityType security) {
+unsigned int sizeOf(const VEXBuffer& der, const VEXASNAlgorithmID AsnKey::*identifier,
+                    VEXASNSecurityType security) {
     const auto key = vex::decoded<AsnKey>(der.get(), security);
     const KeyAlgorithm* row = vex::rowFor(((*key).*identifier).algorithm, keyAlgorithms);
     if (!row)
@@ -83,8 +85,8 @@ unsigned int sizeOf(const VEXBuffer& der, const VEXASNAlgorithmID AsnKey::*ident
 
 VEXKRYKey VEXKRYUtility::convertPublicKey(const VEXASNSubjectPublicKeyInfo& asnKey) {
     VEX_TRACE_SCOPE(VEX_COMPONENT_CRYPTO, "convertPublicKey");
-    return {VEXKRYKey::TYPE_PUBLIC, algorithmOf(asnKey.algorithm), VEXKRYKey::FORMAT_ASNSUBJECTPUBLICKEYINFO_DER,
-            VEXASNUtility::getDEREncoding(asnKey).get()};
+    return {VEXKRYKey::TYPE_PUBLIC, algorithmOf(asnKey.algorithm),
+            VEXKRYKey::FORMAT_ASNSUBJECTPUBLICKEYINFO_DER, VEXASNUtility::getDEREncoding(asnKey).get()};
 }
 
 void VEXKRYUtility::convertPublicKey(const VEXKRYKey& key, VEXASNSubjectPublicKeyInfo& asnKey) {
@@ -139,7 +141,8 @@ unsigned int VEXKRYUtility::getModulusBits_RSA(const VEXASNSubjectPublicKeyInfo&
 
 unsigned int VEXKRYUtility::getModulusBits_RSA(const VEXASNPrivateKeyInfo& key) {
     VEX_TRACE_SCOPE(VEX_COMPONENT_CRYPTO, "getModulusBits_RSA");
-    return getModulusBits_RSA(vex::decoded<VEXASNRSAPrivateKey>(vex::viewOf(key.privateKey), VEXASN_SECURE)->modulus);
+    return getModulusBits_RSA(
+        vex::decoded<VEXASNRSAPrivateKey>(vex::viewOf(key.privateKey), VEXASN_SECURE)->modulus);
 }
 
 unsigned int VEXKRYUtility::getModulusBits_RSA(const VEXASNInteger& modulus) {

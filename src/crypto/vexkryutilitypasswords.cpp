@@ -22,7 +22,8 @@ using OID = VEXASNOID;
 constexpr unsigned int saltLength = 8;
 constexpr unsigned int writtenIterations = 5;
 
-constexpr unsigned char initialDefaultPassword[] = {0x7e, 0x3a, 0x9c, 0x5b, 0xd1, 0xf4, 0x08, 0x6e, 0x2c, 0x97};
+constexpr unsigned char initialDefaultPassword[] = {0x7e, 0x3a, 0x9c, 0x5b, 0xd1,
+                                                    0xf4, 0x08, 0x6e, 0x2c, 0x97};
 VEXBuffer defaultPassword({initialDefaultPassword, sizeof initialDefaultPassword}, VEXASN_SECURE);
 
 VEXBuffer widened(const Bytes& password) {
@@ -39,17 +40,20 @@ VEXBuffer widened(const Bytes& password) {
 // The derivations and ciphers, each in one shape.
 
 template <unsigned int Bits>
-VEXKRYKey deriveRC2(const Bytes& password, const Bytes& salt, unsigned int iterations, VEXBuffer* ivOut, const Factory* factory) {
+VEXKRYKey deriveRC2(const Bytes& password, const Bytes& salt, unsigned int iterations, VEXBuffer* ivOut,
+                    const Factory* factory) {
     return Utility::generateKey_PFXRC2WithSHA1(Bits, password, salt, iterations, ivOut, factory);
 }
 
 template <unsigned int Bits>
-VEXKRYKey deriveRC4(const Bytes& password, const Bytes& salt, unsigned int iterations, VEXBuffer* /*ivOut*/, const Factory* factory) {
+VEXKRYKey deriveRC4(const Bytes& password, const Bytes& salt, unsigned int iterations, VEXBuffer* /*ivOut*/,
+                    const Factory* factory) {
     return Utility::generateKey_PFXRC4WithSHA1(Bits, password, salt, iterations, factory);
 }
 
 template <auto Operation, class Parameters>
-VEXBuffer withoutIV(const VEXKRYKey& key, const Bytes& /*iv*/, bool /*pad*/, const Bytes& data, Parameters parameters, const Factory* factory) {
+VEXBuffer withoutIV(const VEXKRYKey& key, const Bytes& /*iv*/, bool /*pad*/, const Bytes& data,
+                    Parameters parameters, const Factory* factory) {
     return Operation(key, data, parameters, factory);
 }
 
@@ -87,7 +91,8 @@ constexpr Scheme schemes[] = {
     {SCHEME(PBEWithSHA1And40BitRC4), deriveRC4<40>, rc4, AS_GIVEN},
     {SCHEME(PBEWithSHA1And128BitRC4), deriveRC4<128>, rc4, AS_GIVEN},
     {SCHEME(PBEWithSHA1And3DESCBC_DEPRECATED), Utility::generateKey_PFXDES3KEYWithSHA1, des3, AS_GIVEN},
-    {SCHEME(PKCS12pbeWithSHAAnd3KeyTripleDESCBC), Utility::generateKey_PFXDES3KEYWithSHA1, des3, WIDE_OR_AS_GIVEN},
+    {SCHEME(PKCS12pbeWithSHAAnd3KeyTripleDESCBC), Utility::generateKey_PFXDES3KEYWithSHA1, des3,
+     WIDE_OR_AS_GIVEN},
     {SCHEME(PKCS12pbeWithSHAAnd40BitRC2CBC), deriveRC2<40>, rc2, WIDE},
 };
 
@@ -130,7 +135,8 @@ template <class Operation>
 VEXBuffer crypt(const Scheme& scheme, Operation operation, const VEXBuffer& password,
                 const VEXASNPKCS12PBEParams& parameters, const Bytes& data, const Factory* factory) {
     VEXBuffer iv;
-    const VEXKRYKey key = scheme.derive(password.get(), vex::viewOf(parameters.salt), iterationsOf(parameters), &iv, factory);
+    const VEXKRYKey key =
+        scheme.derive(password.get(), vex::viewOf(parameters.salt), iterationsOf(parameters), &iv, factory);
     return operation(key, iv.get(), true, data, nullptr, factory);
 }
 
@@ -159,8 +165,9 @@ void VEXKRYUtility::setDefaultPassword(const Bytes& password) {
     defaultPassword = VEXBuffer(password, VEXASN_SECURE);
 }
 
-void VEXKRYUtility::getEncryptedPrivateKeyInfo(VEXASNOID::Type type, const VEXASNPrivateKeyInfo& key, const Bytes& password,
-                                               VEXASNEncryptedPrivateKeyInfo& out, const Factory* factory) {
+void VEXKRYUtility::getEncryptedPrivateKeyInfo(VEXASNOID::Type type, const VEXASNPrivateKeyInfo& key,
+                                               const Bytes& password, VEXASNEncryptedPrivateKeyInfo& out,
+                                               const Factory* factory) {
     VEX_TRACE_SCOPE(VEX_COMPONENT_CRYPTO, "getEncryptedPrivateKeyInfo");
     VEXASNPKCS12PBEParams parameters;
     VEX_ASN_CHECK(parameters.salt.set_value(generateRandomData(saltLength, nullptr, factory).get()));
@@ -169,7 +176,8 @@ void VEXKRYUtility::getEncryptedPrivateKeyInfo(VEXASNOID::Type type, const VEXAS
     VEX_ASN_CHECK(key.write(plain));
 
     const Scheme& scheme = schemeOf(type);
-    const VEXBuffer encrypted = crypt(scheme, scheme.cipher.encrypt, inForm(scheme.form, password), parameters, plain, factory);
+    const VEXBuffer encrypted =
+        crypt(scheme, scheme.cipher.encrypt, inForm(scheme.form, password), parameters, plain, factory);
 
     VEX_ASN_CHECK(out.encryptionAlgorithm.algorithm.set_value(scheme.arcs.values, scheme.arcs.count));
     vex::copyInto(out.encryptionAlgorithm.parameters, parameters);
@@ -184,7 +192,8 @@ void VEXKRYUtility::getPrivateKeyInfo(const VEXASNEncryptedPrivateKeyInfo& in, c
     vex::copyInto(parameters, in.encryptionAlgorithm.parameters);
 
     const auto decrypt = [&](PasswordForm form) {
-        VEXBuffer plain = crypt(scheme, scheme.cipher.decrypt, inForm(form, password), parameters, vex::viewOf(in.encryptedData), factory);
+        VEXBuffer plain = crypt(scheme, scheme.cipher.decrypt, inForm(form, password), parameters,
+                                vex::viewOf(in.encryptedData), factory);
         plain.setSensitiveData();
         VEXASNUtility::setDEREncoding(plain.get(), out);
     };

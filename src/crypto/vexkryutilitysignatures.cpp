@@ -46,8 +46,9 @@ void requireType(const VEXKRYKey& key, VEXKRYKey::Type type) {
         throw VEXKRYException(VEX_HERE, VEXKRY_ERR_INVALID_KEY);
 }
 
-bool verifies(const VEXASNSubjectPublicKeyInfo& key, const VEXASNAlgorithmID& algorithm, const VEXASNCBuffer& data,
-              const VEXASNBitString& signature, const VEXKRYAlgorithmFactory* factory) {
+bool verifies(const VEXASNSubjectPublicKeyInfo& key, const VEXASNAlgorithmID& algorithm,
+              const VEXASNCBuffer& data, const VEXASNBitString& signature,
+              const VEXKRYAlgorithmFactory* factory) {
     try {
         return Utility::verifyData(key, algorithm, data, signature, factory);
     } catch (...) {
@@ -91,8 +92,8 @@ void VEXKRYUtility::signData(const VEXKRYKey& key, const VEXASNAlgorithmID& algo
     convertBitString(schemeOf(algorithm).sign(key, data, factory).get(), signature);
 }
 
-void VEXKRYUtility::signData(const VEXASNPrivateKeyInfo& key, const VEXASNAlgorithmID& algorithm, const Bytes& data,
-                             VEXASNBitString& signature, const Factory* factory) {
+void VEXKRYUtility::signData(const VEXASNPrivateKeyInfo& key, const VEXASNAlgorithmID& algorithm,
+                             const Bytes& data, VEXASNBitString& signature, const Factory* factory) {
     VEX_TRACE_SCOPE(VEX_COMPONENT_CRYPTO, "signData(pki)");
     signData(convertPrivateKey(key), algorithm, data, signature, factory);
 }

@@ -45,16 +45,20 @@ std::unique_ptr<vex::Sha2> vex::Sha2::create(Algorithm::ID id) {
     switch (id) {
         case Algorithm::SHA224:
         case Algorithm::SHA224WithRSA:
-            return std::make_unique<Sha2>(vexRedezodsKRYUtilitySHA256(false), VEXASNOID::VALUE_SHA224DigestAlgorithm);
+            return std::make_unique<Sha2>(vexRedezodsKRYUtilitySHA256(false),
+                                          VEXASNOID::VALUE_SHA224DigestAlgorithm);
         case Algorithm::SHA256:
         case Algorithm::SHA256WithRSA:
-            return std::make_unique<Sha2>(vexRedezodsKRYUtilitySHA256(true), VEXASNOID::VALUE_SHA256DigestAlgorithm);
+            return std::make_unique<Sha2>(vexRedezodsKRYUtilitySHA256(true),
+                                          VEXASNOID::VALUE_SHA256DigestAlgorithm);
         case Algorithm::SHA384:
         case Algorithm::SHA384WithRSA:
-            return std::make_unique<Sha2>(vexRedezodsKRYUtilitySHA512(false), VEXASNOID::VALUE_SHA384DigestAlgorithm);
+            return std::make_unique<Sha2>(vexRedezodsKRYUtilitySHA512(false),
+                                          VEXASNOID::VALUE_SHA384DigestAlgorithm);
         case Algorithm::SHA512:
         case Algorithm::SHA512WithRSA:
-            return std::make_unique<Sha2>(vexRedezodsKRYUtilitySHA512(true), VEXASNOID::VALUE_SHA512DigestAlgorithm);
+            return std::make_unique<Sha2>(vexRedezodsKRYUtilitySHA512(true),
+                                          VEXASNOID::VALUE_SHA512DigestAlgorithm);
     }
     throw VEXKRYException(VEX_HERE, VEXKRY_ERR_INVALID_ALGORITHM);
 }
@@ -86,14 +90,16 @@ bool isSignatureBlock(VEXASNCBuffer block, const VEXASNCBuffer& digestInfo) {
 // the provider trusted to have checked the padding.
 bool isSignatureOf(const vex::Sha2& hash, const VEXKRYKey& key, const VEXASNCBuffer& signature) {
     const VEXBuffer signedInfo = VEXKRYUtility::decryptData_RSAPKCS(key, signature, nullptr);
-    if (signedInfo != hash.digestInfo(vex::Sha2::WITH_NULL) && signedInfo != hash.digestInfo(vex::Sha2::WITHOUT_PARAMETERS))
+    if (signedInfo != hash.digestInfo(vex::Sha2::WITH_NULL) &&
+        signedInfo != hash.digestInfo(vex::Sha2::WITHOUT_PARAMETERS))
         return false;
     return isSignatureBlock(VEXKRYUtility::decryptData_RSA(key, signature, nullptr).get(), signedInfo.get());
 }
 
 }  // namespace
 
-VEXRedezodsKRYDigestAlgorithm::VEXRedezodsKRYDigestAlgorithm(Algorithm::ID id) : hash_(vex::Sha2::create(id)) {
+VEXRedezodsKRYDigestAlgorithm::VEXRedezodsKRYDigestAlgorithm(Algorithm::ID id)
+    : hash_(vex::Sha2::create(id)) {
     VEX_TRACE_SCOPE(VEX_COMPONENT_CRYPTO, "VEXRedezodsKRYDigestAlgorithm::ctor");
 }
 
@@ -123,7 +129,8 @@ VEXBuffer VEXRedezodsKRYDigestAlgorithm::digestDataFinal() {
     return hash_->digest();
 }
 
-VEXRedezodsKRYSignatureAlgorithm::VEXRedezodsKRYSignatureAlgorithm(const VEXKRYKey& key, Algorithm::ID id) : key_(key), hash_(vex::Sha2::create(id)) {
+VEXRedezodsKRYSignatureAlgorithm::VEXRedezodsKRYSignatureAlgorithm(const VEXKRYKey& key, Algorithm::ID id)
+    : key_(key), hash_(vex::Sha2::create(id)) {
     VEX_TRACE_SCOPE(VEX_COMPONENT_CRYPTO, "VEXRedezodsKRYSignatureAlgorithm::ctor");
 }
 
@@ -153,7 +160,9 @@ VEXBuffer VEXRedezodsKRYSignatureAlgorithm::signDataFinal() {
     return VEXKRYUtility::encryptData_RSAPKCS(key_, hash_->digestInfo(vex::Sha2::WITH_NULL).get(), nullptr);
 }
 
-VEXRedezodsKRYVerificationAlgorithm::VEXRedezodsKRYVerificationAlgorithm(const VEXKRYKey& key, Algorithm::ID id) : key_(key), hash_(vex::Sha2::create(id)) {
+VEXRedezodsKRYVerificationAlgorithm::VEXRedezodsKRYVerificationAlgorithm(const VEXKRYKey& key,
+                                                                         Algorithm::ID id)
+    : key_(key), hash_(vex::Sha2::create(id)) {
     VEX_TRACE_SCOPE(VEX_COMPONENT_CRYPTO, "VEXRedezodsKRYVerificationAlgorithm::ctor");
 }
 
@@ -161,7 +170,8 @@ VEXRedezodsKRYVerificationAlgorithm::~VEXRedezodsKRYVerificationAlgorithm() {
     VEX_TRACE_SCOPE(VEX_COMPONENT_CRYPTO, "VEXRedezodsKRYVerificationAlgorithm::dtor");
 }
 
-bool VEXRedezodsKRYVerificationAlgorithm::verifyData(const VEXASNCBuffer& data, const VEXASNCBuffer& signature) {
+bool VEXRedezodsKRYVerificationAlgorithm::verifyData(const VEXASNCBuffer& data,
+                                                     const VEXASNCBuffer& signature) {
     VEX_TRACE_SCOPE(VEX_COMPONENT_CRYPTO, "VEXRedezodsKRYVerificationAlgorithm::verifyData");
     verifyDataInit();
     verifyDataUpdate(data);
@@ -181,8 +191,8 @@ void VEXRedezodsKRYVerificationAlgorithm::verifyDataUpdate(const VEXASNCBuffer& 
 bool VEXRedezodsKRYVerificationAlgorithm::verifyDataFinal(const VEXASNCBuffer& signature) {
     VEX_TRACE_SCOPE(VEX_COMPONENT_CRYPTO, "VEXRedezodsKRYVerificationAlgorithm::verifyDataFinal");
     try {
-return isSignatureOf(*hash_, key_, signature);
-} catch (...) {
-return false;
-}
+        return isSignatureOf(*hash_, key_, signature);
+    } catch (...) {
+        return false;
+    }
 }

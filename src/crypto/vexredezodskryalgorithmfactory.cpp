@@ -21,7 +21,8 @@ VEXKRYSignatureAlgorithm* makeSignature(const char* name, const VEXKRYKey& key, 
 
 VEXKRYVerificationAlgorithm* makeVerification(const char* name, const VEXKRYKey& key, Algorithm::ID id) {
     VEX_TRACE_SCOPE(VEX_COMPONENT_CRYPTO, name);
-    if (!key.is(VEXKRYKey::TYPE_PUBLIC, VEXKRYKey::ALGORITHM_RSA, VEXKRYKey::FORMAT_ASNSUBJECTPUBLICKEYINFO_DER))
+    if (!key.is(VEXKRYKey::TYPE_PUBLIC, VEXKRYKey::ALGORITHM_RSA,
+                VEXKRYKey::FORMAT_ASNSUBJECTPUBLICKEYINFO_DER))
         return nullptr;
     return new VEXRedezodsKRYVerificationAlgorithm(key, id);
 }
@@ -43,15 +44,17 @@ VEXKRYAlgorithmFactory* BuiltIn::duplicate() const {
     return new BuiltIn(*this);
 }
 
-#define DEFINE_METHODS(hash) \
-    VEXKRYDigestAlgorithm* BuiltIn::make_##hash##_DigestAlgorithm() const { \
-        return makeDigest("VEXRedezodsKRYKRYAlgorithmFactory::make_" #hash "_DigestAlgorithm", Algorithm::hash); \
-    } \
+#define DEFINE_METHODS(hash)                                                                                 \
+    VEXKRYDigestAlgorithm* BuiltIn::make_##hash##_DigestAlgorithm() const {                                  \
+        return makeDigest("VEXRedezodsKRYKRYAlgorithmFactory::make_" #hash "_DigestAlgorithm",               \
+                          Algorithm::hash);                                                                  \
+    }                                                                                                        \
     VEXKRYSignatureAlgorithm* BuiltIn::make_##hash##WithRSA_SignatureAlgorithm(const VEXKRYKey& key) const { \
-        return makeSignature(__func__, key, Algorithm::hash##WithRSA); \
-    } \
-    VEXKRYVerificationAlgorithm* BuiltIn::make_##hash##WithRSA_VerificationAlgorithm(const VEXKRYKey& key) const { \
-        return makeVerification(__func__, key, Algorithm::hash##WithRSA); \
+        return makeSignature(__func__, key, Algorithm::hash##WithRSA);                                       \
+    }                                                                                                        \
+    VEXKRYVerificationAlgorithm* BuiltIn::make_##hash##WithRSA_VerificationAlgorithm(const VEXKRYKey& key)   \
+        const {                                                                                              \
+        return makeVerification(__func__, key, Algorithm::hash##WithRSA);                                    \
     }
 
 DEFINE_METHODS(SHA224)

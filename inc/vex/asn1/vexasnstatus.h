@@ -1,5 +1,6 @@
 #pragma once
 
+#include <vex/runtime/vexasnbuffer.h>
 #include <vex/runtime/vexerrors.h>
 #include <vex/runtime/vexexception.h>
 
@@ -16,3 +17,15 @@ inline void vexasn_CheckStatus(const char* file, int line, int status, const cha
     if (status != 0)
         vexasn_ThrowStatus(file, line, status, function);
 }
+
+namespace vex {
+
+/// What the object's `get_view` gives, valid until the object changes. Throws its status.
+template <class Type>
+VEXASNCBuffer viewOf(const Type& object) {
+    VEXASNCBuffer view;
+    VEX_ASN_CHECK(object.get_view(view));
+    return view;
+}
+
+}  // namespace vex
