@@ -1,0 +1,80 @@
+#pragma once
+
+// For each kind of item: the table that holds it, which of that table's records are of the kind, and how such
+// a record becomes an item.
+
+#include <vex/store/keydb/vexdbmanager.h>
+#include <vex/store/keydb/vexdbutility.h>
+#include <vex/store/vexstoreiterator.h>
+
+namespace vex::keydb {
+
+struct Crls {
+    using Item = VEXCrlItem;
+    using Container = VEXCrlItemContainer;
+    using Record = VEXASNCRLRecord;
+    static constexpr VEXItemKind kind = VEX_ITEM_CRL;
+    static constexpr auto iterate = &VEXDBManager::getCRLRecordIterator;
+    static constexpr auto next = &VEXDBManager::getNextCRLRecord;
+    static constexpr auto find = &VEXDBManager::getCRLRecord;
+    static constexpr auto findAll = &VEXDBManager::getCRLRecords;
+
+    static bool includes(const Record&) { return true; }
+    static Item itemOf(const Record& record, const VEXPasswordEncryptor&) {
+        return VEXDBUtility::buildCrlItem(record);
+    }
+};
+
+struct KeyTable {
+    using Record = VEXASNKeyRecord;
+    static constexpr auto iterate = &VEXDBManager::getKeyRecordIterator;
+    static constexpr auto next = &VEXDBManager::getNextKeyRecord;
+    static constexpr auto find = &VEXDBManager::getKeyRecord;
+    static constexpr auto findAll = &VEXDBManager::getKeyRecords;
+    static constexpr auto update = &VEXDBManager::updateKeyRecord;
+};
+
+struct Certs : KeyTable {
+    using Item = VEXCertItem;
+    using Container = VEXCertItemContainer;
+    static constexpr VEXItemKind kind = VEX_ITEM_CERT;
+
+    static bool includes(const Record& record) {
+        return record.entry.selected() == VEXASNKeyRecordEntry::CERTIFICATE;
+    }
+    static Item itemOf(const Record& record, const VEXPasswordEncryptor&) {
+        return VEXDBUtility::buildCertItem(record);
+    }
+};
+
+struct KeyCerts : KeyTable {
+    using Item = VEXKeyCertItem;
+    using Container = VEXKeyCertItemContainer;
+    static constexpr VEXItemKind kind = VEX_ITEM_KEYCERT;
+
+    static bool includes(const Record& record) {
+        return record.entry.selected() == VEXASNKeyRecordEntry::CERTIFICATE_WITH_PRIVATE_KEY;
+    }
+    static Item itemOf(const Record& record, const VEXPasswordEncryptor& password) {
+        return VEXDBUtility::buildKeyCertItem(record, password.getPassword());
+    }
+};
+
+struct Requests {
+    using Item = VEXKeyCertReqItem;
+    using Container = VEXKeyCertReqItemContainer;
+    using Record = VEXASNKeyPairRecord;
+    static constexpr VEXItemKind kind = VEX_ITEM_KEYCERTREQ;
+    static constexpr auto iterate = &VEXDBManager::getKeyPairRecordIterator;
+    static constexpr auto next = &VEXDBManager::getNextKeyPairRecord;
+    static constexpr auto find = &VEXDBManager::getKeyPairRecord;
+    static constexpr auto findAll = &VEXDBManager::getKeyPairRecords;
+    static constexpr auto update = &VEXDBManager::updateKeyPairRecord;
+
+    static bool includes(const Record&) { return true; }
+    static Item itemOf(const Record& record, const VEXPasswordEncryptor& password) {
+        return VEXDBUtility::buildKeyCertReqItem(record, password.getPassword());
+    }
+};
+
+}  // namespace vex::keydb
