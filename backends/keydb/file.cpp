@@ -1,0 +1,78 @@
+#include "file.h"
+
+#include <vex/store/keydb/vexdbexception.h>
+
+#include "indexes.h"
+#include "password.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+
+namespace keydb {
+namespace {
+
+constexpr std::int64_t applicationId = 0x5A52544B;  // "ZRTK"
+constexpr std::int64_t formatVersion = 1;
+
+void createTables(Database& database) {
+    database.change("PRAGMA application_id = " + std::to_string(applicationId));
+    database.change("PRAGMA user_version = " + std::to_string(formatVersion));
+    database.change("CREATE TABLE password (salt BLOB NOT NULL, verifier BLOB NOT NULL)");
+    database.change(
+        "CREATE TABLE record (id INTEGER PRIMARY KEY AUTOINCREMENT, kind INTEGER NOT NULL, "
+        "der BLOB NOT NULL, checksum BLOB NOT NULL, " +
+        columnList() + ")");
+    database.change("CREATE INDEX by_kind ON record (kind)");
+    for (const char* column : columnNames)
+        database.change(std::string("CREATE INDEX by_") + column + " ON record (kind, " + column + ")");
+}
+
+void initialise(const std::string& path, const VEXDBConnectInfo::FILE& info) {
+    Database database(path, false);
+    database.begin();
+    createTables(database);
+    PasswordVerifier(info.logicalDBPassword.getPassword().get(), *info.algorithmFactory).store(database);
+    database.commit();
+}
+
+}  // namespace
+
+std::string pathOf(const VEXDBConnectInfo::FILE& info) {
+    const std::string name(info.fileName1.data(), info.fileName1.length());
+    std::error_code failure;
+    const std::filesystem::path path = std::filesystem::absolute(name, failure);
+    if (!failure && name.find('\0') == std::string::npos)
+        return path;
+    const bool creating = info.connectType == VEXDBConnectInfo::CREATE;
+    throw VEXDBException(VEX_HERE, creating ? VEXDB_ERR_DB_CREATE_FAILED : VEXDB_ERR_DB_OPEN_FAILED,
+                         "Not a file name");
+}
+
+void createFile(const std::string& path, const VEXDBConnectInfo::FILE& info) {
+    const int descriptor = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    if (descriptor < 0) {
+        const std::string reason = std::generic_category().message(errno);
+        throw VEXDBException(VEX_HERE, VEXDB_ERR_DB_CREATE_FAILED, reason.c_str());
+    }
+    close(descriptor);
+    try {
+        initialise(path, info);
+    } catch (...) {
+        unlink(path.c_str());
+        throw;
+    }
+}
+
+Database openFile(const std::string& path, bool readOnly) {
+    Database database(path, readOnly);
+    if (database.queryInteger("PRAGMA application_id") != applicationId)
+        throw VEXDBException(VEX_HERE, VEXDB_ERR_INVALID_DB_HEADER, "The file is not a key database");
+    if (database.queryInteger("PRAGMA user_version") != formatVersion)
+        throw VEXDBException(VEX_HERE, VEXDB_ERR_INVALID_DB_MAJOR, "The key database has another format");
+    return database;
+}
+
+}  // namespace keydb

@@ -1,0 +1,172 @@
+#include "indexes.h"
+
+#include <vex/store/keydb/vexdbutility.h>
+#include <vex/x509/vexasnutility.h>
+
+#include <algorithm>
+
+namespace keydb {
+namespace {
+
+enum Kind { KEY_RECORDS = 1, KEY_PAIR_RECORDS = 2, CRL_RECORDS = 3 };
+
+bool readString(const VEXASNAVA& ava, VEXASNDirectoryString& string) {
+    VEXASNBuffer encoding;
+    return ava.value.write(encoding) == 0 && string.read(encoding) == 0;
+}
+
+// Names compare by their characters, whatever the string type, and at times without regard to case and
+// spacing. So the hint has neither, nor the zeros that pad wide characters.
+void appendHint(const VEXASNAVA& ava, VEXASNBuffer& hint) {
+    VEXASNDirectoryString string;
+    VEXASNBuffer wide;
+    VEXASNCBuffer text;
+    if (readString(ava, string) && string.get_value_Univ(wide) == 0)
+        text = wide;
+    else if (string.get_view(text) != 0)
+        ava.value.get_view(text);
+    for (const unsigned char octet : text) {
+        if (octet != 0 && octet != ' ')
+            hint.append(VEXASNIA5String::toUpper(octet));
+    }
+}
+
+bool isTeletexBeyondAscii(const VEXASNAVA& ava) {
+    VEXASNDirectoryString string;
+    VEXASNCBuffer text;
+    return readString(ava, string) && string.get_codeset() == VEXASN_TAG_TELETEX_STRING &&
+           string.get_view(text) == 0 &&
+           std::any_of(text.begin(), text.end(), [](unsigned char octet) { return octet >= 0x80; });
+}
+
+Key keyOf(const VEXASNObject& object) {
+    return {VEXASNUtility::getDEREncoding(object)};
+}
+
+Key keyOf(const VEXASNx500Name& name) {
+    return {VEXBuffer(), &name};
+}
+
+Key keyOf(const VEXASNLabelString& label) {
+    return {VEXDBUtility::asnToLabelBuffer(label)};
+}
+
+Key keyOf(const VEXASNx500Name& issuer, const VEXASNInteger& serialNumber) {
+    return {VEXASNUtility::getDEREncoding(serialNumber), &issuer};
+}
+
+Key keyOf(const VEXASNIssuerAndSerialNumber& value) {
+    return keyOf(value.issuer, value.serialNumber);
+}
+
+template <auto downcast>
+Key keyOfValue(const VEXASNObject& value) {
+    return keyOf(downcast(value));
+}
+
+constexpr Index byLabel = {LABEL, keyOfValue<VEXDBUtility::downcastLabelString>,
+                           VEXDB_ERR_DUP_UNIQUE_KEY_LABEL};
+constexpr Index bySignature = {SIGNATURE, keyOfValue<VEXDBUtility::downcastBitString>,
+                               VEXDB_ERR_DUP_UNIQUE_KEY_SIGNATURE};
+constexpr Index bySignedCertificate = {SIGNED_PART, keyOfValue<VEXDBUtility::downcastTBSCertificate>,
+                                       VEXDB_ERR_DUP_UNIQUE_KEY_UNSIGNED_CERTIFICATE};
+constexpr Index bySignedCrl = {SIGNED_PART, keyOfValue<VEXDBUtility::downcastTBSCertList>,
+                               VEXDB_ERR_DUP_UNIQUE_KEY_UNSIGNED_CRL};
+constexpr Index byIssuerAndSerial = {ISSUER_AND_SERIAL,
+                                     keyOfValue<VEXDBUtility::downcastIssuerAndSerialNumber>,
+                                     VEXDB_ERR_DUP_UNIQUE_KEY_ISSUER_AND_SERIAL_NUMBER};
+constexpr Index byPublicKey = {PUBLIC_KEY, keyOfValue<VEXDBUtility::downcastSubjectPublicKeyInfo>,
+                               VEXDB_ERR_DUP_UNIQUE_KEY_SUBJECT_PUBLIC_KEY_INFO};
+constexpr Index byName = {NAME, keyOfValue<VEXDBUtility::downcastX500name>};
+
+const Index& numbered(const std::vector<Index>& indexes, int number) {
+    if (number < 1 || number > static_cast<int>(indexes.size()))
+        throw VEXDBException(VEX_HERE, VEX_ERR_INVALID_ARGUMENT, "The table has no such index");
+    return indexes[number - 1];
+}
+
+}  // namespace
+
+std::string columnList() {
+    std::string list;
+    for (const char* name : columnNames)
+        list.append(list.empty() ? "" : ", ").append(name);
+    return list;
+}
+
+bool Key::matches(const Key& other) const {
+    return bytes == other.bytes && (!name || VEXASNx500Name::compare(*name, *other.name) == 0);
+}
+
+VEXBuffer Key::hint() const {
+    if (!name)
+        return bytes;
+    VEXASNBuffer hint;
+    hint.append(bytes.get());
+    for (const VEXASNRDN& rdn : *name) {
+        for (const VEXASNAVA& ava : rdn)
+            appendHint(ava, hint);
+    }
+    return hint;
+}
+
+bool Key::hasLastingHint() const {
+    return !name || std::none_of(name->begin(), name->end(), [](const VEXASNRDN& rdn) {
+        return std::any_of(rdn.begin(), rdn.end(), isTeletexBeyondAscii);
+    });
+}
+
+Keys keysOf(const VEXASNKeyRecord& record) {
+    Keys keys;
+    keys[LABEL] = keyOf(record.label);
+    if (record.entry.selected() == VEXASNKeyRecordEntry::KEY_PAIR)
+        return keys;
+    const VEXASNTBSCertificate& signedPart = record.getCertificate().tbsCertificate;
+    keys[SIGNATURE] = keyOf(record.getCertificate().signatureValue);
+    keys[SIGNED_PART] = keyOf(signedPart);
+    keys[ISSUER_AND_SERIAL] = keyOf(signedPart.issuer, signedPart.serialNumber);
+    keys[NAME] = keyOf(signedPart.subject);
+    keys[PUBLIC_KEY] = keyOf(signedPart.subjectPublicKeyInfo);
+    return keys;
+}
+
+Keys keysOf(const VEXASNKeyPairRecord& record) {
+    const auto& info = record.getKeyPair().certificationRequest.certificationRequestInfo;
+    Keys keys;
+    keys[LABEL] = keyOf(record.label);
+    keys[NAME] = keyOf(info.subject);
+    keys[PUBLIC_KEY] = keyOf(info.subjectPKInfo);
+    return keys;
+}
+
+Keys keysOf(const VEXASNCRLRecord& record) {
+    Keys keys;
+    keys[LABEL] = keyOf(record.label);
+    keys[SIGNATURE] = keyOf(record.crl.signatureValue);
+    keys[SIGNED_PART] = keyOf(record.crl.tbsCertList);
+    keys[NAME] = keyOf(record.crl.tbsCertList.issuer);
+    return keys;
+}
+
+const Index& Schema::unique(int number) const {
+    return numbered(uniqueIndexes, number);
+}
+
+const Index& Schema::multi(int number) const {
+    return numbered(multiIndexes, number);
+}
+
+Schema keySchema() {
+    return {
+        KEY_RECORDS, {byLabel, bySignature, bySignedCertificate, byIssuerAndSerial}, {byName, byPublicKey}};
+}
+
+Schema keyPairSchema() {
+    return {KEY_PAIR_RECORDS, {byLabel, byPublicKey}, {byName, byPublicKey}};
+}
+
+Schema crlSchema() {
+    return {CRL_RECORDS, {byLabel, bySignature, bySignedCrl}, {byName}};
+}
+
+}  // namespace keydb

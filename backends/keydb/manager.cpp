@@ -1,0 +1,139 @@
+// The back end "vex7dbfl": a key database in one SQLite file.
+
+#include <vex/runtime/vexlibrarymanager.h>
+#include <vex/store/keydb/vexdbmanager.h>
+
+#include "file.h"
+#include "password.h"
+#include "table.h"
+
+namespace keydb {
+namespace {
+
+/// What a manager has in common with its duplicates.
+struct Settings {
+    std::string path;
+    bool readOnly;
+    VEXString label;
+};
+
+class Manager final : public VEXDBManager {
+public:
+    Manager(Settings settings, const VEXKRYAlgorithmFactory& factory, const VEXASNCBuffer& password)
+        : settings_(std::move(settings)), factory_(factory.duplicate()), knownPassword_(database_) {
+        knownPassword_.check(password, factory);
+    }
+    Manager(const Manager& other)
+        : settings_(other.settings_),
+          factory_(other.factory_->duplicate()),
+          knownPassword_(other.knownPassword_) {}
+
+    VEXDBManager* duplicate() const override { return new Manager(*this); }
+
+    VEXDBIterator* getKeyRecordIterator() override { return keys_.iterate(); }
+    VEXDBIterator* getKeyPairRecordIterator() override { return keyPairs_.iterate(); }
+    VEXDBIterator* getCRLRecordIterator() override { return crls_.iterate(); }
+
+    VEXASNKeyRecord* getNextKeyRecord(VEXDBIterator& iterator) override { return keys_.next(iterator); }
+    VEXASNKeyPairRecord* getNextKeyPairRecord(VEXDBIterator& iterator) override {
+        return keyPairs_.next(iterator);
+    }
+    VEXASNCRLRecord* getNextCRLRecord(VEXDBIterator& iterator) override { return crls_.next(iterator); }
+
+    VEXASNKeyRecord* getKeyRecord(int index, const VEXASNObject& value) override {
+        return keys_.find(index, value);
+    }
+    VEXASNKeyPairRecord* getKeyPairRecord(int index, const VEXASNObject& value) override {
+        return keyPairs_.find(index, value);
+    }
+    VEXASNCRLRecord* getCRLRecord(int index, const VEXASNObject& value) override {
+        return crls_.find(index, value);
+    }
+
+    VEXASNKeyRecordContainer* getKeyRecords(int index, const VEXASNObject& value) override {
+        return keys_.findAll(index, value);
+    }
+    VEXASNKeyPairRecordContainer* getKeyPairRecords(int index, const VEXASNObject& value) override {
+        return keyPairs_.findAll(index, value);
+    }
+    VEXASNCRLRecordContainer* getCRLRecords(int index, const VEXASNObject& value) override {
+        return crls_.findAll(index, value);
+    }
+
+    void insertKeyRecord(const VEXASNKeyRecord& record) override {
+        atomically([&] { keys_.insert(record); });
+    }
+    void insertKeyPairRecord(const VEXASNKeyPairRecord& record) override {
+        atomically([&] { keyPairs_.insert(record); });
+    }
+    void insertCRLRecord(const VEXASNCRLRecord& record) override {
+        atomically([&] { crls_.insert(record); });
+    }
+
+    int updateKeyRecord(const VEXASNKeyRecord& record) override {
+        return atomically([&] { return keys_.update(record); });
+    }
+    int updateKeyPairRecord(const VEXASNKeyPairRecord& record) override {
+        return atomically([&] { return keyPairs_.update(record); });
+    }
+
+    int deleteKeyRecord(int index, const VEXASNObject& value) override {
+        return atomically([&] { return keys_.erase(index, value); });
+    }
+    int deleteKeyPairRecord(int index, const VEXASNObject& value) override {
+        return atomically([&] { return keyPairs_.erase(index, value); });
+    }
+    int deleteCRLRecord(int index, const VEXASNObject& value) override {
+        return atomically([&] { return crls_.erase(index, value); });
+    }
+
+    bool isKeyTableEnabled() override { return true; }
+    bool isCRLTableEnabled() override { return true; }
+
+    void beginTransaction() override { database_.begin(); }
+    void commitTransaction() override { database_.commit(); }
+    void rollbackTransaction() noexcept override { database_.rollback(); }
+
+    void refuseStalePassword(const VEXASNCBuffer& password) override {
+        const PasswordVerifier current(database_);
+        if (current == knownPassword_)
+            return;
+        current.check(password, *factory_);
+        knownPassword_ = current;
+    }
+
+    void changePassword(const VEXASNCBuffer& oldPassword, const VEXASNCBuffer& newPassword,
+                        unsigned long) override {
+        atomically([&] {
+            PasswordVerifier(database_).check(oldPassword, *factory_);
+            PasswordVerifier(newPassword, *factory_).store(database_);
+        });
+    }
+
+    VEXString getLabel() override { return settings_.label; }
+
+private:
+    Settings settings_;
+    std::unique_ptr<const VEXKRYAlgorithmFactory> factory_;
+    Database database_ = openFile(settings_.path, settings_.readOnly);
+    PasswordVerifier knownPassword_;  ///< the last one that this connection's owner has satisfied
+    Table<VEXASNKeyRecordContainer> keys_{database_, *factory_, keySchema()};
+    Table<VEXASNKeyPairRecordContainer> keyPairs_{database_, *factory_, keyPairSchema()};
+    Table<VEXASNCRLRecordContainer> crls_{database_, *factory_, crlSchema()};
+};
+
+void* connect(void* connectInfo) {
+    const auto& info = *static_cast<const VEXDBConnectInfo::FILE*>(connectInfo);
+    const Settings settings = {pathOf(info), info.accessMode != VEXDBConnectInfo::READ_WRITE,
+                               info.logicalDBName};
+    if (info.connectType == VEXDBConnectInfo::CREATE)
+        createFile(settings.path, info);
+    VEXDBManager* manager =
+        new Manager(settings, *info.algorithmFactory, info.logicalDBPassword.getPassword().get());
+    return manager;
+}
+
+const VEXPluginRegistration registration("vex7dbfl", connect);
+
+}  // namespace
+}  // namespace keydb

@@ -1,0 +1,88 @@
+#include "rowstore.h"
+
+#include <vex/crypto/vexkryutility.h>
+
+namespace keydb {
+namespace {
+
+// Stands in for a digest that cannot be relied on, and makes its row a candidate for every search.
+VEXBuffer wildcard() {
+    return {};
+}
+
+std::string placeholders(std::size_t count) {
+    std::string list = "?";
+    while (--count > 0)
+        list += ", ?";
+    return list;
+}
+
+}  // namespace
+
+std::unique_ptr<Cursor> RowStore::cursor() {
+    return std::make_unique<Cursor>(kind_, database_.queryInteger("SELECT max(id) FROM record"));
+}
+
+std::optional<Row> RowStore::next(VEXDBIterator& iterator) {
+    auto* cursor = dynamic_cast<Cursor*>(&iterator);
+    if (!cursor || cursor->kind != kind_)
+        throw VEXDBException(VEX_HERE, VEX_ERR_INVALID_ARGUMENT, "The iterator belongs to another table");
+    const auto rows = select("kind = ? AND id > ? AND id <= ? ORDER BY id LIMIT 1",
+                             {kind_, cursor->position, cursor->last});
+    if (rows.empty())
+        return std::nullopt;
+    cursor->position = rows.front().id;
+    return rows.front();
+}
+
+std::vector<Row> RowStore::all() {
+    return select("kind = ? ORDER BY id", {kind_});
+}
+
+std::vector<Row> RowStore::candidates(Column column, const Key& key) {
+    // The plus keeps SQLite from walking the whole table for the sake of its order.
+    return select(std::string("kind = ? AND ") + columnNames[column] + " IN (?, ?) ORDER BY +id",
+                  {kind_, digest(key.hint()), wildcard()});
+}
+
+void RowStore::put(std::optional<std::int64_t> id, const VEXBuffer& der, const Keys& keys) {
+    std::vector<Value> values = {id ? Value(*id) : Value(), kind_, der, digest(der)};
+    for (const auto& key : keys)
+        values.push_back(columnValue(key));
+    database_.change("INSERT OR REPLACE INTO record (id, kind, der, checksum, " + columnList() +
+                         ") VALUES (" + placeholders(values.size()) + ")",
+                     values);
+}
+
+void RowStore::erase(std::int64_t id) {
+    database_.change("DELETE FROM record WHERE id = ?", {id});
+}
+
+void RowStore::decode(const Row& row, VEXASNObject& record) const {
+    VEXASNCBuffer in = row.der.get();
+    if (digest(row.der) != row.checksum || record.read(in) != 0)
+        throw VEXDBException(VEX_HERE, VEXDB_ERR_DB_CORRUPTION,
+                             VEXString("Record " + std::to_string(row.id) + " is damaged"));
+}
+
+std::vector<Row> RowStore::select(const std::string& condition, std::vector<Value> parameters) {
+    Rows result =
+        database_.query("SELECT id, der, checksum FROM record WHERE " + condition, std::move(parameters));
+    std::vector<Row> rows;
+    while (result.next())
+        rows.push_back({result.integer(0), result.bytes(1), result.bytes(2)});
+    return rows;
+}
+
+// Against accidents only: whoever can write the file can write its digests too.
+VEXBuffer RowStore::digest(const VEXBuffer& bytes) const {
+    return VEXKRYUtility::digestData_SHA1(bytes.get(), &factory_);
+}
+
+Value RowStore::columnValue(const std::optional<Key>& key) const {
+    if (!key)
+        return {};
+    return key->hasLastingHint() ? digest(key->hint()) : wildcard();
+}
+
+}  // namespace keydb

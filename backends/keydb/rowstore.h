@@ -1,0 +1,59 @@
+#pragma once
+
+#include <vex/crypto/vexkryalgorithmfactory.h>
+#include <vex/store/keydb/vexdbmanager.h>
+
+#include "database.h"
+#include "indexes.h"
+
+namespace keydb {
+
+/// A record as it is stored.
+struct Row {
+    std::int64_t id;
+    VEXBuffer der;
+    VEXBuffer checksum;
+};
+
+/// A position among the rows of one kind. It ends at the row that was last when it was made; or else a loop
+/// that updates each item, which moves it to the end, would never finish.
+class Cursor : public VEXDBIterator {
+public:
+    Cursor(std::int64_t rowKind, std::int64_t lastId) : kind(rowKind), last(lastId) {}
+
+    const std::int64_t kind;
+    const std::int64_t last;
+    std::int64_t position = 0;
+};
+
+/// The rows of one kind, in the order of insertion. No lock outlasts a call.
+class RowStore {
+public:
+    RowStore(Database& database, const VEXKRYAlgorithmFactory& factory, int kind)
+        : database_(database), factory_(factory), kind_(kind) {}
+
+    std::unique_ptr<Cursor> cursor();
+    /// Throws for an iterator that is not a cursor of this kind.
+    std::optional<Row> next(VEXDBIterator& iterator);
+    std::vector<Row> all();
+    /// The rows whose key in `column` matches `key`, and perhaps a few more.
+    std::vector<Row> candidates(Column column, const Key& key);
+
+    /// Writes over the row `id`, or adds a row without one.
+    void put(std::optional<std::int64_t> id, const VEXBuffer& der, const Keys& keys);
+    void erase(std::int64_t id);
+
+    /// Throws VEXDB_ERR_DB_CORRUPTION unless `row` is as it was written, and decodes into `record`.
+    void decode(const Row& row, VEXASNObject& record) const;
+
+private:
+    std::vector<Row> select(const std::string& condition, std::vector<Value> parameters);
+    VEXBuffer digest(const VEXBuffer& bytes) const;
+    Value columnValue(const std::optional<Key>& key) const;
+
+    Database& database_;
+    const VEXKRYAlgorithmFactory& factory_;
+    std::int64_t kind_;
+};
+
+}  // namespace keydb
