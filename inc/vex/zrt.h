@@ -123,3 +123,9 @@
 #include <vex/http/vexocspclient.h>
 
 // validation
+#include <vex/validation/vexcontainers.h>
+#include <vex/validation/vexcrlcache.h>
+#include <vex/validation/vexcrlcachemanager.h>
+#include <vex/validation/vexvalidator.h>
+#include <vex/validation/vexvalmanager.h>
+#include <vex/validation/vexvalmethod.h>

@@ -1,0 +1,166 @@
+#include "crls.h"
+
+#include <set>
+
+#include "distributionpoints.h"
+
+namespace validator {
+namespace {
+
+void freeCrlStack(STACK_OF(X509_CRL) * stack) {
+    sk_X509_CRL_free(stack);
+}
+
+using CrlStack = ossl::Owned<STACK_OF(X509_CRL), freeCrlStack>;
+
+// libcrypto takes the first delta CRL that fits its base.
+CrlStack newestFirst(Crls crls) {
+    std::stable_sort(crls.begin(), crls.end(), [](const X509_CRL* a, const X509_CRL* b) {
+        return ASN1_TIME_compare(X509_CRL_get0_lastUpdate(a), X509_CRL_get0_lastUpdate(b)) > 0;
+    });
+    CrlStack stack(require(sk_X509_CRL_new_null()));
+    for (X509_CRL* crl : crls)
+        require(sk_X509_CRL_push(stack.get(), crl));
+    return stack;
+}
+
+bool isDelta(const X509_CRL* crl) {
+    return X509_CRL_get_ext_by_NID(crl, NID_delta_crl, -1) >= 0;
+}
+
+// One run of libcrypto's CRL processing (RFC 5280, 6.3) for the first certificate of a path. Calling that
+// step by itself spares verifying the path again, and keeps it from those that OCSP has answered for.
+class Trial {
+public:
+    Trial(const Certificates& path, const Crls& crls, const Pool& pool) {
+        const Store store = pool.newStore();
+        X509_STORE_set_verify_cb(store.get(), observe);
+        const CrlStack stack = newestFirst(crls);
+        const Context context = pool.newContext(store, path[0]);
+        X509_STORE_CTX_set_flags(context.get(), X509_V_FLAG_CRL_CHECK);
+        X509_STORE_CTX_set0_crls(context.get(), stack.get());
+        X509_STORE_CTX_set0_verified_chain(context.get(), require(X509_chain_up_ref(stackOf(path).get())));
+        require(X509_STORE_CTX_set_app_data(context.get(), this));
+        if (X509_STORE_CTX_get_check_revocation(context.get())(context.get()) <= 0)
+            finding.verdict = failureOf(context.get(), VEXVAL_ERR_REVOCATIONSTATUS_UNDETERMINED);
+    }
+
+    CrlFinding finding;
+    X509_CRL* forged = nullptr;
+
+private:
+    // libcrypto verifies the path of a CRL's signer in a child context, whose last call here is at depth 0.
+    static int observe(int passed, X509_STORE_CTX* context) noexcept {
+        X509_STORE_CTX* parent = X509_STORE_CTX_get0_parent_ctx(context);
+        Trial& trial = *static_cast<Trial*>(X509_STORE_CTX_get_app_data(parent ? parent : context));
+        if (parent && passed && X509_STORE_CTX_get_error_depth(context) == 0)
+            return trial.noteSigner(X509_STORE_CTX_get0_chain(context));
+        if (!parent && X509_STORE_CTX_get_error(context) == X509_V_ERR_CRL_SIGNATURE_FAILURE)
+            trial.forged = X509_STORE_CTX_get0_current_crl(context);
+        return passed;
+    }
+
+    bool noteSigner(const STACK_OF(X509) * path) noexcept {
+        try {
+            finding.signerPaths.push_back(elementsOf(path));
+            return true;
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
+    }
+};
+
+class Search {
+public:
+    Search(const Certificates& path, Sources& sources, Pool& pool)
+        : path_(path), sources_(sources), pool_(pool),
+          points_(X509_get0_extensions(path[0]), NID_crl_distribution_points) {}
+
+    CrlFinding run() {
+        gatherSigners();
+        const Crls crls = fromSources(&Sources::crls);
+        const Crls arls = X509_check_ca(path_[0]) ? fromSources(&Sources::arls) : crls;
+        // Tried apart, because of two lists with the same scope libcrypto reads only the newer.
+        attempt(crls);
+        if (arls != crls)
+            attempt(arls);
+        for (const VEXString& uri : points_.uris())
+            if (!best_.verdict.isConclusive())
+                attemptDistributionPoint(uri);
+        return best_;
+    }
+
+private:
+    std::vector<const X509_NAME*> crlIssuers() const {
+        std::vector<const X509_NAME*> names = points_.issuers();
+        names.push_back(X509_get_issuer_name(path_[0]));
+        return names;
+    }
+
+    void gatherSigners() {
+        for (const X509_NAME* issuer : crlIssuers())
+            pool_.gatherCrlSigners(issuer);
+    }
+
+    Crls fromSources(Crls (Sources::*query)(const X509_NAME*)) {
+        Crls found;
+        for (const auto& names : {crlIssuers(), points_.entries()})
+            for (const X509_NAME* name : names)
+                include(found, (sources_.*query)(name));
+        include(known_, found);
+        return found;
+    }
+
+    // What is known so far stays in play: each list may cover only some of the reasons for revocation.
+    void attemptDistributionPoint(const VEXString& uri) {
+        const Crls found = sources_.crlsAt(uri);
+        if (found.empty())
+            return;
+        include(known_, found);
+        fetchDeltas(X509_get0_extensions(path_[0]));
+        // Only the issuer may send us to further addresses.
+        for (X509_CRL* crl : found)
+            if (X509_CRL_verify(crl, X509_get0_pubkey(path_[1])) > 0)
+                fetchDeltas(X509_CRL_get0_extensions(crl));
+        attempt(known_);
+    }
+
+    void fetchDeltas(const STACK_OF(X509_EXTENSION) * extensions) {
+        const DistributionPoints points(extensions, NID_freshest_crl);
+        for (const VEXString& uri : points.uris())
+            if (deltaUris_.insert(uri).second)
+                include(known_, sources_.crlsAt(uri));
+    }
+
+    // A forged list must not hide a genuine one. A bad delta is not set aside, though: its base would pass.
+    void attempt(Crls crls) {
+        while (!crls.empty()) {
+            const Trial trial(path_, crls, pool_);
+            keep(trial.finding);
+            if (!trial.forged || isDelta(trial.forged))
+                return;
+            crls.erase(std::find(crls.begin(), crls.end(), trial.forged));
+        }
+    }
+
+    void keep(const CrlFinding& finding) {
+        if (finding.verdict.outweighs(best_.verdict))
+            best_ = finding;
+    }
+
+    const Certificates& path_;
+    Sources& sources_;
+    Pool& pool_;
+    const DistributionPoints points_;
+    Crls known_;
+    std::set<VEXString> deltaUris_;
+    CrlFinding best_{undetermined(path_[0], "no usable CRL"), {}};
+};
+
+}  // namespace
+
+CrlFinding checkByCrls(const Certificates& path, Sources& sources, Pool& pool) {
+    return Search(path, sources, pool).run();
+}
+
+}  // namespace validator

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <vex/runtime/vexstring.h>
+
+#include "objects.h"
+
+namespace validator {
+
+/// The places that a cRLDistributionPoints or freshestCRL extension names (RFC 5280, 4.2.1.13). An
+/// extension that is missing or does not decode names none.
+class DistributionPoints {
+public:
+    DistributionPoints(const STACK_OF(X509_EXTENSION) * extensions, int nid);
+
+    const std::vector<VEXString>& uris() const { return uris_; }
+    /// The directory entries that hold lists, and the issuers of indirect ones. They die with this object.
+    const std::vector<const X509_NAME*>& entries() const { return entries_; }
+    const std::vector<const X509_NAME*>& issuers() const { return issuers_; }
+
+private:
+    void add(const GENERAL_NAMES* names, std::vector<const X509_NAME*>& directoryNames);
+
+    ossl::Owned<CRL_DIST_POINTS, CRL_DIST_POINTS_free> points_;
+    std::vector<VEXString> uris_;
+    std::vector<const X509_NAME*> entries_;
+    std::vector<const X509_NAME*> issuers_;
+};
+
+}  // namespace validator

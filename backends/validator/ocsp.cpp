@@ -1,0 +1,100 @@
+#include "ocsp.h"
+
+#include <openssl/ocsp.h>
+
+#include <ctime>
+
+namespace validator {
+namespace {
+
+using CertificateId = ossl::Owned<OCSP_CERTID, OCSP_CERTID_free>;
+using Request = ossl::Owned<OCSP_REQUEST, OCSP_REQUEST_free>;
+using Response = ossl::Owned<OCSP_RESPONSE, OCSP_RESPONSE_free>;
+using Answer = ossl::Owned<OCSP_BASICRESP, OCSP_BASICRESP_free>;
+
+// In seconds: how far a responder's clock may be ahead of ours, and for how long an answer without a
+// nextUpdate is believed.
+constexpr long clockSkew = 5 * 60;
+constexpr long undatedLife = 60 * 60;
+
+std::vector<VEXString> respondersOf(X509* certificate) {
+    const ossl::Owned<STACK_OF(OPENSSL_STRING), X509_email_free> named(X509_get1_ocsp(certificate));
+    std::vector<VEXString> urls;
+    for (int i = 0; i < sk_OPENSSL_STRING_num(named.get()); ++i)
+        urls.emplace_back(sk_OPENSSL_STRING_value(named.get(), i));
+    return urls;
+}
+
+// SHA-1 only names the issuer here, and is the one digest that every responder knows (RFC 5019, 2.1.1).
+CertificateId idOf(const Certificates& path) {
+    const ossl::Owned<EVP_MD, EVP_MD_free> sha1(require(EVP_MD_fetch(ossl::libraryContext(), "SHA1", nullptr)));
+    return CertificateId(require(OCSP_cert_to_id(sha1.get(), path[0], path[1])));
+}
+
+VEXBuffer requestFor(const Certificates& path) {
+    const Request request(require(OCSP_REQUEST_new()));
+    require(OCSP_request_add0_id(request.get(), idOf(path).release()));
+    return encode(request.get(), i2d_OCSP_REQUEST);
+}
+
+Answer successfulAnswerIn(const VEXBuffer& der) {
+    const unsigned char* bytes = der.getValue();
+    const Response response(d2i_OCSP_RESPONSE(nullptr, &bytes, static_cast<long>(der.getLength())));
+    if (!response || OCSP_response_status(response.get()) != OCSP_RESPONSE_STATUS_SUCCESSFUL)
+        return nullptr;
+    return Answer(OCSP_response_get1_basic(response.get()));
+}
+
+// RFC 6960, 4.2.2.2: signed by the issuer, or by a responder that the issuer has certified for it.
+bool isAuthentic(OCSP_BASICRESP* answer, const Certificates& path, const Pool& pool) {
+    return OCSP_basic_verify(answer, stackOf(path).get(), pool.newStore().get(), OCSP_NOEXPLICIT) > 0;
+}
+
+// RFC 6960, 3.2 (5) and (6). A time that cannot be read compares as -2.
+bool isFresh(const ASN1_TIME* thisUpdate, const ASN1_TIME* nextUpdate) {
+    const std::time_t now = std::time(nullptr);
+    if (ASN1_TIME_cmp_time_t(thisUpdate, now + clockSkew) != -1)
+        return false;
+    return (nextUpdate ? ASN1_TIME_cmp_time_t(nextUpdate, now) : ASN1_TIME_cmp_time_t(thisUpdate, now - undatedLife)) >= 0;
+}
+
+Verdict statusIn(OCSP_BASICRESP* answer, const Certificates& path) {
+    int status = V_OCSP_CERTSTATUS_UNKNOWN;
+    ASN1_GENERALIZEDTIME* thisUpdate = nullptr;
+    ASN1_GENERALIZEDTIME* nextUpdate = nullptr;
+    OCSP_resp_find_status(answer, idOf(path).get(), &status, nullptr, nullptr, &thisUpdate, &nextUpdate);
+    const bool good = status == V_OCSP_CERTSTATUS_GOOD;
+    if (!good && status != V_OCSP_CERTSTATUS_REVOKED)
+        return undetermined(path[0], "OCSP answer does not give the status");
+    if (!isFresh(thisUpdate, nextUpdate))
+        return {good ? VEXVAL_ERR_OCSP_OLDBUTGOOD : VEXVAL_ERR_OCSP_OLDBUTREVOKED, "OCSP answer is not current", path[0]};
+    return good ? Verdict() : Verdict{VEXVAL_ERR_REVOKED_CERT, "certificate revoked", path[0]};
+}
+
+Verdict ask(const VEXString& url, const Certificates& path, Sources& sources, const Pool& pool) {
+    const std::optional<VEXBuffer> der = sources.askResponder(url, requestFor(path));
+    const Answer answer = der ? successfulAnswerIn(*der) : nullptr;
+    if (!answer)
+        return undetermined(path[0], "OCSP responder gave no answer");
+    if (!isAuthentic(answer.get(), path, pool))
+        return undetermined(path[0], "OCSP answer is not signed by an authorised responder");
+    return statusIn(answer.get(), path);
+}
+
+}  // namespace
+
+std::optional<Verdict> checkByOcsp(const Certificates& path, Sources& sources, const Pool& pool) {
+    if (!sources.hasOcspClient())
+        return std::nullopt;
+    std::optional<Verdict> verdict;
+    for (const VEXString& url : respondersOf(path[0])) {
+        const Verdict next = ask(url, path, sources, pool);
+        if (!verdict || next.outweighs(*verdict))
+ verdict = next;
+        if (verdict->isConclusive())
+            break;
+    }
+    return verdict;
+}
+
+}  // namespace validator

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "objects.h"
+#include "sources.h"
+
+namespace validator {
+
+using Store = ossl::Owned<X509_STORE, X509_STORE_free>;
+
+/// The certificates that libcrypto may build paths from. It wants them beforehand, while sources answer
+/// only by name, so the pool follows the issuer names upward.
+class Pool {
+public:
+    /// Whether intermediates may come from the certificate sources too.
+    enum Reach { OFFERED_ONLY, WITH_SOURCES };
+
+    Pool(Sources& sources, const Certificates& offered);
+
+    void gatherFor(X509* certificate, Reach reach);
+    /// A CRL may be signed by a certificate that is on no path to those it covers (RFC 5280, 5.1.1.3).
+    void gatherCrlSigners(const X509_NAME* subject);
+
+    /// A new store that holds the anchors, and the settings for all processing of paths.
+    Store newStore() const;
+    /// Ready to verify `certificate`. It must not outlive the pool or the store.
+    Context newContext(const Store& store, X509* certificate) const;
+
+private:
+    void gatherIssuersOf(X509* certificate, Reach reach);
+    void gatherAbove(const X509_NAME* subject, Reach reach);
+    void addIntermediates(const Certificates& certificates);
+    bool hasAnchorFor(X509* certificate) const;
+
+    Sources& sources_;
+    Certificates anchors_;
+    CertificateStack intermediates_;
+    Certificates followed_;
+};
+
+}  // namespace validator

@@ -1,0 +1,48 @@
+#include "revocation.h"
+
+#include "crls.h"
+#include "ocsp.h"
+
+namespace validator {
+
+Verdict Revocation::check(const Certificates& path) {
+    if (!sources_.checksRevocation()) {
+        unchecked_.assign(path.begin(), path.end() - 1);
+        return {};
+    }
+    // From the anchor down, so that no address is visited on the word of a revoked authority. A status that
+    // stays open does not end the walk: "revoked" further down must not be lost behind it.
+    Verdict verdict;
+    for (auto first = path.end() - 1; first != path.begin() && !verdict.saysRevoked();) {
+        const Verdict status = statusOfFirst({--first, path.end()});
+        if (!status.isConclusive())
+            include(unchecked_, *first);
+        if (verdict.passed() || status.saysRevoked())
+            verdict = status;
+    }
+    return verdict;
+}
+
+Verdict Revocation::statusOfFirst(const Certificates& path) {
+    // A CRL's signer may be covered by that very CRL. While its status is being found, it counts as good.
+    const auto [known, isNew] = statuses_.try_emplace(path[0]);
+    Verdict& status = known->second;
+    if (!isNew)
+        return status;
+    const std::optional<Verdict> byOcsp = checkByOcsp(path, sources_, pool_);
+    if (byOcsp && byOcsp->isConclusive())
+        return status = *byOcsp;
+    const Verdict byCrls = statusByCrls(path);
+    return status = !byOcsp || byCrls.outweighs(*byOcsp) ? byCrls : *byOcsp;
+}
+
+Verdict Revocation::statusByCrls(const Certificates& path) {
+    const CrlFinding finding = checkByCrls(path, sources_, pool_);
+    if (finding.verdict.passed())
+        for (const Certificates& signerPath : finding.signerPaths)
+            if (!check(signerPath).passed())
+                return undetermined(path[0], "CRL signer is revoked or of unknown status");
+    return finding.verdict;
+}
+
+}  // namespace validator

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <vex/validation/vexvalmethod.h>
+
+#include <optional>
+
+#include "objects.h"
+
+namespace validator {
+
+/// Everything that one validation learns from outside: the method's data sources and HTTP clients.
+///
+/// A source or server that fails counts as having nothing, since the next may know the answer. That cannot
+/// make a validation pass, which needs evidence for every step.
+class Sources {
+public:
+    Sources(const VEXVALMethod::X509& method, Objects& objects) : method_(method), objects_(objects) {}
+
+    bool checksRevocation() const;
+
+    Certificates trustPoints(const X509_NAME* subject);
+    Certificates caCertificates(const X509_NAME* subject);
+    Certificates userCertificates(const X509_NAME* subject);
+
+    Crls crls(const X509_NAME* issuer);
+    Crls arls(const X509_NAME* issuer);
+    /// What the CRL sources find there, and for an http URI what the CRL client does.
+    Crls crlsAt(const VEXString& uri);
+
+    bool hasOcspClient() const { return method_.ocspClient != nullptr; }
+    std::optional<VEXBuffer> askResponder(const VEXString& url, const VEXBuffer& request);
+
+    /// For the log: the name of the last failure; empty when there was none.
+    const VEXString& lastFailure() const { return lastFailure_; }
+
+private:
+    template <class Query>
+    auto askEach(const VEXVALMethod::Sources& sources, Query query);
+    template <class Container>
+    auto askEach(const VEXVALMethod::Sources& sources, Container* (VEXDataSource::*query)(const VEXASNx500Name&),
+                 const X509_NAME* name);
+    X509* adopt(const VEXASNx509Certificate& certificate);
+    X509_CRL* adopt(const VEXASNCertificateList& crl);
+    std::optional<VEXBuffer> fetch(VEXHttpClient* client, const VEXString& url, const VEXBuffer& request);
+
+    const VEXVALMethod::X509& method_;
+    Objects& objects_;
+    VEXString lastFailure_;
+};
+
+}  // namespace validator

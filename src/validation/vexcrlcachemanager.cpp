@@ -1,0 +1,93 @@
+#include <vex/runtime/vexmutex.h>
+#include <vex/runtime/vextrace.h>
+#include <vex/validation/vexcrlcache.h>
+#include <vex/validation/vexcrlcachemanager.h>
+
+#include <mutex>
+
+class VEXCRLCacheManager::SharedCache {
+public:
+    SharedCache(unsigned int entryLife, unsigned int maxEntries) : cache_(entryLife, maxEntries) {}
+
+    VEXASNCRLContainer* find(const VEXASNx500Name& issuer, bool arl) {
+        const std::lock_guard<VEXMutex> lock(mutex_);
+        return cache_.getCRLs(issuer, arl);
+    }
+
+    template <class Answer>
+    auto add(const VEXASNx500Name& issuer, const Answer& answer, bool arl) {
+        const std::lock_guard<VEXMutex> lock(mutex_);
+        return cache_.addEntry(issuer, answer, arl);
+    }
+
+private:
+    VEXMutex mutex_;
+    VEXCRLCache cache_;
+};
+
+unsigned int VEXCRLCacheManager::defaultCacheEntryLife = 12 * 60 * 60;
+unsigned int VEXCRLCacheManager::defaultCacheSize = 50;
+
+VEXCRLCacheManager::VEXCRLCacheManager(const VEXDataSource& source, unsigned int entryLife, unsigned int maxEntries)
+    : source_(source.duplicate()),
+      cache_(std::make_shared<SharedCache>(entryLife ? entryLife : defaultCacheEntryLife,
+                                           maxEntries ? maxEntries : defaultCacheSize)) {
+    VEX_TRACE_SCOPE(VEX_COMPONENT_CACHE, "VEXCRLCacheManager::VEXCRLCacheManager()");
+}
+
+VEXCRLCacheManager::VEXCRLCacheManager(const VEXCRLCacheManager& other)
+    : VEXDataSource(other), source_(other.source_->duplicate()), cache_(other.cache_) {
+    VEX_TRACE_SCOPE(VEX_COMPONENT_CACHE, "VEXCRLCacheManager::VEXCRLCacheManager(const VEXCRLCacheManager&)");
+}
+
+VEXCRLCacheManager::~VEXCRLCacheManager() {
+    VEX_TRACE_SCOPE(VEX_COMPONENT_CACHE, "VEXCRLCacheManager::~VEXCRLCacheManager()");
+}
+
+VEXCRLCacheManager* VEXCRLCacheManager::duplicate() const {
+    VEX_TRACE_SCOPE(VEX_COMPONENT_CACHE, "VEXCRLCacheManager::duplicate()");
+    return new VEXCRLCacheManager(*this);
+}
+
+VEXASNCertificateContainer* VEXCRLCacheManager::getCACertificates(const VEXASNx500Name& subject) {
+    VEX_TRACE_SCOPE(VEX_COMPONENT_CACHE, "VEXCRLCacheManager::getCACertificates()");
+    return source_->getCACertificates(subject);
+}
+
+VEXASNCertificateContainer* VEXCRLCacheManager::getUserCertificates(const VEXASNx500Name& subject) {
+    VEX_TRACE_SCOPE(VEX_COMPONENT_CACHE, "VEXCRLCacheManager::getUserCertificates()");
+    return source_->getUserCertificates(subject);
+}
+
+VEXASNCRLContainer* VEXCRLCacheManager::getViaURI(const VEXString& uri) {
+    VEX_TRACE_SCOPE(VEX_COMPONENT_CACHE, "VEXCRLCacheManager::getViaURI()");
+    return source_->getViaURI(uri);
+}
+
+VEXASNCRLContainer* VEXCRLCacheManager::getARLs(const VEXASNx500Name& issuer) {
+    VEX_TRACE_SCOPE(VEX_COMPONENT_CACHE, "VEXCRLCacheManager::getARLs()");
+    return getCRLs(issuer, true);
+}
+
+VEXASNCRLContainer* VEXCRLCacheManager::getCRLs(const VEXASNx500Name& issuer) {
+    VEX_TRACE_SCOPE(VEX_COMPONENT_CACHE, "VEXCRLCacheManager::getCRLs()");
+    return getCRLs(issuer, false);
+}
+
+VEXASNCRLContainer* VEXCRLCacheManager::getCRLs(const VEXASNx500Name& issuer, bool arl) {
+    if (VEXASNCRLContainer* cached = cache_->find(issuer, arl))
+        return cached;
+    return cache_->add(issuer, askSource(issuer, arl), arl);
+}
+
+// Runs outside the lock, so that a slow source holds up no other thread.
+VEXASNCRLContainer* VEXCRLCacheManager::askSource(const VEXASNx500Name& issuer, bool arl) {
+    try {
+        return arl ? source_->getARLs(issuer) : source_->getCRLs(issuer);
+    } catch (const VEXException& failure) {
+        VEX_TRACE(VEX_COMPONENT_CACHE, VEX_LEVEL_MESSAGE, "Caching VEXException caused by query");
+        cache_->add(issuer, failure, arl);
+        // The first caller gets the same class as those whom the cache answers.
+        throw VEXException(failure);
+    }
+}
