@@ -73,7 +73,9 @@ private:
 class Search {
 public:
     Search(const Certificates& path, Sources& sources, Pool& pool)
-        : path_(path), sources_(sources), pool_(pool),
+        : path_(path),
+          sources_(sources),
+          pool_(pool),
           points_(X509_get0_extensions(path[0]), NID_crl_distribution_points) {}
 
     CrlFinding run() {

@@ -27,7 +27,8 @@ std::vector<VEXString> respondersOf(X509* certificate) {
 
 // SHA-1 only names the issuer here, and is the one digest that every responder knows (RFC 5019, 2.1.1).
 CertificateId idOf(const Certificates& path) {
-    const ossl::Owned<EVP_MD, EVP_MD_free> sha1(require(EVP_MD_fetch(ossl::libraryContext(), "SHA1", nullptr)));
+    const ossl::Owned<EVP_MD, EVP_MD_free> sha1(
+        require(EVP_MD_fetch(ossl::libraryContext(), "SHA1", nullptr)));
     return CertificateId(require(OCSP_cert_to_id(sha1.get(), path[0], path[1])));
 }
 
@@ -47,7 +48,10 @@ Answer successfulAnswerIn(const VEXBuffer& der) {
 
 // RFC 6960, 4.2.2.2: signed by the issuer, or by a responder that the issuer has certified for it.
 bool isAuthentic(OCSP_BASICRESP* answer, const Certificates& path, const Pool& pool) {
-    return OCSP_basic_verify(answer, stackOf(path).get(), pool.newStore().get(), OCSP_NOEXPLICIT) > 0;
+    const Store store = pool.newStore();
+    // A responder's certificate seldom carries the policies that its issuer requires of subscribers.
+    X509_VERIFY_PARAM_clear_flags(X509_STORE_get0_param(store.get()), X509_V_FLAG_POLICY_CHECK);
+    return OCSP_basic_verify(answer, stackOf(path).get(), store.get(), OCSP_NOEXPLICIT) > 0;
 }
 
 // RFC 6960, 3.2 (5) and (6). A time that cannot be read compares as -2.
@@ -55,7 +59,8 @@ bool isFresh(const ASN1_TIME* thisUpdate, const ASN1_TIME* nextUpdate) {
     const std::time_t now = std::time(nullptr);
     if (ASN1_TIME_cmp_time_t(thisUpdate, now + clockSkew) != -1)
         return false;
-    return (nextUpdate ? ASN1_TIME_cmp_time_t(nextUpdate, now) : ASN1_TIME_cmp_time_t(thisUpdate, now - undatedLife)) >= 0;
+    return (nextUpdate ? ASN1_TIME_cmp_time_t(nextUpdate, now)
+                       : ASN1_TIME_cmp_time_t(thisUpdate, now - undatedLife)) >= 0;
 }
 
 Verdict statusIn(OCSP_BASICRESP* answer, const Certificates& path) {
@@ -67,7 +72,8 @@ Verdict statusIn(OCSP_BASICRESP* answer, const Certificates& path) {
     if (!good && status != V_OCSP_CERTSTATUS_REVOKED)
         return undetermined(path[0], "OCSP answer does not give the status");
     if (!isFresh(thisUpdate, nextUpdate))
-        return {good ? VEXVAL_ERR_OCSP_OLDBUTGOOD : VEXVAL_ERR_OCSP_OLDBUTREVOKED, "OCSP answer is not current", path[0]};
+        return {good ? VEXVAL_ERR_OCSP_OLDBUTGOOD : VEXVAL_ERR_OCSP_OLDBUTREVOKED,
+                "OCSP answer is not current", path[0]};
     return good ? Verdict() : Verdict{VEXVAL_ERR_REVOKED_CERT, "certificate revoked", path[0]};
 }
 
@@ -90,7 +96,7 @@ std::optional<Verdict> checkByOcsp(const Certificates& path, Sources& sources, c
     for (const VEXString& url : respondersOf(path[0])) {
         const Verdict next = ask(url, path, sources, pool);
         if (!verdict || next.outweighs(*verdict))
- verdict = next;
+            verdict = next;
         if (verdict->isConclusive())
             break;
     }

@@ -13,7 +13,8 @@ constexpr unsigned long processing = X509_V_FLAG_PARTIAL_CHAIN | X509_V_FLAG_POL
 
 }  // namespace
 
-Pool::Pool(Sources& sources, const Certificates& offered) : sources_(sources), intermediates_(stackOf(offered)) {}
+Pool::Pool(Sources& sources, const Certificates& offered)
+    : sources_(sources), intermediates_(stackOf(offered)) {}
 
 void Pool::gatherFor(X509* certificate, Reach reach) {
     gatherIssuersOf(certificate, reach);

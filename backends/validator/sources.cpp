@@ -39,10 +39,11 @@ auto Sources::askEach(const VEXVALMethod::Sources& sources, Query query) {
 }
 
 template <class Container>
-auto Sources::askEach(const VEXVALMethod::Sources& sources, Container* (VEXDataSource::*query)(const VEXASNx500Name&),
-                      const X509_NAME* name) {
-    return askEach(sources,
-                   [&](VEXDataSource& source) { return std::unique_ptr<Container>((source.*query)(*toLibrary(name))); });
+auto Sources::askEach(const VEXVALMethod::Sources& sources,
+                      Container* (VEXDataSource::*query)(const VEXASNx500Name&), const X509_NAME* name) {
+    return askEach(sources, [&](VEXDataSource& source) {
+        return std::unique_ptr<Container>((source.*query)(*toLibrary(name)));
+    });
 }
 
 Certificates Sources::trustPoints(const X509_NAME* subject) {
@@ -78,7 +79,8 @@ std::optional<VEXBuffer> Sources::askResponder(const VEXString& url, const VEXBu
     return fetch(method_.ocspClient, url, request);
 }
 
-std::optional<VEXBuffer> Sources::fetch(VEXHttpClient* client, const VEXString& url, const VEXBuffer& request) {
+std::optional<VEXBuffer> Sources::fetch(VEXHttpClient* client, const VEXString& url,
+                                        const VEXBuffer& request) {
     // A client would connect to an ldap server before it refuses the URL.
     if (!client || VEXURL(url).protocol != VEXURL::PROTOCOL_HTTP)
         return std::nullopt;

@@ -15,7 +15,8 @@ class Validation {
 public:
     explicit Validation(const VEXVALMethod::X509& method) : sources_(method, objects_) {}
 
-    Verdict ofCertificate(const VEXASNx509Certificate& certificate, const VEXASNCertificateContainer* further);
+    Verdict ofCertificate(const VEXASNx509Certificate& certificate,
+                          const VEXASNCertificateContainer* further);
     Verdict ofChain(const VEXASNCertificateContainer& chain);
 
     /// From the certificate to its anchor, once a validation has passed.

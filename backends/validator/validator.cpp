@@ -63,7 +63,8 @@ public:
     }
 
     int validateCertificateChain(const VEXASNCertificateContainer& chain) override {
-        return run("validateCertificateChain", [&](Validation& validation) { return validation.ofChain(chain); });
+        return run("validateCertificateChain",
+                   [&](Validation& validation) { return validation.ofChain(chain); });
     }
 
     VEXRCPair<VEXASNCertificateContainer*> buildCertificateChain(
@@ -105,7 +106,8 @@ private:
 
     void log(const char* operation, const Verdict& verdict, const VEXString& sourceFailure) {
         const VEXString error = VEXUtility::getErrorString(verdict.code);
-        const VEXString info = verdict.reason + (sourceFailure.empty() ? "" : "; a query failed with " + sourceFailure);
+        const VEXString info =
+            verdict.reason + (sourceFailure.empty() ? "" : "; a query failed with " + sourceFailure);
         if (verdict.certificate)
             method_.log(operation, error, info, *toLibrary(verdict.certificate));
         else

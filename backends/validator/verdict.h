@@ -13,7 +13,9 @@ struct Verdict {
     const X509* certificate = nullptr;  ///< the one at fault, if any is
 
     bool passed() const { return code == 0; }
-    bool saysRevoked() const { return code == VEXVAL_ERR_REVOKED_CERT || code == VEXVAL_ERR_OCSP_OLDBUTREVOKED; }
+    bool saysRevoked() const {
+        return code == VEXVAL_ERR_REVOKED_CERT || code == VEXVAL_ERR_OCSP_OLDBUTREVOKED;
+    }
     /// Whether a revocation check has found out the status, good or bad.
     bool isConclusive() const { return passed() || saysRevoked(); }
     /// Among attempts at one status, revoked counts most, then good, then a particular failure, and least

@@ -28,7 +28,8 @@ private:
 unsigned int VEXCRLCacheManager::defaultCacheEntryLife = 12 * 60 * 60;
 unsigned int VEXCRLCacheManager::defaultCacheSize = 50;
 
-VEXCRLCacheManager::VEXCRLCacheManager(const VEXDataSource& source, unsigned int entryLife, unsigned int maxEntries)
+VEXCRLCacheManager::VEXCRLCacheManager(const VEXDataSource& source, unsigned int entryLife,
+                                       unsigned int maxEntries)
     : source_(source.duplicate()),
       cache_(std::make_shared<SharedCache>(entryLife ? entryLife : defaultCacheEntryLife,
                                            maxEntries ? maxEntries : defaultCacheSize)) {

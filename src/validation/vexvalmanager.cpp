@@ -45,19 +45,22 @@ VEXVALManager* VEXVALManager::duplicate() const {
 int VEXVALManager::validateCertificate(const VEXASNx509Certificate& certificate,
                                        const VEXASNCertificateContainer* further) {
     VEX_TRACE_SCOPE(VEX_COMPONENT_VALIDATION, "validateCertificate");
-    return askInTurn(*validators_,
-                     [&](VEXValidator& validator) { return validator.validateCertificate(certificate, further); });
+    return askInTurn(*validators_, [&](VEXValidator& validator) {
+        return validator.validateCertificate(certificate, further);
+    });
 }
 
 int VEXVALManager::validateCertificateChain(const VEXASNCertificateContainer& chain) {
     VEX_TRACE_SCOPE(VEX_COMPONENT_VALIDATION, "validateCertificateChain");
-    return askInTurn(*validators_, [&](VEXValidator& validator) { return validator.validateCertificateChain(chain); });
+    return askInTurn(*validators_,
+                     [&](VEXValidator& validator) { return validator.validateCertificateChain(chain); });
 }
 
 VEXRCPair<VEXASNCertificateContainer*> VEXVALManager::buildCertificateChain(
     const VEXASNx509Certificate& certificate, const VEXASNCertificateContainer* further) {
     VEX_TRACE_SCOPE(VEX_COMPONENT_VALIDATION, "buildCertificateChain");
-    VEX_TRACE(VEX_COMPONENT_VALIDATION, VEX_LEVEL_DATA, vex::reportedName(certificate.tbsCertificate.subject));
+    VEX_TRACE(VEX_COMPONENT_VALIDATION, VEX_LEVEL_DATA,
+              vex::reportedName(certificate.tbsCertificate.subject));
     std::unique_ptr<VEXASNCertificateContainer> chain;
     const int result = askInTurn(*validators_, [&](VEXValidator& validator) {
         const auto built = validator.buildCertificateChain(certificate, further);

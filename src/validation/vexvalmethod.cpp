@@ -32,7 +32,8 @@ VEXString errorText(const VEXString& error, const VEXString& info) {
 }  // namespace
 
 VEXVALMethod::OBJECT::OBJECT(const Sources* trustPoints, const VEXKRYAlgorithmFactory* factory)
-    : trustPoints_(copyOf(trustPoints)), factory_(factory ? factory : &VEXKRYUtility::getDefaultAlgorithmFactory()) {
+    : trustPoints_(copyOf(trustPoints)),
+      factory_(factory ? factory : &VEXKRYUtility::getDefaultAlgorithmFactory()) {
     VEX_TRACE_SCOPE(VEX_COMPONENT_VALIDATION, "VEXVALMethod::OBJECT::ctor");
 }
 
@@ -84,9 +85,11 @@ void VEXVALMethod::OBJECT::log(const VEXString& name, const VEXString& error, co
     log(name, errorText(error, info) + "[data=]" + data);
 }
 
-VEXVALMethod::X509::X509(const Sources* trustPoints, const Sources* certificateSources, const Sources* crlSources,
-                         const VEXKRYAlgorithmFactory* factory)
-    : OBJECT(trustPoints, factory), certificateSources_(copyOf(certificateSources)), crlSources_(copyOf(crlSources)) {
+VEXVALMethod::X509::X509(const Sources* trustPoints, const Sources* certificateSources,
+                         const Sources* crlSources, const VEXKRYAlgorithmFactory* factory)
+    : OBJECT(trustPoints, factory),
+      certificateSources_(copyOf(certificateSources)),
+      crlSources_(copyOf(crlSources)) {
     VEX_TRACE_SCOPE(VEX_COMPONENT_VALIDATION, "VEXVALMethod::X509::ctor");
 }
 
@@ -98,8 +101,8 @@ VEXVALMethod::X509* VEXVALMethod::X509::duplicate() const {
     return new X509(*this);
 }
 
-VEXVALMethod::PKIX::PKIX(const Sources* trustPoints, const Sources* certificateSources, const Sources* crlSources,
-                         const VEXKRYAlgorithmFactory* factory)
+VEXVALMethod::PKIX::PKIX(const Sources* trustPoints, const Sources* certificateSources,
+                         const Sources* crlSources, const VEXKRYAlgorithmFactory* factory)
     : X509(trustPoints, certificateSources, crlSources, factory) {
     VEX_TRACE_SCOPE(VEX_COMPONENT_VALIDATION, "VEXVALMethod::PKIX::ctor");
 }

@@ -19,7 +19,8 @@ public:
     long getExpiry() const { return expiry_; }
     bool hasCRLs() const { return crls_ != nullptr; }
 
-    /// Each gives a copy, which is the caller's, or throws VEX_ERR_INVALID_DATA when the entry holds the other.
+    /// Each gives a copy, which is the caller's, or throws VEX_ERR_INVALID_DATA when the entry holds the
+    /// other.
     VEXASNCRLContainer* getCRLList() const;
     VEXException getException() const;
 
@@ -30,7 +31,8 @@ private:
 };
 
 /// The answers to CRL queries by issuer, and beside them (`arl`) those to ARL queries. A fresh entry is never
-/// evicted: while the cache is full of them, it takes nothing new. It has no lock; VEXCRLCacheManager adds one.
+/// evicted: while the cache is full of them, it takes nothing new. It has no lock; VEXCRLCacheManager adds
+/// one.
 class VEXCRLCache {
 public:
     using Entries = VEXPtrMap<std::map<VEXBuffer, VEXDNCRLEntry*>>;

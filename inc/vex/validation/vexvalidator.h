@@ -16,8 +16,8 @@ public:
 /// serves one thread at a time.
 class VEXValidator {
 public:
-    /// A new native validator (the plug-in "vex7valn"), which is the caller's. It keeps referring to `method`,
-    /// and writes to its log, so the method must outlive it and its duplicates.
+    /// A new native validator (the plug-in "vex7valn"), which is the caller's. It keeps referring to
+    /// `method`, and writes to its log, so the method must outlive it and its duplicates.
     ///
     /// It validates paths as RFC 5280 says, at the present time and for any policy. Whatever the trust-point
     /// sources hand out is an anchor, self-signed or not, and nothing else is. Key usage and host names of

@@ -38,8 +38,8 @@ public:
     OBJECT& operator=(const OBJECT&) = delete;
     virtual ~OBJECT();
 
-    /// Append "[Class=]...[Issuer=]...[#=]...[Subject=]..." to the list of that name. Here and in the log, names are
-    /// RFC 2253 text, the serial number is hex, and what cannot be read is left empty.
+    /// Append "[Class=]...[Issuer=]...[#=]...[Subject=]..." to the list of that name. Here and in the log,
+    /// names are RFC 2253 text, the serial number is hex, and what cannot be read is left empty.
     virtual void addUnknownRevocationSubjectNames(const VEXASNx509Certificate& certificate);
     virtual void addUnknownRevocationSubjectNames_NOAIA(const VEXASNx509Certificate& certificate);
 
@@ -51,7 +51,8 @@ public:
     virtual void log(const VEXString& name, const VEXString& error, const VEXString& info,
                      const VEXASNx509Certificate& certificate);
     /// The value is "[error=]...[info=]...[data=]...".
-    virtual void log(const VEXString& name, const VEXString& error, const VEXString& info, const VEXString& data);
+    virtual void log(const VEXString& name, const VEXString& error, const VEXString& info,
+                     const VEXString& data);
 
     VEX_ROOT_IDENTITY(VEXVALMethod::OBJECT)
 

@@ -1,0 +1,198 @@
+#include <gmock/gmock.h>
+
+#include <chrono>
+#include <ctime>
+#include <future>
+
+#include "sources.h"
+#include "support/bytes.h"
+#include "support/errors.h"
+#include "support/pki.h"
+#include "support/trace.h"
+
+using namespace test;
+
+namespace {
+
+// The library's clock. It stands still unless a test moves it.
+std::atomic<std::time_t> now = 1'700'000'000;
+
+}  // namespace
+
+extern "C" std::time_t time(std::time_t* result) noexcept {
+    return result ? *result = now : now.load();
+}
+
+namespace {
+
+std::unique_ptr<VEXASNx500Name> issuer(int number) {
+    auto name = std::make_unique<VEXASNx500Name>();
+    VEXASNUtility::setRFC2253CName(*name, "CN=" + VEXUtility::numToString(number), false);
+    return name;
+}
+
+class CrlCache : public testing::Test {
+protected:
+    CrlCache() { pki.issueRoot("root"); }
+
+    VEXBuffer crlDueIn(long seconds) { return pki.crl("root", {{}, "", -2 * days, seconds}); }
+
+    // Whether the query had to go to the source.
+    bool misses(VEXCRLCacheManager& manager, int name) {
+        const int before = *source.queries;
+        take(manager.getCRLs(*issuer(name)));
+        return *source.queries != before;
+    }
+
+    Pki pki;
+    ScriptedSource source;
+};
+
+TEST_F(CrlCache, ServesAnEntryUntilItsLifeOrAListRunsOut) {
+    const struct {
+        Ders lists;
+        unsigned int life;
+        long lastServed;
+    } cases[] = {
+        {{crlDueIn(2 * hours), crlDueIn(10 * minutes), crlDueIn(hours)}, 0, 10 * minutes},
+        {{crlDueIn(days)}, 0, 12 * hours},
+        {{crlDueIn(days)}, 0xFFFFFFFF, days},
+        {{}, 5, 5},
+    };
+    const std::time_t start = now;
+    for (const auto& [lists, life, lastServed] : cases) {
+        source.crls = ScriptedSource::giving(lists);
+        VEXCRLCacheManager manager(source, life, 0);
+        now = start;
+        EXPECT_EQ(take(manager.getCRLs(*issuer(1))), lists);
+        now += lastServed;
+        EXPECT_FALSE(misses(manager, 1)) << lastServed;
+        EXPECT_EQ(take(manager.getCRLs(*issuer(1))), lists);
+        ++now;
+        EXPECT_TRUE(misses(manager, 1)) << lastServed;
+    }
+}
+
+TEST_F(CrlCache, KeepsCrlsAndArlsApart) {
+    const Ders crls{crlDueIn(days)}, arls{crlDueIn(days)};
+    source.crls = ScriptedSource::giving(crls);
+    source.arls = ScriptedSource::giving(arls);
+    VEXCRLCacheManager manager(source, 0, 0);
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_EQ(take(manager.getARLs(*issuer(1))), arls);
+        EXPECT_EQ(take(manager.getCRLs(*issuer(1))), crls);
+    }
+    EXPECT_EQ(*source.queries, 2);
+}
+
+TEST_F(CrlCache, WhenFullTakesNothingNewUntilAnEntryExpires) {
+    const unsigned int usualSize = std::exchange(VEXCRLCacheManager::defaultCacheSize, 2);
+    VEXCRLCacheManager manager(source, 100, 0);
+    VEXCRLCacheManager::defaultCacheSize = usualSize;
+    EXPECT_EQ(usualSize, 50u);
+
+    misses(manager, 1);
+    now += 50;
+    misses(manager, 2);
+    EXPECT_TRUE(misses(manager, 3) && misses(manager, 3));
+    EXPECT_FALSE(misses(manager, 1));
+    now += 51;
+    EXPECT_TRUE(misses(manager, 3));
+    EXPECT_FALSE(misses(manager, 3) || misses(manager, 2));
+}
+
+TEST_F(CrlCache, RemembersAFailureForFiveMinutes) {
+    source.crls = ScriptedSource::failing;
+    VEXCRLCacheManager manager(source, 1, 0);
+    const auto query = [&] { return thrownBy([&] { manager.getCRLs(*issuer(1)); }); };
+    EXPECT_THAT(tracedBy(VEX_COMPONENT_CACHE, VEX_LEVEL_MESSAGE, query),
+                testing::ElementsAre("Caching VEXException caused by query"));
+    now += 300;
+    EXPECT_EQ(query().getError(), VEXDB_ERR_DB_CORRUPTION);
+    EXPECT_EQ(query().getMessage(), "out of order");
+    EXPECT_EQ(*source.queries, 1);
+    ++now;
+    EXPECT_EQ(query().getTime(), now);
+    EXPECT_EQ(take(manager.getARLs(*issuer(1))), Ders());
+}
+
+TEST_F(CrlCache, RemembersNothingElse) {
+    source.crls = []() -> VEXASNCRLContainer* { return nullptr; };
+    source.arls = []() -> VEXASNCRLContainer* { throw std::bad_alloc(); };
+    VEXCRLCacheManager manager(source, 0, 0);
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_ERROR(manager.getCRLs(*issuer(1)), VEXException, VEX_ERR_INVALID_ARGUMENT);
+        EXPECT_THROW(manager.getARLs(*issuer(1)), std::bad_alloc);
+        take(manager.getCACertificates(*issuer(1)));
+        take(manager.getUserCertificates(*issuer(1)));
+        take(manager.getViaURI("ldap:///"));
+    }
+    EXPECT_EQ(*source.queries, 10);
+}
+
+TEST_F(CrlCache, IsSharedByCopiesOnlyAndOutlivesTheFirst) {
+    auto first = std::make_unique<VEXCRLCacheManager>(source, 0, 0);
+    const std::unique_ptr<VEXCRLCacheManager> copy(first->duplicate());
+    VEXCRLCacheManager separate(source, 0, 0);
+    misses(*first, 1);
+    first.reset();
+    EXPECT_FALSE(misses(*copy, 1));
+    EXPECT_TRUE(misses(*copy, 2) && misses(separate, 1));
+}
+
+TEST_F(CrlCache, ByItselfKeepsTheFirstAnswerAndHandsOutCopies) {
+    const Ders first{crlDueIn(days)}, second{crlDueIn(days)};
+    const auto name = issuer(1);
+    VEXCRLCache cache(100, 2);
+    EXPECT_EQ(take(cache.addEntry(*name, newCrls(first))), first);
+    EXPECT_EQ(take(cache.addEntry(*name, newCrls(second))), second);
+    EXPECT_EQ(take(cache.getCRLs(*name)), first);
+    EXPECT_ERROR(cache.getEntry(*name)->getException(), VEXException, VEX_ERR_INVALID_DATA);
+
+    cache.deleteEntry(*name);
+    EXPECT_EQ(cache.getCRLs(*name), nullptr);
+    cache.addEntry(*name, VEXException(VEX_HERE, VEXDB_ERR_DB_CORRUPTION));
+    EXPECT_ERROR(cache.getEntry(*name)->getCRLList(), VEXException, VEX_ERR_INVALID_DATA);
+
+    // Nothing is cached when a list cannot be copied, and the lists are not leaked.
+    VEXASNCRLContainer* incomplete = newCrls({});
+    incomplete->push_back(new VEXASNCertificateList);
+    EXPECT_ERROR(cache.addEntry(*issuer(2), incomplete), VEXASNException, ASN_VALUE_NOT_SET);
+    EXPECT_EQ(cache.getEntry(*issuer(2)), nullptr);
+
+    VEXASNCRLContainer* own = newCrls(first);
+    EXPECT_EQ(std::unique_ptr<VEXASNCRLContainer>(VEXCRLCache(100, 0).addEntry(*name, own)).get(), own);
+}
+
+using CrlCacheThreads = CrlCache;
+
+TEST_F(CrlCacheThreads, CopiesComeAndGoWhileEntriesExpire) {
+    const Ders lists{crlDueIn(days)};
+    source.crls = ScriptedSource::giving(lists);
+    source.arls = ScriptedSource::failing;
+    const VEXCRLCacheManager manager(source, 20, 6);
+    onThreads(8, [&](int thread) {
+        for (int round = 0; round < 200; ++round, ++now) {
+            VEXCRLCacheManager copy(manager);
+            const auto name = issuer((thread + round) % 5);
+            EXPECT_EQ(take(copy.getCRLs(*name)), lists);
+            EXPECT_ERROR(copy.getARLs(*name), VEXException, VEXDB_ERR_DB_CORRUPTION);
+        }
+    });
+}
+
+TEST_F(CrlCacheThreads, ASlowSourceHoldsUpNoOtherCopy) {
+    std::promise<void> asked, otherDone;
+    source.arls = [&] {
+        asked.set_value();
+        EXPECT_EQ(otherDone.get_future().wait_for(std::chrono::minutes(1)), std::future_status::ready);
+        return newCrls({});
+    };
+    VEXCRLCacheManager manager(source, 0, 0), copy(manager);
+    const auto slow = std::async(std::launch::async, [&] { take(copy.getARLs(*issuer(1))); });
+    asked.get_future().wait();
+    take(manager.getCRLs(*issuer(1)));
+    otherDone.set_value();
+}
+
+}  // namespace

@@ -1,0 +1,160 @@
+#include <gmock/gmock.h>
+#include <openssl/err.h>
+
+#include <cstdlib>
+
+#include "fixture.h"
+#include "support/asn1.h"
+
+using namespace test;
+using testing::HasSubstr;
+
+namespace {
+
+using Path = NativeValidator;
+
+TEST_F(Path, EachFaultOfTheCertificateHasItsCode) {
+    const VEXBuffer good = pki.issue("good", "ca"), stranger = pki.issueRoot("stranger");
+    const VEXBuffer foreign = pki.issue("foreign", "stranger");
+    const VEXBuffer impostor =
+        pki.issue("impostor", "impostor", {caExtensions, -days, days, "/O=Test/CN=root"});
+    const CertificateProfile ecdsa{"", -days, days, "", "-newkey ec -pkeyopt ec_paramgen_curve:P-256"};
+    const struct {
+        VEXBuffer certificate;
+        Ders further;
+        int code;
+    } cases[] = {
+        {good, {}, 0},
+        {root, {}, 0},
+        {good, {stranger, impostor, good}, 0},
+        {pki.issue("ecdsa", "ca", ecdsa), {}, 0},
+        {pki.issue("expired", "ca", {"", -2 * days, -days}), {}, VEXVAL_ERR_CERT_EXPIRED},
+        {pki.issue("early", "ca", {"", days, 2 * days}), {}, VEXVAL_ERR_CERT_NOT_YET_VALID},
+        {forged(good), {}, VEXVAL_ERR_SIGNATURE_MISMATCH},
+        {pki.issue("odd", "ca", {"1.2.3.4=critical,ASN1:NULL"}), {}, VEXVAL_ERR_UNKNOWN_CRIT_XTNS},
+        {foreign, {}, VEXVAL_ERR_NO_CHAIN_BUILT},
+        {foreign, {stranger}, VEXVAL_ERR_ROOT_NOT_TRUSTED},
+        {impostor, {}, VEXVAL_ERR_ROOT_NOT_TRUSTED},
+        {pki.issue("dupe", "impostor"), {impostor}, VEXVAL_ERR_ROOT_NOT_TRUSTED},
+    };
+    for (const auto& [certificate, further, code] : cases)
+        EXPECT_EQ(validate(certificate, further), code) << method->validationLog;
+    EXPECT_EQ(validator->validateCertificate(VEXASNx509Certificate(), nullptr), VEXVAL_ERR_ASN_ERROR);
+}
+
+TEST_F(Path, EachLimitOfAnIssuerHasItsCode) {
+    const std::string policy = "certificatePolicies=1.2.3.4\n",
+                      required = "policyConstraints=requireExplicitPolicy:0\n";
+    const struct {
+        std::string issuer, subject;
+        int code;
+    } cases[] = {
+        {"basicConstraints=CA:false", "", VEXVAL_ERR_BASIC_CONTRAINTS_NOT_CA},
+        {"", "", VEXVAL_ERR_BASIC_CONTRAINTS_NOT_CA},
+        {caExtensions + "nameConstraints=critical,excluded;DNS:bad.example",
+         "subjectAltName=DNS:a.bad.example", VEXVAL_ERR_NAME_EXCLUDED},
+        {caExtensions + "nameConstraints=critical,permitted;DNS:good.example",
+         "subjectAltName=DNS:other.example", VEXVAL_ERR_NAME_NOT_PERMITTED},
+        {caExtensions + "nameConstraints=critical,permitted;DNS:good.example",
+         "subjectAltName=DNS:a.good.example", 0},
+        {caExtensions + policy + required, policy, 0},
+        {caExtensions + policy + required, "certificatePolicies=1.2.3.5",
+         VEXVAL_ERR_CERT_POLICIES_NOT_ACCEPTABLE},
+    };
+    for (const auto& [issuer, subject, code] : cases) {
+        const VEXBuffer intermediate = pki.issue("sub", "root", {issuer});
+        EXPECT_EQ(validate(pki.issue("leaf", "sub", {subject}), {intermediate}), code) << issuer;
+    }
+
+    const VEXBuffer last = pki.issue("last", "ca", {"basicConstraints=critical,CA:true,pathlen:0"});
+    const VEXBuffer beyond = pki.issueCA("beyond", "last");
+    EXPECT_EQ(validate(pki.issue("leaf", "last"), {last}), 0);
+    EXPECT_EQ(validate(pki.issue("leaf", "beyond"), {last, beyond}),
+              VEXVAL_ERR_BASIC_CONSTRAINTS_PATHLENGTH_EXCEEEDED);
+}
+
+TEST_F(Path, TheLogNamesTheCertificateAtFault) {
+    const VEXBuffer expired = pki.issue("old", "root", {caExtensions, -2 * days, -days});
+    EXPECT_EQ(validate(pki.issue("leaf", "old"), {expired}), VEXVAL_ERR_CERT_EXPIRED);
+    EXPECT_THAT(method->validationLog.c_str(), HasSubstr("[Serial#=]1003[SubjectName=]CN=old,O=Test\r\n"));
+}
+
+TEST_F(Path, AnchorsComeOnlyFromTheTrustPoints) {
+    const VEXBuffer leaf = pki.issue("leaf", "ca");
+    setenv("SSL_CERT_FILE", pki.path("root.pem").c_str(), 1);
+    use(nullptr, inMemory({root, ca}));
+    EXPECT_EQ(validate(leaf), VEXVAL_ERR_ROOT_NOT_TRUSTED);
+    unsetenv("SSL_CERT_FILE");
+
+    use(inMemory({ca}), nullptr);
+    EXPECT_EQ(validate(leaf), 0);
+    EXPECT_EQ(validate(ca), 0);
+    EXPECT_EQ(validate(root), VEXVAL_ERR_ROOT_NOT_TRUSTED);
+
+    ScriptedSource broken;
+    broken.crls = ScriptedSource::failing;
+    use(&broken, nullptr);
+    EXPECT_EQ(validate(leaf, {ca}), VEXVAL_ERR_NO_CHAIN_BUILT);
+    EXPECT_THAT(method->validationLog.c_str(), HasSubstr("VEXDB_ERR_DB_CORRUPTION"));
+}
+
+TEST_F(Path, IsBuiltFromTheCertificateToItsAnchor) {
+    const VEXBuffer sub = pki.issueCA("sub", "ca"), leaf = pki.issue("leaf", "sub");
+    const auto certificate = vex::decoded<VEXASNx509Certificate>(leaf);
+    const std::unique_ptr<VEXASNCertificateContainer> further(newCertificates({root, sub}));
+    const auto [chain, code] = validator->buildCertificateChain(*certificate, further.get());
+    ASSERT_EQ(code, 0);
+    EXPECT_EQ(take(chain), (Ders{leaf, sub, ca, root}));
+    EXPECT_EQ(unchecked(), "leaf sub ca ");
+
+    const auto failed = validator->buildCertificateChain(*certificate, nullptr);
+    EXPECT_EQ(failed.rc, VEXVAL_ERR_NO_CHAIN_BUILT);
+    EXPECT_EQ(failed.value, nullptr);
+}
+
+TEST_F(Path, AGivenChainIsValidatedAsItStands) {
+    const VEXBuffer leaf = pki.issue("leaf", "ca");
+    const struct {
+        Ders chain;
+        int code;
+    } cases[] = {
+        {{leaf, ca, root}, 0},
+        {{leaf, ca}, 0},
+        {{root}, 0},
+        {{}, VEXVAL_ERR_INVALID_CHAIN},
+        {{root, ca, leaf}, VEXVAL_ERR_INVALID_CHAIN},
+        {{leaf, root}, VEXVAL_ERR_INVALID_CHAIN},
+        {{leaf, ca, forged(root)}, VEXVAL_ERR_INVALID_CHAIN},
+        {{leaf}, VEXVAL_ERR_NO_CHAIN_BUILT},
+        {{leaf, forged(ca), root}, VEXVAL_ERR_SIGNATURE_MISMATCH},
+    };
+    for (const auto& [chain, code] : cases)
+        EXPECT_EQ(validateChain(chain), code) << method->validationLog;
+}
+
+TEST_F(Path, TheSignedPartIsVerifiedAsItWasRead) {
+    // Sign it anew with "critical FALSE" spelt out, which DER forbids. Three octets of the value make way.
+    const auto plain =
+        vex::decoded<VEXASNx509Certificate>(pki.issue("leaf", "ca", {"1.2.3.4=DER:0403aaaaaa"}));
+    std::string signedPart = der(plain->tbsCertificate);
+    const std::string value = "04050403aaaaaa";
+    pki.write("tbs", unhex(signedPart.replace(signedPart.find(value), value.size(), "01010004020400")));
+    pki.openssl("dgst -sha256 -sign ca.key -out signature tbs");
+    const VEXBuffer leaf = unhex(element("30", signedPart + der(plain->signatureAlgorithm) +
+                                                   element("03", "00" + hex(pki.read("signature")))));
+    const auto certificate = vex::decoded<VEXASNx509Certificate>(leaf);
+    ASSERT_NE(der(*certificate), hex(leaf));
+    EXPECT_EQ(validate(leaf), 0);
+
+    certificate->tbsCertificate.serialNumber.set_value(7);
+    EXPECT_EQ(validator->validateCertificate(*certificate, nullptr), VEXVAL_ERR_SIGNATURE_MISMATCH);
+}
+
+TEST_F(Path, LeavesTheErrorQueueOfTheApplicationAlone) {
+    ERR_raise(ERR_LIB_USER, 1);
+    EXPECT_EQ(validate(forged(ca)), VEXVAL_ERR_SIGNATURE_MISMATCH);
+    EXPECT_EQ(ERR_GET_LIB(ERR_get_error()), ERR_LIB_USER);
+    EXPECT_EQ(ERR_get_error(), 0u);
+}
+
+}  // namespace

@@ -1,0 +1,346 @@
+#include <gmock/gmock.h>
+#include <openssl/ocsp.h>
+
+#include <algorithm>
+#include <optional>
+
+#include "fixture.h"
+#include "support/web.h"
+
+using namespace test;
+using testing::HasSubstr;
+
+namespace {
+
+constexpr int revoked = VEXVAL_ERR_REVOKED_CERT, undetermined = VEXVAL_ERR_REVOCATIONSTATUS_UNDETERMINED;
+constexpr int maxPayload = 100'000, timeout = 30;
+
+std::string scope(const std::string& settings) {
+    return "issuingDistributionPoint=critical,@scope\n[scope]\n" + settings;
+}
+
+class Revocation : public NativeValidator {
+protected:
+    // The issuer's next CRL, and a delta CRL over it.
+    std::pair<VEXBuffer, VEXBuffer> withDelta(const std::string& deltaUrl,
+                                              const std::vector<std::string>& added) {
+        const std::string number = pki.run("tr -d '\\n' <crlnumber");
+        const VEXBuffer base = pki.crl("ca", {{}, "freshestCRL=URI:" + deltaUrl, -3 * hours});
+        return {base, pki.crl("ca", {added, "deltaCRL=critical,ASN1:INTEGER:0x" + number, -2 * hours})};
+    }
+
+    int validateWith(const Ders& crls, const VEXBuffer& certificate, const Ders& further = {}) {
+        VEXCRLCacheManager cache(*inMemory({}, crls), 0, 0);
+        use(inMemory({root}), inMemory({ca}), {&cache});
+        return validate(certificate, further);
+    }
+
+    const VEXBuffer rootCrl = pki.crl("root");
+};
+
+TEST_F(Revocation, EachStateOfTheCrlsHasItsCode) {
+    const VEXBuffer leaf = pki.issue("leaf", "ca");
+    const VEXBuffer clean = pki.crl("ca"), listing = pki.crl("ca", {{"leaf"}});
+    const VEXBuffer listingCa = pki.crl("root", {{"ca"}}), newer = pki.crl("ca", {{}, "", -minutes});
+    const auto [base, delta] = withDelta("http://unused.example/", {"leaf"});
+    const std::string onlyCompromise = "onlysomereasons=keyCompromise,CACompromise";
+    const VEXBuffer someReasons = pki.crl("ca", {{}, scope(onlyCompromise)});
+    const VEXBuffer otherReasons =
+        pki.crl("ca", {{},
+                       scope("onlysomereasons=affiliationChanged,superseded,cessationOfOperation,"
+                             "certificateHold,privilegeWithdrawn,AACompromise")});
+    const struct {
+        const char* what;
+        Ders crls;
+        int code;
+        const char* unchecked;
+    } cases[] = {
+        {"good", {rootCrl, clean}, 0, ""},
+        {"revoked leaf", {rootCrl, listing}, revoked, ""},
+        {"revoked intermediate", {listingCa, clean}, revoked, ""},
+        {"revoked below an open status", {listing}, revoked, "ca "},
+        {"only another issuer's", {rootCrl}, undetermined, "leaf "},
+        {"none for the intermediate", {clean}, undetermined, "ca "},
+        {"none", {}, undetermined, "ca leaf "},
+        {"stale", {rootCrl, pki.crl("ca", {{}, "", -2 * days, -days})}, VEXVAL_ERR_CRL_EXPIRED, "leaf "},
+        {"early", {rootCrl, pki.crl("ca", {{}, "", days, 2 * days})}, VEXVAL_ERR_CRL_NOT_YET_VALID, "leaf "},
+        {"forged", {rootCrl, forged(clean)}, VEXVAL_ERR_SIGNATURE_MISMATCH, "leaf "},
+        {"forged over a genuine one", {rootCrl, forged(newer), listing}, revoked, ""},
+        {"unknown critical extension",
+         {rootCrl, pki.crl("ca", {{}, "1.2.3.4=critical,ASN1:NULL"})},
+         undetermined,
+         "leaf "},
+        {"base", {rootCrl, base}, 0, ""},
+        {"base and delta", {rootCrl, base, delta}, revoked, ""},
+        {"forged delta", {rootCrl, base, forged(delta)}, VEXVAL_ERR_SIGNATURE_MISMATCH, "leaf "},
+        {"delta alone", {rootCrl, delta}, undetermined, "leaf "},
+        {"for authorities only", {rootCrl, pki.crl("ca", {{}, scope("onlyCA=TRUE")})}, undetermined, "leaf "},
+        {"another partition",
+         {rootCrl, pki.crl("ca", {{}, scope("fullname=URI:http://other.example/")})},
+         undetermined,
+         "leaf "},
+        {"some reasons", {rootCrl, someReasons}, undetermined, "leaf "},
+        {"all reasons", {rootCrl, someReasons, otherReasons}, 0, ""},
+    };
+    for (const auto& row : cases) {
+        EXPECT_EQ(validateWith(row.crls, leaf), row.code) << row.what << ": " << method->validationLog;
+        EXPECT_EQ(unchecked(), row.unchecked) << row.what;
+    }
+}
+
+TEST_F(Revocation, TheNewestDeltaCounts) {
+    const VEXBuffer leaf = pki.issue("leaf", "ca");
+    const auto [base, older] = withDelta("http://unused.example/", {});
+    const VEXBuffer newer = pki.crl("ca", {{"leaf"}, "deltaCRL=critical,ASN1:INTEGER:2"});
+    EXPECT_EQ(validateWith({rootCrl, base, older, newer}, leaf), revoked);
+}
+
+TEST_F(Revocation, AnIndirectCrlCountsWhileItsSignerIsGood) {
+    const VEXBuffer signer = pki.issue("signer", "root", {"keyUsage=cRLSign"});
+    const VEXBuffer leaf = pki.issue(
+        "leaf", "ca",
+        {"crlDistributionPoints=point\n[point]\nCRLissuer=dirName:signer\n[signer]\nO=Test\nCN=signer"});
+    const VEXBuffer indirect = pki.crl("signer", {{}, scope("indirectCRL=TRUE")});
+    EXPECT_EQ(validateWith({rootCrl, indirect}, leaf, {signer}), 0);
+    EXPECT_EQ(validateWith({rootCrl, indirect}, leaf), undetermined);
+    EXPECT_EQ(validateWith({rootCrl, indirect}, leaf, {forged(signer)}), undetermined);
+    EXPECT_EQ(validateWith({pki.crl("root", {{"signer"}}), indirect}, leaf, {signer}), undetermined);
+
+    use(inMemory({root}), inMemory({ca, signer}), {inMemory({}, {rootCrl, indirect})});
+    EXPECT_EQ(validate(leaf), 0);
+}
+
+TEST_F(Revocation, ASignerMayBeCoveredByItsOwnCrl) {
+    const VEXBuffer signer = pki.issue("signer", "ca", {"keyUsage=cRLSign", -days, days, "/O=Test/CN=ca"});
+    const VEXBuffer leaf = pki.issue("leaf", "ca");
+    const std::string keyId = "authorityKeyIdentifier=keyid";
+    const VEXBuffer own = pki.crl("signer", {{}, keyId});
+    EXPECT_EQ(validateWith({rootCrl, own}, leaf, {signer}), 0);
+    EXPECT_EQ(validateWith({rootCrl, pki.crl("signer", {{"leaf"}, keyId})}, leaf, {signer}), revoked);
+}
+
+TEST_F(Revocation, AnAuthorityIsLookedUpInBothKindsOfList) {
+    const VEXBuffer listing = pki.crl("root", {{"ca"}, "", -2 * hours});
+    const struct {
+        Ders crls, arls;
+        int code;
+    } cases[] = {{{rootCrl}, {listing}, revoked}, {{listing}, {rootCrl}, revoked}, {{}, {rootCrl}, 0}};
+    for (const auto& [crls, arls, code] : cases) {
+        ScriptedSource source;
+        source.crls = ScriptedSource::giving(crls);
+        source.arls = ScriptedSource::giving(arls);
+        use(inMemory({root}), nullptr, {&source});
+        EXPECT_EQ(validateChain({ca, root}), code);
+    }
+}
+
+TEST_F(Revocation, ASourceThatFailsCountsAsHavingNothing) {
+    ScriptedSource broken;
+    broken.crls = ScriptedSource::failing;
+    broken.arls = []() -> VEXASNCRLContainer* { return nullptr; };
+    use(inMemory({root}), &broken, {&broken});
+    EXPECT_EQ(validate(ca), undetermined);
+    use(inMemory({root}), &broken, {&broken, inMemory({}, {rootCrl})});
+    EXPECT_EQ(validate(ca), 0);
+}
+
+TEST_F(Revocation, TheSourcesAreAskedForADistributionPoint) {
+    const std::string uri = "URI:ldap://directory.example/cn=part";
+    const VEXBuffer leaf = pki.issue("leaf", "root", {"crlDistributionPoints=" + uri});
+    ScriptedSource directory;
+    directory.atUri = ScriptedSource::giving({pki.crl("root", {{"leaf"}, scope("fullname=" + uri)})});
+    use(inMemory({root}), nullptr, {&directory});
+    EXPECT_EQ(validate(leaf), revoked);
+}
+
+class Online : public Revocation {
+protected:
+    // The sources have the root's CRL and these.
+    void useClients(const Ders& crls = {}) {
+        Ders all = crls;
+        all.push_back(rootCrl);
+        use(inMemory({root}), inMemory({ca}), {inMemory({}, all)});
+        method->crlClient = new VEXHttpCRLClient(maxPayload, timeout);
+        method->ocspClient = new VEXOcspClient(maxPayload, true, timeout);
+    }
+
+    void answerAs(const std::string& signer, const std::vector<std::string>& revokedNames) {
+        pki.writeIndex("status", revokedNames);
+        web.setResponder("ocsp",
+                         "-index status -CA ca.pem -rsigner " + signer + ".pem -rkey " + signer + ".key");
+    }
+
+    const WebServer web{pki};
+    const std::string points =
+        "crlDistributionPoints=URI:" + web.url("none.crl") + ",URI:" + web.url("ca.crl");
+    const std::string responder = "authorityInfoAccess=OCSP;URI:" + web.responderUrl("ocsp");
+};
+
+TEST_F(Online, CrlsAndTheirDeltasAreFetchedWhenTheSourcesFallShort) {
+    const VEXBuffer leaf = pki.issue("leaf", "ca", {points});
+    const auto [base, delta] = withDelta(web.url("delta.crl"), {"leaf"});
+    pki.write("delta.crl", delta);
+    const VEXBuffer clean = pki.crl("ca"), listing = pki.crl("ca", {{"leaf"}});
+    const struct {
+        Ders held;
+        VEXBuffer served;
+        int code;
+    } cases[] = {
+        {{}, clean, 0},
+        {{}, listing, revoked},
+        {{}, base, revoked},
+        {{}, forged(clean), VEXVAL_ERR_SIGNATURE_MISMATCH},
+        {{}, rootCrl, undetermined},
+        {{}, bytes("<html>"), undetermined},
+        {{clean}, listing, 0},
+        {{pki.crl("ca", {{}, "", -2 * days, -days})}, clean, 0},
+    };
+    for (const auto& [held, served, code] : cases) {
+        pki.write("ca.crl", served);
+        useClients(held);
+        EXPECT_EQ(validate(leaf), code) << method->validationLog;
+    }
+}
+
+TEST_F(Online, OnlyVerifiedCertificatesAndCrlsAreFollowed) {
+    const VEXBuffer leaf = pki.issue("leaf", "ca", {points});
+    pki.write("ca.crl", forged(withDelta(web.url("delta.crl"), {}).first));
+    const Proxy proxy;
+    useClients();
+    method->crlClient->setProxy("127.0.0.1", proxy.port());
+    EXPECT_EQ(validate(forged(leaf)), VEXVAL_ERR_SIGNATURE_MISMATCH);
+    EXPECT_THAT(proxy.log(), testing::Not(HasSubstr("ca.crl")));
+    EXPECT_EQ(validate(leaf), VEXVAL_ERR_SIGNATURE_MISMATCH);
+    EXPECT_THAT(proxy.log(), testing::AllOf(HasSubstr("ca.crl"), testing::Not(HasSubstr("delta.crl"))));
+}
+
+TEST_F(Online, AnOcspAnswerCountsOnlyFromTheIssuerOrItsDelegate) {
+    const VEXBuffer leaf = pki.issue("leaf", "ca", {responder});
+    pki.issue("delegate", "ca", {"extendedKeyUsage=OCSPSigning"});
+    pki.issue("retired", "ca", {"extendedKeyUsage=OCSPSigning", -2 * days, -days});
+    pki.issue("foreign", "root", {"extendedKeyUsage=OCSPSigning"});
+    useClients();
+    const struct {
+        std::string signer;
+        std::vector<std::string> revokedNames;
+        int code;
+    } cases[] = {
+        {"ca", {}, 0},
+        {"ca", {"leaf"}, revoked},
+        {"delegate", {}, 0},
+        {"leaf", {}, undetermined},
+        {"retired", {}, undetermined},
+        {"foreign", {}, undetermined},
+        {"root", {}, undetermined},
+    };
+    for (const auto& [signer, revokedNames, code] : cases) {
+        answerAs(signer, revokedNames);
+        EXPECT_EQ(validate(leaf), code) << signer << ": " << method->validationLog;
+        EXPECT_EQ(unchecked(), code == undetermined ? "leaf " : "");
+    }
+    answerAs("ca", {});
+    EXPECT_EQ(validate(pki.issue("unheard", "ca", {responder})), undetermined);
+    web.setResponder("ocsp", "-index status -CA ca.pem -rsigner ca.pem -rkey ca.key -badsig");
+    EXPECT_EQ(validate(leaf), undetermined);
+}
+
+TEST_F(Online, OcspComesBeforeCrlsWhichStandInForIt) {
+    const VEXBuffer leaf = pki.issue("leaf", "ca", {responder});
+    useClients({pki.crl("ca")});
+    EXPECT_EQ(validate(leaf), 0);
+    answerAs("ca", {"leaf"});
+    EXPECT_EQ(validate(leaf), revoked);
+}
+
+// `openssl ocsp` can only answer for the present, so these answers are made with libcrypto.
+class Replaying : public VEXOcspClient {
+public:
+    explicit Replaying(const VEXBuffer& answer) : VEXOcspClient(maxPayload, true, timeout), answer_(answer) {}
+    int getHttpResponse(const VEXBuffer&, const VEXBuffer&, VEXBuffer& response) override {
+        response = answer_;
+        return 0;
+    }
+
+private:
+    VEXBuffer answer_;
+};
+
+template <class Object>
+using Owned = std::unique_ptr<Object, void (*)(Object*)>;
+
+template <class Object>
+Owned<Object> parse(const VEXBuffer& der, Object* (*fromDer)(Object**, const unsigned char**, long),
+                    void (*free)(Object*)) {
+    const unsigned char* start = der.getValue();
+    return {fromDer(nullptr, &start, static_cast<long>(der.getLength())), free};
+}
+
+VEXBuffer answerFromCa(const Pki& pki, const std::string& name, int status, long thisUpdate,
+                       std::optional<long> nextUpdate) {
+    const auto time = [](long offset) {
+        return Owned<ASN1_TIME>(X509_gmtime_adj(nullptr, offset), ASN1_TIME_free);
+    };
+    const auto issuer = parse(pki.certificate("ca"), d2i_X509, X509_free);
+    const auto subject = parse(pki.certificate(name), d2i_X509, X509_free);
+    const auto key = parse(pki.privateKey("ca"), d2i_AutoPrivateKey, EVP_PKEY_free);
+    const Owned<OCSP_CERTID> id(OCSP_cert_to_id(nullptr, subject.get(), issuer.get()), OCSP_CERTID_free);
+    const Owned<OCSP_BASICRESP> basic(OCSP_BASICRESP_new(), OCSP_BASICRESP_free);
+    OCSP_basic_add1_status(basic.get(), id.get(), status, OCSP_REVOKED_STATUS_NOSTATUS, time(-days).get(),
+                           time(thisUpdate).get(), nextUpdate ? time(*nextUpdate).get() : nullptr);
+    OCSP_basic_sign(basic.get(), issuer.get(), key.get(), EVP_sha256(), nullptr, OCSP_NOCERTS);
+    const Owned<OCSP_RESPONSE> response(OCSP_response_create(OCSP_RESPONSE_STATUS_SUCCESSFUL, basic.get()),
+                                        OCSP_RESPONSE_free);
+    VEXASNBuffer der;
+    unsigned char* end = der.grow(static_cast<unsigned long>(i2d_OCSP_RESPONSE(response.get(), nullptr)));
+    i2d_OCSP_RESPONSE(response.get(), &end);
+    return der;
+}
+
+TEST_F(Revocation, AnOcspAnswerMustBeCurrentAndAboutTheCertificate) {
+    const VEXBuffer leaf = pki.issue("leaf", "ca", {"authorityInfoAccess=OCSP;URI:http://unused.example/"});
+    pki.issue("other", "ca");
+    constexpr int good = V_OCSP_CERTSTATUS_GOOD;
+    const struct {
+        VEXBuffer answer;
+        int code;
+    } cases[] = {
+        {answerFromCa(pki, "leaf", good, -days, days), 0},
+        {answerFromCa(pki, "leaf", good, minutes, {}), 0},
+        {answerFromCa(pki, "leaf", good, -days, -minutes), VEXVAL_ERR_OCSP_OLDBUTGOOD},
+        {answerFromCa(pki, "leaf", good, -days, {}), VEXVAL_ERR_OCSP_OLDBUTGOOD},
+        {answerFromCa(pki, "leaf", good, hours, days), VEXVAL_ERR_OCSP_OLDBUTGOOD},
+        {answerFromCa(pki, "leaf", V_OCSP_CERTSTATUS_REVOKED, -days, -minutes),
+         VEXVAL_ERR_OCSP_OLDBUTREVOKED},
+        {answerFromCa(pki, "other", good, -days, days), undetermined},
+        {unhex("30030a0103"), undetermined},  // tryLater
+    };
+    for (const auto& [answer, code] : cases) {
+        use(inMemory({ca}), nullptr);
+        method->ocspClient = new Replaying(answer);
+        EXPECT_EQ(validate(leaf), code) << method->validationLog;
+    }
+}
+
+using ValidatorThreads = Online;
+
+TEST_F(ValidatorThreads, DuplicatesReportToTheOneMethod) {
+    constexpr int threads = 4, rounds = 5;
+    const VEXBuffer leaf = pki.issue("leaf", "ca", {points}), bad = pki.issue("bad", "ca", {points});
+    pki.write("ca.crl", pki.crl("ca", {{"bad"}}));
+    useClients();
+    std::vector<std::unique_ptr<VEXValidator>> copies;
+    for (int i = 0; i < threads; ++i)
+        copies.emplace_back(validator->duplicate());
+    validator.reset();
+    onThreads(threads, [&](int i) {
+        for (int round = 0; round < rounds; ++round) {
+            EXPECT_EQ(copies[i]->validateCertificate(*vex::decoded<VEXASNx509Certificate>(leaf), nullptr), 0);
+            EXPECT_EQ(copies[i]->validateCertificate(*vex::decoded<VEXASNx509Certificate>(bad), nullptr),
+                      revoked);
+        }
+    });
+    const std::string_view log = method->validationLog.view();
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), threads * rounds);
+}
+
+}  // namespace
