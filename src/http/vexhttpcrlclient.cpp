@@ -8,5 +8,5 @@ int VEXHttpCRLClient::getHttpResponse(const VEXBuffer& url, const VEXBuffer&, VE
 
 VEXHttpCRLClient* VEXHttpCRLClient::duplicate() const {
     VEX_TRACE_SCOPE(VEX_COMPONENT_GENERAL, "VEXHttpCRLClient::duplicate()");
-    return new VEXHttpCRLClient(similarChannel().release(), maxPayload());
+    return new VEXHttpCRLClient(similarChannel().release(), getMaxPayload());
 }

@@ -20,5 +20,5 @@ int VEXOcspClient::getHttpResponse(const VEXBuffer& url, const VEXBuffer& reques
 
 VEXOcspClient* VEXOcspClient::duplicate() const {
     VEX_TRACE_SCOPE(VEX_COMPONENT_GENERAL, "VEXOcspClient::duplicate()");
-    return new VEXOcspClient(similarChannel().release(), maxPayload(), viaPOST_);
+    return new VEXOcspClient(similarChannel().release(), getMaxPayload(), viaPOST_);
 }

@@ -94,6 +94,17 @@ TEST(ValidatorList, HoldsEachValidatorOnceAndDeletesOnlyWhatItOwns) {
     EXPECT_ERROR(VEXVALManager(nullptr, VEX_OWNED), VEXVALException, VEX_ERR_INVALID_ARGUMENT);
 }
 
+TEST(ValidatorPlugin, ThatMakesNoValidatorIsReported) {
+    inChildProcess([] {
+        const VEXVALMethod::PKIX method(nullptr, nullptr, nullptr);
+        VEXLibraryManager::loadLibrary("vex7valn");
+        VEXLibraryManager::addLibEntry("vex7valn", [](void*) -> void* { return nullptr; });
+        const VEXException failure = thrownBy<VEXVALException>([&] { VEXValidator::create(method); });
+        EXPECT_EQ(failure.getError(), VEXVAL_ERR_INVALID_IMPL_LIBRARY);
+        EXPECT_EQ(failure.getMessage(), "Failed to create a native X509 validator.");
+    });
+}
+
 TEST(ValidatorList, TracesTheSubjectIfItCanBePrinted) {
     VEXVALManager manager(new VEXVALManager::Validators(VEX_OWNED), VEX_OWNED);
     VEXASNx509Certificate certificate;
@@ -103,7 +114,7 @@ TEST(ValidatorList, TracesTheSubjectIfItCanBePrinted) {
     };
     VEXASNUtility::setRFC2253CName(certificate.tbsCertificate.subject, "CN=Box,O=Lab", false);
     EXPECT_THAT(traced(), testing::ElementsAre("CN=Box,O=Lab"));
-    certificate.tbsCertificate.subject.add_child();
+    certificate.tbsCertificate.subject.add_child()->add_child();
     EXPECT_THAT(traced(), testing::IsEmpty());
 }
 

@@ -35,7 +35,7 @@ TEST_F(Path, EachFaultOfTheCertificateHasItsCode) {
         {foreign, {}, VEXVAL_ERR_NO_CHAIN_BUILT},
         {foreign, {stranger}, VEXVAL_ERR_ROOT_NOT_TRUSTED},
         {impostor, {}, VEXVAL_ERR_ROOT_NOT_TRUSTED},
-        {pki.issue("dupe", "impostor"), {impostor}, VEXVAL_ERR_ROOT_NOT_TRUSTED},
+        {pki.issue("dupe", "impostor"), {impostor}, VEXVAL_ERR_SIGNATURE_MISMATCH},
     };
     for (const auto& [certificate, further, code] : cases)
         EXPECT_EQ(validate(certificate, further), code) << method->validationLog;

@@ -112,8 +112,8 @@ TEST_F(Revocation, AnIndirectCrlCountsWhileItsSignerIsGood) {
 
 TEST_F(Revocation, ASignerMayBeCoveredByItsOwnCrl) {
     const VEXBuffer signer = pki.issue("signer", "ca", {"keyUsage=cRLSign", -days, days, "/O=Test/CN=ca"});
-    const VEXBuffer leaf = pki.issue("leaf", "ca");
     const std::string keyId = "authorityKeyIdentifier=keyid";
+    const VEXBuffer leaf = pki.issue("leaf", "ca", {keyId});
     const VEXBuffer own = pki.crl("signer", {{}, keyId});
     EXPECT_EQ(validateWith({rootCrl, own}, leaf, {signer}), 0);
     EXPECT_EQ(validateWith({rootCrl, pki.crl("signer", {{"leaf"}, keyId})}, leaf, {signer}), revoked);

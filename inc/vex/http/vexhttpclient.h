@@ -67,7 +67,7 @@ protected:
 
     /// A new channel with the time-out and proxy of this client's, but no URL.
     std::unique_ptr<VEXHTTPChannel> similarChannel() const;
-    int maxPayload() const { return maxPayload_; }
+    int getMaxPayload() const { return maxPayload_; }
 
 private:
     int sendAndReceive(const VEXBuffer& request, VEXBuffer& response);
