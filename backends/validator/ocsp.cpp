@@ -19,9 +19,9 @@ constexpr long undatedLife = 60 * 60;
 
 std::vector<VEXString> respondersOf(X509* certificate) {
     const ossl::Owned<STACK_OF(OPENSSL_STRING), X509_email_free> named(X509_get1_ocsp(certificate));
-    std::vector<VEXString> urls;
-    for (int i = 0; i < sk_OPENSSL_STRING_num(named.get()); ++i)
-        urls.emplace_back(sk_OPENSSL_STRING_value(named.get(), i));
+    std::vector<VEXString> urls(named ? sk_OPENSSL_STRING_num(named.get()) : 0);
+    for (std::size_t i = 0; i < urls.size(); ++i)
+        urls[i] = sk_OPENSSL_STRING_value(named.get(), static_cast<int>(i));
     return urls;
 }
 

@@ -7,6 +7,19 @@
 #include <exception>
 
 namespace validator {
+namespace {
+
+template <class Container>
+std::unique_ptr<Container> owned(Container* container) {
+    return std::unique_ptr<Container>(container);
+}
+
+template <class Container>
+auto byName(Container* (VEXDataSource::*query)(const VEXASNx500Name&), const X509_NAME* name) {
+    return [query, name](VEXDataSource& source) { return (source.*query)(*toLibrary(name)); };
+}
+
+}  // namespace
 
 bool Sources::checksRevocation() const {
     return !method_.getCrlDSList().empty() || method_.crlClient || method_.ocspClient;
@@ -20,12 +33,12 @@ X509_CRL* Sources::adopt(const VEXASNCertificateList& crl) {
     return objects_.crl(VEXASNUtility::getDEREncoding(crl));
 }
 
-template <class Query>
-auto Sources::askEach(const VEXVALMethod::Sources& sources, Query query) {
-    std::vector<decltype(adopt(*query(*sources[0])->front()))> found;
+template <class Object, class Query>
+std::vector<Object*> Sources::askEach(const VEXVALMethod::Sources& sources, Query query) {
+    std::vector<Object*> found;
     for (VEXDataSource* source : sources) {
         try {
-            if (const auto answer = query(*source))
+            if (const auto answer = owned(query(*source)))
                 for (const auto& element : *answer)
                     include(found, adopt(element));
         } catch (const VEXException& failure) {
@@ -38,38 +51,29 @@ auto Sources::askEach(const VEXVALMethod::Sources& sources, Query query) {
     return found;
 }
 
-template <class Container>
-auto Sources::askEach(const VEXVALMethod::Sources& sources,
-                      Container* (VEXDataSource::*query)(const VEXASNx500Name&), const X509_NAME* name) {
-    return askEach(sources, [&](VEXDataSource& source) {
-        return std::unique_ptr<Container>((source.*query)(*toLibrary(name)));
-    });
-}
-
 Certificates Sources::trustPoints(const X509_NAME* subject) {
-    return askEach(method_.getTrustPointList(), &VEXDataSource::getCACertificates, subject);
+    return askEach<X509>(method_.getTrustPointList(), byName(&VEXDataSource::getCACertificates, subject));
 }
 
 Certificates Sources::caCertificates(const X509_NAME* subject) {
-    return askEach(method_.getCertDSList(), &VEXDataSource::getCACertificates, subject);
+    return askEach<X509>(method_.getCertDSList(), byName(&VEXDataSource::getCACertificates, subject));
 }
 
 Certificates Sources::userCertificates(const X509_NAME* subject) {
-    return askEach(method_.getCertDSList(), &VEXDataSource::getUserCertificates, subject);
+    return askEach<X509>(method_.getCertDSList(), byName(&VEXDataSource::getUserCertificates, subject));
 }
 
 Crls Sources::crls(const X509_NAME* issuer) {
-    return askEach(method_.getCrlDSList(), &VEXDataSource::getCRLs, issuer);
+    return askEach<X509_CRL>(method_.getCrlDSList(), byName(&VEXDataSource::getCRLs, issuer));
 }
 
 Crls Sources::arls(const X509_NAME* issuer) {
-    return askEach(method_.getCrlDSList(), &VEXDataSource::getARLs, issuer);
+    return askEach<X509_CRL>(method_.getCrlDSList(), byName(&VEXDataSource::getARLs, issuer));
 }
 
 Crls Sources::crlsAt(const VEXString& uri) {
-    Crls found = askEach(method_.getCrlDSList(), [&](VEXDataSource& source) {
-        return std::unique_ptr<VEXASNCRLContainer>(source.getViaURI(uri));
-    });
+    Crls found = askEach<X509_CRL>(method_.getCrlDSList(),
+                                   [&](VEXDataSource& source) { return source.getViaURI(uri); });
     if (const auto der = fetch(method_.crlClient, uri, {}))
         include(found, objects_.crl(*der));
     return found;

@@ -34,11 +34,8 @@ public:
     const VEXString& lastFailure() const { return lastFailure_; }
 
 private:
-    template <class Query>
-    auto askEach(const VEXVALMethod::Sources& sources, Query query);
-    template <class Container>
-    auto askEach(const VEXVALMethod::Sources& sources,
-                 Container* (VEXDataSource::*query)(const VEXASNx500Name&), const X509_NAME* name);
+    template <class Object, class Query>
+    std::vector<Object*> askEach(const VEXVALMethod::Sources& sources, Query query);
     X509* adopt(const VEXASNx509Certificate& certificate);
     X509_CRL* adopt(const VEXASNCertificateList& crl);
     std::optional<VEXBuffer> fetch(VEXHttpClient* client, const VEXString& url, const VEXBuffer& request);

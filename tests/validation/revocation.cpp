@@ -1,11 +1,12 @@
 #include <gmock/gmock.h>
-#include <openssl/ocsp.h>
 
 #include <algorithm>
 #include <optional>
 
 #include "fixture.h"
 #include "support/web.h"
+
+#include <openssl/ocsp.h>
 
 using namespace test;
 using testing::HasSubstr;
