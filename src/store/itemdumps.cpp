@@ -57,9 +57,7 @@ void writeRevokedSerial(std::ostream& out, const VEXASNInteger& serial) {
     long number = 0;
     if (serial.get_value(number) == 0)
         return writeHex(out, number);
-    VEXASNCBuffer octets;
-    VEX_ASN_CHECK(serial.get_view(octets));
-    out << "0x" << vex::hexOf(octets) << std::dec;
+    out << "0x" << vex::hexOf(vex::viewOf(serial)) << std::dec;
 }
 
 void writeRevoked(std::ostream& out, const VEXASNAny& encodedList) {

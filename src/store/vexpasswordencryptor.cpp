@@ -29,9 +29,7 @@ VEXBuffer decrypt(const VEXBuffer& encrypted, const VEXBuffer& key) {
     VEXASNPrivateKeyInfo wrapper(VEXASN_SECURE);
     VEXKRYUtility::getPrivateKeyInfo(*vex::decoded<VEXASNEncryptedPrivateKeyInfo>(encrypted), key.get(),
                                      wrapper);
-    VEXASNCBuffer password;
-    VEX_ASN_CHECK(wrapper.privateKey.get_view(password));
-    return {password, VEXASN_SECURE};
+    return {vex::viewOf(wrapper.privateKey), VEXASN_SECURE};
 }
 
 }  // namespace

@@ -1,0 +1,160 @@
+// Lookups in a key database, which must not grow with it.
+
+#include <vex/zrt.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <stdexcept>
+
+#include "figures.h"
+
+namespace {
+
+using Store = VEXDataStore;
+
+constexpr long requestCount = 20;
+
+std::string labelFor(long number) {
+    return "host " + std::to_string(number);
+}
+
+void setSubject(VEXASNx500Name& subject, long number) {
+    VEX_ASN_CHECK(subject.set_value_C(("/C=US/O=Lab/CN=" + labelFor(number)).c_str(), '?'));
+}
+
+/// A database of so many certificates, in a folder that goes away with it.
+class Database {
+public:
+    explicit Database(long certificates) {
+        if (!mkdtemp(folder_.data()))
+            throw std::runtime_error("no temporary folder");
+        const std::unique_ptr<VEXDBManager> manager(
+            VEXDBManager::connectDB({"bench", password_.get(), VEXDBConnectInfo::CREATE,
+                                     VEXDBConnectInfo::READ_WRITE, nullptr, VEXString(path("keys.db"))}));
+        manager->atomically([&] { addCertificates(*manager, certificates); });
+        store_ = std::make_unique<VEXDBDataStore>(*manager, password_);
+    }
+    ~Database() { std::filesystem::remove_all(folder_); }
+
+    Store& store() { return *store_; }
+    std::string path(const char* name) const { return folder_ + '/' + name; }
+
+private:
+    // The signatures are random bytes, since no lookup verifies them.
+    static void addCertificates(VEXDBManager& manager, long count) {
+        VEXASNx509Certificate certificate;
+        VEXASNTBSCertificate& part = certificate.tbsCertificate;
+        VEXKRYUtility::convertPublicKey(VEXKRYUtility::generateKeyPair_RSA(2048).getPublicKey(),
+                                        part.subjectPublicKeyInfo);
+        VEX_ASN_CHECK(part.signature.algorithm.set_value(VEXASNOID::VALUE_SHA256WithRSASignature));
+        vex::copyInto(certificate.signatureAlgorithm, part.signature);
+        VEX_ASN_CHECK(part.validity.notBefore.set_now());
+        VEX_ASN_CHECK(part.validity.notAfter.set_now());
+        setSubject(part.issuer, 0);
+        for (long number = 0; number < count; ++number) {
+            VEX_ASN_CHECK(part.serialNumber.set_value(number));
+            setSubject(part.subject, number);
+            VEXASNUtility::setASNBitString(certificate.signatureValue,
+                                           VEXKRYUtility::generateRandomData(256, nullptr));
+            VEXASNKeyRecord record;
+            const VEXCertItem item(certificate, VEXString(labelFor(number)));
+            manager.insertKeyRecord(VEXDBUtility::buildASNRecord(item, record));
+        }
+    }
+
+    const VEXBuffer password_ = VEXString("password");
+    std::string folder_ = std::filesystem::temp_directory_path() / "vex-bench-XXXXXX";
+    std::unique_ptr<Store> store_;
+};
+
+Store& storeOf(long certificates) {
+    static std::map<long, Database> databases;
+    return databases.try_emplace(certificates, certificates).first->second.store();
+}
+
+/// Visits the whole database in a scattered order, so that the larger one gains nothing from a cache.
+template <class Lookup>
+void lookUp(benchmark::State& state, Lookup isFound) {
+    constexpr long stride = 7919;
+    Store& store = storeOf(state.range());
+    long number = 0;
+    for (auto _ : state) {
+        number = (number + stride) % state.range();
+        if (!isFound(store, number))
+            state.SkipWithError("not found");
+    }
+}
+
+void keydbByLabel(benchmark::State& state) {
+    VEXASNUTF8String label;
+    lookUp(state, [&](Store& store, long number) {
+        label.set_value_UTF8(labelFor(number).c_str());
+        return std::unique_ptr<VEXCertItem>(store.getItem(Store::CERT_BY_LABEL, label)) != nullptr;
+    });
+}
+
+void keydbBySubject(benchmark::State& state) {
+    VEXASNx500Name subject;
+    lookUp(state, [&](Store& store, long number) {
+        setSubject(subject, number);
+        return std::unique_ptr<VEXCertItemContainer>(store.getItems(Store::CERT_BY_SUBJECT, subject))
+                   ->size() == 1;
+    });
+}
+
+void addRequests(Store& store) {
+    VEXASNx500Name subject;
+    for (long number = 0; number < requestCount; ++number) {
+        const VEXKRYKeyPair pair = VEXKRYUtility::generateKeyPair_RSA(1024);
+        setSubject(subject, number);
+        store.insertItem(VEXKeyCertReqItem(pair.getPublicKey(), pair.getPrivateKey(),
+                                           VEXASNUtility::getDEREncoding(subject),
+                                           VEXString(labelFor(number))));
+    }
+}
+
+/// How often `action` decrypts a key or a password, by the library's own trace.
+template <class Action>
+double decryptionsIn(const std::string& traceFile, Action action) {
+    VEXTrace& trace = *VEXTrace::s_defaultTracePtr;
+    trace.turnOn(0, VEX_COMPONENT_CRYPTO, VEX_LEVEL_ENTRY, traceFile.c_str(), VEXTrace::defaultFileSize, 1);
+    action();
+    trace.turnOff();
+    std::ifstream file(traceFile);
+    const std::string records(std::istreambuf_iterator<char>(file), {});
+    double count = 0;
+    for (auto at = records.find("decryptData"); at != std::string::npos;
+         at = records.find("decryptData", at + 1))
+        ++count;
+    return count;
+}
+
+void keydbCount(benchmark::State& state) {
+    Database database(0);
+    Store& store = database.store();
+    addRequests(store);
+    const VEXASNNull any;
+    const auto count = [&] { benchmark::DoNotOptimize(store.getItemCount(Store::KEYCERTREQ_ALL, any)); };
+    for (auto _ : state)
+        count();
+    state.counters["counting"] = decryptionsIn(database.path("counting"), count);
+    state.counters["listing"] =
+        decryptionsIn(database.path("listing"), [&] { delete store.getItems(Store::KEYCERTREQ_ALL, any); });
+}
+
+BENCHMARK(keydbByLabel)->Arg(100)->Arg(10000);
+BENCHMARK(keydbBySubject)->Arg(100)->Arg(10000);
+BENCHMARK(keydbCount)->Iterations(100);
+
+const bench::Figure byLabel("key database, by label: 10,000 / 100 certificates",
+                            bench::ratio("keydbByLabel/10000", "keydbByLabel/100"), bench::AT_MOST, 2);
+const bench::Figure bySubject("key database, by subject: 10,000 / 100 certificates",
+                              bench::ratio("keydbBySubject/10000", "keydbBySubject/100"), bench::AT_MOST, 2);
+const bench::Figure counting("key database: decryptions in counting 20 requests",
+                             bench::counter("keydbCount", "counting"), bench::AT_MOST, 0);
+const bench::Figure listing("key database: decryptions in listing them",
+                            bench::counter("keydbCount", "listing"), bench::AT_LEAST, requestCount);
+
+}  // namespace
