@@ -1,0 +1,147 @@
+// Signatures of data, certificates and requests.
+
+#include "crypto/fixtures.h"
+#include "support/pki.h"
+#include "support/roots.h"
+
+namespace test {
+namespace {
+
+using Certificate = VEXASNx509Certificate;
+
+TEST(Signature, PassesBothWaysWithOpenssl) {
+    const KeyFolder rsa, dsa(Key::ALGORITHM_DSA);
+    const struct {
+        std::string digest;
+        const KeyFolder& keys;
+        decltype(&Crypto::signData_SHA1WithRSA) sign;
+        decltype(&Crypto::verifyData_SHA1WithRSA) verify;
+    } cases[] = {
+#define SCHEME(hash, KIND, keys) \
+    {#hash, keys, Crypto::signData_##hash##With##KIND, Crypto::verifyData_##hash##With##KIND}
+#define BOTH(hash) SCHEME(hash, RSA, rsa), SCHEME(hash, DSA, dsa)
+        SCHEME(MD5, RSA, rsa), BOTH(SHA1), BOTH(SHA224), BOTH(SHA256), BOTH(SHA384), BOTH(SHA512),
+    };
+    for (const auto& [digest, keys, sign, verify] : cases) {
+        const VEXBuffer theirs = keys.output("dgst -" + digest + " -sign key.pem", abc);
+        EXPECT_TRUE(verify(keys.publicKey, abc, theirs.get(), nullptr)) << digest;
+        EXPECT_FALSE(verify(keys.publicKey, abc.first(2), theirs.get(), nullptr)) << digest;
+        EXPECT_FALSE(verify(keys.publicKey, abc, {}, nullptr)) << digest;
+
+        keys.write("ours", sign(keys.privateKey, abc, nullptr));
+        EXPECT_EQ(text(keys.output("dgst -" + digest + " -prverify key.pem -signature ours", abc)),
+                  "Verified OK\n");
+    }
+}
+
+std::unique_ptr<VEXASNAlgorithmID> algorithm(const char* arcs) {
+    return vex::decoded<VEXASNAlgorithmID>(unhex(element("30", element("06", arcs))));
+}
+
+TEST(Signature, TheIdentifierChoosesTheScheme) {
+    const KeyFolder rsa, dsa(Key::ALGORITHM_DSA);
+    const struct {
+        const char* arcs;
+        const KeyFolder& keys;
+        decltype(&Crypto::verifyData_SHA1WithRSA) verify;
+    } cases[] = {
+        {"2a864886f70d010104", rsa, Crypto::verifyData_MD5WithRSA},
+        {"2a864886f70d010105", rsa, Crypto::verifyData_SHA1WithRSA},
+        {"2b0e03021d", rsa, Crypto::verifyData_SHA1WithRSA},
+        {"2a8648ce380403", dsa, Crypto::verifyData_SHA1WithDSA},
+        {"2b0e03021b", dsa, Crypto::verifyData_SHA1WithDSA},
+        {"2a864886f70d01010e", rsa, Crypto::verifyData_SHA224WithRSA},
+        {"2a864886f70d01010b", rsa, Crypto::verifyData_SHA256WithRSA},
+        {"2a864886f70d01010c", rsa, Crypto::verifyData_SHA384WithRSA},
+        {"2a864886f70d01010d", rsa, Crypto::verifyData_SHA512WithRSA},
+    };
+    VEXASNBitString signature;
+    for (const auto& [arcs, keys, verify] : cases) {
+        Crypto::signData(*vex::decoded<VEXASNPrivateKeyInfo>(keys.privateKey.getKeyBlob()), *algorithm(arcs),
+                         abc, signature);
+        EXPECT_TRUE(verify(keys.publicKey, abc, vex::viewOf(signature), nullptr)) << arcs;
+        EXPECT_TRUE(Crypto::verifyData(keys.publicKey, *algorithm(arcs), abc, signature)) << arcs;
+    }
+    const auto pss = algorithm("2a864886f70d01010a");
+    EXPECT_ERROR(Crypto::signData(rsa.publicKey, *pss, abc, signature), VEXKRYException,
+                 VEXKRY_ERR_INVALID_KEY);
+    EXPECT_ERROR(Crypto::verifyData(rsa.privateKey, *pss, abc, signature), VEXKRYException,
+                 VEXKRY_ERR_INVALID_KEY);
+    EXPECT_ERROR(Crypto::verifyData(rsa.publicKey, *pss, abc, signature), VEXKRYException,
+                 VEXKRY_ERR_INVALID_ALGORITHM);
+}
+
+TEST(CertificateSignature, EveryRsaRootIsSelfSignedUntilItIsChanged) {
+    int rsaRoots = 0;
+    for (const Root& root : roots()) {
+        const auto certificate = vex::decoded<Certificate>(root.der);
+        VEXASNTBSCertificate& signedPart = certificate->tbsCertificate;
+        const bool isRsa = signedPart.subjectPublicKeyInfo.algorithm.algorithm.is_equal(VEXASNOID::VALUE_RSA);
+        rsaRoots += isRsa;
+        EXPECT_EQ(Crypto::isSelfSigned(*certificate), isRsa) << root.name;
+        signedPart.serialNumber.set_value(424242);
+        EXPECT_FALSE(Crypto::isSelfSigned(*certificate)) << root.name;
+    }
+    EXPECT_GT(rsaRoots, 50);
+}
+
+TEST(CertificateSignature, NeedsTheIssuersKey) {
+    Pki pki;
+    const auto root = vex::decoded<Certificate>(pki.issueRoot("root"));
+    const auto leaf = vex::decoded<Certificate>(pki.issue("leaf", "root"));
+    const EmptyFactory empty;
+    EXPECT_TRUE(Crypto::isSignedBy(*leaf, *root));
+    EXPECT_FALSE(Crypto::isSignedBy(*leaf, *root, &empty));
+    EXPECT_FALSE(Crypto::isSignedBy(*root, *leaf));
+    EXPECT_FALSE(Crypto::isSelfSigned(*leaf));
+    EXPECT_THROW(Crypto::isSelfSigned(Certificate()), VEXASNException);
+
+    const auto request = vex::decoded<VEXASNCertificationRequest>(pki.request("leaf"));
+    EXPECT_TRUE(Crypto::isCertReqSigned(*request));
+    EXPECT_FALSE(Crypto::isCertReqSigned(*request, &empty));
+    request->certificationRequestInfo.version.set_value(1);
+    EXPECT_FALSE(Crypto::isCertReqSigned(*request));
+}
+
+TEST(CertificateSignature, AcceptsEncodingsThatAreNotDer) {
+    const KeyFolder keys;
+    const std::string sha256 = "300d06092a864886f70d01010b0500", name = "300c310a300806035504030c0141";
+    const std::string time = "170d3230303130313030303030305a";
+    const std::string middle =
+        sha256 + name + element("30", time + time) + name + hex(keys.publicKey.getKeyBlob());
+    const auto v3 = [&](const std::string& keyIdFlag, const std::string& usageFlag) {
+        const std::string extensions = element("30", "0603551d0e" + keyIdFlag + "0403040101") +
+                                       element("30", "0603551d0f" + usageFlag + "040403020780");
+        return "a003020102"
+               "020101" +
+               middle + element("a3", element("30", extensions));
+    };
+    const struct {
+        const char* oddity;
+        std::string content;
+        bool survivesReencoding;
+    } cases[] = {
+        {"explicit version 1",
+         "a003020100"
+         "020101" +
+             middle,
+         true},
+        {"explicit FALSE, but not for the key identifier", v3("", "010100"), true},
+        {"explicit FALSE everywhere", v3("010100", "010100"), true},
+        {"explicit FALSE for the key identifier only", v3("010100", ""), false},
+        {"a long length", "02810101" + middle, false},
+    };
+    for (const auto& [oddity, content, survivesReencoding] : cases) {
+        const std::string signedPart = element("30", content);
+        const std::string signature = hex(keys.output("dgst -sha256 -sign key.pem", unhex(signedPart)));
+        const auto certificate = vex::decoded<Certificate>(
+            unhex(element("30", signedPart + sha256 + element("03", "00" + signature))));
+        EXPECT_TRUE(Crypto::isSelfSigned(*certificate)) << oddity;
+        EXPECT_EQ(Crypto::isSelfSigned(*vex::copyOf(*certificate)), survivesReencoding) << oddity;
+        certificate->tbsCertificate.serialNumber.set_value(2);
+        EXPECT_FALSE(Crypto::isSelfSigned(*certificate)) << oddity;
+    }
+}
+
+}  // namespace
+}  // namespace test
