@@ -92,10 +92,13 @@
 #include <vex/store/vexcrlitem.h>
 #include <vex/store/vexdatasource.h>
 #include <vex/store/vexdatastore.h>
+#include <vex/store/vexforwardingdatasource.h>
+#include <vex/store/vexforwardingdatastore.h>
 #include <vex/store/vexkeycertitem.h>
 #include <vex/store/vexkeycertreqitem.h>
 #include <vex/store/vexkeyitem.h>
 #include <vex/store/vexpasswordencryptor.h>
+#include <vex/store/vexreserved.h>
 #include <vex/store/vexstoreitem.h>
 #include <vex/store/vexstoreiterator.h>
 
@@ -111,10 +114,23 @@
 #include <vex/store/memory/vexmemorydatasource.h>
 
 // store/token
+#include <vex/store/token/vexpkcs11datasource.h>
+#include <vex/store/token/vexpkcs11exception.h>
+#include <vex/store/token/vexpkcs11manager.h>
+#include <vex/store/token/vexslotdatastore.h>
+#include <vex/store/token/vexslotmanager.h>
 
 // store/csp
+#include <vex/store/csp/vexcapidatasource.h>
+#include <vex/store/csp/vexcapiexception.h>
+#include <vex/store/csp/vexcapimanager.h>
+#include <vex/store/csp/vexcspdatastore.h>
+#include <vex/store/csp/vexcspmanager.h>
 
 // store/directory
+#include <vex/store/directory/vexdirconnectinfo.h>
+#include <vex/store/directory/vexdirexception.h>
+#include <vex/store/directory/vexdirmanager.h>
 
 // http
 #include <vex/http/vexhttpchannel.h>

@@ -1,0 +1,126 @@
+#pragma once
+
+#include <vex/crypto/vexkryalgorithmfactory.h>
+#include <vex/crypto/vexkryattachinfo.h>
+#include <vex/store/vexdatastore.h>
+#include <vex/store/vexreserved.h>
+
+/// The token in one slot, as the back end "vex7p11" implements it. Applications wrap it in a
+/// VEXSlotDataStore, a VEXPKCS11DataSource or VEXSlotTrustPoints.
+///
+/// The operations mean what those of VEXDataStore do, and every pointer returned is new and belongs to the
+/// caller. A manager is for one thread at a time. In our back end:
+///  - The certificates are all those on the token. One that shares its CKA_ID with an RSA private key is a
+///    pair as well, and can be updated and deleted only as a pair. No requests are kept.
+///  - A key is stored sensitive and unextractable, and comes back in FORMAT_PKCS11. It goes with the last
+///    certificate that uses it.
+///  - The flags of an item are not stored. One comes back trusted when the security officer has marked it so.
+///  - An iterator lists what the token held when it was made.
+///  - A failed change leaves the token as it was.
+///
+/// It reports failure as VEXPKCS11Exception:
+///  - VEXPKCS11_ERR_LOGIN_REQUIRED for pairs, and for updating or deleting, before a login that is due;
+///  - VEXPKCS11_ERR_DUP_UNIQUE_INDEX_* for a value that another certificate has already;
+///  - VEXPKCS11_ERR_INVALID_KEY for a key that is not the RSA key of its certificate;
+///  - VEXPKCS11_ERR_TOKEN_LABEL_MISMATCH or VEXPKCS11_ERR_INVALID_OBJECTID for a key in FORMAT_PKCS11 that
+///    names another token, or no key on this one;
+///  - VEX_ERR_INVALID_ARGUMENT for a value of the wrong type for its index;
+///  - VEXPKCS11_ERR_*_FAILED for what else the module refuses.
+///
+/// The order of the virtual members is fixed, reserved ones included: back ends are built against it.
+class VEXSlotManager {
+public:
+    /// A position among the items of one kind.
+    class Iterator {
+    public:
+        virtual ~Iterator();
+        VEX_ROOT_IDENTITY(VEXSlotManager::Iterator)
+    };
+
+    virtual ~VEXSlotManager();
+
+    /// An independent manager for the same slot.
+    virtual VEXSlotManager* duplicate() const = 0;
+    virtual bool isReadOnly() = 0;
+    VEX_RESERVED(3)
+    /// Whether the token wants a login that has not been made yet.
+    virtual bool isLoginRequired() = 0;
+    VEX_RESERVED(5)
+
+    VEX_RESERVED(6)
+    virtual Iterator* getCertIterator() = 0;
+    virtual Iterator* getKeyCertIterator() = 0;
+    virtual Iterator* getKeyCertReqIterator() = 0;
+
+    VEX_RESERVED(10)
+    virtual VEXCertItem* getNextCertItem(Iterator& iterator) = 0;
+    virtual VEXKeyCertItem* getNextKeyCertItem(Iterator& iterator) = 0;
+    virtual VEXKeyCertReqItem* getNextKeyCertReqItem(Iterator& iterator) = 0;
+
+    VEX_RESERVED(14)
+    virtual VEXCertItem* getItem(VEXDataStore::CertUniqueIndex index, const VEXASNObject& value) = 0;
+    virtual VEXKeyCertItem* getItem(VEXDataStore::KeyCertUniqueIndex index, const VEXASNObject& value) = 0;
+    virtual VEXKeyCertReqItem* getItem(VEXDataStore::KeyCertReqUniqueIndex index,
+                                       const VEXASNObject& value) = 0;
+
+    VEX_RESERVED(18)
+    /// `flag` has no meaning yet.
+    virtual VEXCertItemContainer* getItems(VEXDataStore::CertMultiIndex index, const VEXASNObject& value,
+                                           int flag = 0) = 0;
+    virtual VEXKeyCertItemContainer* getItems(VEXDataStore::KeyCertMultiIndex index,
+                                              const VEXASNObject& value) = 0;
+    virtual VEXKeyCertReqItemContainer* getItems(VEXDataStore::KeyCertReqMultiIndex index,
+                                                 const VEXASNObject& value) = 0;
+
+    VEX_RESERVED(22)
+    virtual unsigned int getItemCount(VEXDataStore::CertMultiIndex index, const VEXASNObject& value) = 0;
+    virtual unsigned int getItemCount(VEXDataStore::KeyCertMultiIndex index, const VEXASNObject& value) = 0;
+    virtual unsigned int getItemCount(VEXDataStore::KeyCertReqMultiIndex index,
+                                      const VEXASNObject& value) = 0;
+
+    VEX_RESERVED(26)
+    virtual int insertItem(const VEXCertItem& item) = 0;
+    virtual int insertItem(const VEXKeyCertItem& item) = 0;
+    virtual int insertItem(const VEXKeyCertReqItem& item) = 0;
+
+    VEX_RESERVED(30)
+    virtual int updateItem(const VEXCertItem& oldItem, const VEXCertItem& newItem) = 0;
+    virtual int updateItem(const VEXKeyCertItem& oldItem, const VEXKeyCertItem& newItem) = 0;
+    virtual int updateItem(const VEXKeyCertReqItem& oldItem, const VEXKeyCertReqItem& newItem) = 0;
+    virtual int updateItem(const VEXKeyCertReqItem& request, const VEXCertItem& certificate) = 0;
+
+    VEX_RESERVED(35)
+    virtual int deleteItem(const VEXCertItem& item) = 0;
+    virtual int deleteItem(const VEXKeyCertItem& item) = 0;
+    virtual int deleteItem(const VEXKeyCertReqItem& item) = 0;
+
+    VEX_RESERVED(39)
+    VEX_RESERVED(40)
+    VEX_RESERVED(41)
+    VEX_RESERVED(42)
+    VEX_RESERVED(43)
+    VEX_RESERVED(44)
+    VEX_RESERVED(45)
+    VEX_RESERVED(46)
+
+    /// The token as a crypto provider, which stays usable after the managers are gone. Ours signs with the
+    /// token's keys (RSA with SHA-1 or SHA-2), and gives random data unless `info` turns that off.
+    virtual VEXKRYAlgorithmFactory* getAlgorithmFactory(const VEXKRYAttachInfo::PKCS11& info) = 0;
+    VEX_RESERVED(48)
+    VEX_RESERVED(49)
+
+    /// A login holds for the whole process, until `logout` or until the last manager and factory of the token
+    /// are gone. A wrong PIN throws VEXPKCS11_ERR_INVALID_PIN, here and in `setPassword`.
+    virtual void login(const VEXBuffer& pin) = 0;
+    virtual void logout() = 0;
+    virtual void setPassword(const VEXBuffer& oldPin, const VEXBuffer& newPin) = 0;
+    VEX_RESERVED(53)
+    /// The token's label, without its padding.
+    virtual VEXString getLabel() = 0;
+    VEX_RESERVED(55)
+    VEX_RESERVED(56)
+    VEX_RESERVED(57)
+    VEX_RESERVED(58)
+
+    VEX_ROOT_IDENTITY(VEXSlotManager)
+};
