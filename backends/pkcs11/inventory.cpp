@@ -1,0 +1,175 @@
+#include "inventory.h"
+
+#include <vex/x509/vexasnutility.h>
+
+#include <type_traits>
+
+#include "keys.h"
+
+namespace p11 {
+namespace {
+
+template <class Item>
+constexpr bool isPair = std::is_same_v<Item, VEXKeyCertItem>;
+
+template <class Item>
+Certificate certificateOf(const Item& item) {
+    const VEXBuffer der = item.getCertificateDER();
+    return {der, item.getLabel(), VEXBuffer(), vex::decoded<VEXASNx509Certificate>(der)};
+}
+
+Attributes attributesOf(const Certificate& certificate) {
+    const VEXASNTBSCertificate& fields = certificate.decoded->tbsCertificate;
+    return {{CKA_CLASS, CKO_CERTIFICATE},
+            {CKA_CERTIFICATE_TYPE, CKC_X_509},
+            {CKA_TOKEN, true},
+            {CKA_PRIVATE, false},
+            {CKA_LABEL, certificate.label},
+            {CKA_ID, certificate.id},
+            {CKA_SUBJECT, VEXASNUtility::getDEREncoding(fields.subject)},
+            {CKA_ISSUER, VEXASNUtility::getDEREncoding(fields.issuer)},
+            {CKA_SERIAL_NUMBER, VEXASNUtility::getDEREncoding(fields.serialNumber)},
+            {CKA_VALUE, certificate.der}};
+}
+
+// `key` is that of a pair, and nothing otherwise.
+template <class Item, class... Key>
+Item itemOf(const Session& session, const Certificate& certificate, const Key&... key) {
+    VEXASNUTF8String label;
+    VEXASNUtility::setASNOctetString(label, certificate.label);
+    Item item(key..., certificate.der, label);
+    item.setTrusted(session.read(certificate.object, CKA_TRUSTED).get()[0] != CK_FALSE);
+    return item;
+}
+
+}  // namespace
+
+// Destroys what it has created, unless told to keep it.
+class Inventory::NewObjects {
+public:
+    explicit NewObjects(Session& session) : session_(session) {}
+    NewObjects(const NewObjects&) = delete;
+    NewObjects& operator=(const NewObjects&) = delete;
+    ~NewObjects() {
+        // If the token refuses this too, the first failure is still the one to report.
+        for (const CK_OBJECT_HANDLE object : objects_)
+            session_.functions().C_DestroyObject(session_.handle(), object);
+    }
+
+    void create(const Attributes& attributes) {
+        objects_.reserve(objects_.size() + 1);
+        objects_.push_back(session_.create(attributes));
+    }
+    void keep() { objects_.clear(); }
+
+private:
+    Session& session_;
+    std::vector<CK_OBJECT_HANDLE> objects_;
+};
+
+Inventory::Inventory(Session& session)
+    : session_(session), lock_(session.token().mutex), certificates_(certificatesOn(session)) {}
+
+std::vector<VEXCertItem> Inventory::certificates(const Query& query) const {
+    std::vector<VEXCertItem> items;
+    for (const Certificate& certificate : certificates_) {
+        if (query(certificate))
+            items.push_back(itemOf<VEXCertItem>(session_, certificate));
+    }
+    return items;
+}
+
+std::vector<VEXKeyCertItem> Inventory::pairs(const Query& query) const {
+    session_.requireLogin();
+    std::vector<VEXKeyCertItem> items;
+    for (const Certificate& certificate : certificates_) {
+        if (const auto key = query(certificate) ? findKey(session_, certificate.id) : std::nullopt) {
+            const VEXKRYKey reference =
+                referenceTo(session_, *key, certificate.decoded->tbsCertificate.subject);
+            items.push_back(itemOf<VEXKeyCertItem>(session_, certificate, reference));
+        }
+    }
+    return items;
+}
+
+template <class Item>
+void Inventory::insert(const Item& item) {
+    NewObjects created(session_);
+    add(item, nullptr, created);
+    created.keep();
+}
+
+// The old objects go last, because a key that is destroyed cannot be brought back.
+template <class Item>
+bool Inventory::replace(const Item& oldItem, const Item& newItem) {
+    const Certificate* old = locate(oldItem);
+    if (!old)
+        return false;
+    NewObjects created(session_);
+    add(newItem, old, created);
+    erase(*old);
+    created.keep();
+    return true;
+}
+
+template <class Item>
+bool Inventory::remove(const Item& item) {
+    const Certificate* certificate = locate(item);
+    if (certificate)
+        erase(*certificate);
+    return certificate != nullptr;
+}
+
+template <class Item>
+const Certificate* Inventory::locate(const Item& item) const {
+    session_.requireLogin();
+    VEXASNx509Certificate wanted;
+    const Query matches =
+        queryFor(VEXDataStore::CERT_BY_SIGNATURE, item.getCertificate(wanted).signatureValue);
+    for (const Certificate& certificate : certificates_) {
+        if (matches(certificate) && findKey(session_, certificate.id).has_value() == isPair<Item>)
+            return &certificate;
+    }
+    return nullptr;
+}
+
+template <class Item>
+void Inventory::add(const Item& item, const Certificate* replaced, NewObjects& created) {
+    Certificate added = certificateOf(item);
+    for (const Certificate& stored : certificates_) {
+        if (&stored != replaced)
+            refuseDuplicate(stored, added);
+    }
+    if constexpr (isPair<Item>) {
+        session_.requireLogin();
+        const KeyPlan key = planKey(session_, item.getKey(), added.decoded->tbsCertificate, added.label);
+        added.id = key.id;
+        if (!key.attributes.empty())
+            created.create(key.attributes);
+    }
+    created.create(attributesOf(added));
+}
+
+// The key goes with the last certificate that uses it. If it will not, the certificate is put back.
+void Inventory::erase(const Certificate& certificate) {
+    const auto key = findKey(session_, certificate.id);
+    const bool isLastUser =
+        key && session_.find({{CKA_CLASS, CKO_CERTIFICATE}, {CKA_ID, certificate.id}}).size() == 1;
+    session_.destroy(certificate.object);
+    try {
+        if (isLastUser)
+            session_.destroy(*key);
+    } catch (const VEXException&) {
+        session_.create(attributesOf(certificate));
+        throw;
+    }
+}
+
+template void Inventory::insert(const VEXCertItem&);
+template void Inventory::insert(const VEXKeyCertItem&);
+template bool Inventory::replace(const VEXCertItem&, const VEXCertItem&);
+template bool Inventory::replace(const VEXKeyCertItem&, const VEXKeyCertItem&);
+template bool Inventory::remove(const VEXCertItem&);
+template bool Inventory::remove(const VEXKeyCertItem&);
+
+}  // namespace p11

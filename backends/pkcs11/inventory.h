@@ -1,0 +1,40 @@
+#pragma once
+
+#include "query.h"
+
+namespace p11 {
+
+/// The certificates and pairs of a token, for the length of one operation. It holds the token's mutex.
+/// `Item` is VEXCertItem or VEXKeyCertItem.
+class Inventory {
+public:
+    explicit Inventory(Session& session);
+
+    std::vector<VEXCertItem> certificates(const Query& query) const;
+    std::vector<VEXKeyCertItem> pairs(const Query& query) const;
+
+    // Each change is made whole or not at all, and one change is all that an inventory is good for.
+    template <class Item>
+    void insert(const Item& item);
+    /// False when the token has no such item.
+    template <class Item>
+    bool replace(const Item& oldItem, const Item& newItem);
+    template <class Item>
+    bool remove(const Item& item);
+
+private:
+    class NewObjects;
+
+    /// Null unless the item's certificate is there, with a key for a pair and without one otherwise.
+    template <class Item>
+    const Certificate* locate(const Item& item) const;
+    template <class Item>
+    void add(const Item& item, const Certificate* replaced, NewObjects& created);
+    void erase(const Certificate& certificate);
+
+    Session& session_;
+    std::lock_guard<std::mutex> lock_;
+    std::vector<Certificate> certificates_;
+};
+
+}  // namespace p11

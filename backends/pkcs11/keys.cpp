@@ -1,0 +1,132 @@
+#include "keys.h"
+
+#include <vex/asn1/vexasnstatus.h>
+#include <vex/crypto/vexkryutility.h>
+#include <vex/keys/vexasnprivatekeyinfo.h>
+#include <vex/keys/vexasnrsakey.h>
+#include <vex/keys/vexasntokenkeyrecord.h>
+#include <vex/x509/vexasnutility.h>
+
+#include <climits>
+
+namespace p11 {
+namespace {
+
+VEXPKCS11Exception invalidKey(const char* reason) {
+    return {VEX_HERE, VEXPKCS11_ERR_INVALID_KEY, reason};
+}
+
+// PKCS #11 numbers have no sign, and so no zero in front.
+VEXASNCBuffer magnitudeOf(VEXASNCBuffer number) {
+    while (!number.empty() && number[0] == 0)
+        number.skip(1);
+    return number;
+}
+
+VEXBuffer magnitudeOf(const VEXASNInteger& number) {
+    VEXASNCBuffer octets;
+    VEX_ASN_CHECK(number.get_view(octets));
+    return {magnitudeOf(octets), VEXASN_SECURE};
+}
+
+VEXBuffer modulusOf(const Session& session, CK_OBJECT_HANDLE key) {
+    return magnitudeOf(session.read(key, CKA_MODULUS).get());
+}
+
+VEXBuffer modulusOf(const VEXASNTBSCertificate& certificate) {
+    VEXASNCBuffer der;
+    VEXASNRSAPublicKey key;
+    if (certificate.subjectPublicKeyInfo.subjectPublicKey.get_view(der) != 0 || key.read(der) != 0)
+        throw invalidKey("The certificate is not for an RSA key");
+    return magnitudeOf(key.modulus);
+}
+
+unsigned int bitsOf(const VEXASNCBuffer& magnitude) {
+    auto bits = static_cast<unsigned int>(magnitude.size() * CHAR_BIT);
+    for (unsigned int mask = 0x80; bits != 0 && (magnitude[0] & mask) == 0; mask >>= 1)
+        --bits;
+    return bits;
+}
+
+void readPrivateKey(const VEXKRYKey& key, VEXASNRSAPrivateKey& numbers) {
+    if (!key.is(VEXKRYKey::TYPE_PRIVATE, VEXKRYKey::ALGORITHM_RSA, VEXKRYKey::FORMAT_ASNPRIVATEKEYINFO_DER))
+        throw invalidKey("The key is no RSA private key");
+    VEXASNPrivateKeyInfo info(VEXASN_SECURE);
+    VEXASNCBuffer der = key.getKeyBlob().get();
+    if (info.read(der) != 0 || info.privateKey.get_view(der) != 0 || numbers.read(der) != 0)
+        throw invalidKey("The key does not decode");
+}
+
+void requireSameModulus(const VEXBuffer& modulus, const VEXASNTBSCertificate& certificate) {
+    if (modulus != modulusOf(certificate))
+        throw invalidKey("The certificate is for another key");
+}
+
+Attributes attributesOf(const VEXASNRSAPrivateKey& key, const VEXBuffer& id, const VEXASNx500Name& subject,
+                        const VEXBuffer& label) {
+    return {{CKA_CLASS, CKO_PRIVATE_KEY},
+            {CKA_KEY_TYPE, CKK_RSA},
+            {CKA_TOKEN, true},
+            {CKA_PRIVATE, true},
+            {CKA_SENSITIVE, true},
+            {CKA_EXTRACTABLE, false},
+            {CKA_SIGN, true},
+            {CKA_ID, id},
+            {CKA_LABEL, label},
+            {CKA_SUBJECT, VEXASNUtility::getDEREncoding(subject)},
+            {CKA_MODULUS, magnitudeOf(key.modulus)},
+            {CKA_PUBLIC_EXPONENT, magnitudeOf(key.publicExponent)},
+            {CKA_PRIVATE_EXPONENT, magnitudeOf(key.privateExponent)},
+            {CKA_PRIME_1, magnitudeOf(key.prime1)},
+            {CKA_PRIME_2, magnitudeOf(key.prime2)},
+            {CKA_EXPONENT_1, magnitudeOf(key.exponent1)},
+            {CKA_EXPONENT_2, magnitudeOf(key.exponent2)},
+            {CKA_COEFFICIENT, magnitudeOf(key.coefficient)}};
+}
+
+}  // namespace
+
+std::optional<CK_OBJECT_HANDLE> findKey(const Session& session, const VEXBuffer& id) {
+    if (id.empty())
+        return std::nullopt;
+    const auto keys = session.find({{CKA_CLASS, CKO_PRIVATE_KEY}, {CKA_KEY_TYPE, CKK_RSA}, {CKA_ID, id}});
+    return keys.empty() ? std::nullopt : std::optional(keys.front());
+}
+
+CK_OBJECT_HANDLE resolveKey(const Session& session, const VEXKRYKey& reference) {
+    const VEXPKCS11ASNKeyRecord record(reference.getKeyBlob());
+    if (record.getTokenLabel() != session.token().label())
+        throw VEXPKCS11Exception(VEX_HERE, VEXPKCS11_ERR_TOKEN_LABEL_MISMATCH, "The key is on another token");
+    session.requireLogin();
+    if (const auto key = findKey(session, record.getObjectId()))
+        return *key;
+    throw VEXPKCS11Exception(VEX_HERE, VEXPKCS11_ERR_INVALID_OBJECTID, "The token has no such key");
+}
+
+VEXKRYKey referenceTo(const Session& session, CK_OBJECT_HANDLE key, const VEXASNx500Name& subject) {
+    const VEXPKCS11ASNKeyRecord record(session.token().label(), session.read(key, CKA_ID),
+                                       bitsOf(modulusOf(session, key).get()),
+                                       VEXASNUtility::getDEREncoding(subject));
+    return {VEXKRYKey::TYPE_PRIVATE, VEXKRYKey::ALGORITHM_RSA, VEXKRYKey::FORMAT_PKCS11,
+            record.getBuffer().get()};
+}
+
+KeyPlan planKey(const Session& session, const VEXKRYKey& key, const VEXASNTBSCertificate& certificate,
+                const VEXBuffer& label) {
+    if (key.getFormat() == VEXKRYKey::FORMAT_PKCS11) {
+        const CK_OBJECT_HANDLE stored = resolveKey(session, key);
+        requireSameModulus(modulusOf(session, stored), certificate);
+        return {session.read(stored, CKA_ID), {}};
+    }
+    VEXASNRSAPrivateKey numbers(VEXASN_SECURE);
+    readPrivateKey(key, numbers);
+    const VEXBuffer modulus = magnitudeOf(numbers.modulus);
+    requireSameModulus(modulus, certificate);
+    // The customary identifier, under which the certificates of one key share one object.
+    const VEXBuffer id = VEXKRYUtility::digestData_SHA1(modulus.get());
+    if (findKey(session, id))
+        return {id, {}};
+    return {id, attributesOf(numbers, id, certificate.subject, label)};
+}
+
+}  // namespace p11

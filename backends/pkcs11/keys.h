@@ -1,0 +1,30 @@
+#pragma once
+
+// RSA private keys as objects of a token.
+
+#include <vex/crypto/vexkrykey.h>
+#include <vex/x509/vexasnx509certificate.h>
+
+#include <optional>
+
+#include "session.h"
+
+namespace p11 {
+
+/// The key with that CKA_ID. An empty one pairs nothing.
+std::optional<CK_OBJECT_HANDLE> findKey(const Session& session, const VEXBuffer& id);
+/// The key that a reference names. Throws when it is not on this token, or a login is due.
+CK_OBJECT_HANDLE resolveKey(const Session& session, const VEXKRYKey& reference);
+/// The key in FORMAT_PKCS11.
+VEXKRYKey referenceTo(const Session& session, CK_OBJECT_HANDLE key, const VEXASNx500Name& subject);
+
+/// How a key that is to be stored with a certificate gets onto the token.
+struct KeyPlan {
+    VEXBuffer id;
+    Attributes attributes;  ///< of the object to create; none when the token has the key already
+};
+/// Throws unless `key`, a PrivateKeyInfo or a reference, is the RSA key of `certificate`.
+KeyPlan planKey(const Session& session, const VEXKRYKey& key, const VEXASNTBSCertificate& certificate,
+                const VEXBuffer& label);
+
+}  // namespace p11

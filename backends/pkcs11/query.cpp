@@ -1,0 +1,113 @@
+#include "query.h"
+
+#include <vex/asn1/vexasnstatus.h>
+
+namespace p11 {
+namespace {
+
+template <class Type>
+const Type& valueAs(const VEXASNObject& value) {
+    if (!Type::isSameClass(value))
+        throw VEXPKCS11Exception(VEX_HERE, VEX_ERR_INVALID_ARGUMENT, "The value does not suit the index");
+    return static_cast<const Type&>(value);
+}
+
+const VEXASNTBSCertificate& signedPartOf(const Certificate& certificate) {
+    return certificate.decoded->tbsCertificate;
+}
+
+VEXBuffer textOf(const VEXASNUTF8String& label) {
+    VEXASNCBuffer text;
+    VEX_ASN_CHECK(label.get_view(text));
+    return text;
+}
+
+Query byLabel(const VEXBuffer& label) {
+    return [label](const Certificate& c) { return c.label == label; };
+}
+
+Query bySignature(const VEXASNBitString& signature) {
+    return [&](const Certificate& c) {
+        return VEXASNObject::compare(c.decoded->signatureValue, signature) == 0;
+    };
+}
+
+Query bySignedPart(const VEXASNTBSCertificate& signedPart) {
+    return [&](const Certificate& c) { return VEXASNObject::compare(signedPartOf(c), signedPart) == 0; };
+}
+
+// Takes an IssuerAndSerialNumber, or the signed part of a certificate.
+template <class Holder>
+Query byIssuerAndSerial(const Holder& holder) {
+    return [&](const Certificate& c) {
+        return VEXASNObject::compare(signedPartOf(c).serialNumber, holder.serialNumber) == 0 &&
+               VEXASNx500Name::compare(signedPartOf(c).issuer, holder.issuer) == 0;
+    };
+}
+
+Query bySubject(const VEXASNx500Name& subject) {
+    return
+        [&](const Certificate& c) { return VEXASNx500Name::compare(signedPartOf(c).subject, subject) == 0; };
+}
+
+Query byPublicKey(const VEXASNSubjectPublicKeyInfo& key) {
+    return [&](const Certificate& c) {
+        return VEXASNObject::compare(signedPartOf(c).subjectPublicKeyInfo, key) == 0;
+    };
+}
+
+}  // namespace
+
+std::vector<Certificate> certificatesOn(const Session& session) {
+    std::vector<Certificate> certificates;
+    for (const CK_OBJECT_HANDLE object :
+         session.find({{CKA_CLASS, CKO_CERTIFICATE}, {CKA_CERTIFICATE_TYPE, CKC_X_509}})) {
+        const VEXBuffer der = session.read(object, CKA_VALUE);
+        VEXASNCBuffer input = der.get();
+        auto decoded = std::make_unique<VEXASNx509Certificate>();
+        if (decoded->read(input) == 0)
+            certificates.push_back({der, session.read(object, CKA_LABEL), session.read(object, CKA_ID),
+                                    std::move(decoded), object});
+    }
+    return certificates;
+}
+
+Query queryFor(VEXDataStore::CertUniqueIndex index, const VEXASNObject& value) {
+    switch (index) {
+        case VEXDataStore::CERT_BY_LABEL:
+            return byLabel(textOf(valueAs<VEXASNUTF8String>(value)));
+        case VEXDataStore::CERT_BY_SIGNATURE:
+            return bySignature(valueAs<VEXASNBitString>(value));
+        case VEXDataStore::CERT_BY_SIGNED_PART:
+            return bySignedPart(valueAs<VEXASNTBSCertificate>(value));
+        case VEXDataStore::CERT_BY_ISSUER_AND_SERIAL:
+            return byIssuerAndSerial(valueAs<VEXASNIssuerAndSerialNumber>(value));
+    }
+    throw VEXPKCS11Exception(VEX_HERE, VEX_ERR_INVALID_ARGUMENT);
+}
+
+Query queryFor(VEXDataStore::CertMultiIndex index, const VEXASNObject& value) {
+    switch (index) {
+        case VEXDataStore::CERT_ALL:
+            return [](const Certificate&) { return true; };
+        case VEXDataStore::CERT_BY_SUBJECT:
+            return bySubject(valueAs<VEXASNx500Name>(value));
+        case VEXDataStore::CERT_BY_PUBLIC_KEY:
+            return byPublicKey(valueAs<VEXASNSubjectPublicKeyInfo>(value));
+    }
+    throw VEXPKCS11Exception(VEX_HERE, VEX_ERR_INVALID_ARGUMENT);
+}
+
+void refuseDuplicate(const Certificate& stored, const Certificate& added) {
+    const std::pair<Query, int> indexes[] = {
+        {byLabel(added.label), VEXPKCS11_ERR_DUP_UNIQUE_INDEX_LABEL},
+        {bySignature(added.decoded->signatureValue), VEXPKCS11_ERR_DUP_UNIQUE_INDEX_SIGNATURE},
+        {bySignedPart(signedPartOf(added)), VEXPKCS11_ERR_DUP_UNIQUE_INDEX_UNSIGNED_CERTIFICATE},
+        {byIssuerAndSerial(signedPartOf(added)), VEXPKCS11_ERR_DUP_UNIQUE_INDEX_ISSUER_AND_SERIAL_NUMBER}};
+    for (const auto& [matches, error] : indexes) {
+        if (matches(stored))
+            throw VEXPKCS11Exception(VEX_HERE, error);
+    }
+}
+
+}  // namespace p11

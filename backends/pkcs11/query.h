@@ -1,0 +1,45 @@
+#pragma once
+
+// The certificates of a token, and the indexes that find them.
+
+#include <vex/store/vexdatastore.h>
+
+#include <functional>
+#include <memory>
+
+#include "session.h"
+
+namespace p11 {
+
+/// A certificate as the token holds it, or is to.
+struct Certificate {
+    VEXBuffer der;
+    VEXBuffer label;
+    VEXBuffer id;  ///< pairs it with a key
+    std::unique_ptr<VEXASNx509Certificate> decoded;
+    CK_OBJECT_HANDLE object = CK_INVALID_HANDLE;
+};
+
+/// Leaves out what does not decode, so that one foreign object does not hide the others.
+std::vector<Certificate> certificatesOn(const Session& session);
+
+/// It refers to the value that it was made from. The token cannot do the selecting: it compares bytes, and
+/// names may match without being the same bytes.
+using Query = std::function<bool(const Certificate&)>;
+
+/// Throw for an unknown index, and for a value of the wrong type.
+Query queryFor(VEXDataStore::CertUniqueIndex index, const VEXASNObject& value);
+Query queryFor(VEXDataStore::CertMultiIndex index, const VEXASNObject& value);
+
+/// Pairs are found by their certificates.
+inline Query queryFor(VEXDataStore::KeyCertUniqueIndex index, const VEXASNObject& value) {
+    return queryFor(static_cast<VEXDataStore::CertUniqueIndex>(index), value);
+}
+inline Query queryFor(VEXDataStore::KeyCertMultiIndex index, const VEXASNObject& value) {
+    return queryFor(static_cast<VEXDataStore::CertMultiIndex>(index), value);
+}
+
+/// Throws the code of the first unique index in which the two have the same value.
+void refuseDuplicate(const Certificate& stored, const Certificate& added);
+
+}  // namespace p11

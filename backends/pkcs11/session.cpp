@@ -1,0 +1,139 @@
+#include "session.h"
+
+#include <iterator>
+
+namespace p11 {
+namespace {
+
+constexpr int sessionFailed = VEXPKCS11_ERR_SESSIONFUNCTION_FAILED;
+constexpr int objectFailed = VEXPKCS11_ERR_OBJECTFUNCTION_FAILED;
+
+// Points into `attributes`.
+std::vector<CK_ATTRIBUTE> templateOf(const Attributes& attributes) {
+    std::vector<CK_ATTRIBUTE> entries;
+    entries.reserve(attributes.size());
+    for (const auto& [type, value] : attributes)
+        entries.push_back({type, inputOf(value.get()), value.getLength()});
+    return entries;
+}
+
+// The time taken does not tell how much of a guess was right.
+bool isSamePin(const VEXASNCBuffer& guess, const VEXASNCBuffer& pin) {
+    unsigned long difference = guess.size() ^ pin.size();
+    for (unsigned long i = 0; i < guess.size(); ++i)
+        difference |= static_cast<unsigned long>(guess[i] ^ pin[i]);
+    return difference == 0;
+}
+
+// A session can do nothing else until its search is ended.
+class Search {
+public:
+    Search(const Session& session, const Attributes& wanted)
+        : functions_(session.functions()), session_(session.handle()) {
+        auto entries = templateOf(wanted);
+        P11_CALL(objectFailed, session, C_FindObjectsInit, session_, entries.data(), entries.size());
+    }
+    Search(const Search&) = delete;
+    Search& operator=(const Search&) = delete;
+    ~Search() { functions_.C_FindObjectsFinal(session_); }
+
+private:
+    const CK_FUNCTION_LIST& functions_;
+    CK_SESSION_HANDLE session_;
+};
+
+}  // namespace
+
+Session::Session(std::shared_ptr<Token> token) : token_(std::move(token)) {
+    const CK_FLAGS flags = CKF_SERIAL_SESSION | (token_->has(CKF_WRITE_PROTECTED) ? 0 : CKF_RW_SESSION);
+    P11_CALL(sessionFailed, *this, C_OpenSession, token_->slot(), flags, nullptr, nullptr, &handle_);
+}
+
+Session::~Session() {
+    if (Module::isRunning())
+        functions().C_CloseSession(handle_);
+}
+
+bool Session::isLoginRequired() const {
+    CK_SESSION_INFO info{};
+    P11_CALL(sessionFailed, *this, C_GetSessionInfo, handle_, &info);
+    return info.state != CKS_RO_USER_FUNCTIONS && info.state != CKS_RW_USER_FUNCTIONS &&
+           token_->has(CKF_LOGIN_REQUIRED);
+}
+
+void Session::requireLogin() const {
+    if (isLoginRequired())
+        throw VEXPKCS11Exception(VEX_HERE, VEXPKCS11_ERR_LOGIN_REQUIRED, "The token requires a login");
+}
+
+void Session::login(const VEXBuffer& pin) {
+    const VEXPasswordEncryptor offered(pin);
+    const std::lock_guard lock(token_->mutex);
+    auto& accepted = token_->acceptedPin;
+    const CK_RV rv = functions().C_Login(handle_, CKU_USER, inputOf(pin.get()), pin.getLength());
+    if (rv != CKR_USER_ALREADY_LOGGED_IN) {
+        check(VEX_HERE, sessionFailed, "C_Login", rv);
+        accepted = offered;
+    } else if (accepted && !isSamePin(pin.get(), accepted->getPassword().get())) {
+        throw VEXPKCS11Exception(VEX_HERE, VEXPKCS11_ERR_INVALID_PIN,
+                                 "The token is logged in with another PIN");
+    }
+}
+
+void Session::logout() {
+    const std::lock_guard lock(token_->mutex);
+    const CK_RV rv = functions().C_Logout(handle_);
+    if (rv != CKR_USER_NOT_LOGGED_IN)
+        check(VEX_HERE, sessionFailed, "C_Logout", rv);
+    token_->acceptedPin.reset();
+}
+
+void Session::changePin(const VEXBuffer& oldPin, const VEXBuffer& newPin) {
+    const VEXPasswordEncryptor next(newPin);
+    const std::lock_guard lock(token_->mutex);
+    P11_CALL(VEXPKCS11_ERR_TOKENFUNCTION_FAILED, *this, C_SetPIN, handle_, inputOf(oldPin.get()),
+             oldPin.getLength(), inputOf(newPin.get()), newPin.getLength());
+    if (token_->acceptedPin)
+        token_->acceptedPin = next;
+}
+
+std::vector<CK_OBJECT_HANDLE> Session::find(const Attributes& wanted) const {
+    const Search search(*this, wanted);
+    std::vector<CK_OBJECT_HANDLE> objects;
+    CK_OBJECT_HANDLE batch[64];
+    CK_ULONG found = 0;
+    do {
+        P11_CALL(objectFailed, *this, C_FindObjects, handle_, batch, std::size(batch), &found);
+        objects.insert(objects.end(), batch, batch + found);
+    } while (found != 0);
+    return objects;
+}
+
+VEXBuffer Session::read(CK_OBJECT_HANDLE object, CK_ATTRIBUTE_TYPE type) const {
+    CK_ATTRIBUTE entry{type, nullptr, 0};
+    const auto fetch = [&] {
+        const CK_RV rv = functions().C_GetAttributeValue(handle_, object, &entry, 1);
+        if (rv != CKR_ATTRIBUTE_TYPE_INVALID && rv != CKR_OBJECT_HANDLE_INVALID)
+            check(VEX_HERE, objectFailed, "C_GetAttributeValue", rv);
+        return rv == CKR_OK && entry.ulValueLen != CK_UNAVAILABLE_INFORMATION;
+    };
+    if (!fetch() || entry.ulValueLen == 0)
+        return {};
+    VEXASNBuffer bytes;
+    entry.pValue = bytes.grow(entry.ulValueLen);
+    bytes.truncate(fetch() ? entry.ulValueLen : 0);
+    return bytes;
+}
+
+CK_OBJECT_HANDLE Session::create(const Attributes& attributes) {
+    auto entries = templateOf(attributes);
+    CK_OBJECT_HANDLE object = CK_INVALID_HANDLE;
+    P11_CALL(objectFailed, *this, C_CreateObject, handle_, entries.data(), entries.size(), &object);
+    return object;
+}
+
+void Session::destroy(CK_OBJECT_HANDLE object) {
+    P11_CALL(objectFailed, *this, C_DestroyObject, handle_, object);
+}
+
+}  // namespace p11

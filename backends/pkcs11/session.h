@@ -1,0 +1,62 @@
+#pragma once
+
+#include <vex/runtime/vexbuffer.h>
+
+#include <vector>
+
+#include "token.h"
+
+namespace p11 {
+
+/// PKCS #11 takes even what it only reads through pointers to non-const, and many modules refuse null.
+inline CK_BYTE* inputOf(const VEXASNCBuffer& bytes) {
+    static const CK_BYTE nothing = 0;
+    return const_cast<CK_BYTE*>(bytes.empty() ? &nothing : bytes.data());
+}
+
+/// An attribute with its value, for a search or for a new object.
+struct Attribute {
+    Attribute(CK_ATTRIBUTE_TYPE attributeType, const VEXBuffer& bytes) : type(attributeType), value(bytes) {}
+    Attribute(CK_ATTRIBUTE_TYPE attributeType, CK_ULONG number)
+        : type(attributeType), value(sizeof number, reinterpret_cast<const CK_BYTE*>(&number)) {}
+    Attribute(CK_ATTRIBUTE_TYPE attributeType, bool on) : type(attributeType) {
+        value.append(static_cast<CK_BBOOL>(on ? CK_TRUE : CK_FALSE));
+    }
+
+    CK_ATTRIBUTE_TYPE type;
+    VEXBuffer value;
+};
+using Attributes = std::vector<Attribute>;
+
+/// An open session, for one thread at a time. It can write unless the token is write-protected.
+class Session {
+public:
+    explicit Session(std::shared_ptr<Token> token);
+    /// Opens another session with the same token.
+    Session(const Session& other) : Session(other.token_) {}
+    Session& operator=(const Session&) = delete;
+    ~Session();
+
+    Token& token() const { return *token_; }
+    const CK_FUNCTION_LIST& functions() const { return token_->functions(); }
+    CK_SESSION_HANDLE handle() const { return handle_; }
+
+    bool isLoginRequired() const;
+    /// Throws VEXPKCS11_ERR_LOGIN_REQUIRED where a search would silently miss the private objects.
+    void requireLogin() const;
+    void login(const VEXBuffer& pin);
+    void logout();
+    void changePin(const VEXBuffer& oldPin, const VEXBuffer& newPin);
+
+    std::vector<CK_OBJECT_HANDLE> find(const Attributes& wanted) const;
+    /// Empty when the object lacks the attribute, or has gone since it was found.
+    VEXBuffer read(CK_OBJECT_HANDLE object, CK_ATTRIBUTE_TYPE type) const;
+    CK_OBJECT_HANDLE create(const Attributes& attributes);
+    void destroy(CK_OBJECT_HANDLE object);
+
+private:
+    std::shared_ptr<Token> token_;
+    CK_SESSION_HANDLE handle_ = CK_INVALID_HANDLE;
+};
+
+}  // namespace p11

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <vex/store/vexpasswordencryptor.h>
+
+#include <memory>
+#include <mutex>
+#include <optional>
+
+#include "module.h"
+
+namespace p11 {
+
+/// What all our sessions with the token in one slot have in common.
+class Token {
+public:
+    /// The same object for everyone, as long as anyone holds it.
+    static std::shared_ptr<Token> in(const Module& module, CK_SLOT_ID slot);
+    Token(const Module& module, CK_SLOT_ID slot) : module_(module), slot_(slot) {}
+
+    const CK_FUNCTION_LIST& functions() const { return module_.functions(); }
+    CK_SLOT_ID slot() const { return slot_; }
+
+    bool has(CK_FLAGS flag) const { return (info().flags & flag) != 0; }
+    VEXString label() const;
+
+    /// PKCS #11 has no transactions. This keeps at least our own threads from seeing half a change.
+    std::mutex mutex;
+    /// The PIN of our login. A token that is logged in accepts any PIN, so we have to check further ones.
+    std::optional<VEXPasswordEncryptor> acceptedPin;
+
+private:
+    CK_TOKEN_INFO info() const;
+
+    Module module_;
+    CK_SLOT_ID slot_;
+};
+
+}  // namespace p11
