@@ -1,6 +1,7 @@
 #pragma once
 
 #include <vex/asn1/vexasnobjectid.h>
+#include <vex/asn1/vexasnoid.h>
 
 #include <algorithm>
 #include <cstddef>
@@ -16,12 +17,23 @@ struct Arcs {
     unsigned int count;
 };
 
+template <class Row, std::size_t Count, class Test>
+const Row* firstRow(const Row (&table)[Count], Test matches) {
+    const Row* row = std::find_if(table, table + Count, matches);
+    return row == table + Count ? nullptr : row;
+}
+
 /// The first row whose member `arcs` is this identifier, or null.
 template <class Row, std::size_t Count>
 const Row* rowFor(const VEXASNObjectID& identifier, const Row (&table)[Count]) {
-    const auto matches = [&](const Row& row) { return identifier.is_equal(row.arcs.values, row.arcs.count); };
-    const Row* row = std::find_if(table, table + Count, matches);
-    return row == table + Count ? nullptr : row;
+    return firstRow(table,
+                    [&](const Row& row) { return identifier.is_equal(row.arcs.values, row.arcs.count); });
+}
+
+/// The first row with this member `type`, or null.
+template <class Row, std::size_t Count>
+const Row* rowFor(VEXASNOID::Type type, const Row (&table)[Count]) {
+    return firstRow(table, [&](const Row& row) { return row.type == type; });
 }
 
 }  // namespace vex
