@@ -1,6 +1,7 @@
 #pragma once
 
 #include <vex/asn1/vexasnobject.h>
+#include <vex/asn1/vexasnstatus.h>
 #include <vex/runtime/vexbuffer.h>
 #include <vex/runtime/vexstring.h>
 
@@ -102,9 +103,12 @@ std::unique_ptr<Type> copyOf(const Type& value) {
     return decoded<Type>(VEXASNUtility::getDEREncoding(value));
 }
 
-/// Gives `target`, which keeps its own security setting, the value of `source`.
+/// Gives `target`, which keeps its own security setting, the value of `source`. The octets pass through a
+/// secure buffer when either is secure.
 inline void copyInto(VEXASNObject& target, const VEXASNObject& source) {
-    VEXASNUtility::setDEREncoding(VEXASNUtility::getDEREncoding(source).get(), target);
+    VEXASNBuffer der(target.get_security());
+    VEX_ASN_CHECK(source.write(der));
+    VEXASNUtility::setDEREncoding(der, target);
 }
 
 }  // namespace vex
