@@ -86,6 +86,14 @@
 #include <vex/crypto/vexredezodskryutility.h>
 
 // pkcs
+#include <vex/pkcs/vexasncontentinfo.h>
+#include <vex/pkcs/vexasncontenttypes.h>
+#include <vex/pkcs/vexasnp12blob.h>
+#include <vex/pkcs/vexasnpfx.h>
+#include <vex/pkcs/vexasnpkcs7.h>
+#include <vex/pkcs/vexasnsafebag.h>
+#include <vex/pkcs/vexasnsigneddata.h>
+#include <vex/pkcs/vexasnsigneddatabase.h>
 
 // store
 #include <vex/store/vexcertitem.h>
