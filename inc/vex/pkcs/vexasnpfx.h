@@ -7,9 +7,6 @@
 #include <vex/pkcs/vexasnsafebag.h>
 #include <vex/runtime/vexbuffer.h>
 
-/// The content of a PKCS #12 file is, or is to be, encrypted with a scheme that is not supported.
-constexpr int ASN_PKCS12_UNSUPPORTED_ALGORITHM = 0x04E80021;
-
 /// MacData (RFC 7292, 4).
 class VEXASNMacData : public VEXASNSequence {
 public:
@@ -108,13 +105,18 @@ private:
     static constexpr long pfxVersion = 3;
     static constexpr long encryptedDataVersion = 0;
 
+    void clearLists();
+
     /// The MAC of `authSafe`, by the settings in `macData`.
     VEXBuffer computeMAC(const VEXBuffer& bmpPassword) const;
     void addMAC(const VEXBuffer& bmpPassword);
-    void clearLists();
+
     int importParts(const VEXBuffer& bmpPassword, VEXASNOID::Type type);
+    int importEncryptedBags(const VEXBuffer& bmpPassword, const VEXASNEncryptedContentInfo& info,
+                            VEXASNOID::Type type);
     int importBags(VEXASNCBuffer safeContents);
     void importBag(const VEXASNSafeBag& bag);
+    void exportParts(const VEXBuffer& bmpPassword, VEXASNOID::Type type);
 
     VEXASNP12CertificateBlobContainer certificates_{VEX_OWNED};
     VEXASNP12PrivateKeyInfoBlobContainer privateKeys_{VEX_OWNED};

@@ -239,3 +239,4 @@ VEX_ERROR_CODES(VEX_DEFINE_ERROR_CODE)
 // Codes that VEXUtility::getErrorString prints in decimal.
 constexpr int VEX_ERR_STILL_LOADING = 571000;
 constexpr int VEXCAPI_ERR_INVALID_IMPL_LIBRARY = 578001;
+constexpr int ASN_PKCS12_UNSUPPORTED_ALGORITHM = 0x04E80021;
