@@ -15,7 +15,6 @@ Catalog fetchAll() {
     const ossl::ErrorGuard guard;
     OSSL_LIB_CTX* context = ossl::libraryContext();
     const auto digest = [&](const char* name) { return EVP_MD_fetch(context, name, nullptr); };
-    const auto kdf = [&](const char* name) { return EVP_KDF_fetch(context, name, nullptr); };
     const auto cipher = [&](const char* name) { return EVP_CIPHER_fetch(context, name, nullptr); };
     return {digest("MD5"),
             digest("SHA1"),
@@ -24,8 +23,7 @@ Catalog fetchAll() {
             digest("SHA384"),
             digest("SHA512"),
             EVP_MAC_fetch(context, "HMAC", nullptr),
-            kdf("PBKDF1"),
-            kdf("PKCS12KDF"),
+            EVP_KDF_fetch(context, "PBKDF1", nullptr),
             cipher("DES-CBC"),
             cipher("DES-EDE-CBC"),
             cipher("DES-EDE3-CBC"),

@@ -11,7 +11,7 @@ namespace zel {
 struct Catalog {
     EVP_MD *md5, *sha1, *sha224, *sha256, *sha384, *sha512;
     EVP_MAC* hmac;
-    EVP_KDF *pbkdf1, *pkcs12;
+    EVP_KDF* pbkdf1;
     EVP_CIPHER *des, *des2, *des3, *rc2, *rc4, *aes128, *aes192, *aes256;
 };
 

@@ -10,6 +10,7 @@
 #include <openssl/rsa.h>
 
 #include <climits>
+#include <memory>
 #include <utility>
 
 #include "algorithms.h"
@@ -121,44 +122,23 @@ private:
     VEXBuffer ivBytes(unsigned int size) override { return randomBytes(size); }
 };
 
-class Derivation {
-public:
-    Derivation(EVP_KDF* function, const EVP_MD* digest, const Password& password)
-        : function_(function),
-          digest_(digest),
-          password_(password.text, VEXASN_SECURE),
-          salt_(password.salt),
-          iterations_(password.iterations) {}
-
-    /// `purpose` is the ID byte of PKCS #12 (RFC 7292, B.3).
-    VEXBuffer derive(unsigned int size, unsigned int purpose = 0) const {
-        const Step step(VEXKRY_ERR_SECRETKEYGEN_FAILED);
-        const OSSL_PARAM inputs[] = {parameter(OSSL_KDF_PARAM_DIGEST, EVP_MD_get0_name(digest_)),
-                                     parameter(OSSL_KDF_PARAM_PASSWORD, password_.get()),
-                                     parameter(OSSL_KDF_PARAM_SALT, salt_.get()),
-                                     parameter(OSSL_KDF_PARAM_ITER, &iterations_),
-                                     parameter(OSSL_KDF_PARAM_PKCS12_ID, &purpose),
-                                     OSSL_PARAM_END};
-        const ossl::Owned<EVP_KDF_CTX, EVP_KDF_CTX_free> context(step.check(EVP_KDF_CTX_new(function_)));
-        VEXASNBuffer out(VEXASN_SECURE);
-        step.check(EVP_KDF_derive(context.get(), out.grow(size), size, inputs));
-        return {std::move(out)};
-    }
-
-private:
-    EVP_KDF* function_;
-    const EVP_MD* digest_;
-    VEXBuffer password_;
-    VEXBuffer salt_;
-    unsigned int iterations_;
-};
+VEXBuffer pbkdf1(const EVP_MD* digest, const Password& password, unsigned int size) {
+    const Step step(VEXKRY_ERR_SECRETKEYGEN_FAILED);
+    const OSSL_PARAM inputs[] = {parameter(OSSL_KDF_PARAM_DIGEST, EVP_MD_get0_name(digest)),
+                                 parameter(OSSL_KDF_PARAM_PASSWORD, password.text),
+                                 parameter(OSSL_KDF_PARAM_SALT, password.salt),
+                                 parameter(OSSL_KDF_PARAM_ITER, &password.iterations), OSSL_PARAM_END};
+    const ossl::Owned<EVP_KDF_CTX, EVP_KDF_CTX_free> context(step.check(EVP_KDF_CTX_new(catalog().pbkdf1)));
+    VEXASNBuffer out(VEXASN_SECURE);
+    step.check(EVP_KDF_derive(context.get(), out.grow(size), size, inputs));
+    return {std::move(out)};
+}
 
 /// PBES1 (RFC 8018, 6.1.1): the DES key and its IV are the two halves of one derivation.
 class Pkcs5Key : public SecretKey {
 public:
     Pkcs5Key(const EVP_MD* digest, const Password& password)
-        : SecretKey(VEXKRYKey::ALGORITHM_DES, desKeyBits),
-          derived_(Derivation(catalog().pbkdf1, digest, password).derive(2 * half)) {}
+        : SecretKey(VEXKRYKey::ALGORITHM_DES, desKeyBits), derived_(pbkdf1(digest, password, 2 * half)) {}
 
 private:
     static constexpr unsigned int half = desKeyBits / CHAR_BIT;
@@ -171,16 +151,27 @@ private:
     VEXBuffer derived_;
 };
 
+/// Uses the library's derivation, since libcrypto's frees its copy of the password without wiping it.
 class Pkcs12Key : public SecretKey {
 public:
     Pkcs12Key(KeyAlgorithm algorithm, unsigned int bits, const Password& password)
-        : SecretKey(algorithm, bits), derivation_(catalog().pkcs12, catalog().sha1, password) {}
+        : SecretKey(algorithm, bits),
+          password_(password.text, VEXASN_SECURE),
+          salt_(password.salt),
+          iterations_(password.iterations) {}
 
 private:
-    VEXBuffer keyBytes(unsigned int size) override { return derivation_.derive(size, PKCS12_KEY_ID); }
-    VEXBuffer ivBytes(unsigned int size) override { return derivation_.derive(size, PKCS12_IV_ID); }
+    VEXBuffer keyBytes(unsigned int size) override { return derive(PKCS12_KEY_ID, size); }
+    VEXBuffer ivBytes(unsigned int size) override { return derive(PKCS12_IV_ID, size); }
 
-    Derivation derivation_;
+    VEXBuffer derive(unsigned char purpose, unsigned int size) const {
+        const std::unique_ptr<VEXKRYDigestAlgorithm> sha1(makeDigest(catalog().sha1));
+        return VEXKRYUtility::derivePFXBytes(*sha1, purpose, password_.get(), salt_.get(), iterations_, size);
+    }
+
+    VEXBuffer password_;
+    VEXBuffer salt_;
+    unsigned int iterations_;
 };
 
 }  // namespace
@@ -203,7 +194,7 @@ VEXKRYSecretKeyGenAlgorithm* makePkcs5Key(const EVP_MD* digest, const Password& 
 
 VEXKRYSecretKeyGenAlgorithm* makePkcs12Key(KeyAlgorithm algorithm, unsigned int bits,
                                            const Password& password) {
-    return catalog().sha1 && catalog().pkcs12 ? new Pkcs12Key(algorithm, bits, password) : nullptr;
+    return catalog().sha1 ? new Pkcs12Key(algorithm, bits, password) : nullptr;
 }
 
 }  // namespace zel

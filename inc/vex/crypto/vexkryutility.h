@@ -164,6 +164,10 @@ public:
                                                 const Factory* factory = nullptr);
     static VEXKRYKey generateKey_PFXRC4WithSHA1(unsigned int bits, const Bytes& password, const Bytes& salt,
                                                 unsigned int iterations, const Factory* factory = nullptr);
+    /// The PKCS #12 derivation itself, over SHA-1 or MD5, for providers and for the MAC of a file. `purpose`
+    /// is its ID byte. The result is sensitive.
+    static VEXBuffer derivePFXBytes(VEXKRYDigestAlgorithm& hash, unsigned char purpose, const Bytes& password,
+                                    const Bytes& salt, unsigned int iterations, unsigned int length);
 
     /// The characters without their NUL, as a sensitive buffer. Null is the empty password.
     static VEXBuffer getPasswordAsBuffer(const char* password);
