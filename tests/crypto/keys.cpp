@@ -75,7 +75,8 @@ TEST(Key, WorkWithAPrivateKeyLeavesNoCopy) {
             Crypto::getPrivateKeyInfo(encrypted, password, decrypted);
         }
     };
-    EXPECT_EQ(freedBlocksHolding({prime, Bytes(nativePrime), password}, work), 0);
+    const VEXBuffer widePassword = Crypto::getVirtualPassword(VEXBuffer(password));
+    EXPECT_EQ(freedBlocksHolding({prime, Bytes(nativePrime), password, widePassword.get()}, work), 0);
 }
 
 TEST(KeyConversion, KeepsTheEncodingAndChecksTheKind) {

@@ -13,7 +13,7 @@ using namespace test;
 using testing::HasSubstr;
 using testing::IsEmpty;
 
-const std::string userName = "Zoë's key";
+const std::string userName = "Zoë";
 
 class Pfx : public testing::Test {
 protected:
@@ -40,11 +40,11 @@ protected:
     void fill(VEXASNPFX& pfx) const {
         VEXASNBMPString name;
         VEXASNOctetString id;
-        name.set_value_UTF8(userName.c_str());
+        name.set_value_BMP(unhex("005a 006f 00eb").get());
         id.set_value(unhex(userId()).get());
         pfx.addCert(*vex::decoded<VEXASNx509Certificate>(user), name, id);
         pfx.addPrivateKey(*plainKey, name, id);
-        name.set_value_UTF8("Root");
+        name.set_value_C("Root");
         pfx.addCert(*vex::decoded<VEXASNx509Certificate>(root), name, VEXASNOctetString());
     }
 
@@ -244,7 +244,7 @@ TEST_F(Pfx, SharesNoBlobWithItsCaller) {
     pfx.getCerts(blobs);
     pfx.getCerts(blobs);
     ASSERT_EQ(blobs.size(), 4U);
-    blobs.front()->friendlyName.set_value_UTF8("changed");
+    blobs.front()->friendlyName.set_value_C("changed");
     EXPECT_EQ(certificatesOf(pfx), allCertificates());
 }
 

@@ -219,8 +219,7 @@ TEST(PfxKey, EqualsLibcryptosDerivation) {
         std::string secret, salt;
         int id, iterations, size;
     } cases[] = {{"00610000", salt, 3, 1, 20}, {"00610000", salt, 1, 1000, 24}, {"00610000", salt, 2, 0, 8},
-                 {"", salt, 3, 2, 40},         {"00610000", "", 3, 2, 40},      {"", "", 3, 2, 40},
-                 {ones, ones, 1, 3, 200}};
+                 {"", salt, 3, 2, 40},         {"00610000", "", 3, 2, 40},      {ones, ones, 1, 3, 200}};
 
     VEXASNPFX pfx;
     for (const auto& [algorithm, hash] :

@@ -104,7 +104,7 @@ TYPED_TEST(Pkcs7Message, ChoosesTheContentByItsLayout) {
 }
 
 TYPED_TEST(Pkcs7Message, ReadsRecipientsAsASequenceOnly) {
-    const std::string standard = hex(Messages().made("smime -encrypt -aes128 -in text root.pem"));
+    const std::string standard = hex(Messages().made("cms -encrypt -aes128 -in text -recip root.pem"));
     TypeParam message;
     EXPECT_EQ(decode(message, standard), ASN_UNCONSUMED_DATA);
 
