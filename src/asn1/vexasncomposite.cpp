@@ -8,30 +8,38 @@
 
 // The array of children
 
+void VEXASNComposite::Children::relocate(unsigned int before, unsigned int behind) {
+    const unsigned int capacity = std::max(before + size_ + behind, embeddedCapacity + 1);
+    auto** block = new VEXASNObject*[capacity];
+    std::copy(begin(), end(), block + before);
+    release();
+    block_ = block;
+    capacity_ = capacity;
+    first_ = before;
+}
+
+// Room at the other end is kept only up to the size, or a list that is used as a queue would grow without
+// end.
+void VEXASNComposite::Children::push_back(VEXASNObject* child) {
+    if (room_behind() == 0)
+        relocate(std::min(first_, size_), size_ + 1);
+    slots()[size_++] = child;
+}
+
 void VEXASNComposite::Children::push_front(VEXASNObject* child) {
-    if (first_ == 0) {
-        const std::size_t room = slots_.size() + 1;
-        slots_.insert(slots_.begin(), room, nullptr);
-        first_ = room;
-    }
-    slots_[--first_] = child;
+    if (first_ == 0)
+        relocate(size_ + 1, std::min(room_behind(), size_));
+    --first_;
+    ++size_;
+    slots()[0] = child;
 }
 
 void VEXASNComposite::Children::erase(unsigned int index) {
     if (index == 0)
         ++first_;
     else
-        slots_.erase(slots_.begin() + static_cast<std::ptrdiff_t>(first_ + index));
-    // A list that is used as a queue must not grow without end.
-    if (first_ > 2UL * size()) {
-        slots_.erase(slots_.begin(), slots_.begin() + static_cast<std::ptrdiff_t>(first_));
-        first_ = 0;
-    }
-}
-
-void VEXASNComposite::Children::clear() {
-    slots_.clear();
-    first_ = 0;
+        std::copy(slots() + index + 1, slots() + size_, slots() + index);
+    --size_;
 }
 
 // Registration
@@ -58,7 +66,7 @@ int VEXASNComposite::register_child_before(VEXASNObject* child) {
 }
 
 void VEXASNComposite::register_children(std::initializer_list<VEXASNObject*> members) {
-    children_.reserve(members.size());
+    children_.reserve(static_cast<unsigned int>(members.size()));
     for (VEXASNObject* member : members) {
         children_.push_back(member);
         adopt(*member);

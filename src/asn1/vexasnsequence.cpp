@@ -6,6 +6,7 @@
 #include "asn1/eachchild.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 

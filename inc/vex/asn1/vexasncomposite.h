@@ -4,7 +4,6 @@
 
 #include <initializer_list>
 #include <memory>
-#include <vector>
 
 /// The base of the types that are made of other objects, its children. It is present when every child is
 /// valid, and either one of them has a value or a DEFAULT, or it may be empty.
@@ -56,23 +55,50 @@ public:
     int display_state_flags(VEXASNBuffer& out, int indentation) const override;
 
 protected:
-    /// An array of children that grows and shrinks at both ends in constant time.
+    /// An array of children that grows and shrinks at both ends in constant time. Most composites have few
+    /// (a time, an extension, a CRL entry), and those lie in the object itself, which saves an allocation
+    /// each.
     class Children {
     public:
-        VEXASNObject* const* begin() const { return slots_.data() + first_; }
-        VEXASNObject* const* end() const { return slots_.data() + slots_.size(); }
-        unsigned int size() const { return static_cast<unsigned int>(slots_.size() - first_); }
-        bool empty() const { return size() == 0; }
+        Children() = default;
+        Children(const Children&) = delete;
+        Children& operator=(const Children&) = delete;
+        ~Children() { release(); }
 
-        void reserve(std::size_t more) { slots_.reserve(slots_.size() + more); }
-        void push_back(VEXASNObject* child) { slots_.push_back(child); }
+        VEXASNObject* const* begin() const { return (is_embedded() ? embedded_ : block_) + first_; }
+        VEXASNObject* const* end() const { return begin() + size_; }
+        unsigned int size() const { return size_; }
+        bool empty() const { return size_ == 0; }
+
+        void reserve(unsigned int more) {
+            if (more > room_behind())
+                relocate(first_, more);
+        }
+        void push_back(VEXASNObject* child);
         void push_front(VEXASNObject* child);
         void erase(unsigned int index);
-        void clear();
+        void clear() { first_ = size_ = 0; }
 
     private:
-        std::vector<VEXASNObject*> slots_;
-        std::size_t first_ = 0;
+        static constexpr unsigned int embeddedCapacity = 3;
+
+        bool is_embedded() const { return capacity_ == embeddedCapacity; }
+        VEXASNObject** slots() { return (is_embedded() ? embedded_ : block_) + first_; }
+        unsigned int room_behind() const { return capacity_ - first_ - size_; }
+        /// Moves the children to a new block with at least this much room at each end.
+        void relocate(unsigned int before, unsigned int behind);
+        void release() noexcept {
+            if (!is_embedded())
+                delete[] block_;
+        }
+
+        union {
+            VEXASNObject* embedded_[embeddedCapacity] = {};
+            VEXASNObject** block_;
+        };
+        unsigned int capacity_ = embeddedCapacity;
+        unsigned int first_ = 0;
+        unsigned int size_ = 0;
     };
 
     /// A type of the universal class.
