@@ -33,11 +33,14 @@ inline bool checkRoundTrip(VEXASNObject& object, const VEXASNCBuffer& input) {
     return true;
 }
 
-/// The same for a type that must be able to write whatever it has read.
+/// The same, but true only when the value can be written too. Nothing that was read may stand in the way of
+/// that, except an identifier of two arcs.
 inline bool checkRewritable(VEXASNObject& object, const VEXASNCBuffer& input) {
-    const bool decoded = checkRoundTrip(object, input);
-    require(!decoded || object.get_encoding() == 0);
-    return decoded;
+    if (!checkRoundTrip(object, input))
+        return false;
+    const int status = object.get_encoding();
+    require(status == 0 || status == ASN_OID_TOO_FEW_ARCS);
+    return status == 0;
 }
 
 template <class... Types>

@@ -29,8 +29,8 @@ VEXBuffer normalizeSubjectName(const VEXBuffer& subject) {
     VEXASNCBuffer encoding = subject.get();
     if (name.read(encoding) == 0)
         return subject;
-    VEXASNCBuffer text = subject.get();
-    if (name.set_value_IA5(text) != 0)
+    // Text such as "0=a" parses, but its type is no identifier that could be written.
+    if (name.set_value_IA5(subject.get()) != 0 || name.get_encoding() != 0)
         VEX_ASN_CHECK(name.set_value_C(commonNameText(subject.get()).c_str(), '?'));
     return VEXASNUtility::getDEREncoding(name);
 }

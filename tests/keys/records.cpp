@@ -111,8 +111,8 @@ TEST(TokenKeyRecord, TakesASubjectAsEncodingAsNameTextOrAsOneCommonName) {
     }
 
     const std::pair<std::string, std::string> values[] = {
-        {"Alice", "Alice"}, {"a/b", "a/b"}, {"a/O=b", "a/O=b"}, {"a, b", "a, b"}, {"#0500", "#0500"},
-        {"\"a\\", "\"a\\"}, {" a ", " a "}, {"Zo\xeb", "Zo?"},  {"a\0b"s, "a"}};
+        {"Alice", "Alice"}, {"a/b", "a/b"},     {"0=a", "0=a"}, {"a/O=b", "a/O=b"}, {"a, b", "a, b"},
+        {"#0500", "#0500"}, {"\"a\\", "\"a\\"}, {" a ", " a "}, {"Zo\xeb", "Zo?"},  {"a\0b"s, "a"}};
     VEXPKCS11ASNKeyRecord key;
     for (const auto& [subject, value] : values) {
         VEXASNDirectoryString string;
