@@ -46,7 +46,7 @@ bool isExhausted(const VEXASNCBuffer& entries) {
 /// The entries from the first with this serial number on; empty when there is none.
 VEXASNCBuffer seekEntry(VEXASNCBuffer entries, const VEXASNCBuffer& serial) {
     while (!isExhausted(entries)) {
-        const VEXASNCBuffer start = entries;
+        VEXASNCBuffer start = entries;
         if (takeEntry(entries) == serial)
             return start;
     }
