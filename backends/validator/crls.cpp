@@ -1,5 +1,6 @@
 #include "crls.h"
 
+#include <iterator>
 #include <set>
 
 #include "distributionpoints.h"
@@ -26,6 +27,12 @@ CrlStack newestFirst(Crls crls) {
 
 bool isDelta(const X509_CRL* crl) {
     return X509_CRL_get_ext_by_NID(crl, NID_delta_crl, -1) >= 0;
+}
+
+bool isDeltaForSomeReasons(const X509_CRL* crl) {
+    const ossl::Owned<ISSUING_DIST_POINT, ISSUING_DIST_POINT_free> scope(static_cast<ISSUING_DIST_POINT*>(
+        X509_CRL_get_ext_d2i(crl, NID_issuing_distribution_point, nullptr, nullptr)));
+    return isDelta(crl) && scope && scope->onlysomereasons;
 }
 
 // One run of libcrypto's CRL processing (RFC 5280, 6.3) for the first certificate of a path. Calling that
@@ -134,8 +141,20 @@ private:
                 include(known_, sources_.crlsAt(uri));
     }
 
+    // libcrypto takes a delta CRL that covers only some reasons for a complete one, and would pass whatever
+    // its base revokes. So such a list may count against the certificate, but never for it.
+    void attempt(const Crls& crls) {
+        Crls sound;
+        std::remove_copy_if(crls.begin(), crls.end(), std::back_inserter(sound), isDeltaForSomeReasons);
+        attemptPastForgeries(sound);
+        if (sound == crls)
+            return;
+        if (const Trial trial(path_, crls, pool_); trial.finding.verdict.saysRevoked())
+            keep(trial.finding);
+    }
+
     // A forged list must not hide a genuine one. A bad delta is not set aside, though: its base would pass.
-    void attempt(Crls crls) {
+    void attemptPastForgeries(Crls crls) {
         while (!crls.empty()) {
             const Trial trial(path_, crls, pool_);
             keep(trial.finding);

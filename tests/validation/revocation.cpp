@@ -20,6 +20,11 @@ std::string scope(const std::string& settings) {
     return "issuingDistributionPoint=critical,@scope\n[scope]\n" + settings;
 }
 
+const std::string compromiseOnly = scope("onlysomereasons=keyCompromise,CACompromise");
+const std::string otherReasonsOnly = scope(
+    "onlysomereasons=affiliationChanged,superseded,cessationOfOperation,"
+    "certificateHold,privilegeWithdrawn,AACompromise");
+
 class Revocation : public NativeValidator {
 protected:
     // The issuer's next CRL, and a delta CRL over it.
@@ -44,12 +49,8 @@ TEST_F(Revocation, EachStateOfTheCrlsHasItsCode) {
     const VEXBuffer clean = pki.crl("ca"), listing = pki.crl("ca", {{"leaf"}});
     const VEXBuffer listingCa = pki.crl("root", {{"ca"}}), newer = pki.crl("ca", {{}, "", -minutes});
     const auto [base, delta] = withDelta("http://unused.example/", {"leaf"});
-    const std::string onlyCompromise = "onlysomereasons=keyCompromise,CACompromise";
-    const VEXBuffer someReasons = pki.crl("ca", {{}, scope(onlyCompromise)});
-    const VEXBuffer otherReasons =
-        pki.crl("ca", {{},
-                       scope("onlysomereasons=affiliationChanged,superseded,cessationOfOperation,"
-                             "certificateHold,privilegeWithdrawn,AACompromise")});
+    const VEXBuffer someReasons = pki.crl("ca", {{}, compromiseOnly});
+    const VEXBuffer otherReasons = pki.crl("ca", {{}, otherReasonsOnly});
     const struct {
         const char* what;
         Ders crls;
@@ -94,6 +95,19 @@ TEST_F(Revocation, TheNewestDeltaCounts) {
     const auto [base, older] = withDelta("http://unused.example/", {});
     const VEXBuffer newer = pki.crl("ca", {{"leaf"}, "deltaCRL=critical,ASN1:INTEGER:2"});
     EXPECT_EQ(validateWith({rootCrl, base, older, newer}, leaf), revoked);
+}
+
+TEST_F(Revocation, ADeltaForSomeReasonsDoesNotStandInForItsBase) {
+    const VEXBuffer early = pki.issue("early", "ca"), late = pki.issue("late", "ca"),
+                    good = pki.issue("good", "ca");
+    const VEXBuffer base =
+        pki.crl("ca", {{"early"}, "freshestCRL=URI:http://unused.example/\n" + compromiseOnly, -days});
+    const VEXBuffer delta = pki.crl("ca", {{"late"}, "deltaCRL=critical,ASN1:INTEGER:2\n" + compromiseOnly});
+    const VEXBuffer rest = pki.crl("ca", {{}, otherReasonsOnly});
+    EXPECT_EQ(validateWith({rootCrl, base, delta, rest}, early), revoked);
+    EXPECT_EQ(validateWith({rootCrl, base, delta, rest}, late), revoked);
+    EXPECT_EQ(validateWith({rootCrl, base, delta, rest}, good), 0);
+    EXPECT_EQ(validateWith({rootCrl, delta, rest}, early), undetermined);
 }
 
 TEST_F(Revocation, AnIndirectCrlCountsWhileItsSignerIsGood) {
