@@ -29,6 +29,9 @@ public:
     /// codes of their own. WARNING: with neither source nor client, revocation is not checked. Either way
     /// each certificate left unchecked is added to the method's `unknownRevocationSubjectNames`.
     ///
+    /// A delta CRL counts when the certificate or the base CRL has a freshestCRL extension. It is fetched
+    /// only along with its base, and one that cannot be had is no failure (RFC 5280, 6.3.3).
+    ///
     /// Throws VEXVAL_ERR_INVALID_IMPL_LIBRARY, or what VEXLibraryManager does.
     static VEXValidator* create(const VEXVALMethod::X509& method);
 
