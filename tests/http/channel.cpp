@@ -10,7 +10,7 @@
 #include <future>
 #include <vector>
 
-#include "scriptedserver.h"
+#include "support/scriptedserver.h"
 #include "support/system.h"
 #include "support/trace.h"
 

@@ -4,10 +4,10 @@
 
 #include <memory>
 
-#include "scriptedserver.h"
 #include "support/bytes.h"
 #include "support/errors.h"
 #include "support/pki.h"
+#include "support/scriptedserver.h"
 #include "support/web.h"
 
 using namespace test;

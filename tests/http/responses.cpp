@@ -2,8 +2,8 @@
 
 #include <gmock/gmock.h>
 
-#include "scriptedserver.h"
 #include "support/bytes.h"
+#include "support/scriptedserver.h"
 #include "support/trace.h"
 
 using namespace test;

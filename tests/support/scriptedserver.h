@@ -14,6 +14,8 @@ public:
 
     /// Reads a header, and the body that it announces.
     std::string readRequest() const;
+    /// Waits for bytes, and returns those that have come.
+    std::string receive() const;
     void send(std::string_view bytes) const;
     /// Stalls until the client closes. Returns the number of bytes that came meanwhile.
     std::size_t awaitClose() const;

@@ -1,4 +1,4 @@
-#include "scriptedserver.h"
+#include "support/scriptedserver.h"
 
 #include <arpa/inet.h>
 #include <netinet/tcp.h>
@@ -22,15 +22,20 @@ std::string Peer::readRequest() const {
     return request;
 }
 
+std::string Peer::receive() const {
+    char block[4096];
+    const ssize_t got = recv(socket_, block, sizeof block, 0);
+    return {block, got > 0 ? static_cast<std::size_t>(got) : 0};
+}
+
 void Peer::send(std::string_view bytes) const {
     ::send(socket_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
 }
 
 std::size_t Peer::awaitClose() const {
-    char block[4096];
     std::size_t total = 0;
-    for (ssize_t got = 0; (got = recv(socket_, block, sizeof block, 0)) > 0;)
-        total += static_cast<std::size_t>(got);
+    while (const std::size_t got = receive().size())
+        total += got;
     return total;
 }
 
