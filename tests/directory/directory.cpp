@@ -1,0 +1,214 @@
+// The directory back end, against a slapd of the test's own and against servers that misbehave.
+
+#include <vex/zrt.h>
+
+#include <gmock/gmock.h>
+
+#include "support/asn1.h"
+#include "support/errors.h"
+#include "support/items.h"
+#include "support/pki.h"
+#include "support/scriptedserver.h"
+
+using namespace test;
+
+namespace {
+
+constexpr char settings[] = R"(
+include /etc/ldap/schema/core.schema
+modulepath /usr/lib/ldap
+moduleload back_mdb
+database mdb
+directory .
+suffix "o=Test"
+access to dn.base="cn=private,o=Test" by users read
+access to * by * read
+)";
+
+constexpr char reader[] = "cn=reader,o=Test";
+
+std::unique_ptr<VEXDIRManager> connect(int port, const char* user = "", const char* password = "",
+                                       const char* host = "127.0.0.1") {
+    return own(VEXDIRManager::connectDIR({host, port, user, bytes(password).get()}));
+}
+
+struct Directory : testing::Test {
+    Directory() {
+        pki.write("crl", crl);
+        pki.write("arl", arl);
+        add("o=Test", "objectClass: organization\no: Test\n");
+        add(reader, "objectClass: person\nsn: reader\nuserPassword: secret\n");
+        addRole("cn=root,o=Test", binary("cACertificate", "root.der") + binary("cACertificate", "old.der") +
+                                      binary("certificateRevocationList", "crl") +
+                                      binary("authorityRevocationList", "arl"));
+        addRole("cn=private,o=Test", binary("userCertificate", "alice.der"));
+    }
+
+    std::string binary(const std::string& attribute, const std::string& file) const {
+        return attribute + ";binary:< file://" + pki.path(file) + '\n';
+    }
+    void add(const std::string& dn, const std::string& attributes) {
+        entries += "dn: " + dn + '\n' + attributes + '\n';
+    }
+    void addRole(const std::string& dn, const std::string& attributes) {
+        add(dn, "objectClass: organizationalRole\nobjectClass: extensibleObject\n" + attributes);
+    }
+
+    void start() {
+        pki.write("slapd.conf", bytes(settings));
+        pki.write("entries", bytes(entries));
+        pki.run("[ -e data.mdb ] || /usr/sbin/slapadd -q -s -f slapd.conf -l entries");
+        server.emplace(pki, "/usr/sbin/slapd -d 0 -f slapd.conf -h " + url(""), port);
+    }
+    std::string url(const std::string& rest) const {
+        return "ldap://127.0.0.1:" + std::to_string(port) + '/' + rest;
+    }
+
+    Pki pki;
+    const VEXBuffer root = pki.issueRoot("root"), old = pki.issueRoot("old"),
+                    alice = pki.issue("alice", "root");
+    const VEXBuffer crl = pki.crl("root", {{"alice"}}), arl = pki.crl("root");
+    const std::unique_ptr<VEXASNx500Name> rootName = nameOf("/O=Test/CN=root");
+    std::string entries;
+    const int port = freePort();
+    std::optional<Server> server;
+};
+
+TEST_F(Directory, ReadsEachAttributeOfAnEntry) {
+    start();
+    const auto directory = own(connect(port)->duplicate());
+    EXPECT_THAT(encodingsOf(directory->getCACertificates(*rootName)),
+                testing::UnorderedElementsAre(root, old));
+    EXPECT_EQ(encodingsOf(directory->getCRLs(*rootName)), Encodings{crl});
+    EXPECT_EQ(encodingsOf(directory->getARLs(*rootName)), Encodings{arl});
+    EXPECT_EQ(encodingsOf(directory->getUserCertificates(*rootName)), Encodings{});
+    for (const char* missing : {"/O=Test/CN=nobody", "/O=Elsewhere", "/O=Test/CN=*", ""})
+        EXPECT_EQ(encodingsOf(directory->getCRLs(*nameOf(missing))), Encodings{}) << missing;
+}
+
+TEST_F(Directory, FindsTheEntryOfAnAwkwardName) {
+    // The subject as openssl takes it, and its entry.
+    const std::pair<const char*, const char*> cases[] = {
+        {"/O=Test/CN=a\\,b\\+c=\"d\" <e>;#\\\\ (f)*", R"(cn=a\,b\+c\=\"d\" \<e\>\;#\\ (f)*,o=Test)"},
+        {"/O=Test/CN=Zo\xc3\xab", R"(cn=Zo\c3\ab,o=Test)"},
+        {"/O=Test/CN=both+title=Dr+postalCode=1", "cn=both+title=Dr+postalCode=1,o=Test"},
+        {"/O=Test/emailAddress=a@b.example", "email=a@b.example,o=Test"}};
+    Encodings certificates;
+    for (const auto& [subject, dn] : cases) {
+        const std::string name = "user" + std::to_string(certificates.size());
+        certificates.push_back(pki.issue(name, "root", {"", -days, days, subject}));
+        addRole(dn, binary("userCertificate", name + ".der"));
+    }
+    start();
+    const auto directory = connect(port);
+    for (const VEXBuffer& der : certificates) {
+        const auto certificate = vex::decoded<VEXASNx509Certificate>(der);
+        EXPECT_EQ(encodingsOf(directory->getUserCertificates(certificate->tbsCertificate.subject)),
+                  Encodings{der});
+    }
+}
+
+TEST_F(Directory, TakesOnlyTheEntryAndTheListFromAUrl) {
+    start();
+    const ScriptedServer stranger([](const Peer&) { ADD_FAILURE() << "another server was contacted"; });
+    const auto directory = connect(port, reader, "secret");
+    const std::pair<std::string, Encodings> cases[] = {
+        {url("cn=root,o=Test"), {crl}},
+        {"LDAP:///cn=ro%6ft,o=Test?certificateRevocationList;binary", {crl}},
+        {url("cn=root,o=Test?AuthorityRevocationList"), {arl}},
+        {url("cn=root,o=Test?certificateRevocationList,authorityRevocationList;binary?base?(cn=nobody)"),
+         {crl, arl}},
+        {url("o=Test?certificateRevocationList?sub?(cn=root)"), {}},
+        {url("cn=root,o=Test?cACertificate"), {}},
+        {url("cn=reader,o=Test?userPassword"), {}},
+        {url(""), {}},
+        {"ldap://127.0.0.1:" + std::to_string(stranger.port()) + "/cn=root,o=Test", {}},
+        {"ldap://elsewhere.invalid:" + std::to_string(port) + "/cn=root,o=Test", {}},
+        {stranger.url("/cn=root,o=Test"), {}}};
+    for (const auto& [uri, lists] : cases)
+        EXPECT_EQ(encodingsOf(directory->getViaURI(uri.c_str())), lists) << uri;
+    for (const std::string& uri : {url("no name"), url("o=Test??wide")})
+        EXPECT_ERROR(directory->getViaURI(uri.c_str()), VEXDIRException, VEXDIR_ERR_QUERY_ENTRY_FAILED)
+            << uri;
+}
+
+TEST_F(Directory, FollowsNoReferral) {
+    const ScriptedServer stranger([](const Peer&) { ADD_FAILURE() << "the referral was followed"; });
+    add("cn=moved,o=Test", "objectClass: referral\nobjectClass: extensibleObject\nref: ldap://127.0.0.1:" +
+                               std::to_string(stranger.port()) + "/o=Test\n");
+    start();
+    EXPECT_ERROR(connect(port, reader, "secret")->getCRLs(*nameOf("/O=Test/CN=moved")), VEXDIRException,
+                 VEXDIR_ERR_QUERY_ENTRY_FAILED);
+}
+
+TEST_F(Directory, BindsAsTheUser) {
+    start();
+    const auto name = nameOf("/O=Test/CN=private");
+    EXPECT_EQ(encodingsOf(connect(port, reader, "secret")->getUserCertificates(*name)), Encodings{alice});
+    EXPECT_EQ(encodingsOf(connect(port)->getUserCertificates(*name)), Encodings{});
+
+    const std::pair<const char*, const char*> refused[] = {
+        {reader, "wrong"}, {reader, ""}, {"cn=nobody,o=Test", "secret"}, {"no name", "secret"}};
+    for (const auto& row : refused)
+        EXPECT_ERROR(connect(port, row.first, row.second), VEXDIRException, VEXDIR_ERR_INVALID_CREDENTIALS)
+            << row.first;
+    for (const char* host : {"", "127.0.0.1 127.0.0.1", "127.0.0.1/"})
+        EXPECT_ERROR(connect(port, "", "", host), VEXDIRException, VEXDIR_ERR_DIR_OPEN_FAILED) << host;
+}
+
+TEST_F(Directory, ReportsADeadServerAndReconnectsToItsSuccessor) {
+    start();
+    const auto directory = connect(port);
+    EXPECT_TRUE(directory->isConnected());
+    server.reset();
+    EXPECT_ERROR(directory->getCRLs(*rootName), VEXDIRException, VEXDIR_ERR_QUERY_ENTRY_FAILED);
+    EXPECT_FALSE(directory->isConnected());
+    EXPECT_ERROR(connect(port), VEXDIRException, VEXDIR_ERR_DIR_OPEN_FAILED);
+
+    start();
+    EXPECT_EQ(encodingsOf(directory->getCRLs(*rootName)), Encodings{crl});
+    EXPECT_TRUE(directory->isConnected());
+}
+
+using DirectoryThreads = Directory;
+
+TEST_F(DirectoryThreads, ConnectAndQuerySideBySide) {
+    start();
+    onThreads(4, [&](int) {
+        EXPECT_EQ(encodingsOf(connect(port)->getCRLs(*nameOf("/O=Test/CN=root"))), Encodings{crl});
+    });
+}
+
+// Accepts the bind, and answers the search with these messages (RFC 4511, 4.2.2 and 4.5.2).
+VEXException queryAnsweredWith(const std::string& hexDigits, bool hangsUp = false) {
+    const ScriptedServer server([&](const Peer& peer) {
+        peer.receive();
+        peer.send(text(unhex("300c 020101 6107 0a0100 0400 0400")));
+        peer.receive();
+        peer.send(text(unhex(hexDigits)));
+        if (hangsUp)
+            peer.resetOnClose();
+        else
+            peer.awaitClose();
+    });
+    return thrownBy<VEXDIRException>(
+        [&] { delete connect(static_cast<int>(server.port()))->getCRLs(*nameOf("/CN=a")); });
+}
+
+TEST(HostileDirectory, FailsTheQuery) {
+    const std::string attribute =
+        element("30", element("04", hex(bytes("certificateRevocationList"))) + element("31", "0403020101"));
+    const std::string entry = element("30", "020102" + element("64", "0400" + element("30", attribute)));
+    const std::string done = "300c 020102 6507 0a0100 0400 0400";
+    EXPECT_EQ(queryAnsweredWith(done).getError(), 0);
+    EXPECT_EQ(queryAnsweredWith(entry + done).getError(), VEXDIR_ERR_QUERY_ENTRY_FAILED) << "no CRL";
+    EXPECT_EQ(queryAnsweredWith("30847fffffff 020102").getError(), VEXDIR_ERR_QUERY_ENTRY_FAILED) << "huge";
+    EXPECT_EQ(queryAnsweredWith("", true).getError(), VEXDIR_ERR_QUERY_ENTRY_FAILED) << "reset";
+}
+
+TEST(HostileDirectory, CannotStallAQueryForEver) {
+    EXPECT_THAT(queryAnsweredWith("3040 020102 643b 0400 3037 3035").getMessage().c_str(),
+                testing::HasSubstr("Timed out"));
+}
+
+}  // namespace

@@ -1,0 +1,171 @@
+// A token as a crypto provider, and the life of its module, against SoftHSM.
+
+#include <atomic>
+
+#include "softtoken.h"
+#include "support/freedmemory.h"
+
+using namespace test;
+using Store = VEXDataStore;
+
+namespace {
+
+struct TokenProvider : SoftToken {
+    TokenProvider() {
+        pki.issueRoot("signer");
+        VEXSlotDataStore store = loggedInStore();
+        store.insertItem(pair("signer"));
+        key = own(store.getItem(Store::KEYCERT_BY_LABEL, *utf8("signer")))->getKey();
+        pki.write("message", message);
+    }
+
+    VEXKRYAttachInfo::PKCS11 info(const VEXBuffer& withPin) const { return {SOFTHSM_MODULE, slot, withPin}; }
+    std::string verdictOn(const VEXBuffer& signature, const std::string& digest = "sha256") const {
+        pki.write("signature", signature);
+        return pki.attempt("openssl dgst -" + digest + " -prverify signer.key -signature signature message")
+            .output;
+    }
+    VEXBuffer sign(const VEXKRYAlgorithmFactory& factory) const {
+        return VEXKRYUtility::signData_SHA256WithRSA(key, message.get(), &factory);
+    }
+
+    const VEXBuffer message = bytes("to be signed");
+    VEXKRYKey key;
+    VEXKRYCompositeAlgorithmFactory composite;
+};
+
+TEST_F(TokenProvider, SignsWhatOpensslVerifies) {
+    composite.attachImpl(info(pin));
+    const std::pair<const char*, decltype(&VEXKRYUtility::signData_SHA1WithRSA)> cases[] = {
+        {"sha1", VEXKRYUtility::signData_SHA1WithRSA},
+        {"sha224", VEXKRYUtility::signData_SHA224WithRSA},
+        {"sha256", VEXKRYUtility::signData_SHA256WithRSA},
+        {"sha384", VEXKRYUtility::signData_SHA384WithRSA},
+        {"sha512", VEXKRYUtility::signData_SHA512WithRSA}};
+    for (const auto& [digest, signData] : cases)
+        EXPECT_EQ(verdictOn(signData(key, message.get(), &composite), digest), "Verified OK\n") << digest;
+}
+
+TEST_F(TokenProvider, SignsInStagesAfterItsFactoryHasGone) {
+    const auto signer = [&] {
+        const auto manager = connect();
+        manager->login(pin);
+        return own(own(manager->getAlgorithmFactory(info({})))->make_SHA256WithRSA_SignatureAlgorithm(key));
+    }();
+    EXPECT_ERROR(signer->signDataFinal(), VEXPKCS11Exception, VEXPKCS11_ERR_SIGNATURE_FAILED);
+    signer->signDataInit();
+    signer->signDataUpdate(bytes("abandoned").get());
+    signer->signDataInit();
+    for (const char* chunk : {"to be", "", " signed"})
+        signer->signDataUpdate(bytes(chunk).get());
+    EXPECT_EQ(verdictOn(signer->signDataFinal()), "Verified OK\n");
+}
+
+TEST_F(TokenProvider, LeavesOtherKeysToOtherProviders) {
+    const unsigned long otherSlot = addToken("Another token");
+    composite.attachImpl(VEXKRYAttachInfo::PKCS11(SOFTHSM_MODULE, otherSlot, pin));
+    const VEXKRYAlgorithmFactory* token = composite.attachImpl(info(pin));
+    EXPECT_EQ(token->make_SHA256WithRSA_SignatureAlgorithm(pair("signer").getKey()), nullptr);
+    EXPECT_EQ(verdictOn(sign(*own(composite.duplicate()))), "Verified OK\n");
+}
+
+TEST_F(TokenProvider, UsesAKeyThatAnotherToolHasImported) {
+    pki.issueRoot("imported");
+    pki.run("softhsm2-util --import imported.key --token 'Test token' --label key --id a1b2 --pin " +
+            text(pin));
+    key.setKeyBlob(VEXPKCS11ASNKeyRecord("Test token", unhex("a1b2"), 1024, {}).getBuffer());
+    VEXSlotDataStore store = loggedInStore();
+    store.insertItem(VEXKeyCertItem(key, pki.certificate("imported"), bytes("imported")));
+    key = own(store.getItem(Store::KEYCERT_BY_LABEL, *utf8("imported")))->getKey();
+
+    pki.run("cp imported.key signer.key");
+    EXPECT_EQ(verdictOn(sign(*composite.attachImpl(info({})))), "Verified OK\n");
+}
+
+TEST_F(TokenProvider, NeedsTheRightPinToSignButNoneForRandomData) {
+    EXPECT_ERROR(composite.attachImpl(info(bytes("000000"))), VEXPKCS11Exception, VEXPKCS11_ERR_INVALID_PIN);
+    composite.attachImpl(info({}));
+    EXPECT_ERROR(sign(composite), VEXPKCS11Exception, VEXPKCS11_ERR_LOGIN_REQUIRED);
+
+    const VEXBuffer random = VEXKRYUtility::generateRandomData(32, &message.get(), &composite);
+    EXPECT_EQ(random.getLength(), 32u);
+    EXPECT_NE(random, VEXKRYUtility::generateRandomData(32, &message.get(), &composite));
+
+    auto withoutRandom = info({});
+    withoutRandom.setAccelMode(false, false, false, false);
+    EXPECT_EQ(composite.attachImpl(withoutRandom)->make_Default_RandomDataGenAlgorithm(nullptr), nullptr);
+}
+
+TEST_F(TokenProvider, MayBeHeldByAStaticWhenTheProcessExits) {
+    const auto program = [&] {
+        static VEXKRYCompositeAlgorithmFactory held;
+        held.attachImpl(VEXKRYAttachInfo::PKCS11(pki.path("fresh.so").c_str(), slot, pin));
+        std::exit(sign(held).empty());
+    };
+    // A copy is loaded afresh, and so has its statics built after `held`.
+    pki.run("cp " SOFTHSM_MODULE " fresh.so");
+    EXPECT_EXIT(program(), testing::ExitedWithCode(0), "");
+}
+
+using TokenThreads = TokenProvider;
+
+TEST_F(TokenThreads, ConnectSignAndInsertSideBySide) {
+    const VEXCertItem contested(pki.issueRoot("contested"), bytes("contested"));
+    std::atomic<int> inserted{0};
+    const VEXBuffer expected = VEXKRYUtility::signData_SHA256WithRSA(pair("signer").getKey(), message.get());
+    onThreads(4, [&](int) {
+        VEXKRYCompositeAlgorithmFactory own;
+        EXPECT_EQ(sign(*own.attachImpl(info(pin))), expected);
+        inserted += thrownBy([&] { connect()->insertItem(contested); }).getError() == 0;
+    });
+    EXPECT_EQ(inserted, 1);
+}
+
+using TokenModule = SoftToken;
+
+TEST_F(TokenModule, IsFinalisedByItsLastUserUnlessTheApplicationInitialisedIt) {
+    const auto isInitialised = [&] {
+        CK_INFO details;
+        return module.C_GetInfo(&details) == CKR_OK;
+    };
+    auto first = connect(), second = connect();
+    first.reset();
+    EXPECT_EQ(second->getLabel(), "Test token");
+    second.reset();
+    EXPECT_FALSE(isInitialised());
+
+    ASSERT_EQ(module.C_Initialize(nullptr), CKR_OK);
+    EXPECT_EQ(connect()->getLabel(), "Test token");
+    EXPECT_TRUE(isInitialised());
+    module.C_Finalize(nullptr);
+}
+
+TEST_F(TokenModule, ReportsWhatIsMissing) {
+    for (const char* name : {"", "libnosuchmodule.so", "libm.so.6"})
+        EXPECT_ERROR(VEXPKCS11Manager::connectPKCS11(name), VEXPKCS11Exception,
+                     VEXPKCS11_ERR_PKCS11_LIBRARY_NOT_LOADED);
+    EXPECT_ERROR(connect(slot ^ 2), VEXPKCS11Exception, VEXPKCS11_ERR_SLOTFUNCTION_FAILED);
+
+    module.C_GetTokenInfo = [](auto...) { return CKR_TOKEN_NOT_PRESENT; };
+    EXPECT_ERROR(connect(), VEXPKCS11Exception, VEXPKCS11_ERR_TOKEN_NOT_PRESENT);
+    module.C_Initialize = [](auto...) { return CKR_GENERAL_ERROR; };
+    EXPECT_ERROR(connect(), VEXPKCS11Exception, VEXPKCS11_ERR_GENERALFUNCTION_FAILED);
+}
+
+TEST_F(TokenModule, LeavesNoCopyOfAKeyInFreedMemory) {
+    pki.issueRoot("secret");
+    const VEXKeyCertItem item = pair("secret");
+    VEXASNCBuffer octets;
+    const auto info = vex::decoded<VEXASNPrivateKeyInfo>(item.getKey().getKeyBlob());
+    info->privateKey.get_view(octets);
+    const auto numbers = vex::decoded<VEXASNRSAPrivateKey>(octets, VEXASN_SECURE);
+    numbers->prime1.get_view(octets);
+    octets.skip(1);
+
+    VEXSlotDataStore store = loggedInStore();
+    // What the module does with the key is its own affair.
+    module.C_CreateObject = [](auto...) { return CKR_OK; };
+    EXPECT_EQ(freedBlocksHolding({octets}, [&] { store.insertItem(item); }), 0);
+}
+
+}  // namespace
