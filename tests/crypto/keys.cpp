@@ -240,9 +240,10 @@ TEST_F(Pkcs8, RefusesUnknownSchemesAndHostileCounts) {
 
     const std::pair<const char*, int> counts[] = {
         {"ff", ASN_INVALID_VALUE}, {"00989681", ASN_INVALID_VALUE}, {"0100000000", ASN_VALUE_OVERFLOW}};
-    for (const auto& [count, error] : counts)
-        EXPECT_ERROR(decrypt(wrapped(element("30", "040100" + element("02", count)), plain), abc),
-                     VEXASNException, error);
+    for (const auto& [count, error] : counts) {
+        const VEXBuffer hostile = wrapped(element("30", "040100" + element("02", count)), plain);
+        EXPECT_ERROR(decrypt(hostile, abc), VEXASNException, error);
+    }
 }
 
 }  // namespace
