@@ -8,7 +8,7 @@ namespace {
 
 constexpr unsigned int saltLength = 16;
 // Part of the format. More would buy nothing, since a guess can be tried on a stored key in five.
-constexpr unsigned int iterations = 10000;
+constexpr unsigned int iterations = 2048;
 
 }  // namespace
 
