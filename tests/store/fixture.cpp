@@ -1,0 +1,85 @@
+#include "fixture.h"
+
+#include <sqlite3.h>
+
+#include <filesystem>
+
+namespace test {
+
+std::unique_ptr<VEXASNUTF8String> utf8(const std::string& text) {
+    return vex::decoded<VEXASNUTF8String>(unhex(element("0c", hex(bytes(text)))));
+}
+
+std::unique_ptr<VEXASNx500Name> commonName(const std::string& tag, const std::string& text) {
+    const std::string attribute = element("30", "0603550403" + element(tag, hex(bytes(text))));
+    return vex::decoded<VEXASNx500Name>(unhex(element("30", element("31", attribute))));
+}
+
+std::unique_ptr<VEXASNx509Certificate> parsed(const VEXBuffer& certificate) {
+    return vex::decoded<VEXASNx509Certificate>(certificate);
+}
+
+VEXBuffer variantOf(const VEXBuffer& model, long serial, const VEXASNx500Name& subject) {
+    const auto certificate = parsed(model);
+    VEX_ASN_CHECK(certificate->tbsCertificate.serialNumber.set_value(serial));
+    vex::copyInto(certificate->tbsCertificate.subject, subject);
+    VEXASNUtility::setASNBitString(certificate->signatureValue, bytes(std::to_string(serial)));
+    return VEXASNUtility::getDEREncoding(*certificate);
+}
+
+std::string labelOf(VEXStoreItem* item) {
+    return item ? text(own(item)->getLabel()) : "(none)";
+}
+
+VEXBuffer ItemTest::certificate(const std::string& name) {
+    return std::filesystem::exists(pki.path(name + ".der")) ? pki.certificate(name) : pki.issue(name, "root");
+}
+
+VEXKRYKey ItemTest::key(const std::string& name) {
+    certificate(name);
+    return VEXKRYUtility::convertPrivateKey(*vex::decoded<VEXASNPrivateKeyInfo>(pki.privateKey(name)));
+}
+
+VEXKeyCertReqItem ItemTest::requestItem(const std::string& name) {
+    const VEXKRYKey privateKey = key(name);
+    const auto request = vex::decoded<VEXASNCertificationRequest>(pki.request(name));
+    return {privateKey, request->certificationRequestInfo, bytes(name)};
+}
+
+VEXCrlItem ItemTest::crlItem(const std::string& label, const CrlProfile& profile) {
+    return {*vex::decoded<VEXASNCertificateList>(pki.crl("root", profile)), bytes(label)};
+}
+
+std::unique_ptr<VEXDBManager> KeyDbTest::connect(const std::string& file, const VEXBuffer& secret,
+                                                 Info::ConnectType type, Info::AccessMode mode) {
+    return own(
+        VEXDBManager::connectDB(Info::FILE("my keys", secret.get(), type, mode, nullptr, VEXString(file))));
+}
+
+std::vector<VEXBuffer> KeyDbTest::records() {
+    std::vector<VEXBuffer> all = encodingsOf(manager->getKeyRecords(VEXDBManager::ALL, any));
+    for (const auto& table : {encodingsOf(manager->getKeyPairRecords(VEXDBManager::ALL, any)),
+                              encodingsOf(manager->getCRLRecords(VEXDBManager::ALL, any))})
+        all.insert(all.end(), table.begin(), table.end());
+    return all;
+}
+
+std::vector<VEXBuffer> KeyDbTest::keysIn(VEXDataStore& source) {
+    const auto certificates = own(source.getItems(Store::KEYCERT_ALL, VEXASNNull()));
+    const auto requests = own(source.getItems(Store::KEYCERTREQ_ALL, VEXASNNull()));
+    std::vector<VEXBuffer> keys;
+    for (const auto& item : *certificates)
+        keys.push_back(item.getKey().getKeyBlob());
+    for (const auto& item : *requests)
+        keys.push_back(item.getPrivateKeyItem().getKey().getKeyBlob());
+    return keys;
+}
+
+void KeyDbTest::tamper(const std::string& sql) {
+    sqlite3* database = nullptr;
+    sqlite3_open(path.c_str(), &database);
+    EXPECT_EQ(sqlite3_exec(database, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sql;
+    sqlite3_close(database);
+}
+
+}  // namespace test

@@ -1,0 +1,204 @@
+#include "fixture.h"
+
+#include <algorithm>
+
+#include "support/roots.h"
+#include "support/trace.h"
+
+using namespace test;
+using testing::ElementsAre;
+using testing::IsEmpty;
+
+namespace {
+
+class Lookups : public KeyDbTest {
+protected:
+    Lookups() {
+        store.insertItem(certItem("root"));
+        store.insertItem(keyCertItem("server"));
+        store.insertItem(certItem("peer"));
+        store.insertItem(requestItem("pending"));
+        store.insertItem(crl);
+    }
+
+    template <class Item>
+    Labels listed(Store::Iterator* iterator, Item* (Store::*next)(Store::Iterator&)) {
+        const auto owned = own(iterator);
+        Labels labels;
+        while (Item* item = (store.*next)(*owned))
+            labels.push_back(labelOf(item));
+        return labels;
+    }
+
+    const VEXCrlItem crl = crlItem("list");
+};
+
+using NameLookups = KeyDbTest;
+
+}  // namespace
+
+TEST_F(Lookups, EachKindListsAndCountsItsOwnItemsInOrder) {
+    EXPECT_THAT(listed(store.getCertIterator(), &Store::getNextCertItem), ElementsAre("root", "peer"));
+    EXPECT_THAT(listed(store.getKeyCertIterator(), &Store::getNextKeyCertItem), ElementsAre("server"));
+    EXPECT_THAT(listed(store.getKeyCertReqIterator(), &Store::getNextKeyCertReqItem), ElementsAre("pending"));
+    EXPECT_THAT(listed(store.getCrlIterator(), &Store::getNextCrlItem), ElementsAre("list"));
+
+    EXPECT_THAT(labelsOf(store.getItems(Store::CERT_ALL, any)), ElementsAre("root", "peer"));
+    EXPECT_EQ(store.getItemCount(Store::CERT_ALL, any), 2U);
+    EXPECT_EQ(store.getItemCount(Store::KEYCERT_ALL, any), 1U);
+    EXPECT_EQ(store.getItemCount(Store::CRL_ALL, any), 1U);
+    EXPECT_FALSE(store.isEmpty());
+    EXPECT_EQ(store.getLabel(), "my keys");
+}
+
+TEST_F(Lookups, EveryIndexFindsItsItem) {
+    const auto peer = parsed(certificate("peer")), server = parsed(certificate("server")),
+               pending = parsed(certificate("pending"));
+    const VEXASNTBSCertificate& part = peer->tbsCertificate;
+    VEXASNIssuerAndSerialNumber id;
+    VEXASNUtility::getIssuerAndSerialNumber(part.issuer, part.serialNumber, id);
+    VEXASNCertificateList list;
+    crl.getCrl(list);
+
+    EXPECT_EQ(labelOf(store.getItem(Store::CERT_BY_LABEL, *utf8("peer"))), "peer");
+    EXPECT_EQ(labelOf(store.getItem(Store::CERT_BY_SIGNATURE, peer->signatureValue)), "peer");
+    EXPECT_EQ(labelOf(store.getItem(Store::CERT_BY_SIGNED_PART, part)), "peer");
+    EXPECT_EQ(labelOf(store.getItem(Store::CERT_BY_ISSUER_AND_SERIAL, id)), "peer");
+    EXPECT_EQ(labelOf(store.getItem(Store::KEYCERT_BY_SIGNATURE, server->signatureValue)), "server");
+    EXPECT_EQ(labelOf(store.getItem(Store::KEYCERTREQ_BY_LABEL, *utf8("pending"))), "pending");
+    EXPECT_EQ(labelOf(store.getItem(Store::CRL_BY_LABEL, *utf8("list"))), "list");
+    EXPECT_EQ(labelOf(store.getItem(Store::CRL_BY_SIGNATURE, list.signatureValue)), "list");
+    EXPECT_EQ(labelOf(store.getItem(Store::CRL_BY_SIGNED_PART, list.tbsCertList)), "list");
+
+    EXPECT_THAT(labelsOf(store.getItems(Store::CERT_BY_SUBJECT, part.subject)), ElementsAre("peer"));
+    EXPECT_THAT(labelsOf(store.getItems(Store::CERT_BY_PUBLIC_KEY, part.subjectPublicKeyInfo)),
+                ElementsAre("peer"));
+    EXPECT_THAT(labelsOf(store.getItems(Store::KEYCERT_BY_SUBJECT, part.subject)), IsEmpty());
+    EXPECT_THAT(labelsOf(store.getItems(Store::CRL_BY_ISSUER, part.issuer)), ElementsAre("list"));
+    EXPECT_THAT(labelsOf(store.getItems(Store::KEYCERTREQ_BY_SUBJECT, pending->tbsCertificate.subject)),
+                ElementsAre("pending"));
+    EXPECT_EQ(store.getItemCount(Store::KEYCERTREQ_BY_SUBJECT, part.subject), 0U);
+}
+
+TEST_F(Lookups, NullMeansNotFoundOrAValueOfTheWrongType) {
+    for (const char* label : {"", "PEER", "server", "caf\xc3\xa9", "' OR 1=1 --", "%"})
+        EXPECT_EQ(store.getItem(Store::CERT_BY_LABEL, *utf8(label)), nullptr) << label;
+    EXPECT_EQ(store.getItem(Store::KEYCERT_BY_LABEL, *utf8("peer")), nullptr);
+    EXPECT_EQ(store.getItem(Store::CERT_BY_LABEL, any), nullptr);
+    EXPECT_EQ(store.getItem(Store::CERT_BY_SIGNATURE, any), nullptr);
+
+    EXPECT_ERROR(store.getItems(Store::CERT_BY_SUBJECT, any), VEXDBException, VEX_ERR_INVALID_ARGUMENT);
+    EXPECT_ERROR(store.getItem(Store::CrlUniqueIndex(3), any), VEXException, VEX_ERR_INVALID_ARGUMENT);
+    EXPECT_ERROR(store.getItemCount(Store::CertMultiIndex(-1), any), VEXException, VEX_ERR_INVALID_ARGUMENT);
+}
+
+TEST_F(Lookups, IteratorServesOnlyItsOwnKind) {
+    Store::Iterator foreign;
+    const auto certificates = own(store.getCertIterator());
+    EXPECT_ERROR(store.getNextCertItem(foreign), VEXException, VEX_ERR_INVALID_ARGUMENT);
+    EXPECT_ERROR(store.getNextCrlItem(*certificates), VEXException, VEX_ERR_INVALID_ARGUMENT);
+    EXPECT_EQ(thrownBy([&] { store.getNextKeyCertItem(*certificates); }).getMessage(),
+              "The iterator is not compatible with the function");
+    EXPECT_ERROR(manager->getNextCRLRecord(*own(manager->getKeyRecordIterator())), VEXDBException,
+                 VEX_ERR_INVALID_ARGUMENT);
+    EXPECT_TRUE(certificates->isKindOf("VEXDBDataStoreIterator"));
+    EXPECT_FALSE(certificates->isKindOf("VEXDataStore::Iterator"));
+}
+
+TEST_F(Lookups, ItemsMayBeChangedWhileTheyAreListed) {
+    const auto writer = own(store.duplicate());
+    const auto iterator = own(store.getCertIterator());
+    for (const char* label : {"root", "peer"}) {
+        const auto item = own(store.getNextCertItem(*iterator));
+        ASSERT_EQ(item->getLabelAsString(), label);
+        item->setTrusted(true);
+        EXPECT_EQ(writer->updateItem(*item, *item), 1);
+    }
+    EXPECT_EQ(store.getNextCertItem(*iterator), nullptr);
+}
+
+TEST_F(Lookups, WrongPasswordIsAFailureButCountingNeedsNone) {
+    VEXDBDataStore wrong(*manager, bytes("wrong"));
+    EXPECT_THROW(wrong.getItem(Store::KEYCERT_BY_LABEL, *utf8("server")), VEXException);
+    EXPECT_THROW(wrong.getNextKeyCertReqItem(*own(wrong.getKeyCertReqIterator())), VEXException);
+    EXPECT_THROW(wrong.getItems(Store::KEYCERT_ALL, any), VEXException);
+
+    const auto calls = tracedBy(VEX_COMPONENT_CRYPTO, VEX_LEVEL_ENTRY, [&] {
+        EXPECT_EQ(wrong.getItemCount(Store::KEYCERT_ALL, any), 1U);
+        EXPECT_EQ(wrong.getItemCount(Store::KEYCERTREQ_ALL, any), 1U);
+    });
+    EXPECT_THAT(calls, testing::Each(testing::Not(testing::HasSubstr("decrypt"))));
+}
+
+TEST_F(Lookups, DamagedRecordIsReportedAndDoesNotHideTheRest) {
+    std::string file = text(readFile(path));
+    file[file.find(text(certificate("root")).substr(200, 32))] ^= 1;  // in the modulus, so it still decodes
+    writeFile(path, bytes(file));
+    VEXDBDataStore damaged(*manager, password);
+
+    EXPECT_ERROR(damaged.getItem(Store::CERT_BY_LABEL, *utf8("root")), VEXDBException,
+                 VEXDB_ERR_DB_CORRUPTION);
+    const auto iterator = own(damaged.getCertIterator());
+    EXPECT_ERROR(damaged.getNextCertItem(*iterator), VEXDBException, VEXDB_ERR_DB_CORRUPTION);
+    EXPECT_EQ(labelOf(damaged.getNextCertItem(*iterator)), "peer");
+    EXPECT_EQ(damaged.deleteItem(certItem("root")), 1);
+    EXPECT_EQ(damaged.getItemCount(Store::CERT_ALL, any), 1U);
+}
+
+TEST_F(NameLookups, MatchExactlyTheNamesThatCompareEqual) {
+    const std::pair<const char*, std::string> spellings[] = {
+        {"13", "Big Box"},
+        {"13", " BIG   box "},
+        {"13", "BigBox"},
+        {"0c", "Big Box"},
+        {"0c", "big box"},
+        {"14", "Big Box"},
+        {"1e", text(unhex("0042 0069 0067 0020 0042 006f 0078"))},
+        {"04", "Big Box"},
+        {"0c", "caf\xc3\xa9"},
+        {"14", "caf\xc2\x65"},
+        {"14", "caf\xe9"},
+        {"16", "caf\xe9"},
+        {"0c", "caf\xe9"},
+        {"14", "#1"},
+        {"14", "\xa6\x31"},
+        {"0c", "#1"},
+        {"13", ""},
+        {"0c", ""}};
+    std::vector<std::unique_ptr<VEXASNx500Name>> names;
+    for (const auto& [tag, spelling] : spellings) {
+        const auto number = static_cast<long>(names.size());
+        names.push_back(commonName(tag, spelling));
+        store.insertItem(VEXCertItem(variantOf(certificate("root"), number, *names.back()),
+                                     bytes(std::to_string(number))));
+    }
+    for (const bool latin1 : {true, false}) {
+        VEXZRTGlobal::setT61asLatin1(latin1);
+        for (const auto& wanted : names) {
+            Labels equal;
+            for (std::size_t number = 0; number < names.size(); ++number) {
+                if (VEXASNx500Name::compare(*names[number], *wanted) == 0)
+                    equal.push_back(std::to_string(number));
+            }
+            EXPECT_EQ(labelsOf(store.getItems(Store::CERT_BY_SUBJECT, *wanted)), equal) << der(*wanted);
+        }
+    }
+    EXPECT_THAT(labelsOf(store.getItems(Store::CERT_BY_SUBJECT, *names[0])),
+                ElementsAre("0", "1", "3", "5", "6"));
+}
+
+TEST_F(NameLookups, FindEachRootOfTheSystemAsItWasStored) {
+    manager->atomically([&] {
+        for (const auto& root : roots()) {
+            VEXASNKeyRecord record;
+            const VEXCertItem item(root.der, bytes(hex(VEXKRYUtility::digestData_SHA1(root.der.get()))));
+            manager->insertKeyRecord(VEXDBUtility::buildASNRecord(item, record));
+        }
+    });
+    for (const auto& root : roots()) {
+        const auto found =
+            own(store.getItems(Store::CERT_BY_SUBJECT, parsed(root.der)->tbsCertificate.subject));
+        const auto isRoot = [&](const VEXCertItem& item) { return item.getCertificateDER() == root.der; };
+        EXPECT_EQ(std::count_if(found->begin(), found->end(), isRoot), 1);
+    }
+}
