@@ -42,23 +42,23 @@ enum PasswordForm {
 };
 
 struct Scheme {
-    OID::Type type;
     vex::Arcs arcs;
-    const vex::PasswordCipher& cipher;
+    OID::Type type;
     PasswordForm form;
+    const vex::PasswordCipher& cipher;
 };
 
 constexpr Scheme schemes[] = {
-    {VEX_SCHEME(PBEWithMD2AndDESCBC), vex::pbeDESWithMD2, AS_GIVEN},
-    {VEX_SCHEME(PBEWithMD5AndDESCBC), vex::pbeDESWithMD5, AS_GIVEN},
-    {VEX_SCHEME(PBEWithSHA1AndDESCBC), vex::pbeDESWithSHA1, AS_GIVEN},
-    {VEX_SCHEME(PBEWithSHA1And40BitRC2), vex::pfxRC2With40Bits, AS_GIVEN},
-    {VEX_SCHEME(PBEWithSHA1And128BitRC2), vex::pfxRC2With128Bits, AS_GIVEN},
-    {VEX_SCHEME(PBEWithSHA1And40BitRC4), vex::pfxRC4With40Bits, AS_GIVEN},
-    {VEX_SCHEME(PBEWithSHA1And128BitRC4), vex::pfxRC4With128Bits, AS_GIVEN},
-    {VEX_SCHEME(PBEWithSHA1And3DESCBC_DEPRECATED), vex::pfxTripleDES, AS_GIVEN},
-    {VEX_SCHEME(PKCS12pbeWithSHAAnd3KeyTripleDESCBC), vex::pfxTripleDES, WIDE_OR_AS_GIVEN},
-    {VEX_SCHEME(PKCS12pbeWithSHAAnd40BitRC2CBC), vex::pfxRC2With40Bits, WIDE},
+    {VEX_SCHEME(PBEWithMD2AndDESCBC), AS_GIVEN, vex::pbeDESWithMD2},
+    {VEX_SCHEME(PBEWithMD5AndDESCBC), AS_GIVEN, vex::pbeDESWithMD5},
+    {VEX_SCHEME(PBEWithSHA1AndDESCBC), AS_GIVEN, vex::pbeDESWithSHA1},
+    {VEX_SCHEME(PBEWithSHA1And40BitRC2), AS_GIVEN, vex::pfxRC2With40Bits},
+    {VEX_SCHEME(PBEWithSHA1And128BitRC2), AS_GIVEN, vex::pfxRC2With128Bits},
+    {VEX_SCHEME(PBEWithSHA1And40BitRC4), AS_GIVEN, vex::pfxRC4With40Bits},
+    {VEX_SCHEME(PBEWithSHA1And128BitRC4), AS_GIVEN, vex::pfxRC4With128Bits},
+    {VEX_SCHEME(PBEWithSHA1And3DESCBC_DEPRECATED), AS_GIVEN, vex::pfxTripleDES},
+    {VEX_SCHEME(PKCS12pbeWithSHAAnd3KeyTripleDESCBC), WIDE_OR_AS_GIVEN, vex::pfxTripleDES},
+    {VEX_SCHEME(PKCS12pbeWithSHAAnd40BitRC2CBC), WIDE, vex::pfxRC2With40Bits},
 };
 
 const Scheme& schemeOf(OID::Type type) {

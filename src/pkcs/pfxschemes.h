@@ -15,8 +15,8 @@ constexpr unsigned int pfxIterations = 1024;
 
 /// A way to encrypt a part of a file (RFC 7292, appendix C).
 struct PfxScheme {
-    VEXASNOID::Type type;
     Arcs arcs;
+    VEXASNOID::Type type;
     const PasswordCipher& cipher;
 };
 

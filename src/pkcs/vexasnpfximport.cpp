@@ -4,6 +4,10 @@
 #include <vex/pkcs/vexasnpfx.h>
 #include <vex/x509/vexasnutility.h>
 
+#include <functional>
+#include <memory>
+#include <utility>
+
 #include "asn1/contentreader.h"
 #include "crypto/passwordcipher.h"
 #include "pkcs/pfxschemes.h"
@@ -31,7 +35,8 @@ int skipElement(VEXASNCBuffer& in) {
 /// absent, since it need not fit any alternative: a standard enveloped data does not.
 class Part : public VEXASNContentInfo {
 public:
-    explicit Part(VEXASNSecurityType security) { VEXASNContentInfo::set_secure(security); }
+    // Data in the clear may hold plain keys.
+    Part() { VEXASNContentInfo::set_secure(VEXASN_SECURE); }
 
     bool isData() const { return contentType.is_equal(OID::VALUE_PKCS7DataID); }
     bool isEncrypted() const { return contentType.is_equal(OID::VALUE_PKCS7EncryptedDataID); }
@@ -45,13 +50,48 @@ public:
     }
 };
 
+/// An AuthenticatedSafe that hands its parts to a visitor as it reads them. It keeps none, since a Part takes
+/// a thousand times the memory of its shortest encoding.
+class PartWalker : public VEXASNSequence {
+public:
+    using Visitor = std::function<void(const Part&)>;
+
+    static void walk(VEXASNCBuffer safe, Visitor visit) {
+        VEX_ASN_CHECK(PartWalker(std::move(visit)).read(safe));
+    }
+
+private:
+    explicit PartWalker(Visitor visit) : visit_(std::move(visit)) {}
+
+    int decode_value(VEXASNCBuffer& in, unsigned long length) override {
+        vex::ContentReader elements(in, length, is_indefinite_length());
+        Part part;
+        while (elements.hasMore()) {
+            if (const int status = part.read(elements.rest()))
+                return status;
+            visit_(part);
+        }
+        return elements.finish();
+    }
+
+    Visitor visit_;
+};
+
+/// Throws unless there are parts and all are well formed, so that a broken list of them imports nothing.
+void checkParts(const VEXASNCBuffer& safe) {
+    bool found = false;
+    PartWalker::walk(safe, [&](const Part&) { found = true; });
+    if (!found)
+        throw VEXASNException(VEX_HERE, ASN_INVALID_VALUE);
+}
+
 /// Null, after a trace message, for a scheme that is not supported or that `type` rules out.
 const vex::PfxScheme* acceptedScheme(const VEXASNObjectID& identifier, OID::Type type) {
     const bool tripleDesOnly = type == OID::TYPE_PKCS12pbeWithSHAAnd3KeyTripleDESCBC;
     const vex::PfxScheme* scheme = vex::pfxSchemeOf(identifier);
     if (scheme && (!tripleDesOnly || scheme->type == type))
         return scheme;
-    // The one scheme of PKCS #5 that files are known to use is no news, and is refused without a message.
+    // This scheme of PKCS #5 is not supported either, but it is known and so not traced as invalid.
     if (tripleDesOnly || !identifier.is_equal(OID::VALUE_PBEWithSHA1AndDESCBC))
         vex::traceUnknownScheme(identifier);
     return nullptr;
@@ -115,20 +155,17 @@ int VEXASNPFX::decode(const VEXBuffer& bmpPassword, const VEXASNCBuffer& der, OI
 }
 
 int VEXASNPFX::importParts(const VEXBuffer& bmpPassword, OID::Type type) {
-    VEXASNSequenceOf<Part> parts(VEXASN_SECURE);
-    VEXASNUtility::setDEREncoding(vex::viewOf(authSafe.content.inner.data), parts);
-    if (parts.get_child_count() == 0)
-        throw VEXASNException(VEX_HERE, ASN_INVALID_VALUE);
-
+    const VEXASNCBuffer safe = vex::viewOf(authSafe.content.inner.data);
+    checkParts(safe);
     int firstFailure = 0;
-    for (const Part& part : parts) {
+    PartWalker::walk(safe, [&](const Part& part) {
         if (!part.content.is_present())
-            continue;
+            return;
         const int status =
             part.isData() ? decodeP12Data(&part) : decodeP12EncryptedData(bmpPassword, &part, type);
         if (firstFailure == 0)
             firstFailure = status;
-    }
+    });
     return firstFailure;
 }
 
