@@ -1,5 +1,7 @@
 // PKCS #12 files to and from the openssl command.
 
+#include <vex/zrt.h>
+
 #include <gmock/gmock.h>
 
 #include "items.h"

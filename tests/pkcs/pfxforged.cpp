@@ -1,5 +1,7 @@
 // PKCS #12 files that no tool would write, put together in hex and given their MAC by libcrypto.
 
+#include <vex/zrt.h>
+
 #include <gmock/gmock.h>
 #include <openssl/pkcs12.h>
 

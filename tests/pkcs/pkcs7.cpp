@@ -50,7 +50,7 @@ std::string signedDataOf(const VEXBuffer& message) {
 template <class Message>
 class Pkcs7Message : public testing::Test {};
 using MessageTypes = testing::Types<VEXASNContentInfo, VEXASNPKCS7>;
-TYPED_TEST_SUITE(Pkcs7Message, MessageTypes);
+TYPED_TEST_SUITE(Pkcs7Message, MessageTypes, );
 
 TYPED_TEST(Pkcs7Message, ReadsSignedDataAndWritesItUnchanged) {
     Messages messages;
@@ -161,7 +161,7 @@ void sign(VEXASNSignerInfoBase& signer, const Pki& pki, bool withAttributes) {
 template <class SignedData>
 class Pkcs7SignedData : public testing::Test {};
 using SignedDataTypes = testing::Types<VEXASNPKCSSignedData, VEXASNPKCS7SignedData, VEXASNSignedData>;
-TYPED_TEST_SUITE(Pkcs7SignedData, SignedDataTypes);
+TYPED_TEST_SUITE(Pkcs7SignedData, SignedDataTypes, );
 
 TYPED_TEST(Pkcs7SignedData, BuiltMemberByMemberPassesOpenssl) {
     const Messages messages;
