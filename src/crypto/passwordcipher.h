@@ -30,7 +30,7 @@ extern const PasswordCipher pbeDESWithMD2, pbeDESWithMD5, pbeDESWithSHA1;
 extern const PasswordCipher pfxTripleDES, pfxRC2With40Bits, pfxRC2With128Bits, pfxRC4With40Bits,
     pfxRC4With128Bits;
 
-/// The first two cells of a table's row for a scheme: its `arcs` and its `type`.
+/// Two cells of a table's row for a scheme: its `arcs` and its `type`.
 #define VEX_SCHEME(name) VEXASNOID::VALUE_##name, VEXASNOID::TYPE_##name
 
 /// Eight random bytes.
