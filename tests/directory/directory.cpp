@@ -206,9 +206,9 @@ TEST(HostileDirectory, FailsTheQuery) {
     EXPECT_EQ(queryAnsweredWith("", true).getError(), VEXDIR_ERR_QUERY_ENTRY_FAILED) << "reset";
 }
 
+// Just after a header, libldap reads on without asking whether anything has come.
 TEST(HostileDirectory, CannotStallAQueryForEver) {
-    EXPECT_THAT(queryAnsweredWith("3040 020102 643b 0400 3037 3035").getMessage().c_str(),
-                testing::HasSubstr("Timed out"));
+    EXPECT_THAT(queryAnsweredWith("3040 020102 64").getMessage().c_str(), testing::HasSubstr("Timed out"));
 }
 
 }  // namespace

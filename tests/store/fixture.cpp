@@ -6,10 +6,6 @@
 
 namespace test {
 
-std::unique_ptr<VEXASNUTF8String> utf8(const std::string& text) {
-    return vex::decoded<VEXASNUTF8String>(unhex(element("0c", hex(bytes(text)))));
-}
-
 std::unique_ptr<VEXASNx500Name> commonName(const std::string& tag, const std::string& text) {
     const std::string attribute = element("30", "0603550403" + element(tag, hex(bytes(text))));
     return vex::decoded<VEXASNx500Name>(unhex(element("30", element("31", attribute))));
@@ -25,10 +21,6 @@ VEXBuffer variantOf(const VEXBuffer& model, long serial, const VEXASNx500Name& s
     vex::copyInto(certificate->tbsCertificate.subject, subject);
     VEXASNUtility::setASNBitString(certificate->signatureValue, bytes(std::to_string(serial)));
     return VEXASNUtility::getDEREncoding(*certificate);
-}
-
-std::string labelOf(VEXStoreItem* item) {
-    return item ? text(own(item)->getLabel()) : "(none)";
 }
 
 VEXBuffer ItemTest::certificate(const std::string& name) {

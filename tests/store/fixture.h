@@ -11,42 +11,16 @@
 #include "support/asn1.h"
 #include "support/bytes.h"
 #include "support/errors.h"
+#include "support/items.h"
 #include "support/pki.h"
 
 namespace test {
 
-using Labels = std::vector<std::string>;
-
-template <class Object>
-std::unique_ptr<Object> own(Object* object) {
-    return std::unique_ptr<Object>(object);
-}
-
-std::unique_ptr<VEXASNUTF8String> utf8(const std::string& text);
 /// A name with one CN, of the string type whose tag is given in hex.
 std::unique_ptr<VEXASNx500Name> commonName(const std::string& tag, const std::string& text);
 std::unique_ptr<VEXASNx509Certificate> parsed(const VEXBuffer& certificate);
 /// Another certificate for the key of `model`. Its signature is unique, and worthless.
 VEXBuffer variantOf(const VEXBuffer& model, long serial, const VEXASNx500Name& subject);
-
-/// These delete their argument. The label of no item is "(none)".
-std::string labelOf(VEXStoreItem* item);
-template <class Container>
-Labels labelsOf(Container* items) {
-    Labels labels;
-    const auto owned = own(items);
-    while (auto* item = owned->pop_front())
-        labels.push_back(labelOf(item));
-    return labels;
-}
-template <class Container>
-std::vector<VEXBuffer> encodingsOf(Container* objects) {
-    std::vector<VEXBuffer> encodings;
-    const auto owned = own(objects);
-    for (const auto& object : *owned)
-        encodings.push_back(VEXASNUtility::getDEREncoding(object));
-    return encodings;
-}
 
 /// Items of what openssl has made, labelled with its name. The issuer is "root".
 class ItemTest : public testing::Test {

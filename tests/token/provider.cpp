@@ -113,9 +113,10 @@ TEST_F(TokenThreads, ConnectSignAndInsertSideBySide) {
     const VEXCertItem contested(pki.issueRoot("contested"), bytes("contested"));
     std::atomic<int> inserted{0};
     const VEXBuffer expected = VEXKRYUtility::signData_SHA256WithRSA(pair("signer").getKey(), message.get());
+    const VEXKRYAttachInfo::PKCS11 token = info(pin);
     onThreads(4, [&](int) {
-        VEXKRYCompositeAlgorithmFactory own;
-        EXPECT_EQ(sign(*own.attachImpl(info(pin))), expected);
+        VEXKRYCompositeAlgorithmFactory factory;
+        EXPECT_EQ(sign(*factory.attachImpl(token)), expected);
         inserted += thrownBy([&] { connect()->insertItem(contested); }).getError() == 0;
     });
     EXPECT_EQ(inserted, 1);
