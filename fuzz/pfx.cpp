@@ -5,7 +5,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t size) {
     const VEXASNCBuffer input(data, size);
     VEXASNPFX structure;
-    if (fuzz::checkRoundTrip(structure, input) && !fuzz::mayTakeLong(input))
+    if (fuzz::checkRoundTrip(structure, input) && !fuzz::takesLong(structure.macData.iterations))
         fuzz::importFile(input);
     return 0;
 }

@@ -5,6 +5,17 @@
 
 namespace {
 
+/// Looks everywhere, since the parts may be of kinds that no class here reads.
+bool holdsSlowParameters(VEXASNCBuffer input) {
+    VEXASNPKCS12PBEParams parameters;
+    for (; !input.empty(); input.skip(1)) {
+        VEXASNCBuffer in = input;
+        if (parameters.read(in) == 0 && fuzz::takesLong(parameters.iterations))
+            return true;
+    }
+    return false;
+}
+
 void setData(VEXASNContentInfo& info, const VEXASNCBuffer& octets) {
     info.contentType.set_value(VEXASNOID::VALUE_PKCS7DataID);
     info.content.inner.data.set_value(octets);
@@ -35,7 +46,7 @@ void importBags(const VEXASNCBuffer& bags) {
 
 extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t size) {
     const VEXASNCBuffer input(data, size);
-    if (!fuzz::mayTakeLong(input))
+    if (!holdsSlowParameters(input))
         importParts(input);
     VEXASNSafeContents bags;
     if (fuzz::checkRoundTrip(bags, input))
