@@ -1,8 +1,10 @@
-// libcrypto's DER decoders cost several times a signature check, so we read the keys and hand it the numbers.
+// Keys pass to and from libcrypto as numbers. Its DER decoders cost several times a signature check, and its
+// encoders free their copies of a private key without wiping them.
 
 #include "keys.h"
 
 #include <vex/asn1/vexasnstatus.h>
+#include <vex/crypto/vexkryutility.h>
 #include <vex/keys/vexasnprivatekeyinfo.h>
 #include <vex/keys/vexasnrsakey.h>
 #include <vex/x509/vexasnutility.h>
@@ -11,6 +13,7 @@
 #include <openssl/param_build.h>
 #include <openssl/x509.h>
 
+#include <climits>
 #include <utility>
 #include <vector>
 
@@ -23,6 +26,19 @@ public:
     DsaParameters() { register_children({&p, &q, &g}); }
 
     VEXASNInteger p, q, g;
+};
+
+using Number = ossl::Owned<BIGNUM, BN_clear_free>;
+
+constexpr std::pair<const char*, VEXASNInteger VEXASNRSAPrivateKey::*> rsaNumbers[] = {
+    {OSSL_PKEY_PARAM_RSA_N, &VEXASNRSAPrivateKey::modulus},
+    {OSSL_PKEY_PARAM_RSA_E, &VEXASNRSAPrivateKey::publicExponent},
+    {OSSL_PKEY_PARAM_RSA_D, &VEXASNRSAPrivateKey::privateExponent},
+    {OSSL_PKEY_PARAM_RSA_FACTOR1, &VEXASNRSAPrivateKey::prime1},
+    {OSSL_PKEY_PARAM_RSA_FACTOR2, &VEXASNRSAPrivateKey::prime2},
+    {OSSL_PKEY_PARAM_RSA_EXPONENT1, &VEXASNRSAPrivateKey::exponent1},
+    {OSSL_PKEY_PARAM_RSA_EXPONENT2, &VEXASNRSAPrivateKey::exponent2},
+    {OSSL_PKEY_PARAM_RSA_COEFFICIENT1, &VEXASNRSAPrivateKey::coefficient},
 };
 
 class KeyBuilder {
@@ -49,8 +65,6 @@ public:
     }
 
 private:
-    using Number = ossl::Owned<BIGNUM, BN_clear_free>;
-
     const Step step_{VEXKRY_ERR_INVALID_KEY};
     std::vector<Number> numbers_;
     ossl::Owned<OSSL_PARAM_BLD, OSSL_PARAM_BLD_free> builder_;
@@ -82,24 +96,41 @@ void addPrivate(KeyBuilder& builder, const VEXKRYKey& key) {
     if (key.getAlgorithm() == VEXKRYKey::ALGORITHM_DSA)
         return addDsa(builder, info->privateKeyAlgorithm, OSSL_PKEY_PARAM_PRIV_KEY, der);
     const auto rsa = vex::decoded<VEXASNRSAPrivateKey>(der, VEXASN_SECURE);
-    builder.add(OSSL_PKEY_PARAM_RSA_N, rsa->modulus);
-    builder.add(OSSL_PKEY_PARAM_RSA_E, rsa->publicExponent);
-    builder.add(OSSL_PKEY_PARAM_RSA_D, rsa->privateExponent);
-    builder.add(OSSL_PKEY_PARAM_RSA_FACTOR1, rsa->prime1);
-    builder.add(OSSL_PKEY_PARAM_RSA_FACTOR2, rsa->prime2);
-    builder.add(OSSL_PKEY_PARAM_RSA_EXPONENT1, rsa->exponent1);
-    builder.add(OSSL_PKEY_PARAM_RSA_EXPONENT2, rsa->exponent2);
-    builder.add(OSSL_PKEY_PARAM_RSA_COEFFICIENT1, rsa->coefficient);
+    for (const auto& [name, member] : rsaNumbers)
+        builder.add(name, (*rsa).*member);
 }
 
-template <class Object>
-VEXASNBuffer encoded(int (*encode)(const Object*, unsigned char**), const Object* object, const Step& step) {
-    const int size = encode(object, nullptr);
+void copyNumber(VEXASNInteger& out, const ossl::Key& key, const char* name, const Step& step) {
+    BIGNUM* number = nullptr;
+    step.check(EVP_PKEY_get_bn_param(key.get(), name, &number));
+    const Number owner(number);
+    const int size = BN_num_bits(number) / CHAR_BIT + 1;  // with room for the sign bit
+    VEXASNBuffer octets(VEXASN_SECURE);
+    step.check(BN_bn2binpad(number, octets.grow(size), size));
+    VEX_ASN_CHECK(out.set_value(octets.data(), octets.size()));
+}
+
+VEXBuffer rsaPrivateKey(const ossl::Key& key, const Step& step) {
+    VEXASNRSAPrivateKey rsa(VEXASN_SECURE);
+    VEX_ASN_CHECK(rsa.version.set_value(0));
+    for (const auto& [name, member] : rsaNumbers)
+        copyNumber(rsa.*member, key, name, step);
+    return VEXASNUtility::getDEREncoding(rsa);
+}
+
+VEXBuffer dsaPrivateKey(const ossl::Key& key, const Step& step) {
+    VEXASNInteger x(VEXASN_SECURE);
+    copyNumber(x, key, OSSL_PKEY_PARAM_PRIV_KEY, step);
+    return VEXASNUtility::getDEREncoding(x);
+}
+
+VEXBuffer publicKeyInfo(const ossl::Key& key, const Step& step) {
+    const int size = i2d_PUBKEY(key.get(), nullptr);
     step.check(size);
-    VEXASNBuffer der(VEXASN_SECURE);
+    VEXASNBuffer der;
     unsigned char* cursor = der.grow(size);
-    step.check(encode(object, &cursor));
-    return der;
+    step.check(i2d_PUBKEY(key.get(), &cursor));
+    return {std::move(der)};
 }
 
 }  // namespace
@@ -128,12 +159,13 @@ ossl::Key importKey(const VEXKRYKey& key) {
 }
 
 VEXKRYKeyPair exportKeyPair(VEXKRYKey::Algorithm algorithm, const ossl::Key& key, const Step& step) {
-    const ossl::Owned<PKCS8_PRIV_KEY_INFO, PKCS8_PRIV_KEY_INFO_free> info(
-        step.check(EVP_PKEY2PKCS8(key.get())));
-    return {{VEXKRYKey::TYPE_PUBLIC, algorithm, VEXKRYKey::FORMAT_ASNSUBJECTPUBLICKEYINFO_DER,
-             encoded(i2d_PUBKEY, key.get(), step)},
-            {VEXKRYKey::TYPE_PRIVATE, algorithm, VEXKRYKey::FORMAT_ASNPRIVATEKEYINFO_DER,
-             encoded(i2d_PKCS8_PRIV_KEY_INFO, info.get(), step)}};
+    const auto publicInfo = vex::decoded<VEXASNSubjectPublicKeyInfo>(publicKeyInfo(key, step));
+    const auto secretOf = algorithm == VEXKRYKey::ALGORITHM_RSA ? rsaPrivateKey : dsaPrivateKey;
+    VEXASNPrivateKeyInfo privateInfo(VEXASN_SECURE);
+    VEX_ASN_CHECK(privateInfo.version.set_value(0));
+    vex::copyInto(privateInfo.privateKeyAlgorithm, publicInfo->algorithm);
+    VEX_ASN_CHECK(privateInfo.privateKey.set_value(secretOf(key, step).get()));
+    return {VEXKRYUtility::convertPublicKey(*publicInfo), VEXKRYUtility::convertPrivateKey(privateInfo)};
 }
 
 }  // namespace zel

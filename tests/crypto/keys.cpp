@@ -79,6 +79,12 @@ TEST(Key, WorkWithAPrivateKeyLeavesNoCopy) {
     EXPECT_EQ(freedBlocksHolding({prime, Bytes(nativePrime), password, widePassword.get()}, work), 0);
 }
 
+TEST(Key, GeneratingOneLeavesNoCopy) {
+    // The numbers are not known beforehand, so look for what comes just before them in a PrivateKeyInfo.
+    const VEXBuffer head = unhex("020100 300d06092a864886f70d0101010500 04");
+    EXPECT_EQ(freedBlocksHolding({head.get()}, [] { Crypto::generateKeyPair_RSA(1024); }), 0);
+}
+
 TEST(KeyConversion, KeepsTheEncodingAndChecksTheKind) {
     for (const Key::Algorithm algorithm : {Key::ALGORITHM_RSA, Key::ALGORITHM_DSA}) {
         const KeyFolder keys(algorithm);

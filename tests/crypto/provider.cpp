@@ -194,7 +194,9 @@ TEST(Provider, GeneratesKeyPairsThatOpensslAccepts) {
         folder.write("key.der", pair.getPrivateKey().getKeyBlob());
         folder.openssl("pkey -inform DER -in key.der -check -noout");
         folder.openssl("pkey -inform DER -in key.der -pubout -outform DER -out public.der");
+        folder.openssl("pkcs8 -topk8 -nocrypt -inform DER -in key.der -outform DER -out private.der");
         EXPECT_EQ(pair.getPublicKey().getKeyBlob(), folder.read("public.der"));
+        EXPECT_EQ(pair.getPrivateKey().getKeyBlob(), folder.read("private.der"));
         EXPECT_EQ(Crypto::getKeySizeInBits(pair.getPublicKey()), 1024U);
         EXPECT_EQ(Crypto::getKeySizeInBits(pair.getPrivateKey()), 1024U);
         for (const unsigned int bits : {0, 1 << 20})
