@@ -2,6 +2,7 @@
 
 // How our back ends use OpenSSL without disturbing an application that uses it too.
 
+#include <dlfcn.h>
 #include <openssl/crypto.h>
 #include <openssl/err.h>
 #include <openssl/evp.h>
@@ -28,11 +29,17 @@ using Key = Owned<EVP_PKEY, EVP_PKEY_free>;
 using KeyContext = Owned<EVP_PKEY_CTX, EVP_PKEY_CTX_free>;
 using DigestContext = Owned<EVP_MD_CTX, EVP_MD_CTX_free>;
 
-/// Starts libcrypto, asking it not to clean up at exit: the application's statics are destroyed after that,
-/// and may still need us. Whoever starts it first decides. False once it has cleaned up all the same, after
-/// which nothing of it may be used.
+/// Whether the process had libcrypto before this back end came. It is settled while the back end is being
+/// loaded, when the libraries that came with it are not yet visible to the program.
+inline const bool applicationHasLibcrypto =
+    dlsym(dlopen(nullptr, RTLD_LAZY), "OPENSSL_init_crypto") != nullptr;
+
+/// Starts libcrypto. False once it has cleaned up at exit, after which nothing of it may be used.
+///
+/// That clean-up comes before the application's older statics are destroyed, which may still need us. So we
+/// turn it off, but only for a libcrypto that is ours alone: an application with its own may count on it.
 inline bool isRunning() {
-    return OPENSSL_init_crypto(OPENSSL_INIT_NO_ATEXIT, nullptr) == 1;
+    return OPENSSL_init_crypto(applicationHasLibcrypto ? 0 : OPENSSL_INIT_NO_ATEXIT, nullptr) == 1;
 }
 
 /// Takes whatever is queued during its life off the thread's error queue, and leaves what was there. Every
@@ -58,7 +65,9 @@ private:
 };
 
 /// The calling back end's own library context, with the default provider and, where it is installed, the
-/// legacy one. The application's configuration does not reach it. It is never freed.
+/// legacy one. It is never freed, and the providers and properties that the application configures do not
+/// reach it. Work in any context makes libcrypto read its default configuration, though, so an application
+/// that wants another, or none, must say so before it calls us.
 inline OSSL_LIB_CTX* libraryContext() {
     static OSSL_LIB_CTX* const context = [] {
         const ErrorGuard guard;

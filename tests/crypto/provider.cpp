@@ -282,10 +282,10 @@ TEST(Provider, LeavesTheApplicationsOpensslAlone) {
     EXPECT_FALSE(OSSL_PROVIDER_available(nullptr, "legacy"));
 }
 
-TEST(Provider, ServesTheApplicationsStaticsAtExit) {
+TEST(Provider, ServesStaticsAtExitUnlessTheApplicationsOpensslHasCleanedUp) {
     const TempDir folder;
     EXPECT_EQ(folder.run(builtFile("tests/crypto/exiting")), "verified");
-    EXPECT_EQ(folder.run(builtFile("tests/crypto/exiting --openssl-first")), "VEXZELException");
+    EXPECT_EQ(folder.run(builtFile("tests/crypto/exiting_with_openssl")), "cleaned up, VEXZELException");
 }
 
 TEST(ProviderThreads, ManyShareTheNullFactory) {

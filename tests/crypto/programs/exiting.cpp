@@ -1,9 +1,11 @@
-// Uses the provider from the destructor of a static that is older than the provider. With an argument, the
-// program starts libcrypto itself, which then cleans up before that destructor runs.
+// Uses the provider from the destructor of a static that is older than the provider. Built WITH_OPENSSL, the
+// program has libcrypto itself, which then cleans up before that destructor runs.
 
 #include <vex/zrt.h>
 
+#ifdef WITH_OPENSSL
 #include <openssl/crypto.h>
+#endif
 
 #include <iostream>
 #include <memory>
@@ -28,11 +30,12 @@ struct LateUser {
 
 }  // namespace
 
-int main(int argc, char** /*argv*/) {
-    if (argc > 1)
-        OPENSSL_init_crypto(OPENSSL_INIT_LOAD_CRYPTO_STRINGS, nullptr);
+int main() {
     late.keys = VEXKRYUtility::generateKeyPair_RSA(1024);
     const VEXKRYAlgorithmFactory& provider = VEXKRYUtility::getDefaultAlgorithmFactory();
     late.signer.reset(provider.make_SHA256WithRSA_SignatureAlgorithm(late.keys.getPrivateKey()));
     late.signer->signDataInit();
+#ifdef WITH_OPENSSL
+    OPENSSL_atexit([] { std::cout << "cleaned up, "; });
+#endif
 }
