@@ -35,11 +35,11 @@ public:
             gather(data);
     }
 
-    /// The digest of the message so far, which may go on.
-    VEXBuffer digest() const {
+    /// The engine as the padded message so far leaves it. The message may go on.
+    Engine finished() const {
         BlockHash padded = *this;
         padded.pad();
-        return padded.engine_.digestDataFinal();
+        return padded.engine_;
     }
 
 private:
@@ -74,10 +74,11 @@ private:
 };
 
 template <ByteOrder Order = ByteOrder::Big, class Engine>
-VEXBuffer digestWhole(const Engine& engine, const VEXASNCBuffer& message) {
+VEXBuffer digestWhole(Engine& engine, const VEXASNCBuffer& message) {
     BlockHash<Engine, Order> hash(engine);
     hash.update(message);
-    return hash.digest();
+    engine = hash.finished();
+    return engine.digestDataFinal();
 }
 
 }  // namespace vex

@@ -76,5 +76,6 @@ private:
 }  // namespace
 
 VEXBuffer vex::md5(const VEXASNCBuffer& message) {
-    return digestWhole<ByteOrder::Little>(Engine(), message);
+    Engine engine;
+    return digestWhole<ByteOrder::Little>(engine, message);
 }

@@ -31,7 +31,7 @@ public:
         std::visit([&](auto& hash) { hash.update(chunk); }, hash_);
     }
     VEXBuffer digest() const {
-        return std::visit([](const auto& hash) { return hash.digest(); }, hash_);
+        return std::visit([](const auto& hash) { return hash.finished().digestDataFinal(); }, hash_);
     }
     /// The DER of the DigestInfo (RFC 8017, 9.2).
     VEXBuffer digestInfo(Parameters parameters) const;

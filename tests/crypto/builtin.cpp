@@ -54,6 +54,7 @@ TEST(BuiltIn, EnginesHashOneMessageAfterAnother) {
     for (const Bytes& data : {abc, Bytes(), abc}) {
         EXPECT_EQ(sha224.digestData(data), reference("SHA224", data));
         EXPECT_EQ(sha512.digestData(data), reference("SHA512", data));
+        EXPECT_EQ(sha512.digestDataFinal(), reference("SHA512", data));
     }
 }
 
