@@ -21,10 +21,11 @@ class VEXASNx509Certificate;
 /// passes. A null factory means the default provider, and for SHA-2 the software chain of a
 /// VEXKRYCompositeAlgorithmFactory. Any number of threads may call with a null factory at once.
 class VEXKRYUtility {
+public:
+    // Short names for the two types that nearly every operation takes.
     using Bytes = VEXASNCBuffer;
     using Factory = VEXKRYAlgorithmFactory;
 
-public:
     /// See VEXKRYCompositeAlgorithmFactory::getDefaultImpl.
     static const Factory& getDefaultAlgorithmFactory();
     static bool isAESSupported(const Factory* factory = nullptr);
