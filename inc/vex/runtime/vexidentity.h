@@ -29,18 +29,6 @@
         return getClassName();                                 \
     }
 
-/// For a derived class whose `isKindOf` answers to its own name alone.
-#define VEX_SOLE_IDENTITY(Class)                          \
-    static VEXString getClassName() {                     \
-        return #Class;                                    \
-    }                                                     \
-    bool isKindOf(const VEXString& name) const override { \
-        return name == getClassName();                    \
-    }                                                     \
-    VEXString getInstanceName() const override {          \
-        return getClassName();                            \
-    }
-
 /// The same for a derived class that answers to its own name only, as the iterators of the stores do.
 #define VEX_SOLE_IDENTITY(Class)                          \
     static VEXString getClassName() {                     \
