@@ -5,6 +5,24 @@
 #include <iosfwd>
 #include <memory>
 
+// Each search comes in the four forms of VEXString, and one more for this class.
+#define VEX_STRING_SEARCH(search, start)                                                 \
+    unsigned int search(const VEXConstString& other, unsigned int pos = (start)) const { \
+        return text_->search(*other.text_, pos);                                         \
+    }                                                                                    \
+    unsigned int search(const VEXString& other, unsigned int pos = (start)) const {      \
+        return text_->search(other, pos);                                                \
+    }                                                                                    \
+    unsigned int search(const char* text, unsigned int pos, unsigned int count) const {  \
+        return text_->search(text, pos, count);                                          \
+    }                                                                                    \
+    unsigned int search(const char* text, unsigned int pos = (start)) const {            \
+        return text_->search(text, pos);                                                 \
+    }                                                                                    \
+    unsigned int search(char c, unsigned int pos = (start)) const {                      \
+        return text_->search(c, pos);                                                    \
+    }
+
 /// An immutable string. Copies share one text, and may be made and dropped on different threads.
 /// The reading members behave as those of VEXString.
 class VEXConstString {
@@ -25,43 +43,20 @@ public:
     const char& at(unsigned int pos) const { return text_->at(pos); }
     const char* data() const { return text_->data(); }
 
-#define VEX_STRING_SEARCH(search, start)                                                 \
-    unsigned int search(const VEXConstString& other, unsigned int pos = (start)) const { \
-        return text_->search(*other.text_, pos);                                         \
-    }                                                                                    \
-    unsigned int search(const VEXString& other, unsigned int pos = (start)) const {      \
-        return text_->search(other, pos);                                                \
-    }                                                                                    \
-    unsigned int search(const char* text, unsigned int pos, unsigned int count) const {  \
-        return text_->search(text, pos, count);                                          \
-    }                                                                                    \
-    unsigned int search(const char* text, unsigned int pos = (start)) const {            \
-        return text_->search(text, pos);                                                 \
-    }                                                                                    \
-    unsigned int search(char c, unsigned int pos = (start)) const {                      \
-        return text_->search(c, pos);                                                    \
-    }
     VEX_STRING_SEARCH(find, 0)
     VEX_STRING_SEARCH(rfind, npos)
     VEX_STRING_SEARCH(find_first_of, 0)
     VEX_STRING_SEARCH(find_last_of, npos)
     VEX_STRING_SEARCH(find_first_not_of, 0)
     VEX_STRING_SEARCH(find_last_not_of, npos)
-#undef VEX_STRING_SEARCH
 
     VEXString substr(unsigned int pos = 0, unsigned int count = npos) const {
         return text_->substr(pos, count);
     }
 
-    int compare(const VEXConstString& other) const {
-        return text_->compare(*other.text_);
-    }
-    int compare(const VEXString& other) const {
-        return text_->compare(other);
-    }
-    int compare(const char* text) const {
-        return text_->compare(text);
-    }
+    int compare(const VEXConstString& other) const { return text_->compare(*other.text_); }
+    int compare(const VEXString& other) const { return text_->compare(other); }
+    int compare(const char* text) const { return text_->compare(text); }
     int compare(unsigned int at, unsigned int span, const VEXConstString& other, unsigned int pos = 0,
                 unsigned int count = npos) const {
         return text_->compare(at, span, *other.text_, pos, count);
@@ -74,9 +69,7 @@ public:
         return text_->compare(at, span, text, count);
     }
 
-    std::ostream& display(std::ostream& out) const {
-        return text_->display(out);
-    }
+    std::ostream& display(std::ostream& out) const { return text_->display(out); }
 
     /// Copies at most `count` characters from `pos`, and a NUL, into `buffer`, which must hold count + 1
     /// bytes. Returns `buffer`; a null one throws VEX_ERR_INVALID_ARGUMENT.
@@ -85,3 +78,5 @@ public:
 private:
     std::shared_ptr<const VEXString> text_;
 };
+
+#undef VEX_STRING_SEARCH

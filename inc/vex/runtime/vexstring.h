@@ -7,6 +7,22 @@
 
 class VEXConstString;
 
+// Each search comes in the standard four forms and answers with a position or npos. (Narrowing maps
+// std::string::npos onto ours.)
+#define VEX_STRING_SEARCH(search, start)                                                \
+    unsigned int search(const VEXString& other, unsigned int pos = (start)) const {     \
+        return static_cast<unsigned int>(text_.search(other.text_, pos));               \
+    }                                                                                   \
+    unsigned int search(const char* text, unsigned int pos, unsigned int count) const { \
+        return static_cast<unsigned int>(text_.search(viewOf(text, count), pos));       \
+    }                                                                                   \
+    unsigned int search(const char* text, unsigned int pos = (start)) const {           \
+        return static_cast<unsigned int>(text_.search(viewOf(text), pos));              \
+    }                                                                                   \
+    unsigned int search(char c, unsigned int pos = (start)) const {                     \
+        return static_cast<unsigned int>(text_.search(c, pos));                         \
+    }
+
 /// The string of every interface: bytes in no particular encoding, with 32-bit positions.
 ///
 /// Members behave as those of `std::string`, and copies are independent values. A null C string counts as
@@ -79,41 +95,19 @@ public:
     const char* data() const { return text_.data(); }
     std::string_view view() const { return text_; }
 
-// Each search comes in the standard four forms and answers with a position or npos. (Narrowing maps
-// std::string::npos onto ours.)
-#define VEX_STRING_SEARCH(search, start)                                                \
-    unsigned int search(const VEXString& other, unsigned int pos = (start)) const {     \
-        return static_cast<unsigned int>(text_.search(other.text_, pos));               \
-    }                                                                                   \
-    unsigned int search(const char* text, unsigned int pos, unsigned int count) const { \
-        return static_cast<unsigned int>(text_.search(viewOf(text, count), pos));       \
-    }                                                                                   \
-    unsigned int search(const char* text, unsigned int pos = (start)) const {           \
-        return static_cast<unsigned int>(text_.search(viewOf(text), pos));              \
-    }                                                                                   \
-    unsigned int search(char c, unsigned int pos = (start)) const {                     \
-        return static_cast<unsigned int>(text_.search(c, pos));                         \
-    }
     VEX_STRING_SEARCH(find, 0)
     VEX_STRING_SEARCH(rfind, npos)
     VEX_STRING_SEARCH(find_first_of, 0)
     VEX_STRING_SEARCH(find_last_of, npos)
     VEX_STRING_SEARCH(find_first_not_of, 0)
     VEX_STRING_SEARCH(find_last_not_of, npos)
-#undef VEX_STRING_SEARCH
 
-    VEXString substr(unsigned int pos = 0, unsigned int count = npos) const {
-        return {*this, pos, count};
-    }
+    VEXString substr(unsigned int pos = 0, unsigned int count = npos) const { return {*this, pos, count}; }
 
-    int compare(const VEXString& other) const {
-        return text_.compare(other.text_);
-    }
+    int compare(const VEXString& other) const { return text_.compare(other.text_); }
     int compare(unsigned int at, unsigned int span, const VEXString& other, unsigned int pos = 0,
                 unsigned int count = npos) const;
-    int compare(const char* text) const {
-        return text_.compare(viewOf(text));
-    }
+    int compare(const char* text) const { return text_.compare(viewOf(text)); }
     /// Compares with at most `count` characters of `text`, stopping at its NUL.
     int compare(unsigned int at, unsigned int span, const char* text, unsigned int count = npos) const;
 
@@ -123,9 +117,7 @@ public:
     std::istream& getline(std::istream& in, char delimiter = '\n');
 
     /// A copy that shares no storage with this string.
-    VEXString duplicate() const {
-        return *this;
-    }
+    VEXString duplicate() const { return *this; }
     VEXString toLower() const;
     int compare_ignorecase(const VEXString& other) const;
     int compare_ignorecase(const char* text) const;
@@ -134,15 +126,15 @@ public:
     unsigned int find_ignorecase(const VEXString& other, unsigned int pos = 0) const;
 
 private:
-    static std::string_view viewOf(const char* text) {
-        return text ? text : "";
-    }
+    static std::string_view viewOf(const char* text) { return text ? text : ""; }
     static std::string_view viewOf(const char* text, unsigned int count) {
         return text ? std::string_view(text, count) : "";
     }
 
     std::string text_;
 };
+
+#undef VEX_STRING_SEARCH
 
 inline bool operator==(const VEXString& a, const VEXString& b) {
     return a.view() == b.view();
