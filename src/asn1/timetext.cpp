@@ -22,14 +22,14 @@ constexpr int maxZoneHours = 14;
 constexpr int maxZoneMinutes = 59;
 constexpr unsigned long maxGeneralizedLength = 19;
 
-/// Reads a text from the front. A missing digit is remembered, so that one check at the end will do.
+/// Consumes a text from the front. A missing digit is remembered, so that one check at the end will do.
 class Scanner {
 public:
-    explicit Scanner(const VEXASNCBuffer& text) : text_(text) {}
+    explicit Scanner(VEXASNCBuffer& text) : text_(text) {}
 
     bool atEnd() const { return text_.empty(); }
     bool atDigit() const { return text_[0] >= '0' && text_[0] <= '9'; }
-    bool succeeded() const { return !failed_ && atEnd(); }
+    bool succeeded() const { return !failed_; }
 
     /// Consumes `character` if it comes next.
     bool accept(unsigned char character) {
@@ -48,7 +48,7 @@ public:
     }
 
 private:
-    VEXASNCBuffer text_;
+    VEXASNCBuffer& text_;
     bool failed_ = false;
 };
 
@@ -127,7 +127,7 @@ std::string formatZone(const ZonedTime& time) {
 
 }  // namespace
 
-std::optional<ZonedTime> parseUTCTime(const VEXASNCBuffer& text) {
+std::optional<ZonedTime> takeUTCTime(VEXASNCBuffer& text) {
     Scanner scanner(text);
     ZonedTime time{};
     const unsigned int yearOfCentury = scanner.number(fieldDigits);
@@ -138,7 +138,12 @@ std::optional<ZonedTime> parseUTCTime(const VEXASNCBuffer& text) {
     return scanZone(scanner, time) && scanner.succeeded() ? std::optional(time) : std::nullopt;
 }
 
-std::optional<ZonedTime> parseGeneralizedTime(const VEXASNCBuffer& text) {
+std::optional<ZonedTime> parseUTCTime(VEXASNCBuffer text) {
+    const auto time = takeUTCTime(text);
+    return text.empty() ? time : std::nullopt;
+}
+
+std::optional<ZonedTime> parseGeneralizedTime(VEXASNCBuffer text) {
     if (text.size() > maxGeneralizedLength)
         return std::nullopt;
     Scanner scanner(text);
@@ -152,7 +157,7 @@ std::optional<ZonedTime> parseGeneralizedTime(const VEXASNCBuffer& text) {
         time.zoneHours = VEXASNGeneralizedTime::localZone;
     else if (!scanZone(scanner, time))
         return std::nullopt;
-    return scanner.succeeded() ? std::optional(time) : std::nullopt;
+    return scanner.succeeded() && scanner.atEnd() ? std::optional(time) : std::nullopt;
 }
 
 std::optional<std::string> formatUTCTime(const ZonedTime& time) {
@@ -174,16 +179,18 @@ bool hasValidMonth(const VEXASNUTCDateTime& time) {
     return time.month >= 1 && time.month <= monthsPerYear;
 }
 
+long momentOf(const ZonedTime& time) {
+    const long offset = time.zoneHours * secondsPerHour + time.zoneMinutes * secondsPerMinute;
+    return Calendar::gregorian.secondsOf(time.fields) - offset;
+}
+
 std::optional<VEXASNUTCDateTime> inUTC(const ZonedTime& time) {
     if (!hasOffset(time))
         return time.fields;
     if (!hasValidZone(time) || !hasValidMonth(time.fields))
         return std::nullopt;
     // A zone is whole minutes, so the seconds stay out of it, and a leap second stays one.
-    VEXASNUTCDateTime minute = time.fields;
-    minute.second = 0;
-    const long offset = time.zoneHours * secondsPerHour + time.zoneMinutes * secondsPerMinute;
-    const long seconds = Calendar::gregorian.secondsOf(minute) - offset;
+    const long seconds = momentOf(time) - time.fields.second;
     if (seconds < Calendar::gregorian.secondsOf(VEXASNUTCDateTime{0, 1, 1, 0, 0, 0, 0}))
         return std::nullopt;
     VEXASNUTCDateTime utc = Calendar::gregorian.dateTimeOf(seconds);

@@ -11,6 +11,7 @@ namespace vex {
 
 constexpr unsigned int firstUTCTimeYear = 1950;
 constexpr unsigned int lastUTCTimeYear = 2049;
+constexpr unsigned long maxUTCTimeLength = sizeof "YYMMDDhhmmss+hhmm" - 1;
 
 /// The fields of a time as they are written, and the offset of their zone.
 struct ZonedTime {
@@ -20,14 +21,19 @@ struct ZonedTime {
 };
 
 /// Nothing when the text does not have the form of the type. The ranges of the fields are not checked.
-std::optional<ZonedTime> parseUTCTime(const VEXASNCBuffer& text);
-std::optional<ZonedTime> parseGeneralizedTime(const VEXASNCBuffer& text);
+std::optional<ZonedTime> parseUTCTime(VEXASNCBuffer text);
+std::optional<ZonedTime> parseGeneralizedTime(VEXASNCBuffer text);
+/// The same for a UTCTime at the front of `text`, which is consumed. Anything may follow its zone.
+std::optional<ZonedTime> takeUTCTime(VEXASNCBuffer& text);
 
 /// Nothing when the zone is invalid or a field does not fit. A GeneralizedTime is written in UTC.
 std::optional<std::string> formatUTCTime(const ZonedTime& time);
 std::optional<std::string> formatGeneralizedTime(const ZonedTime& time);
 
 bool hasValidMonth(const VEXASNUTCDateTime& time);
+
+/// Seconds since 1970 in UTC. A field or an offset outside its range moves the result by as much.
+long momentOf(const ZonedTime& time);
 
 /// The fields in UTC. Nothing when the zone is invalid, or there is an offset but no date to apply it to.
 std::optional<VEXASNUTCDateTime> inUTC(const ZonedTime& time);

@@ -4,8 +4,10 @@
 #include <vex/runtime/vexsystem.h>
 
 #include "asn1/octets.h"
+#include "asn1/timetext.h"
 
 #include <algorithm>
+#include <cstring>
 #include <new>
 
 namespace {
@@ -57,46 +59,6 @@ int copyBits(VEXASNCBuffer content, unsigned char** bits, unsigned long* bitCoun
         (*bits)[length - 1] = vex::withoutLowBits((*bits)[length - 1], unused);
     *bitCount = length * CHAR_BIT - unused;
     return 0;
-}
-
-bool isDigit(char character) {
-    return character >= '0' && character <= '9';
-}
-
-/// Consumes a field of two digits. It never looks past a NUL.
-bool scanField(const char*& text, int& field) {
-    constexpr int base = 10;
-    if (!isDigit(text[0]) || !isDigit(text[1]))
-        return false;
-    field = (text[0] - '0') * base + (text[1] - '0');
-    text += 2;
-    return true;
-}
-
-/// Takes the offset of the zone at `text` off the fields.
-bool applyZone(const char* text, std::tm& fields) {
-    const char zone = *text++;
-    int hours = 0;
-    int minutes = 0;
-    if (zone != '+' && zone != '-')
-        return zone == 'Z';
-    if (!scanField(text, hours) || !scanField(text, minutes))
-        return false;
-    fields.tm_hour -= zone == '+' ? hours : -hours;
-    fields.tm_min -= zone == '+' ? minutes : -minutes;
-    return true;
-}
-
-bool scanUTCTime(const char* text, std::tm& fields) {
-    constexpr int firstYearOf1900s = 50;  // RFC 5280, 4.1.2.5.1
-    constexpr int century = 100;
-    for (int* field : {&fields.tm_year, &fields.tm_mon, &fields.tm_mday, &fields.tm_hour, &fields.tm_min})
-        if (!scanField(text, *field))
-            return false;
-    if (fields.tm_year < firstYearOf1900s)
-        fields.tm_year += century;
-    --fields.tm_mon;
-    return (!isDigit(*text) || scanField(text, fields.tm_sec)) && applyZone(text, fields);
 }
 
 }  // namespace
@@ -199,9 +161,12 @@ bool vexasn_EqualOID(const asn_object_identifier_struct* a, const asn_object_ide
 }
 
 int vexasn_UTCStrToLocTime(const char* text, std::tm* local) {
-    std::tm fields{};
-    if (!text || !scanUTCTime(text, fields))
+    if (!text)
         return ASN_INVALID_ENCODING;
-    vex_localtime(timegm(&fields), local);
+    VEXASNCBuffer in(std::string_view(text, strnlen(text, vex::maxUTCTimeLength)));
+    const auto time = vex::takeUTCTime(in);
+    if (!time)
+        return ASN_INVALID_ENCODING;
+    vex_localtime(vex::momentOf(*time), local);
     return 0;
 }

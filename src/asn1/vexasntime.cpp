@@ -12,7 +12,7 @@ namespace {
 
 /// All that tells the two time types apart.
 struct Syntax {
-    std::optional<ZonedTime> (*parse)(const VEXASNCBuffer& text);
+    std::optional<ZonedTime> (*parse)(VEXASNCBuffer text);
     std::optional<std::string> (*format)(const ZonedTime& time);
     int statusWithoutValue;
 };

@@ -130,7 +130,7 @@ TEST(Readers, CopyAndCompareIdentifiers) {
 TEST(Readers, GiveAUtcTimeInLocalTime) {
     // The expected times are those of `TZ=America/New_York date`; the last two straddle a change of clocks.
     const Recoding cases[] = {
-        {"370615120000Z", "2037-06-15 08:00:00"},         {"510115120030Z", "1951-01-15 07:00:30"},
+        {"370615120000Z more", "2037-06-15 08:00:00"},    {"510115120030Z", "1951-01-15 07:00:30"},
         {"0001011200+0100", "2000-01-01 06:00:00"},       {"000101120000-0130", "2000-01-01 08:30:00"},
         {"0001011200", failure(ASN_INVALID_ENCODING)},    {"00010112001Z", failure(ASN_INVALID_ENCODING)},
         {"0001011200+01", failure(ASN_INVALID_ENCODING)}, {"240310065959Z", "2024-03-10 01:59:59"},

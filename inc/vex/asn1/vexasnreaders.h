@@ -32,7 +32,7 @@ int vexasn_GetBitstringValue(unsigned char** cursor, unsigned long* remaining, u
 int vexasn_GetOctetstringValue(unsigned char** cursor, unsigned long* remaining, unsigned long length,
                                unsigned char** copy, unsigned long* copyLength);
 
-/// The instant of a UTCTime text in local time. ASN_INVALID_ENCODING when the text is not one.
+/// The instant of a UTCTime in local time. ASN_INVALID_ENCODING when the C string does not start with one.
 int vexasn_UTCStrToLocTime(const char* text, std::tm* local);
 }
 
