@@ -79,6 +79,10 @@ void VEXASNAny::discard_elements() {
         syntax_->discard_elements();
 }
 
+bool VEXASNAny::has_unwritten_elements() const {
+    return syntax_ && syntax_->has_unwritten_elements();
+}
+
 unsigned long VEXASNAny::written_tag() const {
     return syntax_ ? syntax_->written_tag() : get_tag();
 }

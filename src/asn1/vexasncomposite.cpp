@@ -153,6 +153,11 @@ void VEXASNComposite::discard_elements() {
         child->discard_elements();
 }
 
+bool VEXASNComposite::has_unwritten_elements() const {
+    return std::any_of(children_.begin(), children_.end(),
+                       [](const VEXASNObject* child) { return child->has_unwritten_elements(); });
+}
+
 int VEXASNComposite::emptyi() {
     return vex::eachChild(children_, [](VEXASNObject& child) { return child.emptyi(); });
 }

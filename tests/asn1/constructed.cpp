@@ -239,6 +239,14 @@ TEST(List, WithAnIncompleteElementFailsTheWrite) {
     expectNoSilentDrop<Implicit<Integers, 3>>("a303020101", inner);
     expectNoSilentDrop<Explicit<Either<Integers, VEXASNBoolean>, 0>>(
         "a0053003020101", [](auto& wrapper) -> auto& { return wrapper.inner.first; });
+    expectNoSilentDrop<Pair<Integers, VEXASNNull>>(
+        "300730030201010500", [](auto& pair) -> auto& { return pair.first; });
+    Integers syntax;
+    expectNoSilentDrop<Explicit<VEXASNAny, 0>>(
+        "a0053003020101", [&](auto& wrapper) -> auto& {
+            wrapper.inner.set_syntax(&syntax);
+            return syntax;
+        });
 }
 
 TEST(Container, DeletesWhatItOwnsAndStillHolds) {

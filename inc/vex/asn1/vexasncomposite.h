@@ -122,6 +122,7 @@ private:
 
     void count_part(VEXASNObject& part) override;
     void discard_elements() override;
+    bool has_unwritten_elements() const override;
 
     static Standing standing_of(const VEXASNObject& child);
     void set_standing(VEXASNObject& child, Standing standing);

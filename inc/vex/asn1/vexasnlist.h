@@ -9,7 +9,7 @@
 /// security setting. A new list is present and empty.
 ///
 /// A list with an incomplete element is never left out in silence: `write` gives ASN_VALUE_NOT_SET even where
-/// the list is OPTIONAL. To be rid of a list, `empty` it.
+/// the list, or a structure around it, is OPTIONAL. To be rid of a list, `empty` it.
 template <class Base, class Element>
 class VEXASNList : public Base {
 public:
@@ -58,7 +58,7 @@ private:
     }
 
     void discard_elements() override { this->delete_elements(); }
-    bool has_unwritten_elements() const override { return !this->children().empty(); }
+    bool has_unwritten_elements() const override { return !this->is_present() && !this->children().empty(); }
 };
 
 /// SEQUENCE OF (X.690, 8.10).

@@ -257,7 +257,7 @@ private:
     virtual void count_part(VEXASNObject& part);
     /// Deletes the elements of every list in the tree, which the input has turned out not to hold.
     virtual void discard_elements();
-    /// Asked of an absent object: whether it is a list with elements, or stands for one.
+    /// Whether the object is, or holds, a list that is absent although it has elements.
     virtual bool has_unwritten_elements() const;
     /// The tag number that `write` puts first.
     virtual unsigned long written_tag() const;

@@ -40,7 +40,6 @@ private:
         VEXASNComposite::count_part(part);
         this->report_standing();
     }
-    bool has_unwritten_elements() const override { return object().has_unwritten_elements(); }
 };
 
 /// [TagClass Tag] EXPLICIT Inner (X.690, 8.14.3): the complete element of `inner` inside a constructed one.
