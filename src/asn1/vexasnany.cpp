@@ -107,10 +107,6 @@ int VEXASNAny::write(VEXASNBuffer& out) const {
 int VEXASNAny::decode_value(VEXASNCBuffer& in, unsigned long length) {
     if (syntax_)
         return ASN_SPECIFIC_SYNTAX_ESTABLISHED;
-    // End-of-contents octets that are spelled at length are no element either.
-    if (length == 0 && !is_constructed() &&
-        VEXASNObject::check_type(VEXASN_TAG_END_OF_CONTENTS, VEXASN_UNIVERSAL))
-        return ASN_INVALID_ENCODING;
     state_.generateConstructed = is_constructed();
     return content_.take_from(in, length);
 }

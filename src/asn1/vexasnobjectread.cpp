@@ -74,6 +74,9 @@ void VEXASNObject::take_identifier(const VEXASNHeader& header) {
 }
 
 int VEXASNObject::read_content(const VEXASNHeader& header, VEXASNCBuffer& in) {
+    // End-of-contents octets that are spelled at length are no element either.
+    if (header.is_universal(VEXASN_TAG_END_OF_CONTENTS) && !header.constructed && header.length == 0)
+        return ASN_INVALID_ENCODING;
     int status = decode_held(in, header.length);
     if (status == 0 && header.indefinite)
         status = vex::skipEndOfContents(in);

@@ -132,6 +132,7 @@ TEST(Any, NeverTakesEndOfContentsForAValue) {
         {"3080 020105 0000", "3003020105"},
         {"3006 020105 008100", failure(ASN_INVALID_ENCODING)},
     });
+    EXPECT_EQ((reencoded<Implicit<VEXASNAny, 3>>("8300")), "8300");
 }
 
 TEST(Any, WorksThroughTheSyntaxThatAHookChooses) {
