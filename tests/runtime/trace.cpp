@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 #include <gmock/gmock.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -129,6 +130,16 @@ TEST_F(Trace, RecordsThatMetAFailedLockAreWrittenLater) {
     EXPECT_EQ(readTrace(file).at(3).message, "waiting");
     close(writable);
     close(readOnly);
+}
+
+TEST_F(Trace, AFileThatCannotBeEmptiedGoesOnGrowing) {
+    const int fd = memfd_create("trace", MFD_ALLOW_SEALING);
+    ASSERT_EQ(fcntl(fd, F_ADD_SEALS, F_SEAL_SHRINK), 0);
+    std::filesystem::create_symlink("/proc/self/fd/" + std::to_string(fd), file);
+    ASSERT_TRUE(turnOn(VEX_TRACE_UNBUFFERED, 3000, 1));
+    EXPECT_TRUE(say(std::string(3000, 'x')) && say("last"));
+    EXPECT_EQ(readTrace(file).size(), 5U);
+    close(fd);
 }
 
 using TraceThreads = Trace;
