@@ -115,8 +115,12 @@ bool VEXASNComposite::is_complete() {
     return missing_ == 0 && (filled_ > 0 || emptyPermitted_);
 }
 
+// A deep check passes over OPTIONAL children. They are valid either way, and deriving their presence anew
+// would change what may be signed: it would drop an empty list that was read, or add one that was not.
 void VEXASNComposite::check_valid(bool deep) {
-    const auto isValid = [](const VEXASNObject* child) { return child->is_valid(true); };
+    const auto isValid = [](const VEXASNObject* child) {
+        return child->is_optional() || child->is_valid(true);
+    };
     if (deep)
         state_.countsStale = true;
     update_presence((!deep || std::all_of(children_.begin(), children_.end(), isValid)) && is_complete());
@@ -125,7 +129,8 @@ void VEXASNComposite::check_valid(bool deep) {
 bool VEXASNComposite::is_valid(bool deep) const {
     if (deep) {
         for (VEXASNObject* child : children_)
-            child->check_valid(true);
+            if (!child->is_optional())
+                child->check_valid(true);
         const_cast<VEXASNComposite*>(this)->check_valid(false);
     }
     return VEXASNObject::is_valid(deep);

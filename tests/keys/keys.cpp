@@ -100,6 +100,8 @@ TEST(PrivateKeyInfo, HasAttributesOnceTheyAreReadOrFilled) {
     VEXASNPrivateKeyInfo info;
     for (const std::string& encoding : {element("30", members + "a000"), element("30", members)})
         EXPECT_EQ(reencoded(info, encoding), encoding);
+    EXPECT_TRUE(info.is_valid(true));
+    EXPECT_FALSE(info.attributes.is_present());
 
     VEXASNAttribute& attribute = *info.attributes.inner.add_child();
     attribute.type.set_value(VEXASNOID::VALUE_PKCS9localKeyID);

@@ -69,6 +69,19 @@ TEST_F(Record, IsBuiltThroughItsAccessors) {
     }
 }
 
+TEST(RecordEntry, IsSelectedWithoutAChangeToWhatItHasRead) {
+    const std::string algorithm = "300506032b6570", time = element("17", hex(bytes("200101000000Z")));
+    const std::string members = "020107" + algorithm + "3000" + element("30", time + time) + "3000" +
+                                element("30", algorithm + "030200aa");
+    const std::string noExtensions = "a3023000";
+    const std::string certificate =
+        element("30", element("30", members + noExtensions) + algorithm + "030100");
+    VEXASNKeyRecordEntry entry;
+    ASSERT_EQ(decode(entry.certificate.inner, certificate), 0);
+    entry.select(VEXASNKeyRecordEntry::CERTIFICATE);
+    EXPECT_EQ(der(entry), element("a1", certificate));
+}
+
 TEST_F(Record, KeepsItsUserFields) {
     const std::string crl = hex(pki.crl("root"));
     VEXASNKeyRecord key;

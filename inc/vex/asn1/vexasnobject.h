@@ -108,7 +108,7 @@ public:
     /// True when there is a DEFAULT, and the object is absent or has the same content octets.
     virtual bool is_default_value() const;
     /// True when the object does not keep its parent from being present: it is present, OPTIONAL or has a
-    /// DEFAULT. With `deep` a composite derives its presence anew first.
+    /// DEFAULT. With `deep` a composite first derives anew its own presence and that of its mandatory parts.
     virtual bool is_valid(bool deep) const;
     virtual bool is_present() const { return state_.present; }
 
