@@ -242,8 +242,10 @@ int VEXASNComposite::delete_element(unsigned int index) {
 }
 
 void VEXASNComposite::delete_elements() {
-    for (VEXASNObject* element : children_)
-        delete element;
+    // Last to first, as members go. In the other order the allocator hands a long list's pages back to the
+    // system, and faulting them in again for the next one costs several times as much as decoding it.
+    for (unsigned int index = children_.size(); index > 0; --index)
+        delete get_child(index - 1);
     children_.clear();
     missing_ = filled_ = 0;
 }
