@@ -1,13 +1,20 @@
 #include <vex/keys/vexasntokenkeyrecord.h>
 
+#include <vex/asn1/vexasncharstring.h>
+#include <vex/asn1/vexasnoid.h>
 #include <vex/asn1/vexasnstatus.h>
 #include <vex/x509/vexasnutility.h>
 
 #include <cstdint>
 #include <ostream>
 #include <string>
+#include <utility>
+
+#include "x509/nametext.h"
 
 namespace {
+
+constexpr char replacement = '?';
 
 VEXASNCBuffer octetsOf(const VEXASNOctetString& member) {
     VEXASNCBuffer octets;
@@ -15,12 +22,19 @@ VEXASNCBuffer octetsOf(const VEXASNOctetString& member) {
     return octets;
 }
 
-/// The text of a name whose one common name is `value`. Every character is escaped, so none acts as syntax.
-std::string commonNameText(const VEXASNCBuffer& value) {
-    std::string text = "CN=";
-    for (const char c : value.chars().substr(0, value.chars().find('\0')))
-        text += {'\\', c};
-    return text;
+/// Whether a parse has given a name. Text such as "0=a" parses, but its type cannot be encoded.
+bool isName(int parseStatus, const VEXASNx500Name& name) {
+    return parseStatus == 0 && name.get_encoding() == 0;
+}
+
+/// No character of `text` acts as syntax here.
+void setOneCommonName(VEXASNx500Name& name, const VEXASNCBuffer& text) {
+    VEXASNDirectoryString string;
+    VEX_ASN_CHECK(string.set_value_IA5(vex::nativeTextToIA5(text.chars(), replacement, VEXASN_NORMAL), true));
+    name.empty();
+    VEXASNAVA& commonName = *name.add_child()->add_child();
+    commonName.type.set_value(VEXASNOID::VALUE_CommonName);
+    vex::copyInto(commonName.value, string);
 }
 
 /// The encoding of the name that `subject` stands for.
@@ -29,9 +43,10 @@ VEXBuffer normalizeSubjectName(const VEXBuffer& subject) {
     VEXASNCBuffer encoding = subject.get();
     if (name.read(encoding) == 0)
         return subject;
-    // Text such as "0=a" parses, but its type is no identifier that could be written.
-    if (name.set_value_IA5(subject.get()) != 0 || name.get_encoding() != 0)
-        VEX_ASN_CHECK(name.set_value_C(commonNameText(subject.get()).c_str(), '?'));
+    const std::string withKeyword = "CN=" + std::string(subject.get().chars());
+    if (!isName(name.set_value_IA5(subject.get()), name) &&
+        !isName(name.set_value_C(withKeyword.c_str(), replacement), name))
+        setOneCommonName(name, subject.get());
     return VEXASNUtility::getDEREncoding(name);
 }
 
@@ -56,11 +71,14 @@ VEXASNTokenKeyRecord::VEXASNTokenKeyRecord(const VEXString& tokenLabel, const VE
 }
 
 VEXBuffer VEXASNTokenKeyRecord::getBuffer() const {
-    return VEXASNUtility::getDEREncoding(*this);
+    VEXASNBuffer der;
+    VEX_ASN_CHECK(write(der));
+    return {std::move(der)};
 }
 
 void VEXASNTokenKeyRecord::setBuffer(const VEXBuffer& der) {
-    VEXASNUtility::setDEREncoding(der.get(), *this);
+    VEXASNCBuffer in = der.get();
+    VEX_ASN_CHECK(read(in));
 }
 
 VEXBuffer VEXASNTokenKeyRecord::getObjectId() const {

@@ -115,6 +115,8 @@ TEST(TokenKeyRecord, HasOneEncodingUnderBothNames) {
 TEST(TokenKeyRecord, TakesASubjectAsEncodingAsNameTextOrAsOneCommonName) {
     const std::pair<std::string, const char*> cases[] = {
         {"/O=Example/CN=Alice", "CN=Alice,O=Example"},
+        {"Alice/O=Example", "O=Example,CN=Alice"},
+        {R"( a\/b )", "CN=a/b"},
         {"", ","},
     };
     for (const auto& [subject, shown] : cases) {
@@ -124,12 +126,12 @@ TEST(TokenKeyRecord, TakesASubjectAsEncodingAsNameTextOrAsOneCommonName) {
     }
 
     const std::pair<std::string, std::string> values[] = {
-        {"Alice", "Alice"}, {"a/b", "a/b"},     {"0=a", "0=a"}, {"a/O=b", "a/O=b"}, {"a, b", "a, b"},
-        {"#0500", "#0500"}, {"\"a\\", "\"a\\"}, {" a ", " a "}, {"Zo\xeb", "Zo?"},  {"a\0b"s, "a"}};
+        {"Alice", "Alice"}, {"a/b", "a/b"},        {"0=a", "0=a"},    {"a/0=b", "a/0=b"}, {"a, b", "a, b"},
+        {"\"a\\", "\"a\\"}, {" a/\xeb ", " a/? "}, {"Zo\xeb", "Zo?"}, {"a\0b"s, "a"},     {"\0b"s, "\0b"s}};
     VEXPKCS11ASNKeyRecord key;
     for (const auto& [subject, value] : values) {
         VEXASNDirectoryString string;
-        ASSERT_EQ(string.set_value_C(value.c_str()), 0);
+        ASSERT_EQ(string.set_value_IA5(VEXASNCBuffer(value), true), 0);
         key.setSubjectName(bytes(subject));
         EXPECT_EQ(hex(key.getSubjectName()), commonName(der(string))) << subject;
     }

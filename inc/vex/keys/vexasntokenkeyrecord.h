@@ -42,8 +42,9 @@ public:
 
     /// The DER of the subject of the key's certificate.
     VEXBuffer getSubjectName() const;
-    /// Takes an encoded name, or name text in the slash form ("/O=Example/CN=Alice"). Any other text becomes,
-    /// up to its first NUL, the value of one common name, with '?' for each character outside ASCII.
+    /// Takes an encoded name, or name text in the slash form ("/O=Example/CN=Alice"). Other text is tried, up
+    /// to its first NUL, with "CN=" in front ("Alice/O=Example"); failing that, all of it becomes the value
+    /// of one common name ("a/b"). These two have '?' for each character outside ASCII.
     void setSubjectName(const VEXBuffer& subject);
 
     /// Writes one line for each member, and flushes.
