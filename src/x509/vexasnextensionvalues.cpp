@@ -1,5 +1,15 @@
 #include <vex/x509/vexasnextensionvalues.h>
 
+namespace {
+
+/// A structure knows only that it is incomplete. This says why, when `name` is the reason.
+int explained(int status, const VEXASNGeneralName& name) {
+    const bool unselected = name.selected() == VEXASNChoice::noSelection;
+    return status == ASN_VALUE_NOT_SET && unselected ? ASN_NO_SELECTION : status;
+}
+
+}  // namespace
+
 VEXASNXAuthorityKeyID::VEXASNXAuthorityKeyID(VEXASNSecurityType security) : VEXASNSequence(security) {
     keyIdentifier.set_optional(true);
     authorityCertIssuer.set_optional(true);
@@ -26,6 +36,10 @@ VEXASNGeneralSubtree::VEXASNGeneralSubtree(VEXASNSecurityType security) : VEXASN
     register_children({&base, &minimum, &maximum});
 }
 
+int VEXASNGeneralSubtree::write(VEXASNBuffer& out) const {
+    return explained(VEXASNSequence::write(out), base);
+}
+
 VEXASNXNameConstraints::VEXASNXNameConstraints(VEXASNSecurityType security) : VEXASNSequence(security) {
     permittedSubtrees.set_optional(true);
     excludedSubtrees.set_optional(true);
@@ -40,4 +54,9 @@ VEXASNXPolicyConstraints::VEXASNXPolicyConstraints(VEXASNSecurityType security) 
 
 VEXASNAccessDescription::VEXASNAccessDescription(VEXASNSecurityType security) : VEXASNSequence(security) {
     register_children({&accessMethod, &accessLocation});
+}
+
+int VEXASNAccessDescription::write(VEXASNBuffer& out) const {
+    const int status = VEXASNSequence::write(out);
+    return accessMethod.is_present() ? explained(status, accessLocation) : status;
 }

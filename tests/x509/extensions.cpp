@@ -164,6 +164,16 @@ TEST(Extensions, WriteNoListThatHasNoElements) {
     EXPECT_EQ(der(policy), "30060604551d2000");
 }
 
+TEST(Extensions, SayWhenTheirNameHasNoSelection) {
+    EXPECT_EQ(der(VEXASNGeneralSubtree()), failure(ASN_NO_SELECTION));
+    VEXASNAccessDescription access;
+    EXPECT_EQ(der(access), failure(ASN_VALUE_NOT_SET));
+    access.accessMethod.set_value(VEXASNOID::VALUE_PKIX_AD_OCSP);
+    EXPECT_EQ(der(access), failure(ASN_NO_SELECTION));
+    access.accessLocation.select(VEXASNGeneralName::DNS_NAME);
+    EXPECT_EQ(der(access), failure(ASN_VALUE_NOT_SET));
+}
+
 TEST(Extensions, NameConstraintsBuiltMemberByMemberAreWhatOpensslWrites) {
     VEXASNXNameConstraints constraints;
     auto& permitted = constraints.permittedSubtrees.inner.add_child()->base;

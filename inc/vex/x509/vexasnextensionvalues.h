@@ -50,6 +50,9 @@ class VEXASNGeneralSubtree : public VEXASNSequence {
 public:
     explicit VEXASNGeneralSubtree(VEXASNSecurityType security = VEXASN_NORMAL);
 
+    /// ASN_NO_SELECTION while `base` has none.
+    int write(VEXASNBuffer& out) const override;
+
     VEXASNGeneralName base;
     VEXASNImplicit<VEXASNInteger, VEXASN_CONTEXT, 0> minimum;  ///< DEFAULT 0
     VEXASNImplicit<VEXASNInteger, VEXASN_CONTEXT, 1> maximum;  ///< OPTIONAL
@@ -85,6 +88,9 @@ public:
 class VEXASNAccessDescription : public VEXASNSequence {
 public:
     explicit VEXASNAccessDescription(VEXASNSecurityType security = VEXASN_NORMAL);
+
+    /// ASN_NO_SELECTION when all that is missing is the selection of `accessLocation`.
+    int write(VEXASNBuffer& out) const override;
 
     VEXASNObjectID accessMethod;
     VEXASNGeneralName accessLocation;
