@@ -35,7 +35,7 @@ protected:
 };
 
 TEST_F(Trace, WritesRecordsBetweenItsOwnNotices) {
-    EXPECT_EQ(trace.getFileName(), "/tmp/vexpak.trace");
+    EXPECT_EQ(VEXTrace().getFileName(), "/tmp/vexpak.trace");
     EXPECT_FALSE(say("off"));
     ASSERT_TRUE(turnOn(0, VEXTrace::defaultFileSize, 5000));
     EXPECT_EQ(trace.getFileCount(), 1000U);
