@@ -1,9 +1,9 @@
 #include "crls.h"
 
-#include <iterator>
-#include <set>
+#include <map>
 
 #include "distributionpoints.h"
+#include "latest.h"
 
 namespace validator {
 namespace {
@@ -14,11 +14,9 @@ void freeCrlStack(STACK_OF(X509_CRL) * stack) {
 
 using CrlStack = ossl::Owned<STACK_OF(X509_CRL), freeCrlStack>;
 
-// libcrypto takes the first delta CRL that fits its base.
+// libcrypto takes the first delta CRL that fits its base, and the first of the bases of one second.
 CrlStack newestFirst(Crls crls) {
-    std::stable_sort(crls.begin(), crls.end(), [](const X509_CRL* a, const X509_CRL* b) {
-        return ASN1_TIME_compare(X509_CRL_get0_lastUpdate(a), X509_CRL_get0_lastUpdate(b)) > 0;
-    });
+    std::stable_sort(crls.begin(), crls.end(), isNewer);
     CrlStack stack(require(sk_X509_CRL_new_null()));
     for (X509_CRL* crl : crls)
         require(sk_X509_CRL_push(stack.get(), crl));
@@ -29,10 +27,22 @@ bool isDelta(const X509_CRL* crl) {
     return X509_CRL_get_ext_by_NID(crl, NID_delta_crl, -1) >= 0;
 }
 
-bool isDeltaForSomeReasons(const X509_CRL* crl) {
+bool isForSomeReasons(const X509_CRL* crl) {
     const ossl::Owned<ISSUING_DIST_POINT, ISSUING_DIST_POINT_free> scope(static_cast<ISSUING_DIST_POINT*>(
         X509_CRL_get_ext_d2i(crl, NID_issuing_distribution_point, nullptr, nullptr)));
-    return isDelta(crl) && scope && scope->onlysomereasons;
+    return scope && scope->onlysomereasons;
+}
+
+bool isCurrent(const X509_CRL* crl) {
+    const ASN1_TIME* nextUpdate = X509_CRL_get0_nextUpdate(crl);
+    return X509_cmp_current_time(X509_CRL_get0_lastUpdate(crl)) < 0 &&
+           (!nextUpdate || X509_cmp_current_time(nextUpdate) > 0);
+}
+
+// libcrypto takes a delta CRL that covers only some reasons for a complete one, and lets one that is out of
+// date lift a hold. Either would pass what its base revokes.
+bool wouldMislead(const X509_CRL* crl) {
+    return isDelta(crl) && (isForSomeReasons(crl) || !isCurrent(crl));
 }
 
 // One run of libcrypto's CRL processing (RFC 5280, 6.3) for the first certificate of a path. Calling that
@@ -96,6 +106,10 @@ public:
         for (const VEXString& uri : points_.uris())
             if (!best_.verdict.isConclusive())
                 attemptDistributionPoint(uri);
+        // libcrypto reads only the list that suits it best, and a delta only if a freshestCRL extension leads
+        // to it. What it has passed over may count against the certificate, though never for it.
+        if (best_.verdict.passed() && isListedInLatest(path_[0], known_, signers()))
+            return {revoked(path_[0]), {}};
         return best_;
     }
 
@@ -104,6 +118,13 @@ private:
         std::vector<const X509_NAME*> names = points_.issuers();
         names.push_back(X509_get_issuer_name(path_[0]));
         return names;
+    }
+
+    Certificates signers() const {
+        Certificates verified(path_.begin() + 1, path_.end());
+        for (const Certificates& signerPath : best_.signerPaths)
+            verified.push_back(signerPath[0]);
+        return verified;
     }
 
     void gatherSigners() {
@@ -116,8 +137,7 @@ private:
         for (const auto& names : {crlIssuers(), points_.entries()})
             for (const X509_NAME* name : names)
                 include(found, (sources_.*query)(name));
-        include(known_, found);
-        return found;
+        return learn(found);
     }
 
     // What is known so far stays in play: each list may cover only some of the reasons for revocation.
@@ -125,48 +145,45 @@ private:
         const Crls found = sources_.crlsAt(uri);
         if (found.empty())
             return;
-        include(known_, found);
-        fetchDeltas(X509_get0_extensions(path_[0]));
-        // Only the issuer may send us to further addresses.
-        for (X509_CRL* crl : found)
-            if (X509_CRL_verify(crl, X509_get0_pubkey(path_[1])) > 0)
-                fetchDeltas(X509_CRL_get0_extensions(crl));
+        learn(found);
         attempt(known_);
     }
 
-    void fetchDeltas(const STACK_OF(X509_EXTENSION) * extensions) {
-        const DistributionPoints points(extensions, NID_freshest_crl);
-        for (const VEXString& uri : points.uris())
-            if (deltaUris_.insert(uri).second)
-                include(known_, sources_.crlsAt(uri));
+    // Adds the lists and their deltas (RFC 5280, 6.3.3 (a)) to what is known, and returns both.
+    Crls learn(const Crls& found) {
+        Crls all = found;
+        if (!found.empty())
+            addDeltas({X509_get0_extensions(path_[0]), NID_freshest_crl}, all);
+        for (X509_CRL* crl : found) {
+            const DistributionPoints freshest(X509_CRL_get0_extensions(crl), NID_freshest_crl);
+            // Only the issuer may send us to further addresses.
+            if (!freshest.uris().empty() && X509_CRL_verify(crl, X509_get0_pubkey(path_[1])) > 0)
+                addDeltas(freshest, all);
+        }
+        include(known_, all);
+        return all;
     }
 
-    // libcrypto takes a delta CRL that covers only some reasons for a complete one, and would pass whatever
-    // its base revokes. So such a list may count against the certificate, but never for it.
-    void attempt(const Crls& crls) {
-        Crls sound;
-        std::remove_copy_if(crls.begin(), crls.end(), std::back_inserter(sound), isDeltaForSomeReasons);
-        attemptPastForgeries(sound);
-        if (sound == crls)
-            return;
-        if (const Trial trial(path_, crls, pool_); trial.finding.verdict.saysRevoked())
-            keep(trial.finding);
+    void addDeltas(const DistributionPoints& points, Crls& crls) {
+        for (const VEXString& uri : points.uris()) {
+            const auto [deltas, isNew] = deltasByUri_.try_emplace(uri);
+            if (isNew)
+                deltas->second = sources_.crlsAt(uri);
+            include(crls, deltas->second);
+        }
     }
 
     // A forged list must not hide a genuine one. A bad delta is not set aside, though: its base would pass.
-    void attemptPastForgeries(Crls crls) {
+    void attempt(Crls crls) {
+        crls.erase(std::remove_if(crls.begin(), crls.end(), wouldMislead), crls.end());
         while (!crls.empty()) {
             const Trial trial(path_, crls, pool_);
-            keep(trial.finding);
+            if (trial.finding.verdict.outweighs(best_.verdict))
+                best_ = trial.finding;
             if (!trial.forged || isDelta(trial.forged))
                 return;
             crls.erase(std::find(crls.begin(), crls.end(), trial.forged));
         }
-    }
-
-    void keep(const CrlFinding& finding) {
-        if (finding.verdict.outweighs(best_.verdict))
-            best_ = finding;
     }
 
     const Certificates& path_;
@@ -174,7 +191,7 @@ private:
     Pool& pool_;
     const DistributionPoints points_;
     Crls known_;
-    std::set<VEXString> deltaUris_;
+    std::map<VEXString, Crls> deltasByUri_;
     CrlFinding best_{undetermined(path_[0], "no usable CRL"), {}};
 };
 

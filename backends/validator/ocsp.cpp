@@ -4,6 +4,8 @@
 
 #include <ctime>
 
+#include "crls.h"
+
 namespace validator {
 namespace {
 
@@ -54,6 +56,16 @@ bool isAuthentic(OCSP_BASICRESP* answer, const Certificates& path, const Pool& p
     return OCSP_basic_verify(answer, stackOf(path).get(), store.get(), OCSP_NOEXPLICIT) > 0;
 }
 
+// RFC 6960, 4.2.2.2.1. Many issuers publish nothing about their responders, so an open status does no harm.
+bool isFromRevokedDelegate(OCSP_BASICRESP* answer, Certificates path, Sources& sources, Pool& pool) {
+    X509* signer = nullptr;
+    require(OCSP_resp_get0_signer(answer, &signer, stackOf(path).get()));
+    if (signer == path[1] || X509_get_ext_by_NID(signer, NID_id_pkix_OCSP_noCheck, -1) >= 0)
+        return false;
+    path[0] = signer;
+    return checkByCrls(path, sources, pool).verdict.saysRevoked();
+}
+
 // RFC 6960, 3.2 (5) and (6). A time that cannot be read compares as -2.
 bool isFresh(const ASN1_TIME* thisUpdate, const ASN1_TIME* nextUpdate) {
     const std::time_t now = std::time(nullptr);
@@ -74,22 +86,22 @@ Verdict statusIn(OCSP_BASICRESP* answer, const Certificates& path) {
     if (!isFresh(thisUpdate, nextUpdate))
         return {good ? VEXVAL_ERR_OCSP_OLDBUTGOOD : VEXVAL_ERR_OCSP_OLDBUTREVOKED,
                 "OCSP answer is not current", path[0]};
-    return good ? Verdict() : Verdict{VEXVAL_ERR_REVOKED_CERT, "certificate revoked", path[0]};
+    return good ? Verdict() : revoked(path[0]);
 }
 
-Verdict ask(const VEXString& url, const Certificates& path, Sources& sources, const Pool& pool) {
+Verdict ask(const VEXString& url, const Certificates& path, Sources& sources, Pool& pool) {
     const std::optional<VEXBuffer> der = sources.askResponder(url, requestFor(path));
     const Answer answer = der ? successfulAnswerIn(*der) : nullptr;
     if (!answer)
         return undetermined(path[0], "OCSP responder gave no answer");
-    if (!isAuthentic(answer.get(), path, pool))
+    if (!isAuthentic(answer.get(), path, pool) || isFromRevokedDelegate(answer.get(), path, sources, pool))
         return undetermined(path[0], "OCSP answer is not signed by an authorised responder");
     return statusIn(answer.get(), path);
 }
 
 }  // namespace
 
-std::optional<Verdict> checkByOcsp(const Certificates& path, Sources& sources, const Pool& pool) {
+std::optional<Verdict> checkByOcsp(const Certificates& path, Sources& sources, Pool& pool) {
     if (!sources.hasOcspClient())
         return std::nullopt;
     std::optional<Verdict> verdict;

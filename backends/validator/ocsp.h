@@ -8,6 +8,6 @@ namespace validator {
 
 /// The status of the first certificate of a verified path, from the responders that it names (RFC 6960).
 /// Nothing when it names none, or there is no client to ask them with.
-std::optional<Verdict> checkByOcsp(const Certificates& path, Sources& sources, const Pool& pool);
+std::optional<Verdict> checkByOcsp(const Certificates& path, Sources& sources, Pool& pool);
 
 }  // namespace validator

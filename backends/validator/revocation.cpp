@@ -24,8 +24,8 @@ Verdict Revocation::check(const Certificates& path) {
 }
 
 Verdict Revocation::statusOfFirst(const Certificates& path) {
-    // A CRL's signer may be covered by that very CRL. While its status is being found, it counts as good.
-    const auto [known, isNew] = statuses_.try_emplace(path[0]);
+    // While a status is being found it counts as open, or a revoked signer could clear itself with a CRL.
+    const auto [known, isNew] = statuses_.try_emplace(path[0], undetermined(path[0], "vouches for itself"));
     Verdict& status = known->second;
     if (!isNew)
         return status;

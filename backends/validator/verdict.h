@@ -26,6 +26,10 @@ struct Verdict {
 /// The nearest of our codes to the error in a context that has failed; `otherwise` when none is near.
 Verdict failureOf(const X509_STORE_CTX* context, int otherwise);
 
+inline Verdict revoked(const X509* certificate) {
+    return {VEXVAL_ERR_REVOKED_CERT, "certificate revoked", certificate};
+}
+
 inline Verdict undetermined(const X509* certificate, const char* reason) {
     return {VEXVAL_ERR_REVOCATIONSTATUS_UNDETERMINED, reason, certificate};
 }

@@ -4,13 +4,13 @@ using namespace test;
 
 namespace {
 
-// The database holds the root, the CA and their CRLs.
 class KeyDatabaseThreads : public NativeValidator {
 protected:
-    void insertTrusted(VEXDataStore& store, const std::string& name) {
-        VEXCertItem item(pki.certificate(name), bytes(name));
-        item.setTrusted(true);
-        store.insertItem(item);
+    // A leaf below a new intermediate, which goes into the database.
+    VEXBuffer leafBelow(const std::string& name, const std::string& issuer,
+                        const std::string& extensions = caExtensions) {
+        authorities.push_back(pki.issue(name, issuer, {extensions}));
+        return pki.issue("leaf", name, {"subjectAltName=DNS:leaf.example"});
     }
 
     std::unique_ptr<VEXDBManager> newDatabase(const Ders& crls) {
@@ -19,13 +19,18 @@ protected:
             VEXDBManager::connectDB({"test", password.get(), VEXDBConnectInfo::CREATE,
                                      VEXDBConnectInfo::READ_WRITE, nullptr, pki.path("keys.db").c_str()}));
         VEXDBDataStore store(*database, password);
-        insertTrusted(store, "root");
-        insertTrusted(store, "ca");
+        for (std::size_t i = 0; i < authorities.size(); ++i) {
+            VEXCertItem item(authorities[i], bytes("authority " + std::to_string(i)));
+            item.setTrusted(true);
+            store.insertItem(item);
+        }
         for (std::size_t i = 0; i < crls.size(); ++i)
             store.insertItem(
                 VEXCrlItem(*vex::decoded<VEXASNCertificateList>(crls[i]), bytes(std::to_string(i))));
         return database;
     }
+
+    Ders authorities{root, ca};
 };
 
 TEST_F(KeyDatabaseThreads, ServesDuplicatesOfAValidatorListThroughTheCache) {
@@ -36,10 +41,24 @@ TEST_F(KeyDatabaseThreads, ServesDuplicatesOfAValidatorListThroughTheCache) {
     } cases[] = {
         {good, 0},
         {forged(good), VEXVAL_ERR_SIGNATURE_MISMATCH},
+        {pki.issue("expired", "ca", {"", -2 * days, -days}), VEXVAL_ERR_CERT_EXPIRED},
+        {pki.issue("early", "ca", {"", days, 2 * days}), VEXVAL_ERR_CERT_NOT_YET_VALID},
         {pki.issue("revoked", "ca"), VEXVAL_ERR_REVOKED_CERT},
+        {pki.issue("inDelta", "ca"), VEXVAL_ERR_REVOKED_CERT},
+        {leafBelow("revokedCa", "root"), VEXVAL_ERR_REVOKED_CERT},
+        {leafBelow("noCa", "root", "basicConstraints=CA:false"), VEXVAL_ERR_BASIC_CONTRAINTS_NOT_CA},
+        {leafBelow("last", "root", "basicConstraints=CA:true,pathlen:0"), VEXVAL_ERR_CRL_EXPIRED},
+        {leafBelow("beyond", "last"), VEXVAL_ERR_BASIC_CONSTRAINTS_PATHLENGTH_EXCEEEDED},
+        {leafBelow("narrow", "root", caExtensions + "nameConstraints=excluded;DNS:leaf.example"),
+         VEXVAL_ERR_NAME_EXCLUDED},
+        {leafBelow("forgedCrl", "root"), VEXVAL_ERR_SIGNATURE_MISMATCH},
+        {leafBelow("noCrl", "root"), VEXVAL_ERR_REVOCATIONSTATUS_UNDETERMINED},
         {pki.issueRoot("stranger"), VEXVAL_ERR_ROOT_NOT_TRUSTED},
     };
-    const auto database = newDatabase({pki.crl("root"), pki.crl("ca", {{"revoked"}})});
+    const auto database =
+        newDatabase({pki.crl("root", {{"revokedCa"}}), pki.crl("ca", {{"revoked"}}),
+                     pki.crl("ca", {{"inDelta"}, "deltaCRL=critical,ASN1:INTEGER:2"}),
+                     pki.crl("last", {{}, "", -2 * days, -days}), forged(pki.crl("forgedCrl"))});
     VEXDBTrustPoints trustPoints(*database);
     VEXDBDataSource content(*database);
     VEXCRLCacheManager cache(content, 0, 0);
@@ -55,7 +74,6 @@ TEST_F(KeyDatabaseThreads, ServesDuplicatesOfAValidatorListThroughTheCache) {
                 own->validateCertificate(*vex::decoded<VEXASNx509Certificate>(row.certificate), nullptr),
                 row.code);
     });
-    EXPECT_EQ(unchecked(), "");
 }
 
 }  // namespace

@@ -1,9 +1,9 @@
 #include <gmock/gmock.h>
 
 #include <algorithm>
-#include <optional>
 
 #include "fixture.h"
+#include "handmade.h"
 #include "support/web.h"
 
 #include <openssl/ocsp.h>
@@ -24,6 +24,10 @@ const std::string compromiseOnly = scope("onlysomereasons=keyCompromise,CACompro
 const std::string otherReasonsOnly = scope(
     "onlysomereasons=affiliationChanged,superseded,cessationOfOperation,"
     "certificateHold,privilegeWithdrawn,AACompromise");
+
+std::string deltaOver(int base) {
+    return "deltaCRL=critical,ASN1:INTEGER:" + std::to_string(base) + '\n';
+}
 
 class Revocation : public NativeValidator {
 protected:
@@ -93,8 +97,62 @@ TEST_F(Revocation, EachStateOfTheCrlsHasItsCode) {
 TEST_F(Revocation, TheNewestDeltaCounts) {
     const VEXBuffer leaf = pki.issue("leaf", "ca");
     const auto [base, older] = withDelta("http://unused.example/", {});
-    const VEXBuffer newer = pki.crl("ca", {{"leaf"}, "deltaCRL=critical,ASN1:INTEGER:2"});
+    const VEXBuffer newer = pki.crl("ca", {{"leaf"}, deltaOver(2)});
     EXPECT_EQ(validateWith({rootCrl, base, older, newer}, leaf), revoked);
+}
+
+TEST_F(Revocation, OfTwoListsOfOneSecondTheHigherNumberCounts) {
+    const VEXBuffer leaf = pki.issue("leaf", "ca"), first = pki.crl("ca");
+    const auto second = vex::decoded<VEXASNCertificateList>(pki.crl("ca"));
+    vex::copyInto(second->tbsCertList.thisUpdate,
+                  vex::decoded<VEXASNCertificateList>(first)->tbsCertList.thisUpdate);
+    const VEXBuffer listing =
+        withEntry(pki, VEXASNUtility::getDEREncoding(*second), "ca", "leaf", CRL_REASON_KEY_COMPROMISE);
+    EXPECT_EQ(validateWith({rootCrl, first, listing}, leaf), revoked);
+    EXPECT_EQ(validateWith({rootCrl, listing, first}, leaf), revoked);
+}
+
+TEST_F(Revocation, TheLatestListRevokesEvenIfNoOtherLeadsToIt) {
+    const VEXBuffer leaf = pki.issue("leaf", "ca");
+    const VEXBuffer base = pki.crl("ca", {{}, "", -3 * hours});
+    const VEXBuffer delta = pki.crl("ca", {{"leaf"}, deltaOver(2), -2 * hours}), later = pki.crl("ca");
+    const struct {
+        const char* what;
+        Ders crls;
+        int code;
+    } cases[] = {
+        {"no freshestCRL", {rootCrl, base, delta}, revoked},
+        {"its own base is missing", {rootCrl, base, pki.crl("ca", {{"leaf"}, deltaOver(4)})}, revoked},
+        {"complete, from a clock that is ahead",
+         {rootCrl, base, pki.crl("ca", {{"leaf"}, "", hours})},
+         revoked},
+        {"others only", {rootCrl, base, pki.crl("ca", {{"ca"}, deltaOver(2)})}, 0},
+        {"another issuer's", {rootCrl, base, pki.crl("root", {{"leaf"}, deltaOver(1)})}, 0},
+        {"forged", {rootCrl, base, forged(delta)}, 0},
+        {"overtaken", {rootCrl, base, delta, later}, 0},
+        {"overtaken by a forgery", {rootCrl, base, delta, forged(later)}, revoked},
+        {"a later one of another scope",
+         {rootCrl, base, delta, pki.crl("ca", {{}, compromiseOnly})},
+         revoked},
+    };
+    for (const auto& [what, crls, code] : cases)
+        EXPECT_EQ(validateWith(crls, leaf), code) << what;
+}
+
+TEST_F(Revocation, OnlyACurrentDeltaLiftsAHold) {
+    const VEXBuffer leaf = pki.issue("leaf", "ca");
+    const VEXBuffer base =
+        withEntry(pki, pki.crl("ca", {{}, "freshestCRL=URI:http://unused.example/", -days}), "ca", "leaf",
+                  CRL_REASON_CERTIFICATE_HOLD);
+    const struct {
+        long thisUpdate, nextUpdate;
+        int code;
+    } cases[] = {{-hours, hours, 0}, {-2 * hours, -hours, revoked}, {hours, days, revoked}};
+    for (const auto& [thisUpdate, nextUpdate, code] : cases) {
+        const VEXBuffer delta = withEntry(pki, pki.crl("ca", {{}, deltaOver(2), thisUpdate, nextUpdate}),
+                                          "ca", "leaf", CRL_REASON_REMOVE_FROM_CRL);
+        EXPECT_EQ(validateWith({rootCrl, base, delta}, leaf), code) << thisUpdate;
+    }
 }
 
 TEST_F(Revocation, ADeltaForSomeReasonsDoesNotStandInForItsBase) {
@@ -102,7 +160,7 @@ TEST_F(Revocation, ADeltaForSomeReasonsDoesNotStandInForItsBase) {
                     good = pki.issue("good", "ca");
     const VEXBuffer base =
         pki.crl("ca", {{"early"}, "freshestCRL=URI:http://unused.example/\n" + compromiseOnly, -days});
-    const VEXBuffer delta = pki.crl("ca", {{"late"}, "deltaCRL=critical,ASN1:INTEGER:2\n" + compromiseOnly});
+    const VEXBuffer delta = pki.crl("ca", {{"late"}, deltaOver(2) + compromiseOnly});
     const VEXBuffer rest = pki.crl("ca", {{}, otherReasonsOnly});
     EXPECT_EQ(validateWith({rootCrl, base, delta, rest}, early), revoked);
     EXPECT_EQ(validateWith({rootCrl, base, delta, rest}, late), revoked);
@@ -121,16 +179,29 @@ TEST_F(Revocation, AnIndirectCrlCountsWhileItsSignerIsGood) {
     EXPECT_EQ(validateWith({rootCrl, indirect}, leaf, {forged(signer)}), undetermined);
     EXPECT_EQ(validateWith({pki.crl("root", {{"signer"}}), indirect}, leaf, {signer}), undetermined);
 
+    const auto listing = [&](const VEXBuffer& crl, const std::string& issuer) {
+        return withEntry(pki, crl, "signer", "leaf", CRL_REASON_KEY_COMPROMISE, issuer);
+    };
+    const VEXBuffer delta = pki.crl("signer", {{}, deltaOver(2) + scope("indirectCRL=TRUE")});
+    EXPECT_EQ(validateWith({rootCrl, listing(indirect, "ca")}, leaf, {signer}), revoked);
+    EXPECT_EQ(validateWith({rootCrl, listing(indirect, "root")}, leaf, {signer}), 0);
+    EXPECT_EQ(validateWith({rootCrl, indirect, listing(delta, "ca")}, leaf, {signer}), revoked);
+
     use(inMemory({root}), inMemory({ca, signer}), {inMemory({}, {rootCrl, indirect})});
     EXPECT_EQ(validate(leaf), 0);
 }
 
-TEST_F(Revocation, ASignerMayBeCoveredByItsOwnCrl) {
-    const VEXBuffer signer = pki.issue("signer", "ca", {"keyUsage=cRLSign", -days, days, "/O=Test/CN=ca"});
-    const std::string keyId = "authorityKeyIdentifier=keyid";
+TEST_F(Revocation, ACrlSignerCannotVouchForItself) {
+    const std::string keyId = "authorityKeyIdentifier=keyid\n", point = "URI:http://unused.example/signers";
+    const VEXBuffer signer = pki.issue(
+        "signer", "ca", {"keyUsage=cRLSign\ncrlDistributionPoints=" + point, -days, days, "/O=Test/CN=ca"});
     const VEXBuffer leaf = pki.issue("leaf", "ca", {keyId});
     const VEXBuffer own = pki.crl("signer", {{}, keyId});
-    EXPECT_EQ(validateWith({rootCrl, own}, leaf, {signer}), 0);
+    const std::string signers = keyId + scope("fullname=" + point);
+    EXPECT_EQ(validateWith({rootCrl, own}, leaf, {signer}), undetermined);
+    EXPECT_EQ(validateWith({rootCrl, own, pki.crl("ca", {{}, signers})}, leaf, {signer}), 0);
+    EXPECT_EQ(validateWith({rootCrl, own, pki.crl("ca", {{"signer"}, signers})}, leaf, {signer}),
+              undetermined);
     EXPECT_EQ(validateWith({rootCrl, pki.crl("signer", {{"leaf"}, keyId})}, leaf, {signer}), revoked);
 }
 
@@ -204,6 +275,7 @@ TEST_F(Online, CrlsAndTheirDeltasAreFetchedWhenTheSourcesFallShort) {
         {{}, clean, 0},
         {{}, listing, revoked},
         {{}, base, revoked},
+        {{base}, clean, revoked},
         {{}, forged(clean), VEXVAL_ERR_SIGNATURE_MISMATCH},
         {{}, rootCrl, undetermined},
         {{}, bytes("<html>"), undetermined},
@@ -259,6 +331,14 @@ TEST_F(Online, AnOcspAnswerCountsOnlyFromTheIssuerOrItsDelegate) {
     EXPECT_EQ(validate(leaf), undetermined);
 }
 
+TEST_F(Online, ARevokedDelegateIsNotBelieved) {
+    const VEXBuffer leaf = pki.issue("leaf", "ca", {responder});
+    pki.issue("delegate", "ca", {"extendedKeyUsage=OCSPSigning"});
+    answerAs("delegate", {});
+    useClients({pki.crl("ca", {{"leaf", "delegate"}})});
+    EXPECT_EQ(validate(leaf), revoked);
+}
+
 TEST_F(Online, OcspComesBeforeCrlsWhichStandInForIt) {
     const VEXBuffer leaf = pki.issue("leaf", "ca", {responder});
     useClients({pki.crl("ca")});
@@ -267,7 +347,6 @@ TEST_F(Online, OcspComesBeforeCrlsWhichStandInForIt) {
     EXPECT_EQ(validate(leaf), revoked);
 }
 
-// `openssl ocsp` can only answer for the present, so these answers are made with libcrypto.
 class Replaying : public VEXOcspClient {
 public:
     explicit Replaying(const VEXBuffer& answer) : VEXOcspClient(maxPayload, true, timeout), answer_(answer) {}
@@ -279,37 +358,6 @@ public:
 private:
     VEXBuffer answer_;
 };
-
-template <class Object>
-using Owned = std::unique_ptr<Object, void (*)(Object*)>;
-
-template <class Object>
-Owned<Object> parse(const VEXBuffer& der, Object* (*fromDer)(Object**, const unsigned char**, long),
-                    void (*free)(Object*)) {
-    const unsigned char* start = der.getValue();
-    return {fromDer(nullptr, &start, static_cast<long>(der.getLength())), free};
-}
-
-VEXBuffer answerFromCa(const Pki& pki, const std::string& name, int status, long thisUpdate,
-                       std::optional<long> nextUpdate) {
-    const auto time = [](long offset) {
-        return Owned<ASN1_TIME>(X509_gmtime_adj(nullptr, offset), ASN1_TIME_free);
-    };
-    const auto issuer = parse(pki.certificate("ca"), d2i_X509, X509_free);
-    const auto subject = parse(pki.certificate(name), d2i_X509, X509_free);
-    const auto key = parse(pki.privateKey("ca"), d2i_AutoPrivateKey, EVP_PKEY_free);
-    const Owned<OCSP_CERTID> id(OCSP_cert_to_id(nullptr, subject.get(), issuer.get()), OCSP_CERTID_free);
-    const Owned<OCSP_BASICRESP> basic(OCSP_BASICRESP_new(), OCSP_BASICRESP_free);
-    OCSP_basic_add1_status(basic.get(), id.get(), status, OCSP_REVOKED_STATUS_NOSTATUS, time(-days).get(),
-                           time(thisUpdate).get(), nextUpdate ? time(*nextUpdate).get() : nullptr);
-    OCSP_basic_sign(basic.get(), issuer.get(), key.get(), EVP_sha256(), nullptr, OCSP_NOCERTS);
-    const Owned<OCSP_RESPONSE> response(OCSP_response_create(OCSP_RESPONSE_STATUS_SUCCESSFUL, basic.get()),
-                                        OCSP_RESPONSE_free);
-    VEXASNBuffer der;
-    unsigned char* end = der.grow(static_cast<unsigned long>(i2d_OCSP_RESPONSE(response.get(), nullptr)));
-    i2d_OCSP_RESPONSE(response.get(), &end);
-    return der;
-}
 
 TEST_F(Revocation, AnOcspAnswerMustBeCurrentAndAboutTheCertificate) {
     const VEXBuffer leaf = pki.issue("leaf", "ca", {"authorityInfoAccess=OCSP;URI:http://unused.example/"});

@@ -1,0 +1,56 @@
+#include "latest.h"
+
+namespace validator {
+namespace {
+
+using Number = ossl::Owned<ASN1_INTEGER, ASN1_INTEGER_free>;
+
+Number numberOf(const X509_CRL* crl) {
+    return Number(static_cast<ASN1_INTEGER*>(X509_CRL_get_ext_d2i(crl, NID_crl_number, nullptr, nullptr)));
+}
+
+// The value of the issuingDistributionPoint extension; empty for a list that covers everything.
+VEXASNCBuffer scopeOf(const X509_CRL* crl) {
+    const int position = X509_CRL_get_ext_by_NID(crl, NID_issuing_distribution_point, -1);
+    if (position < 0)
+        return {};
+    const ASN1_STRING* value = X509_EXTENSION_get_data(X509_CRL_get_ext(crl, position));
+    return {ASN1_STRING_get0_data(value), static_cast<unsigned long>(ASN1_STRING_length(value))};
+}
+
+bool supersedes(const X509_CRL* crl, const X509_CRL* other) {
+    return X509_NAME_cmp(X509_CRL_get_issuer(crl), X509_CRL_get_issuer(other)) == 0 &&
+           scopeOf(crl) == scopeOf(other) && isNewer(crl, other);
+}
+
+bool revokes(X509_CRL* crl, X509* certificate) {
+    constexpr int listed = 1;  // 2 is an entry that says removeFromCRL
+    return X509_CRL_get0_by_cert(crl, nullptr, certificate) == listed;
+}
+
+bool isSignedByOneOf(X509_CRL* crl, const Certificates& signers) {
+    return std::any_of(signers.begin(), signers.end(),
+                       [&](X509* signer) { return X509_CRL_verify(crl, X509_get0_pubkey(signer)) > 0; });
+}
+
+}  // namespace
+
+bool isNewer(const X509_CRL* crl, const X509_CRL* other) {
+    if (const int order = ASN1_TIME_compare(X509_CRL_get0_lastUpdate(crl), X509_CRL_get0_lastUpdate(other)))
+        return order > 0;
+    const Number number = numberOf(crl), otherNumber = numberOf(other);
+    return number && (!otherNumber || ASN1_INTEGER_cmp(number.get(), otherNumber.get()) > 0);
+}
+
+bool isListedInLatest(X509* certificate, const Crls& crls, const Certificates& signers) {
+    const auto isLatest = [&](const X509_CRL* crl) {
+        return std::none_of(crls.begin(), crls.end(), [&](X509_CRL* other) {
+            return supersedes(other, crl) && isSignedByOneOf(other, signers);
+        });
+    };
+    return std::any_of(crls.begin(), crls.end(), [&](X509_CRL* crl) {
+        return revokes(crl, certificate) && isSignedByOneOf(crl, signers) && isLatest(crl);
+    });
+}
+
+}  // namespace validator
