@@ -1,28 +1,9 @@
 #include "objects.h"
 
-#include <vex/asn1/vexasnheader.h>
 #include <vex/x509/vexasnutility.h>
 
 namespace validator {
 namespace {
-
-// The issuer may have signed an encoding that DER would not reproduce. But if the caller has changed a field
-// since, those bytes are another certificate's.
-VEXBuffer signedPartOf(const VEXASNTBSCertificate& tbs) {
-    VEXBuffer der = VEXASNUtility::getDEREncoding(tbs);
-    const VEXASNCBuffer& asRead = tbs.readEncoding;
-    if (asRead.empty() || asRead == der.get())
-        return der;
-    return VEXASNUtility::getDEREncoding(*vex::decoded<VEXASNTBSCertificate>(asRead)) == der ? asRead : der;
-}
-
-VEXBuffer sequenceOf(const VEXBuffer& content) {
-    VEXASNBuffer der;
-    VEXASNHeader{VEXASN_TAG_SEQUENCE, VEXASN_UNIVERSAL, true}.write_identifier(der);
-    VEXASNHeader::write_length(der, content.getLength());
-    der.append(content.get());
-    return der;
-}
 
 // The object is made first so that it belongs to our library context. A failed decoding frees it.
 template <class Owner, class Object>
@@ -59,13 +40,6 @@ Certificates elementsOf(const STACK_OF(X509) * stack) {
     for (int i = 0; i < sk_X509_num(stack); ++i)
         certificates.push_back(sk_X509_value(stack, i));
     return certificates;
-}
-
-VEXBuffer signedEncodingOf(const VEXASNx509Certificate& certificate) {
-    VEXBuffer content = signedPartOf(certificate.tbsCertificate);
-    content += VEXASNUtility::getDEREncoding(certificate.signatureAlgorithm);
-    content += VEXASNUtility::getDEREncoding(certificate.signatureValue);
-    return sequenceOf(content);
 }
 
 std::unique_ptr<VEXASNx509Certificate> toLibrary(const X509* certificate) {

@@ -46,9 +46,6 @@ VEXBuffer encode(const Object* object, int (*toDer)(const Object*, unsigned char
     return der;
 }
 
-/// With the signed part as it was read. Throws VEXASNException for a certificate that is incomplete.
-VEXBuffer signedEncodingOf(const VEXASNx509Certificate& certificate);
-
 /// Throw VEXASNException for what the library cannot read.
 std::unique_ptr<VEXASNx509Certificate> toLibrary(const X509* certificate);
 std::unique_ptr<VEXASNx500Name> toLibrary(const X509_NAME* name);

@@ -24,7 +24,7 @@ bool runAlike(const Certificates& chain, const Certificates& path) {
 
 Verdict Validation::ofCertificate(const VEXASNx509Certificate& certificate,
                                   const VEXASNCertificateContainer* further) {
-    X509* target = objects_.certificate(signedEncodingOf(certificate));
+    X509* target = objects_.certificate(certificate.getSignedEncoding());
     if (!target)
         return undecodable;
     Certificates offered = further ? decode(*further) : Certificates();
@@ -51,7 +51,7 @@ Verdict Validation::ofChain(const VEXASNCertificateContainer& certificates) {
 Certificates Validation::decode(const VEXASNCertificateContainer& certificates) {
     Certificates decoded;
     for (const VEXASNx509Certificate& certificate : certificates)
-        decoded.push_back(objects_.certificate(signedEncodingOf(certificate)));
+        decoded.push_back(objects_.certificate(certificate.getSignedEncoding()));
     return decoded;
 }
 

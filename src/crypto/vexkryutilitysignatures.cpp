@@ -76,13 +76,6 @@ VEXBuffer withExplicitDefaults(const VEXASNx509Certificate& certificate, Explici
     return VEXASNUtility::getDEREncoding(copy);
 }
 
-// A signature over the octets as read says nothing about values that were changed since.
-bool standsAsRead(const VEXASNTBSCertificate& signedPart) {
-    VEXASNTBSCertificate asRead;
-    VEXASNCBuffer octets = signedPart.readEncoding;
-    return asRead.read(octets) == 0 && VEXASNObject::compare(asRead, *vex::copyOf(signedPart)) == 0;
-}
-
 }  // namespace
 
 void VEXKRYUtility::signData(const VEXKRYKey& key, const VEXASNAlgorithmID& algorithm, const Bytes& data,
@@ -130,7 +123,7 @@ bool VEXKRYUtility::isSignedBy(const VEXASNx509Certificate& subject, const VEXAS
     return wasSigned(VEXASNUtility::getDEREncoding(signedPart).get()) ||
            wasSigned(withExplicitDefaults(subject, ALL_BUT_KEY_IDENTIFIERS).get()) ||
            wasSigned(withExplicitDefaults(subject, ALL_EXTENSIONS).get()) ||
-           (standsAsRead(signedPart) && wasSigned(signedPart.readEncoding));
+           wasSigned(signedPart.getSignedEncoding().get());
 }
 
 bool VEXKRYUtility::isSelfSigned(const VEXASNx509Certificate& certificate, const Factory* factory) {

@@ -3,7 +3,7 @@
 
 #include <memory>
 
-#include "validation/reportedname.h"
+#include "x509/reportedname.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <ctime>
 
-#include "validation/reportedname.h"
+#include "x509/reportedname.h"
 
 namespace {
 

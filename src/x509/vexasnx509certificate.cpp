@@ -1,5 +1,8 @@
 #include <vex/x509/vexasnx509certificate.h>
 
+#include <vex/asn1/vexasnheader.h>
+#include <vex/x509/vexasnutility.h>
+
 namespace {
 
 bool isVersion(long number) {
@@ -54,8 +57,29 @@ int VEXASNTBSCertificate::read(VEXASNCBuffer& in) {
     return readEncoding.append(start.first(start.size() - in.size()));
 }
 
+VEXBuffer VEXASNTBSCertificate::getSignedEncoding() const {
+    VEXBuffer der = VEXASNUtility::getDEREncoding(*this);
+    if (readEncoding.empty() || readEncoding == der.get())
+        return der;
+    const bool unchanged =
+        VEXASNUtility::getDEREncoding(*vex::decoded<VEXASNTBSCertificate>(readEncoding)) == der;
+    return unchanged ? VEXBuffer(readEncoding) : der;
+}
+
 VEXASNx509Certificate::VEXASNx509Certificate(VEXASNSecurityType security) : VEXASNSequence(security) {
     register_children({&tbsCertificate, &signatureAlgorithm, &signatureValue});
+}
+
+VEXBuffer VEXASNx509Certificate::getSignedEncoding() const {
+    VEXASNBuffer content;
+    tbsCertificate.getSignedEncoding().write(content);
+    VEX_ASN_CHECK(signatureAlgorithm.write(content));
+    VEX_ASN_CHECK(signatureValue.write(content));
+    VEXASNBuffer whole(content.security());
+    VEXASNHeader{VEXASN_TAG_SEQUENCE, VEXASN_UNIVERSAL, true}.write_identifier(whole);
+    VEXASNHeader::write_length(whole, content.size());
+    whole.append(content);
+    return whole;
 }
 
 VEXASNCertificatePair::VEXASNCertificatePair(VEXASNSecurityType security) : VEXASNSequence(security) {

@@ -29,8 +29,13 @@ public:
     /// codes of their own. WARNING: with neither source nor client, revocation is not checked. Either way
     /// each certificate left unchecked is added to the method's `unknownRevocationSubjectNames`.
     ///
-    /// A delta CRL counts when the certificate or the base CRL has a freshestCRL extension. It is fetched
-    /// only along with its base, and one that cannot be had is no failure (RFC 5280, 6.3.3).
+    /// Every delta CRL at hand can revoke. Only a current one that a freshestCRL extension leads to can lift
+    /// a hold. Those that such an extension names are fetched, but one that cannot be had is no failure. A
+    /// delegated OCSP responder is believed unless a CRL revokes it.
+    ///
+    /// A certificate's signed part is verified as it was read. Key databases keep DER, though, and so does a
+    /// VEXASNCertificateList: what an issuer signed in another form no longer verifies when it comes from
+    /// those.
     ///
     /// Throws VEXVAL_ERR_INVALID_IMPL_LIBRARY, or what VEXLibraryManager does.
     static VEXValidator* create(const VEXVALMethod::X509& method);

@@ -5,6 +5,7 @@
 #include <vex/asn1/vexasnobjectcontainer.h>
 #include <vex/asn1/vexasntagged.h>
 #include <vex/asn1/vexasntime.h>
+#include <vex/runtime/vexbuffer.h>
 #include <vex/x509/vexasnalgorithmid.h>
 #include <vex/x509/vexasnx500name.h>
 #include <vex/x509/vexasnx509extension.h>
@@ -45,6 +46,9 @@ public:
 
     /// Also fills `readEncoding`, or empties it on failure.
     int read(VEXASNCBuffer& in) override;
+    /// What the signature is over: `readEncoding` unless a value has been changed since, or else the DER.
+    /// Throws VEXASNException when a value is missing.
+    VEXBuffer getSignedEncoding() const;
 
     VEXASNVersion version;  ///< DEFAULT v1
     VEXASNInteger serialNumber;
@@ -66,6 +70,9 @@ public:
 class VEXASNx509Certificate : public VEXASNSequence {
 public:
     explicit VEXASNx509Certificate(VEXASNSecurityType security = VEXASN_NORMAL);
+
+    /// The whole certificate around `tbsCertificate.getSignedEncoding()`, so that the signature still holds.
+    VEXBuffer getSignedEncoding() const;
 
     VEXASNTBSCertificate tbsCertificate;
     VEXASNAlgorithmID signatureAlgorithm;

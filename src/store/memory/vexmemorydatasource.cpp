@@ -6,6 +6,8 @@
 
 #include <map>
 
+#include "x509/reportedname.h"
+
 namespace {
 
 const VEXASNx500Name& nameOf(const VEXASNx509Certificate& certificate) {
@@ -14,6 +16,14 @@ const VEXASNx500Name& nameOf(const VEXASNx509Certificate& certificate) {
 
 const VEXASNx500Name& nameOf(const VEXASNCertificateList& crl) {
     return crl.tbsCertList.issuer;
+}
+
+VEXBuffer encodingOf(const VEXASNx509Certificate& certificate) {
+    return certificate.getSignedEncoding();
+}
+
+VEXBuffer encodingOf(const VEXASNCertificateList& crl) {
+    return VEXASNUtility::getDEREncoding(crl);
 }
 
 /// The encodings of certificates or of CRLs, each under the encoding of its name. Answers are decoded afresh.
@@ -26,8 +36,7 @@ public:
         if (!elements)
             return;
         for (const Element& element : *elements)
-            entries_.emplace(VEXASNUtility::getDEREncoding(nameOf(element)),
-                             VEXASNUtility::getDEREncoding(element));
+            entries_.emplace(VEXASNUtility::getDEREncoding(nameOf(element)), encodingOf(element));
     }
 
     Answer encodedLike(const VEXASNx500Name& name) const {
@@ -67,19 +76,11 @@ bool isEmptyName(const VEXASNx500Name& name) {
     return name.get_value_UTF8(text) == 0 && text.size() <= 1;
 }
 
-VEXString traceTextOf(const VEXASNx500Name& name) {
-    try {
-        return VEXASNUtility::getRFC2253String(name, false, VEXASN_REP_UTF8);
-    } catch (const VEXException&) {
-        return "(Undecipherable)";
-    }
-}
-
 void traceName(const VEXDataSource& source, const char* activity, const VEXASNx500Name& name) noexcept {
     try {
         VEX_TRACE(VEX_COMPONENT_VALIDATION, VEX_LEVEL_DATA,
                   '\n' << source.getInstanceName() << " - " << activity << '\n'
-                       << traceTextOf(name) << '\n');
+                       << vex::reportedName(name, "(Undecipherable)") << '\n');
     } catch (...) {
         // The answer matters more than its trace.
     }
