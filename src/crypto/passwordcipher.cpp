@@ -105,9 +105,10 @@ VEXBuffer newSalt(const Factory* factory) {
 
 unsigned int iterationsOf(const VEXASNInteger& count) {
     long iterations = 0;
-    VEX_ASN_CHECK(count.get_value(iterations));
-    if (iterations < 0 || iterations > Utility::maxIterations)
+    const int status = count.get_value(iterations);
+    if (status == ASN_VALUE_OVERFLOW || iterations < 0 || iterations > Utility::maxIterations)
         throw VEXASNException(VEX_HERE, ASN_INVALID_VALUE);
+    VEX_ASN_CHECK(status);
     return static_cast<unsigned int>(iterations);
 }
 

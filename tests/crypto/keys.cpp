@@ -244,11 +244,9 @@ TEST_F(Pkcs8, RefusesUnknownSchemesAndHostileCounts) {
     });
     EXPECT_THAT(messages, testing::ElementsAre("INVALID_ALGORITHM 1.2.840.113549.1.12.1.4"));
 
-    const std::pair<const char*, int> counts[] = {
-        {"ff", ASN_INVALID_VALUE}, {"00989681", ASN_INVALID_VALUE}, {"0100000000", ASN_VALUE_OVERFLOW}};
-    for (const auto& [count, error] : counts) {
+    for (const char* count : {"ff", "00989681", "0100000000"}) {
         const VEXBuffer hostile = wrapped(element("30", "040100" + element("02", count)), plain);
-        EXPECT_ERROR(decrypt(hostile, abc), VEXASNException, error);
+        EXPECT_ERROR(decrypt(hostile, abc), VEXASNException, ASN_INVALID_VALUE);
     }
 }
 

@@ -142,7 +142,7 @@ TEST(ForgedPfx, TracesAMissingMac) {
 
 TEST(ForgedPfx, BoundsIterationCounts) {
     EXPECT_EQ(imported(fileOf(part(keyBag('1')), "00")), (Import{0, 0, "1"}));
-    for (const char* count : {"ff", "00989681", "7fffffff"}) {
+    for (const char* count : {"ff", "00989681", "7fffffff", "0100000001", "ff00000001"}) {
         EXPECT_EQ(imported(fileOf(part(keyBag('1')), count)), (Import{0, ASN_INVALID_VALUE})) << count;
         EXPECT_EQ(imported(fileOf(encryptedPart("00", count))), (Import{0, ASN_INVALID_VALUE})) << count;
     }
