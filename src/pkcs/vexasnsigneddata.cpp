@@ -17,3 +17,11 @@ VEXASNSignerInfos::~VEXASNSignerInfos() = default;
 
 VEXASNSignedData::VEXASNSignedData(VEXASNSecurityType security) : VEXASNSignedDataBase(security) {}
 VEXASNSignedData::~VEXASNSignedData() = default;
+
+// An implicit tag keeps an empty list that it has read, in case that was signed. No signature covers this
+// one.
+int VEXASNSignedData::decode_value(VEXASNCBuffer& in, unsigned long length) {
+    if (const int status = VEXASNSignedDataBase::decode_value(in, length))
+        return status;
+    return certificates.get_child_count() == 0 ? certificates.inner.empty() : 0;
+}

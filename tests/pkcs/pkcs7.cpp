@@ -193,6 +193,16 @@ TEST(Pkcs7, NewSignedDataDifferInWhatTheyPreset) {
     EXPECT_EQ(der(open), element("30", "0201013100300b" + dataType + "3100"));
 }
 
+TEST(Pkcs7, OnlyOpenSignedDataDropsAnEmptyCertificateList) {
+    const std::string head = "0201013100300b" + dataType;
+    const std::string withEmptyList = element("30", head + "a0003100");
+    EXPECT_EQ(reencoded<VEXASNPKCS7SignedData>(withEmptyList), withEmptyList);
+
+    VEXASNSignedData open;
+    EXPECT_EQ(reencoded(open, withEmptyList), element("30", head + "3100"));
+    EXPECT_FALSE(open.certificates.is_present());
+}
+
 TEST(Pkcs7, OpenSignedDataTakesAnyContentAndOneCrl) {
     Messages messages;
     VEXASNSignedData signedData;

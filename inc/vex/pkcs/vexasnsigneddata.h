@@ -39,7 +39,7 @@ public:
     ~VEXASNSignerInfos() override;
 };
 
-/// A signed data around content of any type. `certificates` is left out while it is empty.
+/// A signed data around content of any type. `certificates` is absent when it is new or reads as empty.
 ///
 /// `crls` is a single CRL under the implicit tag, where RFC 2315 has a set of them. A message that carries
 /// CRLs therefore passes neither from nor to standard software; VEXASNPKCS7SignedData is the class for that.
@@ -48,4 +48,6 @@ class VEXASNSignedData : public VEXASNSignedDataBase<VEXASNSignedDataContentInfo
 public:
     explicit VEXASNSignedData(VEXASNSecurityType security = VEXASN_NORMAL);
     ~VEXASNSignedData() override;
+
+    int decode_value(VEXASNCBuffer& in, unsigned long length) override;
 };
