@@ -64,12 +64,12 @@ protected:
 };
 
 /// The plain keys, and then the shrouded ones in the clear.
-Items allKeysOf(const VEXASNPFX& pfx) {
+Items allKeysOf(const VEXASNPFX& pfx, const VEXASNCBuffer& secret = VEXASNCBuffer(password)) {
     Items keys = plainKeysOf(pfx);
     for (const auto& [shrouded, name, id] : shroudedKeysOf(pfx)) {
         VEXASNPrivateKeyInfo key(VEXASN_SECURE);
         VEXKRYUtility::getPrivateKeyInfo(*vex::decoded<VEXASNEncryptedPrivateKeyInfo>(unhex(shrouded)),
-                                         VEXASNCBuffer(password), key);
+                                         secret, key);
         keys.emplace_back(der(key), name, id);
     }
     return keys;
@@ -156,6 +156,7 @@ TEST_F(Pfx, TakesOtherToolsPasswordsInBmpForm) {
         EXPECT_ERROR(pfx.decode(text.c_str(), file.get()), VEXASNException, ASN_INVALID_VALUE);
         EXPECT_EQ(pfx.decode(unhex(bmp), file.get(), tripleDes), 0);
         EXPECT_EQ(certificatesOf(pfx), allCertificates());
+        EXPECT_EQ(allKeysOf(pfx, unhex(bmp).get()), userKey());
     }
 }
 

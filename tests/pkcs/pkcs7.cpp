@@ -218,6 +218,19 @@ TEST(Pkcs7, OpenSignedDataTakesAnyContentAndOneCrl) {
     EXPECT_EQ(der(vex::copyOf(signedData)->crls.inner), crl);
 }
 
+TEST(Pkcs7, OpenSignedDataReadsStreamedContentThroughASyntaxObject) {
+    const VEXBuffer streamed = Messages().signedWith("-nodetach -stream");
+    const std::string head = "3080" + signedDataType + "a080", tail = "00000000", whole = hex(streamed);
+    const std::string inner = whole.substr(head.size(), whole.size() - head.size() - tail.size());
+
+    VEXASNOctetString content;
+    VEXASNSignedData signedData;
+    EXPECT_NE(decode(signedData, inner), 0);
+    signedData.contentInfo.content.inner.any.set_syntax(&content);
+    EXPECT_EQ(reencoded(signedData, inner), signedDataOf(streamed));
+    EXPECT_EQ(der(content), element("04", hex(bytes(letter))));
+}
+
 TEST(Pkcs7, SecureSettingReachesContentAndSigners) {
     VEXASNPKCS7 message(VEXASN_SECURE);
     EXPECT_EQ(message.content.inner.data.get_security(), VEXASN_SECURE);
