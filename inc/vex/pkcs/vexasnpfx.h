@@ -25,6 +25,7 @@ public:
 /// Passwords: text is widened byte by byte into a BMPString with a terminator, and empty or null text gives
 /// no bytes at all. Other tools decode UTF-8, and most give the empty password its terminator. For their
 /// files with such passwords use the overloads that take the BMPString form: big-endian UTF-16, then 00 00.
+/// VEXKRYUtility::getPrivateKeyInfo opens their triple DES keys with the same bytes.
 ///
 /// Failures are thrown as VEXASNException unless a member says that it returns them. The crypto provider's
 /// exceptions pass through. One thread at a time may use an object.
@@ -47,6 +48,9 @@ public:
     /// Throws what `validateVersion` and `validateMAC` give, and so ASN_INVALID_VALUE for a wrong password.
     /// Also throws that for an empty file or part and for an iteration count out of bounds, and the status of
     /// any structure or item that is malformed. What was imported before an exception stays in the lists.
+    ///
+    /// The bound is on each count, not on their sum. Only the MAC's is spent before the file is authentic,
+    /// but whoever knows the password can make every part take seconds.
     int decode(const char* password, const VEXASNCBuffer& der,
                VEXASNOID::Type type = VEXASNOID::TYPE_PKCS12pbeWithSHA1And128BitRC4);
     int decode(const VEXBuffer& bmpPassword, const VEXASNCBuffer& der, VEXASNOID::Type type);
@@ -56,7 +60,7 @@ public:
     ///
     /// Prefer TYPE_PKCS12pbeWithSHAAnd3KeyTripleDESCBC. The weaker TYPE_PKCS12pbeWithSHA1And128BitRC4 (also
     /// as TYPE_pkcs12OfflineTransportMode) and TYPE_PKCS12pbeWithSHAAnd40BitRC2CBC serve old readers. Any
-    /// other throws ASN_PKCS12_UNSUPPORTED_ALGORITHM, if there is something to encrypt.
+    /// other throws ASN_PKCS12_UNSUPPORTED_ALGORITHM, if there is something to encrypt. `out` becomes secure.
     int encode(const char* password, VEXASNBuffer& out,
                VEXASNOID::Type type = VEXASNOID::TYPE_PKCS12pbeWithSHA1And128BitRC4);
     int encode(const VEXBuffer& bmpPassword, VEXASNBuffer& out, VEXASNOID::Type type);
