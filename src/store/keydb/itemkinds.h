@@ -7,6 +7,8 @@
 #include <vex/store/keydb/vexdbutility.h>
 #include <vex/store/vexstoreiterator.h>
 
+#include <memory>
+
 namespace vex::keydb {
 
 struct Crls {
@@ -76,5 +78,13 @@ struct Requests {
         return VEXDBUtility::buildKeyCertReqItem(record, password.getPassword());
     }
 };
+
+/// Shows `visit` each record that a multi index finds in the table.
+template <class Table, class Visitor>
+void visitRecords(VEXDBManager& manager, int index, const VEXASNObject& value, Visitor visit) {
+    const std::unique_ptr<VEXASNObjectContainer> records((manager.*Table::findAll)(index, value));
+    for (unsigned int i = 0; records && i < records->size(); ++i)
+        visit(static_cast<typename Table::Record&>(*(*records)[i]));
+}
 
 }  // namespace vex::keydb

@@ -5,6 +5,11 @@
 #include <vex/x509/vexasnutility.h>
 
 #include "store/factorycopy.h"
+#include "store/keydb/itemkinds.h"
+
+using vex::keydb::Crls;
+using vex::keydb::KeyTable;
+using vex::keydb::visitRecords;
 
 namespace {
 
@@ -20,12 +25,10 @@ VEXASNCertificateContainer* trustedCertificates(VEXDBManager& manager, const VEX
     auto certificates = std::make_unique<VEXASNCertificateContainer>(VEX_OWNED);
     if (!manager.isKeyTableEnabled())
         return certificates.release();
-    const std::unique_ptr<VEXASNKeyRecordContainer> records(
-        manager.getKeyRecords(VEXDBManager::BY_NAME, subject));
-    for (const auto& record : *records) {
+    visitRecords<KeyTable>(manager, VEXDBManager::BY_NAME, subject, [&](const VEXASNKeyRecord& record) {
         if (isTrusted(record) && wanted(record.getCertificate()))
             certificates->push_back(vex::copyOf(record.getCertificate()).release());
-    }
+    });
     return certificates.release();
 }
 
@@ -55,10 +58,9 @@ VEXASNCRLContainer* VEXDBDataSource::getCRLs(const VEXASNx500Name& issuer) {
     auto crls = std::make_unique<VEXASNCRLContainer>(VEX_OWNED);
     if (!manager_->isCRLTableEnabled())
         return crls.release();
-    const std::unique_ptr<VEXASNCRLRecordContainer> records(
-        manager_->getCRLRecords(VEXDBManager::BY_NAME, issuer));
-    for (const auto& record : *records)
+    visitRecords<Crls>(*manager_, VEXDBManager::BY_NAME, issuer, [&](const VEXASNCRLRecord& record) {
         crls->push_back(vex::copyOf(record.crl).release());
+    });
     return crls.release();
 }
 

@@ -71,27 +71,23 @@ typename Kind::Item* findItem(VEXDBManager& manager, Index index, const VEXASNOb
 }
 
 template <class Kind, class Visitor>
-void visitRecords(VEXDBManager& manager, int index, const VEXASNObject& value, Visitor visit) {
-    const std::unique_ptr<VEXASNTemplateContainer<typename Kind::Record>> records(
-        (manager.*Kind::findAll)(index, value));
-    if (!records)
-        return;
-    for (const auto& record : *records) {
+void visitKind(VEXDBManager& manager, int index, const VEXASNObject& value, Visitor visit) {
+    vex::keydb::visitRecords<Kind>(manager, index, value, [&](const auto& record) {
         if (Kind::includes(record))
             visit(record);
-    }
+    });
 }
 
 template <class Kind, class Index, class Visitor>
 void visitMatches(VEXDBManager& manager, Index index, const VEXASNObject& value, Visitor visit) {
-    visitRecords<Kind>(manager, index, value, visit);
+    visitKind<Kind>(manager, index, value, visit);
 }
 
 // A back end need not index requests by subject.
 template <class Kind, class Visitor>
 void visitMatches(VEXDBManager& manager, VEXDataStore::KeyCertReqMultiIndex index, const VEXASNObject& value,
                   Visitor visit) {
-    visitRecords<Kind>(manager, VEXDBManager::ALL, value, [&](const VEXASNKeyPairRecord& record) {
+    visitKind<Kind>(manager, VEXDBManager::ALL, value, [&](const VEXASNKeyPairRecord& record) {
         const auto& subject = record.getKeyPair().certificationRequest.certificationRequestInfo.subject;
         if (index == VEXDataStore::KEYCERTREQ_ALL ||
             VEXASNx500Name::compare(subject, VEXDBUtility::downcastX500name(value)) == 0)

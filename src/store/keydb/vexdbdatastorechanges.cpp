@@ -2,6 +2,7 @@
 
 #include <vex/store/keydb/vexdbdatastore.h>
 
+#include <vex/asn1/vexasnprimitive.h>
 #include <vex/crypto/vexkryexception.h>
 #include <vex/runtime/vextrace.h>
 
@@ -51,13 +52,13 @@ bool certifies(const VEXCertItem& item, const VEXKeyCertReqItem& request) {
 }
 
 // This works on records, since items would drop the user fields and the flags that they do not know.
+// They are all read first: an update may move a record, and an iterator then miss one or meet it twice.
 template <class Table>
 void reencryptTable(VEXDBManager& manager, const VEXBuffer& oldPassword, const VEXBuffer& newPassword) {
-    const std::unique_ptr<VEXDBIterator> cursor((manager.*Table::iterate)());
-    while (const std::unique_ptr<typename Table::Record> record{(manager.*Table::next)(*cursor)}) {
-        if (vex::reencryptKey(record->entry, oldPassword, newPassword) && !(manager.*Table::update)(*record))
+    vex::keydb::visitRecords<Table>(manager, VEXDBManager::ALL, VEXASNNull(), [&](auto& record) {
+        if (vex::reencryptKey(record.entry, oldPassword, newPassword) && !(manager.*Table::update)(record))
             throw VEXDBException(VEX_HERE, VEXDB_ERR_UPDATE_RECORD_FAILED);
-    }
+    });
 }
 
 }  // namespace

@@ -4,6 +4,20 @@
 
 #include "runtime/plugin.h"
 
+namespace {
+
+template <class Erase, class Insert, class Record>
+int reinsert(VEXDBManager& manager, Erase erase, Insert insert, const Record& record) {
+    return manager.atomically([&] {
+        const int found = (manager.*erase)(VEXDBManager::BY_LABEL, record.label);
+        if (found)
+            (manager.*insert)(record);
+        return found;
+    });
+}
+
+}  // namespace
+
 VEXDBIterator::~VEXDBIterator() = default;
 
 VEXDBManager::~VEXDBManager() = default;
@@ -14,3 +28,13 @@ VEXDBManager* VEXDBManager::connectDB(const VEXDBConnectInfo::FILE& info) {
     return vex::connectPlugin<VEXDBManager, VEXDBException>(
         backEnd, &info, {VEXDB_ERR_INVALID_IMPL_LIBRARY, backEnd, "connect failed"});
 }
+
+int VEXDBManager::updateKeyRecord(const VEXASNKeyRecord& record) {
+    return reinsert(*this, &VEXDBManager::deleteKeyRecord, &VEXDBManager::insertKeyRecord, record);
+}
+
+int VEXDBManager::updateKeyPairRecord(const VEXASNKeyPairRecord& record) {
+    return reinsert(*this, &VEXDBManager::deleteKeyPairRecord, &VEXDBManager::insertKeyPairRecord, record);
+}
+
+void VEXDBManager::refuseStalePassword(const VEXASNCBuffer&) {}

@@ -18,6 +18,7 @@ public:
 /// index outside its enumeration throws VEX_ERR_INVALID_ARGUMENT.
 ///
 /// Labels are visible ASCII. Certificates with and without keys share one set of unique values.
+/// Records are DER: a certificate or CRL in another encoding comes back as DER, and may then fail to verify.
 ///
 /// WARNING: private keys are encrypted by an old, weak scheme (see VEXDBUtility::buildASNRecord), and nothing
 /// else in the file is encrypted or authenticated. Guard the file, and use a long random password.

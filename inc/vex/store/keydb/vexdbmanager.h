@@ -3,6 +3,7 @@
 #include <vex/keys/vexasnkeyrecord.h>
 #include <vex/store/keydb/vexdbconnectinfo.h>
 #include <vex/store/keydb/vexdbexception.h>
+#include <vex/store/vexreserved.h>
 
 #include <type_traits>
 
@@ -73,51 +74,45 @@ public:
     virtual VEXASNKeyRecord* getKeyRecord(int index, const VEXASNObject& value) = 0;
     virtual VEXASNKeyPairRecord* getKeyPairRecord(int index, const VEXASNObject& value) = 0;
     virtual VEXASNCRLRecord* getCRLRecord(int index, const VEXASNObject& value) = 0;
-    /// By a MultiIndex. The container owns its records, and is empty when nothing matches.
-    virtual VEXASNKeyRecordContainer* getKeyRecords(int index, const VEXASNObject& value) = 0;
-    virtual VEXASNKeyPairRecordContainer* getKeyPairRecords(int index, const VEXASNObject& value) = 0;
-    virtual VEXASNCRLRecordContainer* getCRLRecords(int index, const VEXASNObject& value) = 0;
+    /// By a MultiIndex. The container owns its records, which are of the table's type, and is empty when
+    /// nothing matches.
+    virtual VEXASNObjectContainer* getKeyRecords(int index, const VEXASNObject& value) = 0;
+    virtual VEXASNObjectContainer* getKeyPairRecords(int index, const VEXASNObject& value) = 0;
+    virtual VEXASNObjectContainer* getCRLRecords(int index, const VEXASNObject& value) = 0;
 
-private:
-    virtual void reserved14() {}
-    virtual void reserved15() {}
-    virtual void reserved16() {}
-    virtual void reserved17() {}
-    virtual void reserved18() {}
-    virtual void reserved19() {}
+    VEX_RESERVED(14)
+    VEX_RESERVED(15)
+    VEX_RESERVED(16)
+    VEX_RESERVED(17)
+    VEX_RESERVED(18)
+    VEX_RESERVED(19)
 
-public:
     /// A value that a unique index holds already throws that index's VEXDB_ERR_DUP_UNIQUE_KEY_* code.
     virtual void insertKeyRecord(const VEXASNKeyRecord& record) = 0;
     virtual void insertKeyPairRecord(const VEXASNKeyPairRecord& record) = 0;
     virtual void insertCRLRecord(const VEXASNCRLRecord& record) = 0;
 
     /// Puts `record` in the place of the one with the same label; 0 when there is none. Fails as inserting
-    /// does.
-    virtual int updateKeyRecord(const VEXASNKeyRecord& record) = 0;
-    virtual int updateKeyPairRecord(const VEXASNKeyPairRecord& record) = 0;
+    /// does. Unless overridden, these delete and insert in one transaction, which moves the record to the
+    /// end.
+    virtual int updateKeyRecord(const VEXASNKeyRecord& record);
+    virtual int updateKeyPairRecord(const VEXASNKeyPairRecord& record);
 
-private:
-    virtual void reserved25() {}
+    VEX_RESERVED(25)
 
-public:
     /// By a UniqueIndex. 0 when nothing matches.
     virtual int deleteKeyRecord(int index, const VEXASNObject& value) = 0;
     virtual int deleteKeyPairRecord(int index, const VEXASNObject& value) = 0;
     virtual int deleteCRLRecord(int index, const VEXASNObject& value) = 0;
 
-private:
-    virtual void reserved29() {}
-    virtual void reserved30() {}
-    virtual void reserved31() {}
+    VEX_RESERVED(29)
+    VEX_RESERVED(30)
+    VEX_RESERVED(31)
 
-public:
     virtual bool isKeyTableEnabled() = 0;
 
-private:
-    virtual void reserved33() {}
+    VEX_RESERVED(33)
 
-public:
     virtual bool isCRLTableEnabled() = 0;
 
     /// The changes from here to the commit are made together or not at all, whatever becomes of the process,
@@ -131,15 +126,13 @@ public:
 
     /// For the writer of a private key to call first, in the same transaction. Throws
     /// VEXDB_ERR_INVALID_DB_PASSWORD when the database's password has been changed since this connection was
-    /// made, and `password` is not the new one.
-    virtual void refuseStalePassword(const VEXASNCBuffer& password) = 0;
+    /// made, and `password` is not the new one. A back end that cannot tell need not override it.
+    virtual void refuseStalePassword(const VEXASNCBuffer& password);
 
-private:
-    virtual void reserved39() {}
-    virtual void reserved40() {}
-    virtual void reserved41() {}
+    VEX_RESERVED(39)
+    VEX_RESERVED(40)
+    VEX_RESERVED(41)
 
-public:
     /// Changes the password that opens the database; a wrong `oldPassword` throws
     /// VEXDB_ERR_INVALID_DB_PASSWORD. The third argument has no meaning yet, and is 0.
     ///
@@ -150,11 +143,9 @@ public:
     /// The logical name of the connect info.
     virtual VEXString getLabel() = 0;
 
-private:
-    virtual void reserved44() {}
-    virtual void reserved45() {}
+    VEX_RESERVED(44)
+    VEX_RESERVED(45)
 
-public:
     VEX_ROOT_IDENTITY(VEXDBManager)
 
     /// Runs `change` in a transaction and returns its result. When anything throws, the change is undone.
