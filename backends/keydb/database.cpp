@@ -130,7 +130,13 @@ void Database::begin() {
 void Database::commit() {
     if (depth_ == 0)
         throw VEXDBException(VEX_HERE, VEX_ERR_INVALID_ARGUMENT, "There is no transaction to commit");
-    change(depth_ == 1 ? "COMMIT" : "RELEASE nested");
+    const bool wasOpen = isInTransaction();
+    try {
+        change(depth_ == 1 ? "COMMIT" : "RELEASE nested");
+    } catch (const VEXDBException&) {
+        if (!wasOpen || !onlyFolderFlushFailed())
+            throw;
+    }
     --depth_;
 }
 
@@ -143,6 +149,12 @@ void Database::rollback() noexcept {
 
 bool Database::isInTransaction() const {
     return sqlite3_get_autocommit(connection_.get()) == 0;
+}
+
+// The folder is flushed once the journal is gone, and so the change stands. To call that a failure would
+// leave the caller with a password that no longer opens the file.
+bool Database::onlyFolderFlushFailed() const {
+    return depth_ == 1 && sqlite3_extended_errcode(connection_.get()) == SQLITE_IOERR_DIR_FSYNC;
 }
 
 bool Database::attempt(const char* sql) noexcept {

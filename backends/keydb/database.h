@@ -55,6 +55,7 @@ public:
 
 private:
     bool isInTransaction() const;
+    bool onlyFolderFlushFailed() const;
     bool attempt(const char* sql) noexcept;
 
     std::unique_ptr<sqlite3, int (*)(sqlite3*)> connection_;

@@ -1,5 +1,6 @@
 #include "fixture.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -31,7 +32,18 @@ public:
         system->xSetSystemCall(system, "unlink", reinterpret_cast<sqlite3_syscall_ptr>(remove));
     }
 
+    /// For the rest of the process, folders cannot be flushed to the disk.
+    static void spoilFolders() {
+        sqlite3_vfs* system = sqlite3_vfs_find(nullptr);
+        system->xSetSystemCall(system, "openDirectory",
+                               reinterpret_cast<sqlite3_syscall_ptr>(openUnflushable));
+    }
+
 private:
+    static int openUnflushable(const char*, int* file) {
+        *file = open("/dev/null", O_RDONLY);
+        return SQLITE_OK;
+    }
     static bool strikes() {
         if (spared-- != 0)
             return false;
@@ -48,6 +60,19 @@ private:
     static inline int spared;
     static inline Blow blow;
 };
+
+TEST_F(BackEnd, PasswordThatHasChangedIsNotReportedAsUnchanged) {
+    store.insertItem(keyCertItem("root"));
+    ChildProcess change([&] {
+        VEXDBDataStore victim(*connect(path, password), password);
+        Saboteur::spoilFolders();
+        victim.setPassword(password, newPassword);
+        keysIn(victim);
+    });
+    EXPECT_EQ(change.wait(), 0);
+    VEXDBDataStore reopened(*connect(path, newPassword), newPassword);
+    EXPECT_THAT(keysIn(reopened), ElementsAre(pki.privateKey("root")));
+}
 
 class Accident : public KeyDbTest, public testing::WithParamInterface<Saboteur::Blow> {
 protected:
