@@ -124,9 +124,12 @@ KeyPlan planKey(const Session& session, const VEXKRYKey& key, const VEXASNTBSCer
     requireSameModulus(modulus, certificate);
     // The customary identifier, under which the certificates of one key share one object.
     const VEXBuffer id = VEXKRYUtility::digestData_SHA1(modulus.get());
-    if (findKey(session, id))
-        return {id, {}};
-    return {id, attributesOf(numbers, id, certificate.subject, label)};
+    const auto stored = findKey(session, id);
+    if (!stored)
+        return {id, attributesOf(numbers, id, certificate.subject, label)};
+    // Any tool can give any key this identifier, and the caller's key would then be dropped.
+    requireSameModulus(modulusOf(session, *stored), certificate);
+    return {id, {}};
 }
 
 }  // namespace p11

@@ -108,6 +108,18 @@ TEST_F(TokenStore, KeepsAKeyAsLongAsACertificateUsesIt) {
     EXPECT_TRUE(objectsOf(CKO_PRIVATE_KEY).empty() && store.isEmpty());
 }
 
+TEST_F(TokenStore, DoesNotMistakeAnotherKeyWithTheSameIdForTheOneGiven) {
+    store.insertItem(pair("alice"));
+    VEXBuffer id = VEXPKCS11ASNKeyRecord(storedPair("alice").getKey().getKeyBlob()).getObjectId();
+    store.updateItem(pair("alice"), pair("root"));
+    inSession([&](CK_SESSION_HANDLE session) {
+        CK_ATTRIBUTE attribute{CKA_ID, &id.getMutableReference(0), id.getLength()};
+        ASSERT_EQ(module.C_SetAttributeValue(session, objectsOf(CKO_PRIVATE_KEY).at(0), &attribute, 1),
+                  CKR_OK);
+    });
+    EXPECT_ERROR(store.insertItem(pair("alice")), VEXPKCS11Exception, VEXPKCS11_ERR_INVALID_KEY);
+}
+
 TEST_F(TokenStore, UpdatesAndDeletesCertificatesAndKeepsNoRequests) {
     store.insertItem(cert("root"));
     const VEXCertItem renamed(pki.certificate("root"), bytes("Wurzel \xc3\xa4"));
