@@ -17,14 +17,6 @@ std::vector<CK_ATTRIBUTE> templateOf(const Attributes& attributes) {
     return entries;
 }
 
-// The time taken does not tell how much of a guess was right.
-bool isSamePin(const VEXASNCBuffer& guess, const VEXASNCBuffer& pin) {
-    unsigned long difference = guess.size() ^ pin.size();
-    for (unsigned long i = 0; i < guess.size(); ++i)
-        difference |= static_cast<unsigned long>(guess[i] ^ pin[i]);
-    return difference == 0;
-}
-
 // A session can do nothing else until its search is ended.
 class Search {
 public:
@@ -74,7 +66,7 @@ void Session::login(const VEXBuffer& pin) {
     if (rv != CKR_USER_ALREADY_LOGGED_IN) {
         check(VEX_HERE, sessionFailed, "C_Login", rv);
         accepted = offered;
-    } else if (accepted && !isSamePin(pin.get(), accepted->getPassword().get())) {
+    } else if (accepted && !VEXASNCBuffer::isSameSecret(pin.get(), accepted->getPassword().get())) {
         throw VEXPKCS11Exception(VEX_HERE, VEXPKCS11_ERR_INVALID_PIN,
                                  "The token is logged in with another PIN");
     }

@@ -26,14 +26,6 @@ VEXKRYDigestAlgorithm* makeHash(const VEXASNObjectID& algorithm) {
     throw VEXASNException(VEX_HERE, ASN_INVALID_VALUE);
 }
 
-/// Looks at every byte, so that the time it takes does not tell a forger how many were right.
-bool isSameMAC(const VEXASNCBuffer& a, const VEXASNCBuffer& b) {
-    unsigned int difference = a.size() == b.size() ? 0 : 1;
-    for (unsigned long index = 0; index < a.size(); ++index)
-        difference |= a[index] ^ b[index];
-    return difference == 0;
-}
-
 }  // namespace
 
 VEXBuffer VEXASNPFX::computeP12Key(const VEXBuffer& bmpPassword, unsigned char id, int n) const {
@@ -59,7 +51,8 @@ int VEXASNPFX::validateMAC(const VEXBuffer& bmpPassword) const {
         !macData.mac.digestAlgorithm.algorithm.is_equal(VEXASNOID::VALUE_SHA1DigestAlgorithm))
         return ASN_WRONG_TYPE;
     const VEXBuffer computed = computeMAC(bmpPassword);
-    return isSameMAC(computed.get(), vex::viewOf(macData.mac.digest)) ? 0 : ASN_INVALID_VALUE;
+    return VEXASNCBuffer::isSameSecret(computed.get(), vex::viewOf(macData.mac.digest)) ? 0
+                                                                                        : ASN_INVALID_VALUE;
 }
 
 void VEXASNPFX::addMAC(const VEXBuffer& bmpPassword) {

@@ -37,6 +37,13 @@ void VEXASNCBuffer::isValid(const unsigned char* bytes, unsigned long count) con
         throw VEXASNException(VEX_HERE, ASN_NO_MEMORY, "isValid() failed bounds check");
 }
 
+bool VEXASNCBuffer::isSameSecret(const VEXASNCBuffer& a, const VEXASNCBuffer& b) {
+    unsigned long difference = a.size() ^ b.size();
+    for (unsigned long index = 0; index < a.size(); ++index)
+        difference |= static_cast<unsigned long>(a[index] ^ b[index]);
+    return difference == 0;
+}
+
 VEXASNBuffer::VEXASNBuffer(unsigned long capacity, VEXASNSecurityType security) : security_(security) {
     extend(capacity);
 }

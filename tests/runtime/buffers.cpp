@@ -29,6 +29,12 @@ TEST(View, NeverLeavesItsBytes) {
     EXPECT_TRUE(view.empty());
 }
 
+TEST(View, ASecretEqualsNeitherItsStartNorItselfPadded) {
+    EXPECT_TRUE(VEXASNCBuffer::isSameSecret(unhex("0102").get(), unhex("0102").get()));
+    for (const char* guess : {"", "01", "010200", "0103"})
+        EXPECT_FALSE(VEXASNCBuffer::isSameSecret(unhex(guess).get(), unhex("0102").get())) << guess;
+}
+
 TEST(GrowingBuffer, GrowsInStepsAndThenByDoubling) {
     EXPECT_EQ(VEXASNBuffer(0, VEXASN_NORMAL).capacity(), 64U);
     EXPECT_EQ(VEXASNBuffer(64, VEXASN_NORMAL).capacity(), 128U);

@@ -60,6 +60,8 @@ public:
             return a.size() < b.size() ? -1 : 1;
         return a.empty() ? 0 : std::memcmp(a.data(), b.data(), a.size());
     }
+    /// Equality for MACs and PINs: the time taken does not tell how much of a guess was right.
+    static bool isSameSecret(const VEXASNCBuffer& a, const VEXASNCBuffer& b);
 
 private:
     friend class VEXASNBuffer;
