@@ -89,6 +89,7 @@ TEST_F(ItemTest, RequestIsSignedAsOpensslSignsIt) {
     item.setPrivateKeyItem(item.getPublicKeyItem().getKey());
     EXPECT_ERROR(item.signCertificationRequest(), VEXKRYException, VEXKRY_ERR_INVALID_KEY);
     EXPECT_EQ(requestOf(item), pki.request("a"));
+    EXPECT_ERROR(item.setAlgorithmIdentifier(VEXASNOID::VALUE_RSA, -1), VEXASNException, ASN_INVALID_VALUE);
     EXPECT_ERROR(VEXKeyCertReqItem().getAlgorithmIdentifier(algorithm), VEXASNException, ASN_VALUE_NOT_SET);
 }
 
@@ -138,6 +139,7 @@ TEST(CrlItem, DumpShowsLongSerialNumbersAndSkipsBadTimes) {
 
     EXPECT_EQ(dumpWith(""), start);
     EXPECT_EQ(dumpWith(time("091301000000Z")), start + "   nextUpdate: \n");
+    EXPECT_EQ(dumpWith("3000"), start + "   0 revoked certs.\n");
     EXPECT_EQ(dumpWith(element("30", entry("1a") + entry("0102030405"))),
               start + "   2 revoked certs.\n    S#= 0x1a\n    S#= 0x0102030405\n");
 }

@@ -92,3 +92,20 @@ TEST(ConnectInfo, CopiesDeeplyAndForgetsAnEmptiedPassword) {
     EXPECT_EQ(copy->accessMode, Info::READ_ONLY);
     EXPECT_TRUE(copy->isKindOf("VEXDBConnectInfo::OBJECT"));
 }
+
+TEST(ConnectDB, ReportsABackEndThatGivesNoManager) {
+    const struct {
+        VEXLibraryManager::Entry entry;
+        const char* message;
+    } cases[] = {{nullptr, "vex7dbfl"}, {[](void*) -> void* { return nullptr; }, "connect failed"}};
+    for (const auto& row : cases) {
+        inChildProcess([&] {
+            using Info = VEXDBConnectInfo;
+            VEXLibraryManager::addLibEntry("vex7dbfl", row.entry);
+            const Info::FILE info("name", {}, Info::OPEN, Info::READ_ONLY, nullptr, "keys.db");
+            const VEXException failure = thrownBy<VEXDBException>([&] { VEXDBManager::connectDB(info); });
+            EXPECT_EQ(failure.getError(), VEXDB_ERR_INVALID_IMPL_LIBRARY);
+            EXPECT_EQ(failure.getMessage(), row.message);
+        });
+    }
+}

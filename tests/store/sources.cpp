@@ -52,6 +52,12 @@ TEST_F(MemorySource, FallsBackFromEncodingToComparison) {
     EXPECT_THAT(encodingsOf(VEXMemoryDataSource(nullptr, nullptr).getCRLs(*other)), IsEmpty());
 }
 
+TEST_F(MemorySource, EmptyNameFindsOnlyItsBearerIfThereIsOne) {
+    const VEXBuffer nameless = variantOf(first, 4, *vex::decoded<VEXASNx500Name>(unhex("3000")));
+    VEXMemoryDataSource source(containerOf<VEXASNCertificateContainer>({first, nameless}), nullptr);
+    EXPECT_THAT(encodingsOf(source.getCACertificates(VEXASNx500Name())), ElementsAre(nameless));
+}
+
 TEST_F(MemorySource, MappedOneAnswersExactNamesOnly) {
     const auto source = own(make<VEXDNMappedMemoryDataSource>().duplicate());
     EXPECT_THAT(encodingsOf(source->getUserCertificates(*name)), ElementsAre(second, first));
