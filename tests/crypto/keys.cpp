@@ -1,7 +1,5 @@
 // Keys, their conversions and sizes, passwords, and PKCS #8.
 
-#include <sstream>
-
 #include "crypto/fixtures.h"
 #include "support/freedmemory.h"
 #include "support/trace.h"
@@ -10,12 +8,6 @@ namespace test {
 namespace {
 
 using OID = VEXASNOID;
-
-std::string dumpOf(const Key& key) {
-    std::ostringstream out;
-    key.dump(out);
-    return out.str();
-}
 
 TEST(Key, DumpShowsNoSecret) {
     Key key(Key::TYPE_PUBLIC, Key::ALGORITHM_RSA, Key::FORMAT_CLEAR_BUFFER, unhex("01ab").get());

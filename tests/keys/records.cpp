@@ -95,12 +95,8 @@ TEST_F(Record, KeepsItsUserFields) {
     EXPECT_EQ(decode(key, record(alone, label + trusted + "3000 0500")), ASN_UNCONSUMED_DATA);
 }
 
-std::string commonName(const std::string& string) {
-    return element("30", element("31", element("30", "0603550403" + string)));
-}
-
 TEST(TokenKeyRecord, HasOneEncodingUnderBothNames) {
-    const VEXBuffer alice = unhex(commonName("1305416c696365"));
+    const VEXBuffer alice = unhex(nameWithCN("1305416c696365"));
     const std::string encoding = element("30", "04020102 0403546f6b 02020400" + hex(alice));
     EXPECT_EQ(hex(VEXPKCS11ASNKeyRecord("Tok", unhex("0102"), 1024, alice).getBuffer()), encoding);
 
@@ -133,7 +129,7 @@ TEST(TokenKeyRecord, TakesASubjectAsEncodingAsNameTextOrAsOneCommonName) {
         VEXASNDirectoryString string;
         ASSERT_EQ(string.set_value_IA5(VEXASNCBuffer(value), true), 0);
         key.setSubjectName(bytes(subject));
-        EXPECT_EQ(hex(key.getSubjectName()), commonName(der(string))) << subject;
+        EXPECT_EQ(hex(key.getSubjectName()), nameWithCN(der(string))) << subject;
     }
 }
 

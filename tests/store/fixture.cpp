@@ -7,8 +7,7 @@
 namespace test {
 
 std::unique_ptr<VEXASNx500Name> commonName(const std::string& tag, const std::string& text) {
-    const std::string attribute = element("30", "0603550403" + element(tag, hex(bytes(text))));
-    return vex::decoded<VEXASNx500Name>(unhex(element("30", element("31", attribute))));
+    return vex::decoded<VEXASNx500Name>(unhex(nameWithCN(element(tag, hex(bytes(text))))));
 }
 
 std::unique_ptr<VEXASNx509Certificate> parsed(const VEXBuffer& certificate) {

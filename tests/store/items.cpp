@@ -8,12 +8,6 @@ using testing::HasSubstr;
 
 namespace {
 
-std::string dumpOf(const VEXStoreItem& item) {
-    std::ostringstream out;
-    item.dump(out);
-    return out.str();
-}
-
 template <class Item>
 Item flagged(Item item) {
     item.setTrusted(true);

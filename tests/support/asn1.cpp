@@ -47,4 +47,12 @@ std::string element(std::string_view identifier, std::string_view content) {
     return std::string(identifier) + hex(length) + hex(octets);
 }
 
+std::string nameWithCN(const std::string& value) {
+    return element("30", element("31", element("30", "0603550403" + value)));
+}
+
+int sign(int order) {
+    return (order > 0) - (order < 0);
+}
+
 }  // namespace test

@@ -31,5 +31,10 @@ std::string reencoded(std::string_view hexDigits) {
 
 /// The hex of an element with this identifier and content, both in hex, and the shortest length.
 std::string element(std::string_view identifier, std::string_view content);
+/// The hex of an X.500 name whose only attribute is a common name with this encoded value, in hex.
+std::string nameWithCN(const std::string& value);
+
+/// The result of a `compare` as -1, 0 or 1.
+int sign(int order);
 
 }  // namespace test

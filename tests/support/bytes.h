@@ -3,6 +3,7 @@
 #include <vex/runtime/vexbuffer.h>
 
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <string_view>
 
@@ -18,6 +19,14 @@ VEXBuffer unhex(std::string_view digits);
 VEXBuffer bytes(std::string_view text);
 std::string text(const VEXASNCBuffer& bytes);
 std::string text(const VEXBuffer& bytes);
+
+/// What the object's `dump` writes.
+template <class Object>
+std::string dumpOf(const Object& object) {
+    std::ostringstream out;
+    object.dump(out);
+    return out.str();
+}
 
 }  // namespace test
 

@@ -13,12 +13,7 @@ std::string textual(const char* identifier, std::string_view text) {
 }
 
 std::string directory(std::string_view commonName) {
-    return element("a4",
-                   element("30", element("31", element("30", "0603550403" + textual("13", commonName)))));
-}
-
-int sign(int order) {
-    return (order > 0) - (order < 0);
+    return element("a4", nameWithCN(textual("13", commonName)));
 }
 
 TEST(GeneralName, HasEightForms) {

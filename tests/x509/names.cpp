@@ -41,10 +41,6 @@ VEXBuffer widened(std::string_view spelling, std::size_t unitSize) {
     return bytes(units);
 }
 
-int sign(int order) {
-    return (order > 0) - (order < 0);
-}
-
 template <class Node>
 void expectOrder(const std::string& a, const std::string& b, int order) {
     Node first;
