@@ -61,6 +61,10 @@ Calendar::Date Calendar::dateOf(long dayNumber) const {
     return {year, month, dayNumber - dayNumberOf({year, month, 0})};
 }
 
+long Calendar::daysIn(long year, long month) const {
+    return dayNumberOf({year, month, 0}) - dayNumberOf({year, month - 1, 0});
+}
+
 long Calendar::secondsOf(const std::tm& fields) const {
     const long day = dayNumberOf({long{fields.tm_year} + tmBaseYear, fields.tm_mon, fields.tm_mday - 1L});
     return day * secondsPerDay + secondsOfDay(fields.tm_hour, fields.tm_min, fields.tm_sec);

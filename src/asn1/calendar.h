@@ -37,6 +37,9 @@ public:
     std::tm fieldsOf(long seconds) const;
     VEXASNUTCDateTime dateTimeOf(long seconds) const;
 
+    /// The length of a month from 1 to 12.
+    long daysIn(long year, long month) const;
+
 private:
     struct Date {
         long year;

@@ -179,6 +179,12 @@ bool hasValidMonth(const VEXASNUTCDateTime& time) {
     return time.month >= 1 && time.month <= monthsPerYear;
 }
 
+bool exists(const VEXASNUTCDateTime& time) {
+    return hasValidMonth(time) && time.day >= 1 &&
+           time.day <= Calendar::gregorian.daysIn(time.year, time.month) && time.hour < hoursPerDay &&
+           time.minute < minutesPerHour && time.second <= secondsPerMinute;
+}
+
 long momentOf(const ZonedTime& time) {
     const long offset = time.zoneHours * secondsPerHour + time.zoneMinutes * secondsPerMinute;
     return Calendar::gregorian.secondsOf(time.fields) - offset;

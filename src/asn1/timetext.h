@@ -31,6 +31,9 @@ std::optional<std::string> formatUTCTime(const ZonedTime& time);
 std::optional<std::string> formatGeneralizedTime(const ZonedTime& time);
 
 bool hasValidMonth(const VEXASNUTCDateTime& time);
+/// Whether the fields name a moment of the calendar. ISO 8601 lets the last second of a minute be a leap
+/// second, which no calendar foretells, so second 60 passes.
+bool exists(const VEXASNUTCDateTime& time);
 
 /// Seconds since 1970 in UTC. A field or an offset outside its range moves the result by as much.
 long momentOf(const ZonedTime& time);

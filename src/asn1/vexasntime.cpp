@@ -29,7 +29,7 @@ int getTime(const VEXASNOctetString& object, const Syntax& syntax, ZonedTime& ti
     if (!parsed)
         return ASN_INVALID_ENCODING;
     time = *parsed;
-    return vex::hasValidMonth(time.fields) ? 0 : ASN_INVALID_VALUE;
+    return vex::exists(time.fields) ? 0 : ASN_INVALID_VALUE;
 }
 
 /// The arguments of `get_value`, from the year to the minutes of the zone.

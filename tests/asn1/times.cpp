@@ -2,8 +2,12 @@
 
 #include "support/system.h"
 
+#include <openssl/asn1.h>
+
 #include <climits>
 #include <cstdlib>
+#include <memory>
+#include <optional>
 
 using namespace test;
 
@@ -106,9 +110,16 @@ TEST(UTCTime, ReadsItsFourFormsAndNoOther) {
                                  {"5001020304Z", "1950 1 2 3 4 0 0 0 0"},
                                  {"9901020304+0530", "1999 1 2 3 4 0 0 5 30"},
                                  {"000102030405-0130", "2000 1 2 3 4 5 0 -1 -30"},
-                                 {"240199999999Z", "2024 1 99 99 99 99 0 0 0"},
+                                 {"240229235960Z", "2024 2 29 23 59 60 0 0 0"},
                                  {"241301000000Z", badValue},
-                                 {"240001000000Z", badValue}});
+                                 {"240001000000Z", badValue},
+                                 {"240100000000Z", badValue},
+                                 {"230229000000Z", badValue},
+                                 {"240431000000Z", badValue},
+                                 {"240101240000Z", badValue},
+                                 {"240101236000Z", badValue},
+                                 {"240101235961Z", badValue},
+                                 {"240199999999Z", badValue}});
     for (const char* input :
          {"", "2401011200", "240101120000", "24010112000Z", "240101120000z", "240101120000ZZ",
           "240101120000+01", "2401011200+01000", "24 101120000Z", "240101120000.5Z", "20240101120000Z"})
@@ -123,7 +134,11 @@ TEST(GeneralizedTime, ReadsFractionsAndZones) {
                                          {"20240102030405.1239", "2024 1 2 3 4 5 123 100 0"},
                                          {"20240102030405", "2024 1 2 3 4 5 0 100 0"},
                                          {"20240102030405-0030", "2024 1 2 3 4 5 0 0 -30"},
-                                         {"20241302030405Z", badValue}});
+                                         {"20000229030405Z", "2000 2 29 3 4 5 0 0 0"},
+                                         {"20241302030405Z", badValue},
+                                         {"21000229030405Z", badValue},
+                                         {"20240230030405", badValue},
+                                         {"20240102240000.5Z", badValue}});
     for (const char* input : {"", "202401011200Z", "20240101120000.", "20240101120000.Z",
                               "20240101120000.1234Z", "20240101120000.1+0100", "20240101120000.1+01",
                               "20240101120000+01", "20240101120000Z0", "202401011200000"})
@@ -180,11 +195,14 @@ TEST(Times, NormalizeToUTCOrStayAsTheyAre) {
                                       {"170101005960+0100", "161231235960Z"},
                                       {"491231233000-0100", badValue},
                                       {"240101000000+1500", badValue},
-                                      {"241301000000Z", badValue}});
+                                      {"241301000000Z", badValue},
+                                      {"240230000000Z", badValue},
+                                      {"240101006000+0100", badValue}});
     expectNormalForms<VEXASNGeneralizedTime>({{"21000301003000+0100", "21000228233000Z"},
                                               {"20240101120000,50Z", "20240101120000.5Z"},
                                               {"20240101120000", badValue},
-                                              {"20240001120000Z", badValue}});
+                                              {"20240001120000Z", badValue},
+                                              {"20230229233000-0100", badValue}});
 }
 
 TEST(MerinTime, AgreesWithTheCLibraryInAnyTimeZone) {
@@ -209,14 +227,11 @@ TEST(MerinTime, AgreesWithTheCLibraryInAnyTimeZone) {
 }
 
 TEST(MerinTime, GettersGiveTheMomentInUTC) {
-    const Recoding cases[] = {{"240101000000+0130", "20231231223000Z"},
-                              {"491231233000-0100", "20500101003000Z"},
-                              {"20240101120000.9Z", "20240101120000Z"},
-                              {"20240101120000", "20240101120000Z"},
-                              {"230230240000Z", "20230303000000Z"},
-                              {"240101000000+9900", badValue},
-                              {"249901000000Z", badValue},
-                              {"00000101000000+0100", badValue}};
+    const Recoding cases[] = {
+        {"240101000000+0130", "20231231223000Z"}, {"491231233000-0100", "20500101003000Z"},
+        {"20240101120000.9Z", "20240101120000Z"}, {"20240101120000", "20240101120000Z"},
+        {"240101000000+9900", badValue},          {"249901000000Z", badValue},
+        {"00000101000000+0100", badValue}};
     VEXASNMerinTime time;
     VEXASNGeneralizedTime general;
     EXPECT_EQ(time.get_value(general), ASN_INVALID_ENCODING);
@@ -230,6 +245,49 @@ TEST(MerinTime, GettersGiveTheMomentInUTC) {
     EXPECT_EQ(time.get_value(fields) | time.get_value(variant), 0);
     EXPECT_EQ(show(fields), "1970 1 2 0 0 0 0");
     EXPECT_EQ(VEXVariantTime::compare(variant, 86400L), 0);
+}
+
+/// The moment that libcrypto reads in `text`, taken as the type of the alternative that `time` holds; nothing
+/// when libcrypto finds no such moment.
+std::optional<long> libcryptoMomentOf(const VEXASNMerinTime& time, const std::string& text) {
+    const std::unique_ptr<ASN1_TIME, decltype(&ASN1_TIME_free)> theirs(ASN1_TIME_new(), ASN1_TIME_free);
+    const int set = time.selected() == VEXASNTime::UTC_TIME
+                        ? ASN1_UTCTIME_set_string(theirs.get(), text.c_str())
+                        : ASN1_GENERALIZEDTIME_set_string(theirs.get(), text.c_str());
+    std::tm fields{};
+    if (set != 1 || ASN1_TIME_to_tm(theirs.get(), &fields) != 1)
+        return std::nullopt;
+    return timegm(&fields);
+}
+
+/// The seconds since 1970 when every getter succeeds, or the status that all of them give.
+std::string momentOf(const VEXASNMerinTime& time) {
+    std::tm fields{};
+    VEXVariantTime variant(0L);
+    VEXASNGeneralizedTime general;
+    VEXASNUTCDateTime record{};
+    long seconds = 0;
+    const int statuses[] = {time.get_value(fields), time.get_value(variant), time.get_value(general),
+                            time.get_value(record), time.get_value(seconds)};
+    for (const int status : statuses)
+        if (status != statuses[0])
+            return "getters disagree";
+    return statuses[0] == 0 ? std::to_string(seconds) : failure(statuses[0]);
+}
+
+TEST(MerinTime, ReadsOnlyMomentsThatExist) {
+    // libcrypto also refuses a leap second, which ISO 8601 allows, so none is here.
+    const char* texts[] = {"240229235959Z",       "230228235959Z", "20000229120000Z", "240301003000+0100",
+                           "20240229233000-0100", "240230000000Z", "230229000000Z",   "21000229120000Z",
+                           "240431000000Z",       "240100000000Z", "240199995999Z",   "240101240000Z",
+                           "240101236000Z",       "240101235961Z", "20231231236000Z", "99991232000000Z"};
+    VEXASNMerinTime time;
+    for (const std::string text : texts) {
+        load(time, text);
+        EXPECT_EQ(after(0, time), text) << "read as it is written";
+        const auto expected = libcryptoMomentOf(time, text);
+        EXPECT_EQ(momentOf(time), expected ? std::to_string(*expected) : badValue) << text;
+    }
 }
 
 TEST(MerinTime, PicksItsFormByTheYear) {
@@ -335,8 +393,10 @@ TEST(UTCDateTime, ComparesNormalizedFields) {
 TEST(UTCDateTime, TakesAGeneralizedTimeAsWritten) {
     VEXASNGeneralizedTime time;
     EXPECT_EQ(show(vexasn_Gen2UTC(time)), "0 0 0 0 0 0 0");
+    readText(time, time.get_tag(), "20240229120060+0100");
+    EXPECT_EQ(show(vexasn_Gen2UTC(time)), "2024 2 29 12 1 0 0");
     readText(time, time.get_tag(), "20230229120000+0100");
-    EXPECT_EQ(show(vexasn_Gen2UTC(time)), "2023 3 1 12 0 0 0");
+    EXPECT_EQ(show(vexasn_Gen2UTC(time)), "0 0 0 0 0 0 0");
 }
 
 }  // namespace

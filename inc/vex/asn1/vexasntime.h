@@ -8,7 +8,9 @@
 #include <ctime>
 
 // The two time types keep the text of their encoding. Decoding checks its form (ASN_INVALID_ENCODING) but not
-// the range of its fields; a month outside 1 to 12 makes the getters and `normalize` give ASN_INVALID_VALUE.
+// the range of its fields, so that what was read is written back unchanged. Fields that name no moment make
+// the getters and `normalize` give ASN_INVALID_VALUE: a month outside 1 to 12, a day outside its month, an
+// hour above 23, a minute above 59 or a second above 60 (60 itself is a leap second).
 //
 // A zone is given as hours and minutes east of UTC, both with the same sign and within 14 and 59. A setter
 // gives ASN_INVALID_VALUE for any other, and for a field with too many digits; the object is then absent.
