@@ -62,7 +62,8 @@ void checkTime(const VEXASNCBuffer& input) {
     checkNormalizing(time);
     long later = 0;
     require(time.get_value(later) == 0 && later == seconds);
-    require(time.add_hours(1) != 0 || (time.get_value(later) == 0 && later == seconds + 3600));
+    const int stepped = time.add_hours(1);
+    require(time.get_value(later) == 0 && later == seconds + (stepped == 0 ? 3600 : 0));
 }
 
 }  // namespace

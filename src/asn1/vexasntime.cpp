@@ -45,11 +45,10 @@ int getFields(const VEXASNOctetString& object, const Syntax& syntax, Fields fiel
     return 0;
 }
 
+/// Keeps the value held before when `time` is refused, so that a step out of range loses nothing.
 int setTime(VEXASNOctetString& object, const Syntax& syntax, const ZonedTime& time) {
-    if (const auto text = syntax.format(time))
-        return object.set_value(VEXASNCBuffer(*text));
-    object.invalidate_value(VEXASN_INVALIDATE_ALL);
-    return ASN_INVALID_VALUE;
+    const auto text = syntax.format(time);
+    return text ? object.set_value(VEXASNCBuffer(*text)) : ASN_INVALID_VALUE;
 }
 
 int normalizeTime(VEXASNOctetString& object, const Syntax& syntax) {

@@ -6,6 +6,7 @@
 
 #include <climits>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -160,9 +161,12 @@ TEST(UTCTime, WritesTheZoneAsGiven) {
                              {{2050, 1, 1, 12, 0, 0, 0}, 0, 0, badValue}};
     VEXASNUTCTime time;
     for (const auto& [t, hours, minutes, outcome] : cases) {
+        const std::string before = der(time);
         const int status = time.set_value(t.year, t.month, t.day, t.hour, t.minute, t.second, hours, minutes);
         EXPECT_EQ(after(status, time), outcome) << show(t);
-        EXPECT_EQ(time.is_present(), status == 0);
+        if (status != 0) {
+            EXPECT_EQ(der(time), before) << "a refused setter changes nothing";
+        }
     }
 }
 
@@ -180,10 +184,13 @@ TEST(GeneralizedTime, WritesUTCWithTheShortestFraction) {
                              {{0, 1, 1, 0, 0, 0, 0}, 0, 1, badValue}};
     VEXASNGeneralizedTime time;
     for (const auto& [t, hours, minutes, outcome] : cases) {
+        const std::string before = der(time);
         const int status =
             time.set_value(t.year, t.month, t.day, t.hour, t.minute, t.second, t.millisecond, hours, minutes);
         EXPECT_EQ(after(status, time), outcome) << show(t);
-        EXPECT_EQ(time.is_present(), status == 0);
+        if (status != 0) {
+            EXPECT_EQ(der(time), before) << "a refused setter changes nothing";
+        }
     }
 }
 
@@ -301,6 +308,28 @@ TEST(MerinTime, PicksItsFormByTheYear) {
     EXPECT_EQ(after(time.add_hours(24), time), "21000301120000Z");
     EXPECT_EQ(time.add_hours(INT_MAX), ASN_INVALID_VALUE);
     EXPECT_EQ(time.set_value({1949, 12, 31, 23, 59, 59, 0}), ASN_INVALID_VALUE);
+}
+
+TEST(MerinTime, ChangesNothingWhenAStepOrASetterIsRefused) {
+    using Change = std::function<int(VEXASNMerinTime&)>;
+    const std::tm year1949 = vexasn_UTC2TM({1949, 12, 31, 23, 59, 59, 0});
+    const std::tm year10000 = vexasn_UTC2TM({10000, 1, 1, 0, 0, 0, 0});
+    const std::pair<const char*, Change> cases[] = {
+        {"99991231235959Z", [](VEXASNMerinTime& time) { return time.add_seconds(1); }},
+        {"99991231235959Z", [](VEXASNMerinTime& time) { return time.add_hours(1); }},
+        {"500101000000Z", [](VEXASNMerinTime& time) { return time.add_seconds(-1); }},
+        {"491231235959Z", [](VEXASNMerinTime& time) { return time.add_hours(INT_MAX); }},
+        {"99991231235959Z", [&](VEXASNMerinTime& time) { return time.set_value(&year1949); }},
+        {"20500101000000Z", [&](VEXASNMerinTime& time) { return time.set_value(&year10000); }},
+        {"491231235959Z", [&](VEXASNMerinTime& time) { return time.set_value(&year10000); }},
+        {"20500101000000Z", [](VEXASNMerinTime& time) { return time.set_value(nullptr); }}};
+    VEXASNMerinTime time;
+    for (const auto& [text, change] : cases) {
+        load(time, text);
+        const std::string before = der(time);
+        EXPECT_EQ(change(time), ASN_INVALID_VALUE) << text;
+        EXPECT_EQ(der(time), before) << text;
+    }
 }
 
 TEST(MerinTime, KnowsThePresentMoment) {

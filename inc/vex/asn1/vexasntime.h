@@ -13,7 +13,8 @@
 // hour above 23, a minute above 59 or a second above 60 (60 itself is a leap second).
 //
 // A zone is given as hours and minutes east of UTC, both with the same sign and within 14 and 59. A setter
-// gives ASN_INVALID_VALUE for any other, and for a field with too many digits; the object is then absent.
+// gives ASN_INVALID_VALUE for any other, and for a field with too many digits; the object then keeps the
+// value it had.
 
 /// UTCTime (X.680, 47): YYMMDDhhmm[ss], then Z, +hhmm or -hhmm. Its years run from 1950 to 2049 (RFC 5280,
 /// 4.1.2.5.1), and are given in full.
@@ -78,7 +79,8 @@ public:
 /// The getters read the selected alternative and pass on its status, so an object that has never had a value
 /// gives ASN_INVALID_ENCODING. They apply a numeric zone, and take a text without one as UTC. The setters
 /// write a UTCTime up to 2049 and a GeneralizedTime from then on (RFC 5280, 4.1.2.5); a year before 1950 or
-/// after 9999 gives ASN_INVALID_VALUE. The local time zone plays no part.
+/// after 9999 gives ASN_INVALID_VALUE. A refused setter or step changes nothing, in either alternative. The
+/// local time zone plays no part.
 class VEXASNMerinTime : public VEXASNTime {
 public:
     explicit VEXASNMerinTime(VEXASNSecurityType security = VEXASN_NORMAL) : VEXASNTime(security) {}
