@@ -119,7 +119,7 @@ int VEXASNNamedBits::set_bit(unsigned int index, bool on) {
 }
 
 // The last octet gets at least as many used bits as the octet of the new bit, even when that is an earlier
-// one. An implicit tag, which does not trim, shows this in its encoding.
+// one. Encoding trims them.
 void VEXASNNamedBits::make_room_for(unsigned long index) {
     const unsigned long lastOctet = std::max(octets_.size(), index / CHAR_BIT + 1) - 1;
     end_after(std::max(bit_count(), lastOctet * CHAR_BIT + index % CHAR_BIT + 1));
@@ -153,18 +153,16 @@ int VEXASNNamedBits::get_mask(long& mask, unsigned int count) const {
     return 0;
 }
 
-int VEXASNNamedBits::write(VEXASNBuffer& out) const {
-    if (is_present() && (is_bug56mode() || !is_default_value()))
+int VEXASNNamedBits::encode_value(VEXASNBuffer& out) const {
+    if (is_present())
         trim();
-    return VEXASNBitString::write(out);
+    return VEXASNBitString::encode_value(out);
 }
 
+// Every encoding is trimmed, so no cached length depends on the bits dropped here, and none is stale.
 void VEXASNNamedBits::trim() const {
     unsigned long count = bit_count();
     while (count > 0 && !isSet(octets_.view(), count - 1))
         --count;
-    if (count == bit_count())
-        return;
     set_bit_count(count);
-    invalidate_encoding();
 }

@@ -126,19 +126,24 @@ TEST(BitString, KeepsOnlyTheBitsItIsGiven) {
     EXPECT_EQ(bits, 13U);
 }
 
-TEST(NamedBits, AreWrittenWithoutTrailingZeros) {
+TEST(NamedBits, AreWrittenWithoutTrailingZerosWhateverTheirTag) {
     const struct {
         std::vector<unsigned int> set, cleared;
         const char* der;
-    } cases[] = {{{0, 5}, {}, "03020284"},  {{1}, {}, "03020640"},    {{9}, {}, "0303060040"},
-                 {{9, 2}, {9}, "03020520"}, {{3}, {3, 70}, "030100"}, {{}, {0}, "030100"}};
+    } cases[] = {{{0, 5}, {}, "03020284"},  {{1}, {}, "03020640"},       {{9}, {}, "0303060040"},
+                 {{9, 2}, {9}, "03020520"}, {{5, 1}, {5}, "03020640"},   {{3}, {3, 70}, "030100"},
+                 {{}, {0}, "030100"},       {{8, 1, 6}, {8}, "03020142"}};
     for (const auto& [set, cleared, expected] : cases) {
         VEXASNNamedBits bits;
-        for (const unsigned int bit : set)
-            bits.set_bit(bit, true);
-        for (const unsigned int bit : cleared)
-            bits.set_bit(bit, false);
+        Implicit<VEXASNNamedBits, 1> tagged;
+        for (VEXASNNamedBits* value : {&bits, &tagged.inner}) {
+            for (const unsigned int bit : set)
+                value->set_bit(bit, true);
+            for (const unsigned int bit : cleared)
+                value->set_bit(bit, false);
+        }
         EXPECT_EQ(der(bits), expected);
+        EXPECT_EQ(der(tagged), "81" + std::string(expected).substr(2));
     }
 }
 
@@ -146,10 +151,8 @@ TEST(NamedBits, StayTrimmedOnceWritten) {
     Implicit<VEXASNNamedBits, 1> tagged;
     bool on = false;
     EXPECT_EQ(tagged.inner.get_bit(0, on), ASN_VALUE_NOT_SET);
-    EXPECT_EQ(reencoded(tagged, "8103070600"), "8103070600");
+    EXPECT_EQ(reencoded(tagged, "8103070600"), "81020106");
     EXPECT_EQ(der(tagged.inner), "03020106");
-    EXPECT_FALSE(tagged.is_encoding_valid());
-    EXPECT_EQ(der(tagged), "81020106");
     EXPECT_TRUE(tagged.inner.get_bit(6, on) == 0 && on);
     EXPECT_TRUE(tagged.inner.get_bit(1000, on) == 0 && !on);
     tagged.inner.set_bit(7, true);

@@ -203,12 +203,49 @@ TEST(KeyUsage, IsAMaskOfNineBits) {
     }
 }
 
-TEST(ReasonFlags, AreAMaskOfSevenBitsThatAnImplicitTagDoesNotTrim) {
+TEST(ReasonFlags, AreAMaskOfSevenBits) {
     VEXASNDistributionPoint point;
     point.reasons.inner.set_value(0xFF);
     EXPECT_EQ(der(point), "3004810201fe");
     point.reasons.inner.set_value(0x180);
-    EXPECT_EQ(der(point), "300481020700");
+    EXPECT_EQ(der(point), "3003810100");
+}
+
+TEST(ReasonFlags, AreWrittenUnderTheirTagsAsOpensslWritesThem) {
+    Pki pki;
+    pki.issueRoot("root");
+    const std::string place = "fullname = URI:http://crl/\n";
+    const auto certificate = valuesOf(pki.issue(
+        "leaf", "root",
+        {"crlDistributionPoints = point\n[point]\n" + place + "reasons = keyCompromise, certificateHold"}));
+    const auto crl = vex::decoded<VEXASNCertificateListEx>(
+        pki.crl("root", {{},
+                         "issuingDistributionPoint = critical, @scope\n[scope]\n" + place +
+                             "onlysomereasons = keyCompromise"}));
+    VEXASNCBuffer scopeWritten;
+    for (const auto& extension : crl->tbsCertList.crlExtensions.inner)
+        if (extension.extnID.is_equal(VEXASNOID::VALUE_IssuingDistributionPoint))
+            extension.extnValue.get_view(scopeWritten);
+
+    const auto nameAndFlags = [](VEXASNDistributionPointName& name, VEXASNReasonFlags& flags,
+                                 std::initializer_list<unsigned int> reasons) {
+        name.select(VEXASNDistributionPointName::FULL_NAME);
+        VEXASNGeneralName& uri = *name.fullName.inner.add_child();
+        uri.select(VEXASNGeneralName::UNIFORM_RESOURCE_IDENTIFIER);
+        uri.uniformResourceIdentifier.inner.set_value_C("http://crl/");
+        // A bit that is set and cleared again, aACompromise here, leaves no trace in DER.
+        flags.set_bit(8, true);
+        flags.set_bit(8, false);
+        for (const unsigned int reason : reasons)
+            flags.set_bit(reason, true);
+    };
+    DistributionPoints points;
+    VEXASNDistributionPoint& point = *points.add_child();
+    nameAndFlags(point.distributionPoint.inner, point.reasons.inner, {1, 6});
+    VEXASNXIssuingDistributionPoint scope;
+    nameAndFlags(scope.distributionPoint.inner, scope.onlySomeReasons.inner, {1});
+    EXPECT_EQ(der(points), certificate.at("2.5.29.31"));
+    EXPECT_EQ(der(scope), hex(scopeWritten));
 }
 
 TEST(CrlReason, TakesTheCodesUpToRemoveFromCrl) {

@@ -38,7 +38,7 @@ private:
     void end_after(unsigned long bitCount);
 
     VEXASNOctets octets_;
-    // Writing named bits drops trailing zero bits from the count alone, so that a const object stays safe to
+    // Encoding named bits drops trailing zero bits from the count alone, so that a const object stays safe to
     // share. `octets_` may therefore hold zero octets beyond the count.
     mutable std::atomic<unsigned long> bitCount_{0};
 };
@@ -53,8 +53,9 @@ public:
     /// A bit beyond the string is false.
     int get_bit(unsigned int index, bool& on) const;
 
-    /// Drops the trailing zero bits from the value (X.690, 11.2.2) and writes it.
-    int write(VEXASNBuffer& out) const override;
+    /// Drops the trailing zero bits from the value (X.690, 11.2.2) and encodes it, so that the DER holds
+    /// under any tag.
+    int encode_value(VEXASNBuffer& out) const override;
 
 protected:
     /// Replaces the value with bits 0 to `count` - 1 of `mask`, named bit n being 1 << n. It ends with its
