@@ -83,8 +83,8 @@ bool VEXASNAny::has_unwritten_elements() const {
     return syntax_ && syntax_->has_unwritten_elements();
 }
 
-unsigned long VEXASNAny::written_tag() const {
-    return syntax_ ? syntax_->written_tag() : get_tag();
+VEXASNObject::ClassAndNumber VEXASNAny::written_tag() const {
+    return syntax_ ? syntax_->written_tag() : VEXASNObject::written_tag();
 }
 
 int VEXASNAny::read(VEXASNCBuffer& in) {

@@ -62,8 +62,8 @@ bool VEXASNChoice::has_unwritten_elements() const {
     return alternative() && alternative()->has_unwritten_elements();
 }
 
-unsigned long VEXASNChoice::written_tag() const {
-    return alternative() ? alternative()->written_tag() : get_tag();
+VEXASNObject::ClassAndNumber VEXASNChoice::written_tag() const {
+    return alternative() ? alternative()->written_tag() : VEXASNObject::written_tag();
 }
 
 int VEXASNChoice::normalize() {

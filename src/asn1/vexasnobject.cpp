@@ -94,8 +94,8 @@ bool VEXASNObject::check_type(unsigned long tag, int tagClass) const {
     return tag == tag_ && tagClass == tagClass_;
 }
 
-unsigned long VEXASNObject::written_tag() const {
-    return tag_;
+VEXASNObject::ClassAndNumber VEXASNObject::written_tag() const {
+    return {tagClass_, tag_};
 }
 
 void VEXASNObject::set_tag(unsigned long tag) {

@@ -1,5 +1,6 @@
 #include "structures.h"
 #include "support/errors.h"
+#include "support/system.h"
 
 using namespace test;
 
@@ -70,15 +71,43 @@ struct Mixture : VEXASNSet {
     VEXASNInteger alsoTwo;
 };
 
-TEST(Set, ReadsInAnyOrderAndWritesByTagNumber) {
+TEST(Set, ReadsInAnyOrderAndWritesByTag) {
     expectRecodings<Mixture>({
-        {"310b 020105 810106 8000 820107", "310b8000810106820107020105"},
-        {"3180 8900 020105 820107 0000", "31088201070201058900"},
+        {"310b 020105 810106 8000 820107", "310b0201058000810106820107"},
+        {"3180 8900 020105 820107 0000", "31080201058201078900"},
         {"3105 8000 820107", failure(ASN_ELEMENTS_MISSING)},
         {"310b 8000 820107 020105 020105", failure(ASN_WRONG_TYPE)},
         {"3180 8000", failure(ASN_NO_MORE_DATA)},
     });
     EXPECT_EQ(Mixture().sort_children(), ASN_VALUE_NOT_SET);
+}
+
+/// SET { [PRIVATE 0] INTEGER, [1] INTEGER, [APPLICATION 3] INTEGER, INTEGER }
+struct EveryClass : VEXASNSet {
+    EveryClass() { register_children({&privateZero, &contextOne, &applicationThree, &universal}); }
+
+    VEXASNImplicit<VEXASNInteger, VEXASN_PRIVATE, 0> privateZero;
+    Implicit<VEXASNInteger, 1> contextOne;
+    VEXASNImplicit<VEXASNInteger, VEXASN_APPLICATION, 3> applicationThree;
+    VEXASNInteger universal;
+};
+
+TEST(Set, WritesByClassBeforeNumberAsOpensslDoes) {
+    EveryClass set;
+    set.privateZero.inner.set_value(1);
+    set.contextOne.inner.set_value(2);
+    set.applicationThree.inner.set_value(3);
+    set.universal.set_value(4);
+    // openssl orders a SET by the encodings of its members, which for distinct tags below 31 is the order
+    // of X.690, 10.3.
+    const TempDir folder;
+    folder.write("set.cnf", bytes("asn1 = SET:members\n[members]\n"
+                                  "private = IMPLICIT:0P,INTEGER:1\n"
+                                  "context = IMPLICIT:1C,INTEGER:2\n"
+                                  "application = IMPLICIT:3A,INTEGER:3\n"
+                                  "universal = INTEGER:4\n"));
+    folder.openssl("asn1parse -genconf set.cnf -noout -out set.der");
+    EXPECT_EQ(der(set), hex(folder.read("set.der")));
 }
 
 using NumberOrOctets = Either<Implicit<VEXASNInteger, 0>, Implicit<VEXASNOctetString, 1>>;

@@ -42,7 +42,7 @@ public:
 private:
     void discard_elements() override;
     bool has_unwritten_elements() const override;
-    unsigned long written_tag() const override;
+    ClassAndNumber written_tag() const override;
 
     VEXASNOctets content_;
     VEXASNObject* syntax_ = nullptr;

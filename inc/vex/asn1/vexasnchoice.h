@@ -44,7 +44,7 @@ public:
 
 private:
     bool has_unwritten_elements() const override;
-    unsigned long written_tag() const override;
+    ClassAndNumber written_tag() const override;
 
     /// Null without a selection.
     VEXASNObject* alternative() const { return get_child(static_cast<unsigned int>(selected_)); }

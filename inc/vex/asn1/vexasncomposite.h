@@ -154,8 +154,9 @@ public:
     int encode_value(VEXASNBuffer& out) const override;
 };
 
-/// Children that are read in any order, and written by ascending tag number whatever the class; equal numbers
-/// keep the order of registration. A mandatory child without an element gives ASN_ELEMENTS_MISSING.
+/// Children that are read in any order, and written by ascending tag: universal, application,
+/// context-specific and private, each by number (X.690, 10.3); equal tags keep the order of registration, so
+/// the elements of a SET OF keep theirs. A mandatory child without an element gives ASN_ELEMENTS_MISSING.
 class VEXASNSorted : public VEXASNComposite {
 public:
     explicit VEXASNSorted(VEXASNSecurityType security = VEXASN_NORMAL) : VEXASNComposite(security) {}

@@ -253,14 +253,24 @@ private:
 
     static constexpr unsigned int notEncoded = ~0U;
 
+    /// A tag, which orders the members of a SET by class and then by number (X.690, 10.3).
+    struct ClassAndNumber {
+        int tagClass;
+        unsigned long number;
+
+        bool operator<(const ClassAndNumber& other) const {
+            return tagClass != other.tagClass ? tagClass < other.tagClass : number < other.number;
+        }
+    };
+
     /// A part of this object may have changed its standing.
     virtual void count_part(VEXASNObject& part);
     /// Deletes the elements of every list in the tree, which the input has turned out not to hold.
     virtual void discard_elements();
     /// Whether the object is, or holds, a list that is absent although it has elements.
     virtual bool has_unwritten_elements() const;
-    /// The tag number that `write` puts first.
-    virtual unsigned long written_tag() const;
+    /// The tag that `write` puts first.
+    virtual ClassAndNumber written_tag() const;
 
     bool parent_listens() const { return parent_ && !parent_->state_.held; }
     void report_standing();
