@@ -80,6 +80,7 @@ VEXTraceImpl::~VEXTraceImpl() {
 bool VEXTraceImpl::start(int fd, const char* path) {
     fd_ = fd;
     fileName_ = path;
+    emptiable_ = true;
     std::strcpy(versionText_, "\n");
     GetSCCSData(versionText_, vexzrt_SCCSInfo);
     GetOpsysData(systemText_);
@@ -146,7 +147,8 @@ bool VEXTraceImpl::flush(const void* data, unsigned int length) {
         return false;
     const bool written = vex::writeAll(fd_, data, length);
     used_ = 0;
-    const bool rotated = !repeatingHeader_ && vex_filesize(fd_) > static_cast<long>(fileSize_) && rotate();
+    const bool rotated =
+        !repeatingHeader_ && emptiable_ && vex_filesize(fd_) > static_cast<long>(fileSize_) && rotate();
     if (vex_unlockfile(fd_, 0, lockedBytes) != 0) {
         dropFile();
         return false;
@@ -155,11 +157,13 @@ bool VEXTraceImpl::flush(const void* data, unsigned int length) {
     return written && headed;
 }
 
-// The live file is emptied rather than renamed, because other processes hold it open.
+// The live file is emptied rather than renamed, because other processes hold it open. One that cannot be
+// emptied is copied once and then left to grow: copying it at every flush would push out the older copies.
 bool VEXTraceImpl::rotate() {
     if (fileCount_ >= 2 && fileName_.size() + copySuffixSize < VEX_PATH_SIZE)
         keepCopy();
-    return vex_chsize(fd_, 0) == 0;
+    emptiable_ = vex_chsize(fd_, 0) == 0;
+    return emptiable_;
 }
 
 void VEXTraceImpl::keepCopy() const {

@@ -12,6 +12,7 @@
 #include <map>
 #include <tuple>
 
+#include "support/bytes.h"
 #include "support/system.h"
 
 using namespace test;
@@ -132,13 +133,19 @@ TEST_F(Trace, RecordsThatMetAFailedLockAreWrittenLater) {
     close(readOnly);
 }
 
-TEST_F(Trace, AFileThatCannotBeEmptiedGoesOnGrowing) {
+TEST_F(Trace, AFileThatCannotBeEmptiedGoesOnGrowingAndRotatesOnce) {
     const int fd = memfd_create("trace", MFD_ALLOW_SEALING);
     ASSERT_EQ(fcntl(fd, F_ADD_SEALS, F_SEAL_SHRINK), 0);
     std::filesystem::create_symlink("/proc/self/fd/" + std::to_string(fd), file);
-    ASSERT_TRUE(turnOn(VEX_TRACE_UNBUFFERED, 3000, 1));
-    EXPECT_TRUE(say(std::string(3000, 'x')) && say("last"));
-    EXPECT_EQ(readTrace(file).size(), 5U);
+    folder.write("trace.1", VEXString("older"));
+    ASSERT_TRUE(turnOn(VEX_TRACE_UNBUFFERED, 3000, 3));
+    EXPECT_TRUE(say(std::string(3000, 'x')) && say("last") && say("more"));
+    EXPECT_EQ(readTrace(file).size(), 6U);
+
+    // The one copy holds the file as it was when it first grew too large, and the older one is kept.
+    EXPECT_EQ(folder.run("ls"), "trace\ntrace.1\ntrace.2\n");
+    EXPECT_EQ(readTrace(file + ".1").size(), 4U);
+    EXPECT_EQ(text(folder.read("trace.2")), "older");
     close(fd);
 }
 

@@ -61,6 +61,7 @@ private:
     std::map<unsigned long, unsigned long> depths_;  ///< of the threads that are inside a scope
     void* mutex_ = nullptr;
     bool repeatingHeader_ = false;
+    bool emptiable_ = true;  ///< false once the live file could not be emptied
     unsigned int used_ = 0;
     unsigned char buffer_[s_maxBufSize] = {};
     VEXString fileName_;
