@@ -162,12 +162,38 @@ bool VEXTrace::write(const char* file, unsigned int line, const unsigned long& c
     return written;
 }
 
+bool VEXTrace::enterScope(const char* file, unsigned int line, unsigned long component, const char* name,
+                          bool& written) {
+    bool counted = false;
+    written = false;
+    locked([&] {
+        const unsigned long thread = vex_gettid();
+        const unsigned int depth = impl_->enterScope(thread);
+        counted = true;
+        written = name && accepts(component, VEX_LEVEL_ENTRY) &&
+                  impl_->bufferedWrite(file, line, VEX_LEVEL_ENTRY, name, std::strlen(name), thread, depth);
+        return written;
+    });
+    return counted;
+}
+
+void VEXTrace::leaveScope(unsigned long component, const char* name) {
+    locked([&] {
+        const unsigned long thread = vex_gettid();
+        const unsigned int depth = impl_->leaveScope(thread);
+        return name && accepts(component, VEX_LEVEL_EXIT) &&
+               impl_->bufferedWrite(nullptr, 0, VEX_LEVEL_EXIT, name, std::strlen(name), thread, depth);
+    });
+}
+
 void VEXTraceScope::enter(const char* file, unsigned int line, const char* name) noexcept {
-    if (name && VEXTrace::s_defaultTracePtr->write(file, line, VEX_LEVEL_ENTRY, name, std::strlen(name)))
+    bool written = false;
+    counted_ = VEXTrace::s_defaultTracePtr->enterScope(file, line, component_, name, written);
+    if (written)
         name_ = name;
 }
 
 void VEXTraceScope::leave() noexcept {
-    if (VEXTrace::defaultAccepts(component_, VEX_LEVEL_EXIT))
-        VEXTrace::s_defaultTracePtr->write(nullptr, 0, VEX_LEVEL_EXIT, name_, std::strlen(name_));
+    if (VEXTrace::s_defaultTracePtr)
+        VEXTrace::s_defaultTracePtr->leaveScope(component_, name_);
 }

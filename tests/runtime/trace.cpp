@@ -9,7 +9,9 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <map>
+#include <set>
 #include <tuple>
 
 #include "support/bytes.h"
@@ -18,6 +20,14 @@
 using namespace test;
 
 namespace {
+
+/// The level, depth and message of records.
+using Nesting = std::vector<std::tuple<unsigned long, unsigned long, std::string>>;
+
+void call(unsigned long component, const char* name, const std::function<void()>& body) {
+    VEX_TRACE_SCOPE(component, name);
+    body();
+}
 
 class Trace : public testing::Test {
 protected:
@@ -28,6 +38,14 @@ protected:
     }
     bool say(const std::string& message) {
         return trace.write("./a/b/c.x", 7, VEX_LEVEL_MESSAGE, message.data(), message.size());
+    }
+    /// The records other than the notices that the trace writes itself.
+    Nesting nesting() const {
+        Nesting seen;
+        for (const auto& record : readTrace(file))
+            if (record.level != VEX_LEVEL_MESSAGE || !record.file.empty())
+                seen.emplace_back(record.level, record.depth, record.message);
+        return seen;
     }
 
     const TempDir folder;
@@ -73,16 +91,54 @@ TEST_F(Trace, ScopesNestAndEndOnExceptions) {
     }
     trace.turnOff();
 
-    std::vector<std::tuple<unsigned long, unsigned long, std::string>> seen;
-    for (const auto& record : readTrace(file))
-        seen.emplace_back(record.level, record.depth, record.message);
-    EXPECT_EQ(decltype(seen)(seen.begin() + 3, seen.end() - 1),
-              (decltype(seen){{VEX_LEVEL_ENTRY, 1, "outer"},
-                              {VEX_LEVEL_MESSAGE, 1, "between 2"},
-                              {VEX_LEVEL_ENTRY, 2, "inner"},
-                              {VEX_LEVEL_EXIT, 2, "inner"},
-                              {VEX_LEVEL_EXIT, 1, "outer"},
-                              {VEX_LEVEL_ERROR, 0, "VEXASNException(ASN_WRONG_TYPE), in f.cpp[3]:  why"}}));
+    EXPECT_EQ(nesting(),
+              (Nesting{{VEX_LEVEL_ENTRY, 1, "outer"},
+                       {VEX_LEVEL_MESSAGE, 1, "between 2"},
+                       {VEX_LEVEL_ENTRY, 2, "inner"},
+                       {VEX_LEVEL_EXIT, 2, "inner"},
+                       {VEX_LEVEL_EXIT, 1, "outer"},
+                       {VEX_LEVEL_ERROR, 0, "VEXASNException(ASN_WRONG_TYPE), in f.cpp[3]:  why"}}));
+}
+
+TEST_F(Trace, DepthCountsTheScopesWhoseRecordsAreFilteredOut) {
+    trace.turnOn(0, VEX_COMPONENT_CRYPTO, VEX_LEVEL_ENTRY | VEX_LEVEL_MESSAGE, file.c_str(),
+                 VEXTrace::defaultFileSize, 1);
+    call(VEX_COMPONENT_CRYPTO, "first", [] {});
+    call(VEX_COMPONENT_CRYPTO, "second", [] {});
+    call(VEX_COMPONENT_CRYPTO, "outer", [] {
+        call(VEX_COMPONENT_ASN, "filtered out", [] {
+            VEX_TRACE(VEX_COMPONENT_CRYPTO, VEX_LEVEL_MESSAGE, "inside");
+            call(VEX_COMPONENT_CRYPTO, "inner", [] {});
+        });
+    });
+    VEX_TRACE(VEX_COMPONENT_CRYPTO, VEX_LEVEL_MESSAGE, "outside");
+    trace.turnOff();
+
+    EXPECT_EQ(nesting(), (Nesting{{VEX_LEVEL_ENTRY, 1, "first"},
+                                  {VEX_LEVEL_ENTRY, 1, "second"},
+                                  {VEX_LEVEL_ENTRY, 1, "outer"},
+                                  {VEX_LEVEL_MESSAGE, 2, "inside"},
+                                  {VEX_LEVEL_ENTRY, 3, "inner"},
+                                  {VEX_LEVEL_MESSAGE, 0, "outside"}}));
+}
+
+TEST_F(Trace, ATraceTurnedOnAgainStartsFromTheScopesThatAreOpen) {
+    const auto again = [&] { turnOn(0, VEXTrace::defaultFileSize, 1); };
+    again();
+    call(VEX_COMPONENT_CRYPTO, "ends while off", [&] { trace.turnOff(); });
+    again();
+    call(VEX_COMPONENT_CRYPTO, "open", [&] {
+        trace.turnOff();
+        again();
+        call(VEX_COMPONENT_CRYPTO, "inner", [] {});
+    });
+    trace.turnOff();
+
+    EXPECT_EQ(nesting(), (Nesting{{VEX_LEVEL_ENTRY, 1, "ends while off"},
+                                  {VEX_LEVEL_ENTRY, 1, "open"},
+                                  {VEX_LEVEL_ENTRY, 2, "inner"},
+                                  {VEX_LEVEL_EXIT, 2, "inner"},
+                                  {VEX_LEVEL_EXIT, 1, "open"}}));
 }
 
 TEST_F(Trace, AFileThatCannotBeUsedLeavesTheOldOneOn) {
@@ -150,6 +206,20 @@ TEST_F(Trace, AFileThatCannotBeEmptiedGoesOnGrowingAndRotatesOnce) {
 }
 
 using TraceThreads = Trace;
+
+TEST_F(TraceThreads, EachThreadHasADepthOfItsOwn) {
+    trace.turnOn(0, VEX_COMPONENT_CRYPTO, VEX_LEVEL_ENTRY, file.c_str(), VEXTrace::defaultFileSize, 1);
+    onThreads(4, [](int) {
+        for (int i = 0; i < 50; ++i)
+            call(VEX_COMPONENT_CRYPTO, "outer", [] { call(VEX_COMPONENT_CRYPTO, "inner", [] {}); });
+    });
+    trace.turnOff();
+
+    std::map<std::string, std::set<unsigned long>> depths;
+    for (const auto& [level, depth, message] : nesting())
+        depths[message].insert(depth);
+    EXPECT_EQ(depths, (decltype(depths){{"inner", {2}}, {"outer", {1}}}));
+}
 
 TEST_F(TraceThreads, TwoProcessesLoseNothingAcrossRotations) {
     constexpr int threads = 3, perThread = 200;

@@ -93,6 +93,20 @@ public:
                const unsigned long& level, std::ostrstream& text);
 
 private:
+    friend class VEXTraceScope;
+
+    /// Whether the library's trace is on: all that a scope asks while tracing is off. Takes no lock.
+    static bool defaultIsOn() {
+        return s_defaultTracePtr && s_defaultTracePtr->on_.load(std::memory_order_relaxed);
+    }
+    /// Counts a scope in the calling thread's depth, and writes its entry if the filter lets it through.
+    /// Returns whether the scope was counted; `written` tells whether its entry was written.
+    bool enterScope(const char* file, unsigned int line, unsigned long component, const char* name,
+                    bool& written);
+    /// Takes a counted scope out of the depth, and writes its exit if `name` is not null and the filter
+    /// lets it through.
+    void leaveScope(unsigned long component, const char* name);
+
     template <class Action>
     bool locked(Action action) const noexcept;
     template <class Value>
@@ -107,18 +121,22 @@ private:
 };
 
 /// Writes an entry record to the library's trace, and the matching exit record however the scope is left.
+///
+/// A record's depth is the number of scopes open on its thread, whichever records the filter lets through:
+/// every scope that begins while the trace is on counts until it ends, even if the trace is turned off
+/// meanwhile. A scope that begins while the trace is off costs one test and is not counted.
 class VEXTraceScope {
 public:
     /// `name` must outlive the scope.
     VEXTraceScope(const char* file, unsigned int line, const unsigned long& component, const char* name)
         : component_(component) {
-        if (VEXTrace::defaultAccepts(component, VEX_LEVEL_ENTRY))
+        if (VEXTrace::defaultIsOn())
             enter(file, line, name);
     }
     VEXTraceScope(const VEXTraceScope&) = delete;
     VEXTraceScope& operator=(const VEXTraceScope&) = delete;
     ~VEXTraceScope() {
-        if (name_)
+        if (counted_)
             leave();
     }
 
@@ -127,7 +145,8 @@ private:
     void leave() noexcept;
 
     unsigned long component_;
-    const char* name_ = nullptr;
+    const char* name_ = nullptr;  ///< null unless the entry was written
+    bool counted_ = false;        ///< whether the scope is in its thread's depth
 };
 
 /// Traces the entry to and the exit from the enclosing function.

@@ -45,6 +45,11 @@ private:
     bool isOpen() const { return fd_ != -1; }
     bool start(int fd, const char* path);
     void stop();
+    /// Counts a scope in the thread's depth, and returns the depth with it.
+    unsigned int enterScope(unsigned long thread);
+    /// Ends the thread's innermost scope, if any, and returns the depth that it had.
+    unsigned int leaveScope(unsigned long thread);
+    unsigned int depthOf(unsigned long thread) const;
     bool writeNested(const char* file, unsigned int line, unsigned long level, const char* message,
                      unsigned int length);
     bool writeNotice(const char* text, const char* file = nullptr, unsigned int line = 0);
