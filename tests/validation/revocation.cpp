@@ -29,6 +29,18 @@ std::string deltaOver(int base) {
     return "deltaCRL=critical,ASN1:INTEGER:" + std::to_string(base) + '\n';
 }
 
+class Replaying : public VEXOcspClient {
+public:
+    explicit Replaying(const VEXBuffer& answer) : VEXOcspClient(maxPayload, true, timeout), answer_(answer) {}
+    int getHttpResponse(const VEXBuffer&, const VEXBuffer&, VEXBuffer& response) override {
+        response = answer_;
+        return 0;
+    }
+
+private:
+    VEXBuffer answer_;
+};
+
 class Revocation : public NativeValidator {
 protected:
     // The issuer's next CRL, and a delta CRL over it.
@@ -39,9 +51,12 @@ protected:
         return {base, pki.crl("ca", {added, "deltaCRL=critical,ASN1:INTEGER:0x" + number, -2 * hours})};
     }
 
-    int validateWith(const Ders& crls, const VEXBuffer& certificate, const Ders& further = {}) {
+    /// The method takes over `ocsp`, if one is given.
+    int validateWith(const Ders& crls, const VEXBuffer& certificate, const Ders& further = {},
+                     VEXOcspClient* ocsp = nullptr) {
         VEXCRLCacheManager cache(*inMemory({}, crls), 0, 0);
         use(inMemory({root}), inMemory({ca}), {&cache});
+        method->ocspClient = ocsp;
         return validate(certificate, further);
     }
 
@@ -191,18 +206,33 @@ TEST_F(Revocation, AnIndirectCrlCountsWhileItsSignerIsGood) {
     EXPECT_EQ(validate(leaf), 0);
 }
 
-TEST_F(Revocation, ACrlSignerCannotVouchForItself) {
+TEST_F(Revocation, ACrlMayCoverItsOwnSignerWhileNothingElseSpeaksAgainstIt) {
     const std::string keyId = "authorityKeyIdentifier=keyid\n", point = "URI:http://unused.example/signers";
     const VEXBuffer signer = pki.issue(
         "signer", "ca", {"keyUsage=cRLSign\ncrlDistributionPoints=" + point, -days, days, "/O=Test/CN=ca"});
     const VEXBuffer leaf = pki.issue("leaf", "ca", {keyId});
     const VEXBuffer own = pki.crl("signer", {{}, keyId});
     const std::string signers = keyId + scope("fullname=" + point);
-    EXPECT_EQ(validateWith({rootCrl, own}, leaf, {signer}), undetermined);
+    EXPECT_EQ(validateWith({rootCrl, own}, leaf, {signer}), 0);
     EXPECT_EQ(validateWith({rootCrl, own, pki.crl("ca", {{}, signers})}, leaf, {signer}), 0);
     EXPECT_EQ(validateWith({rootCrl, own, pki.crl("ca", {{"signer"}, signers})}, leaf, {signer}),
               undetermined);
     EXPECT_EQ(validateWith({rootCrl, pki.crl("signer", {{"leaf"}, keyId})}, leaf, {signer}), revoked);
+
+    const std::string byIndirect =
+        "crlDistributionPoints=point\n[point]\nCRLissuer=dirName:indirect\n[indirect]\nO=Test\nCN=indirect";
+    const VEXBuffer indirectSigner =
+        pki.issue("indirect", "ca",
+                  {"keyUsage=cRLSign\nauthorityInfoAccess=OCSP;URI:http://unused.example/\n" + byIndirect});
+    const VEXBuffer covered = pki.issue("covered", "ca", {byIndirect});
+    const VEXBuffer indirect = pki.crl("indirect", {{}, scope("indirectCRL=TRUE")});
+    const VEXBuffer listingItself =
+        withEntry(pki, indirect, "indirect", "indirect", CRL_REASON_KEY_COMPROMISE, "ca");
+    const VEXBuffer revokedByOcsp = answerFromCa(pki, "indirect", V_OCSP_CERTSTATUS_REVOKED, -hours, days);
+    EXPECT_EQ(validateWith({rootCrl, indirect}, covered, {indirectSigner}), 0);
+    EXPECT_EQ(validateWith({rootCrl, listingItself}, covered, {indirectSigner}), undetermined);
+    EXPECT_EQ(validateWith({rootCrl, indirect}, covered, {indirectSigner}, new Replaying(revokedByOcsp)),
+              undetermined);
 }
 
 TEST_F(Revocation, AnAuthorityIsLookedUpInBothKindsOfList) {
@@ -346,18 +376,6 @@ TEST_F(Online, OcspComesBeforeCrlsWhichStandInForIt) {
     answerAs("ca", {"leaf"});
     EXPECT_EQ(validate(leaf), revoked);
 }
-
-class Replaying : public VEXOcspClient {
-public:
-    explicit Replaying(const VEXBuffer& answer) : VEXOcspClient(maxPayload, true, timeout), answer_(answer) {}
-    int getHttpResponse(const VEXBuffer&, const VEXBuffer&, VEXBuffer& response) override {
-        response = answer_;
-        return 0;
-    }
-
-private:
-    VEXBuffer answer_;
-};
 
 TEST_F(Revocation, AnOcspAnswerMustBeCurrentAndAboutTheCertificate) {
     const VEXBuffer leaf = pki.issue("leaf", "ca", {"authorityInfoAccess=OCSP;URI:http://unused.example/"});
