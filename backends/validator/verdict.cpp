@@ -1,5 +1,7 @@
 #include "verdict.h"
 
+#include <openssl/x509v3.h>
+
 namespace validator {
 namespace {
 
@@ -56,11 +58,21 @@ Weight weightOf(const Verdict& verdict) {
     return verdict.code == VEXVAL_ERR_REVOCATIONSTATUS_UNDETERMINED ? Weight::NOTHING_FOUND : Weight::FAILURE;
 }
 
+// libcrypto calls a CA whose key usage lacks keyCertSign (RFC 5280, 4.2.1.3) invalid, before it would
+// come to the key usage itself.
+int errorOf(const X509_STORE_CTX* context, X509* current) {
+    const int error = X509_STORE_CTX_get_error(context);
+    if (error == X509_V_ERR_INVALID_CA && current && (X509_get_extension_flags(current) & EXFLAG_CA) &&
+        !(X509_get_key_usage(current) & KU_KEY_CERT_SIGN))
+        return X509_V_ERR_KEYUSAGE_NO_CERTSIGN;
+    return error;
+}
+
 }  // namespace
 
 Verdict failureOf(const X509_STORE_CTX* context, int otherwise) {
-    const int error = X509_STORE_CTX_get_error(context);
-    const X509* current = X509_STORE_CTX_get_current_cert(context);
+    X509* current = X509_STORE_CTX_get_current_cert(context);
+    const int error = errorOf(context, current);
     return {nearestCode(error, otherwise), X509_verify_cert_error_string(error),
             current ? current : X509_STORE_CTX_get0_cert(context)};
 }

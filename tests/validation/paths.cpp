@@ -51,6 +51,8 @@ TEST_F(Path, EachLimitOfAnIssuerHasItsCode) {
     } cases[] = {
         {"basicConstraints=CA:false", "", VEXVAL_ERR_BASIC_CONTRAINTS_NOT_CA},
         {"", "", VEXVAL_ERR_BASIC_CONTRAINTS_NOT_CA},
+        {"basicConstraints=critical,CA:true\nkeyUsage=cRLSign", "", VEXVAL_ERR_NO_SIGN_AUTH},
+        {"basicConstraints=CA:false\nkeyUsage=cRLSign", "", VEXVAL_ERR_BASIC_CONTRAINTS_NOT_CA},
         {caExtensions + "nameConstraints=critical,excluded;DNS:bad.example",
          "subjectAltName=DNS:a.bad.example", VEXVAL_ERR_NAME_EXCLUDED},
         {caExtensions + "nameConstraints=critical,permitted;DNS:good.example",
