@@ -43,9 +43,11 @@ std::vector<Object*> Sources::askEach(const VEXVALMethod::Sources& sources, Quer
                     include(found, adopt(element));
         } catch (const VEXException& failure) {
             VEX_TRACE_EXCEPTION(VEX_COMPONENT_VALIDATION, failure);
-            lastFailure_ = VEXUtility::getErrorString(failure.getError());
+            noteFailure(failure.getError());
+        } catch (const std::bad_alloc&) {
+            throw;  // the next source would fare no better
         } catch (const std::exception&) {
-            lastFailure_ = VEXUtility::getErrorString(VEXVAL_ERR_UNKNOWN_ERROR);
+            noteFailure(VEXVAL_ERR_UNKNOWN_ERROR);
         }
     }
     return found;
@@ -92,8 +94,14 @@ std::optional<VEXBuffer> Sources::fetch(VEXHttpClient* client, const VEXString& 
     const int error = client->getHttpResponse(VEXASNCBuffer(url.view()), request, body);
     if (error == 0)
         return body;
-    lastFailure_ = VEXUtility::getErrorString(error);
+    noteFailure(error);
     return std::nullopt;
+}
+
+// Later failures are often only the consequences of the first.
+void Sources::noteFailure(int error) {
+    if (firstFailure_.empty())
+        firstFailure_ = VEXUtility::getErrorString(error);
 }
 
 }  // namespace validator

@@ -11,7 +11,8 @@ namespace validator {
 /// Everything that one validation learns from outside: the method's data sources and HTTP clients.
 ///
 /// A source or server that fails counts as having nothing, since the next may know the answer. That cannot
-/// make a validation pass, which needs evidence for every step.
+/// make a validation pass, which needs evidence for every step. Running out of memory is no such failure:
+/// std::bad_alloc reaches the caller.
 class Sources {
 public:
     Sources(const VEXVALMethod::X509& method, Objects& objects) : method_(method), objects_(objects) {}
@@ -30,8 +31,8 @@ public:
     bool hasOcspClient() const { return method_.ocspClient != nullptr; }
     std::optional<VEXBuffer> askResponder(const VEXString& url, const VEXBuffer& request);
 
-    /// For the log: the name of the last failure; empty when there was none.
-    const VEXString& lastFailure() const { return lastFailure_; }
+    /// For the log: the name of the first failure; empty when there was none.
+    const VEXString& firstFailure() const { return firstFailure_; }
 
 private:
     template <class Object, class Query>
@@ -39,10 +40,11 @@ private:
     X509* adopt(const VEXASNx509Certificate& certificate);
     X509_CRL* adopt(const VEXASNCertificateList& crl);
     std::optional<VEXBuffer> fetch(VEXHttpClient* client, const VEXString& url, const VEXBuffer& request);
+    void noteFailure(int error);
 
     const VEXVALMethod::X509& method_;
     Objects& objects_;
-    VEXString lastFailure_;
+    VEXString firstFailure_;
 };
 
 }  // namespace validator

@@ -23,7 +23,7 @@ public:
     const Certificates& path() const { return path_; }
     /// The certificates whose revocation status stayed open.
     const Certificates& unchecked() const { return unchecked_; }
-    const VEXString& lastSourceFailure() const { return sources_.lastFailure(); }
+    const VEXString& firstSourceFailure() const { return sources_.firstFailure(); }
 
 private:
     Certificates decode(const VEXASNCertificateContainer& certificates);

@@ -100,7 +100,7 @@ private:
         for (const X509* certificate : validation.unchecked())
             method_.addUnknownRevocationSubjectNames(*toLibrary(certificate));
         if (!verdict.passed())
-            log(operation, verdict, validation.lastSourceFailure());
+            log(operation, verdict, validation.firstSourceFailure());
         return verdict.code;
     }
 

@@ -258,6 +258,22 @@ TEST_F(Revocation, ASourceThatFailsCountsAsHavingNothing) {
     EXPECT_EQ(validate(ca), undetermined);
     use(inMemory({root}), &broken, {&broken, inMemory({}, {rootCrl})});
     EXPECT_EQ(validate(ca), 0);
+
+    ScriptedSource locked;
+    locked.crls = []() -> VEXASNCRLContainer* {
+        throw VEXDBException(VEX_HERE, VEXDB_ERR_DB_LOCK_FAILED, "busy");
+    };
+    use(inMemory({root}), nullptr, {&broken, &locked});
+    EXPECT_EQ(validate(ca), undetermined);
+    EXPECT_THAT(method->validationLog.c_str(),
+                testing::AllOf(HasSubstr("VEXDB_ERR_DB_CORRUPTION"), testing::Not(HasSubstr("LOCK"))));
+}
+
+TEST_F(Revocation, ASourceThatRunsOutOfMemoryEndsTheValidation) {
+    ScriptedSource exhausted;
+    exhausted.crls = []() -> VEXASNCRLContainer* { throw std::bad_alloc(); };
+    use(inMemory({root}), nullptr, {&exhausted});
+    EXPECT_THROW(validate(ca), std::bad_alloc);
 }
 
 TEST_F(Revocation, TheSourcesAreAskedForADistributionPoint) {
