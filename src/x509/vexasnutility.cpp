@@ -76,11 +76,13 @@ unsigned long parsingCodeSet(VEXASNStrRepType form) {
 }
 
 /// Control characters too: a NUL would let `bank\0.evil` pass for `bank`, and a line end forge a log entry.
+/// DEL is a control character as well (ISO 646), though it sits above the printable range.
 VEXString withHexPairs(const VEXASNCBuffer& text) {
+    constexpr unsigned char del = 0x7F;
     std::string escaped;
     escaped.reserve(text.size());
     for (const unsigned char& octet : text) {
-        if (octet >= ' ' && octet <= SCHAR_MAX)
+        if (octet >= ' ' && octet < del)
             escaped += static_cast<char>(octet);
         else
             escaped += '\\' + vex::hexOf({&octet, 1});

@@ -60,7 +60,9 @@ TEST(RFC2253, AgreesWithOpenssl) {
     const TempDir folder;
     folder.openssl(
         "req -x509 -newkey ed25519 -nodes -keyout key -outform DER -out cert -utf8 "
-        R"(-subj '/DC=org/C=HU/L=Győr/O=North, "South" <a\+b>;/OU=#1\\/CN= Box ')");
+        R"(-subj '/DC=org/C=HU/L=Gy)"
+        "\x01ő\x7f"
+        R"(r/O=North, "South" <a\+b>;/OU=#1\\/CN= Box ')");
     const std::string line = folder.openssl("x509 -inform DER -in cert -noout -subject -nameopt RFC2253");
     const auto subject = vex::decoded<Name>(subjectByLibcrypto(folder.read("cert")));
     EXPECT_THAT("subject=" + rfc2253(*subject) + '\n', testing::StrCaseEq(line));
@@ -94,7 +96,7 @@ TEST(RFC2253, PrintingIgnoresAndKeepsTheSyntaxOfTheName) {
 
 TEST(RFC2253, ControlCharactersNeitherCutTheTextNorReachIt) {
     Name name;
-    EXPECT_EQ(rfc2253(parse(name, "CN=bank\0.evil\n"s)), R"(CN=bank\00.evil\0a)");
+    EXPECT_EQ(rfc2253(parse(name, "CN=bank\0.evil\n\x1f\x7f"s)), R"(CN=bank\00.evil\0a\1f\7f)");
     EXPECT_ERROR(Utility::getRFC2253String(name, false, VEXASN_REP_VISIBLE), VEXASNException,
                  ASN_CANT_CONVERT);
 }
