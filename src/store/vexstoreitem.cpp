@@ -49,7 +49,8 @@ VEXStoreItem& VEXStoreItem::operator=(const VEXStoreItem& other) {
 VEXStoreItem::~VEXStoreItem() = default;
 
 void VEXStoreItem::dump(std::ostream& out) const {
-    const VEXString text = textOf(label_);
+    // Escaped as the names of a dump are, so that a label cannot forge the lines after it.
+    const VEXString text(vex::withHexPairs(VEXASNCBuffer(textOf(label_).view())));
     text.display(out << " Label[") << ']' << (isTrusted() ? "!" : "") << (isDefault() ? "*" : "");
 }
 

@@ -75,21 +75,6 @@ unsigned long parsingCodeSet(VEXASNStrRepType form) {
     }
 }
 
-/// Control characters too: a NUL would let `bank\0.evil` pass for `bank`, and a line end forge a log entry.
-/// DEL is a control character as well (ISO 646), though it sits above the printable range.
-VEXString withHexPairs(const VEXASNCBuffer& text) {
-    constexpr unsigned char del = 0x7F;
-    std::string escaped;
-    escaped.reserve(text.size());
-    for (const unsigned char& octet : text) {
-        if (octet >= ' ' && octet < del)
-            escaped += static_cast<char>(octet);
-        else
-            escaped += '\\' + vex::hexOf({&octet, 1});
-    }
-    return VEXString(std::move(escaped));
-}
-
 }  // namespace
 
 // Whole objects
@@ -158,7 +143,7 @@ VEXString VEXASNUtility::getRFC2253String(const VEXASNx500Name& name, bool bigEn
     dialect.syntax.ava_separator = rfc2253AVASeparator;
     VEXASNBuffer text;
     VEX_ASN_CHECK(vex::printText(name, dialect, {bigEndian, /*leadingSeparator=*/false}, text));
-    return withHexPairs(text);
+    return VEXString(vex::withHexPairs(text));
 }
 
 VEXASNx500Name& VEXASNUtility::setRFC2253Name(VEXASNx500Name& name, const VEXASNCBuffer& text,

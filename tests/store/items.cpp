@@ -118,6 +118,18 @@ TEST_F(ItemTest, CertificateDumpShowsASerialNumberThatFits) {
     EXPECT_EQ(out.str(), "");
 }
 
+TEST_F(ItemTest, DumpEscapesALabelAsItEscapesNames) {
+    const std::string value = "l]\n Subject[CN=forged\xc3\xa9\x7f";
+    const VEXCertItem item(variantOf(certificate("root"), 26, *commonName("0c", value)), bytes(value));
+    EXPECT_EQ(dumpOf(item), R"(VEXCertItem
+ Label[l]\0a Subject[CN=forged\c3\a9\7f]
+ Subject[CN=l]\0a Subject[CN\=forged\c3\a9\7f]
+ Issuer [CN=root,O=Test]
+ Serial#[0x1a]
+)");
+    EXPECT_EQ(text(item.getLabel()), value);
+}
+
 TEST(CrlItem, DumpShowsLongSerialNumbersAndSkipsBadTimes) {
     const auto time = [](const char* text) { return element("17", hex(bytes(text))); };
     const auto entry = [&](const char* serial) {
