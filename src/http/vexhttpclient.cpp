@@ -2,8 +2,11 @@
 #include <vex/runtime/vextrace.h>
 
 #include <algorithm>
+#include <string>
+#include <utility>
 
 #include "http/responsereader.h"
+#include "runtime/hex.h"
 
 namespace {
 
@@ -22,12 +25,26 @@ bool fitsInRequestLine(const VEXBuffer& url) {
                         [](unsigned char byte) { return byte <= ' ' || byte == del; });
 }
 
+// A URI is ASCII: an octet from 0x80 up goes as "%" and two upper-case digits (RFC 3986, 2.1 and 2.5).
+// A "%" stays as it is, so that the escapes that the URL holds keep their meaning.
+VEXString percentEncoded(const VEXString& target) {
+    constexpr unsigned char firstNonASCII = 0x80;
+    std::string encoded;
+    for (const unsigned char& octet : VEXASNCBuffer(target.view())) {
+        if (octet < firstNonASCII)
+            encoded += static_cast<char>(octet);
+        else
+            encoded += '%' + vex::hexOf({&octet, 1}, /*upperCase=*/true);
+    }
+    return VEXString(std::move(encoded));
+}
+
 // RFC 9112, 3.2: a proxy gets the absolute form, a server the origin form.
 VEXString requestTarget(const VEXHTTPChannel& channel) {
     const VEXURL& url = channel.getURLObject();
     if (channel.isUsingProxy())
-        return url.text;
-    return url.path.find('/') == 0 ? url.path : "/" + url.path;
+        return percentEncoded(url.text);
+    return percentEncoded(url.path.find('/') == 0 ? url.path : "/" + url.path);
 }
 
 VEXBuffer formatRequest(const char* method, const VEXHTTPChannel& channel, const std::string& fields,

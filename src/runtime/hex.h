@@ -6,9 +6,10 @@
 
 namespace vex {
 
-/// Two lower-case digits for each byte. Unlike VEXUtility::binaryToHexString, it leaves no trace record.
-inline std::string hexOf(const VEXASNCBuffer& bytes) {
-    constexpr char digits[] = "0123456789abcdef";
+/// Two lower-case digits for each byte, or upper-case ones where a standard asks for them.
+/// Unlike VEXUtility::binaryToHexString, it leaves no trace record.
+inline std::string hexOf(const VEXASNCBuffer& bytes, bool upperCase = false) {
+    const char* const digits = upperCase ? "0123456789ABCDEF" : "0123456789abcdef";
     std::string text;
     text.reserve(2 * bytes.size());
     for (const unsigned char byte : bytes)

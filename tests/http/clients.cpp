@@ -33,7 +33,11 @@ TEST(CrlClient, AsksForThePathAndQuery) {
     const std::string longPath = '/' + std::string(3000, 'p');
     const struct {
         std::string path, target;
-    } cases[] = {{"/ca.crl?a=%s%n", "/ca.crl?a=%s%n"}, {"", "/"}, {"?q=/", "/?q=/"}, {longPath, longPath}};
+    } cases[] = {{"/ca.crl?a=%s%n", "/ca.crl?a=%s%n"},
+                 {"/\xc3\xa9%41?q=\xff%", "/%C3%A9%41?q=%FF%"},
+                 {"", "/"},
+                 {"?q=/", "/?q=/"},
+                 {longPath, longPath}};
     VEXHttpCRLClient client(maxPayload, timeout);
     for (const auto& [path, target] : cases)
         EXPECT_EQ(fetch(client, server.url(path), bytes("ignored")),
@@ -107,17 +111,22 @@ TEST(RealServers, ServeACrlDirectlyAndThroughAProxy) {
     pki.issueRoot("root");
     const VEXBuffer crl = pki.crl("root");
     pki.write("root.crl", crl);
+    pki.write("r\xc3\xa9" + "A.crl"s, crl);
     const WebServer web(pki);
     VEXHttpCRLClient client(maxPayload, timeout);
     VEXBuffer page;
     EXPECT_EQ(fetch(client, web.url("root.crl")), text(crl));
+    // Escapes that the URL holds stay as they are, beside those that the client makes.
+    EXPECT_EQ(fetch(client, web.url("r\xc3\xa9%41.crl")), text(crl));
     EXPECT_EQ(client.getHttpResponse(bytes(web.url("none.crl")), {}, page), VEX_HTTPCLN_ERR_IO_ERROR);
 
     const Proxy proxy;
     client.setProxy("127.0.0.1", proxy.port());
     const std::unique_ptr<VEXHttpCRLClient> copy(client.duplicate());
     EXPECT_EQ(fetch(*copy, web.url("root.crl")), text(crl));
+    EXPECT_EQ(fetch(*copy, web.url("r\xc3\xa9%41.crl")), text(crl));
     EXPECT_THAT(proxy.log(), HasSubstr("GET " + web.url("root.crl")));
+    EXPECT_THAT(proxy.log(), HasSubstr("GET " + web.url("r%C3%A9%41.crl")));
 }
 
 TEST(RealServers, AnswerAnOcspRequest) {

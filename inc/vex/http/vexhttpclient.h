@@ -26,6 +26,7 @@ public:
     /// One whole exchange. Returns what `getResponse` does, or, with `response` as it was:
     ///  - VEX_HTTPCLN_ERR_OPEN_CONNECTION_FAILED;
     ///  - VEX_HTTPCLN_ERR_NOT_SUPPROTED: the URL is not http, or holds a blank or a control character.
+    /// Octets from 0x80 up in the URL go percent-encoded into the request line.
     virtual int getHttpResponse(const VEXBuffer& url, const VEXBuffer& request, VEXBuffer& response) = 0;
 
     VEX_ROOT_IDENTITY(VEXHttpClient)
