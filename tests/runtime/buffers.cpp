@@ -1,6 +1,7 @@
 #include <vex/runtime/vexbuffer.h>
 
 #include <sstream>
+#include <type_traits>
 
 #include "support/bytes.h"
 #include "support/errors.h"
@@ -82,6 +83,19 @@ TEST(Buffer, ChangesNeverReachACopy) {
     buffer.assign(2, buffer.getValue() + 1);
     EXPECT_EQ(text(buffer), "bc");
     EXPECT_EQ(text(copy), "abc");
+}
+
+// Were it implicit, `&storage` handed where a VEXBuffer is taken would free the caller's buffer.
+static_assert(std::is_constructible_v<VEXBuffer, VEXASNBuffer*> &&
+              !std::is_convertible_v<VEXASNBuffer*, VEXBuffer>);
+
+TEST(Buffer, TakesOverStorageWithItsSecurity) {
+    auto* storage = new VEXASNBuffer(VEXASN_SECURE);
+    storage->append("abc");
+    const VEXBuffer buffer(storage);
+    EXPECT_EQ(buffer.getValue(), storage->data());
+    EXPECT_EQ(text(buffer), "abc");
+    EXPECT_EQ(buffer.security(), VEXASN_SECURE);
 }
 
 TEST(Buffer, ComparesLengthsFirstExceptInThePrefixForm) {

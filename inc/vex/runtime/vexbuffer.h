@@ -23,7 +23,7 @@ public:
     /// Copies what remains of the view.
     VEXBuffer(const VEXASNCBuffer& bytes, VEXASNSecurityType security = VEXASN_NORMAL);
     /// Takes over `storage`, with its security, and deletes it with the last copy.
-    VEXBuffer(VEXASNBuffer* storage);
+    explicit VEXBuffer(VEXASNBuffer* storage);
     /// Takes over the block of `storage`, with its security.
     VEXBuffer(VEXASNBuffer&& storage);
     /// Copies the text up to its first NUL.
