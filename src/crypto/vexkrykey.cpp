@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <ostream>
 
+#include "runtime/hex.h"
+
 namespace {
 
 constexpr const char* typeNames[] = {"TYPE_NONE", "TYPE_PUBLIC", "TYPE_PRIVATE", "TYPE_SECRET"};
@@ -20,7 +22,8 @@ const char* nameOf(int value, const char* const (&names)[Count]) {
 }
 
 void dumpTokenKey(std::ostream& out, const VEXPKCS11ASNKeyRecord& record) {
-    out << "\n  TokenLabel: " << record.getTokenLabel();
+    // Escaped as names are, so that a label cannot forge the lines after it.
+    out << "\n  TokenLabel: " << vex::withHexPairs(VEXASNCBuffer(record.getTokenLabel().view()));
     record.getObjectId().dump(out << "\n  ObjectId  :   ");
     out << "\n  KeySize   :   " << record.getKeySize();
 }

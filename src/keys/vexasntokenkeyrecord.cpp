@@ -10,6 +10,7 @@
 #include <string>
 #include <utility>
 
+#include "runtime/hex.h"
 #include "x509/nametext.h"
 
 namespace {
@@ -121,7 +122,8 @@ void VEXASNTokenKeyRecord::setSubjectName(const VEXBuffer& subject) {
 }
 
 void VEXASNTokenKeyRecord::dump(std::ostream& out) const {
-    getTokenLabel().display(out << "\n  TokenLabel: ");
+    // Escaped as the subject is, so that a label cannot forge the lines after it.
+    out << "\n  TokenLabel: " << vex::withHexPairs(VEXASNCBuffer(getTokenLabel().view()));
     getObjectId().dump(out << "\n  ObjectId  : ");
     const std::string keySize = std::to_string(getKeySize());
     out << "\n  KeySize   : " << keySize;

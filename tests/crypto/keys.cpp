@@ -22,10 +22,10 @@ TEST(Key, DumpShowsNoSecret) {
 
     key.setFormat(Key::FORMAT_PKCS11);
     EXPECT_THROW(dumpOf(key), VEXASNException);
-    key.setKeyBlob(VEXPKCS11ASNKeyRecord("card", unhex("0102"), 2048, VEXBuffer()).getBuffer());
-    EXPECT_THAT(
-        dumpOf(key),
-        testing::EndsWith(" KeyRecord: \n  TokenLabel: card\n  ObjectId  :   0x0102\n  KeySize   :   2048"));
+    key.setKeyBlob(VEXPKCS11ASNKeyRecord("card\n KeySize", unhex("0102"), 2048, VEXBuffer()).getBuffer());
+    EXPECT_THAT(dumpOf(key),
+                testing::EndsWith(" KeyRecord: \n  TokenLabel: card\\0a KeySize\n  ObjectId  :   "
+                                  "0x0102\n  KeySize   :   2048"));
     EXPECT_EQ(Crypto::getKeySizeInBits(key), 2048U);
 }
 

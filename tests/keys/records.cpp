@@ -97,15 +97,15 @@ TEST_F(Record, KeepsItsUserFields) {
 
 TEST(TokenKeyRecord, HasOneEncodingUnderBothNames) {
     const VEXBuffer alice = unhex(nameWithCN("1305416c696365"));
-    const std::string encoding = element("30", "04020102 0403546f6b 02020400" + hex(alice));
-    EXPECT_EQ(hex(VEXPKCS11ASNKeyRecord("Tok", unhex("0102"), 1024, alice).getBuffer()), encoding);
+    const std::string encoding = element("30", "04020102 0403546f0a 02020400" + hex(alice));
+    EXPECT_EQ(hex(VEXPKCS11ASNKeyRecord("To\n", unhex("0102"), 1024, alice).getBuffer()), encoding);
 
     const VEXCAPIASNKeyRecord key(unhex(encoding));
     EXPECT_EQ(key.getSubjectName(), alice);
     std::ostringstream shown;
     key.dump(shown << std::hex);
     EXPECT_EQ(shown.str(),
-              "\n  TokenLabel: Tok\n  ObjectId  : 0x0102\n  KeySize   : 1024\n  Subject   : CN=Alice");
+              "\n  TokenLabel: To\\0a\n  ObjectId  : 0x0102\n  KeySize   : 1024\n  Subject   : CN=Alice");
 }
 
 TEST(TokenKeyRecord, TakesASubjectAsEncodingAsNameTextOrAsOneCommonName) {
