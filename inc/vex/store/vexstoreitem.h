@@ -22,7 +22,7 @@ public:
     VEXStoreItem& operator=(const VEXStoreItem& other);
 
     /// Describes the item for people, without its private key. Here: " Label[text]", then "!" if it is
-    /// trusted and "*" if it is the default.
+    /// trusted and "*" if it is the default. The label's text is escaped as getRFC2253String escapes names.
     virtual void dump(std::ostream& out) const;
     virtual ~VEXStoreItem();
 

@@ -50,9 +50,9 @@ public:
     static VEXString getAsString(const VEXASNVisibleString& text);
 
     /// `CN=Box+OU=Unit,O=Lab,C=US`, whatever syntax the name has; `bigEndian` puts the first RDN first,
-    /// against RFC 2253. Octets below 0x20 and from 0x80 are written as a backslash and two hex digits, so
-    /// the text is safe to log. A name without RDNs gives ",". Forms other than VEXASN_REP_VISIBLE and
-    /// VEXASN_REP_UTF8 throw VEXException VEX_ERR_INVALID_ARGUMENT.
+    /// against RFC 2253. Octets below 0x20, DEL and those from 0x80 are written as a backslash and two hex
+    /// digits, so the text is safe to log. A name without RDNs gives ",". Forms other than VEXASN_REP_VISIBLE
+    /// and VEXASN_REP_UTF8 throw VEXException VEX_ERR_INVALID_ARGUMENT.
     static VEXString getRFC2253String(const VEXASNx500Name& name, bool bigEndian,
                                       const VEXASNStrRepType& form);
 
