@@ -2,6 +2,7 @@
 
 #include <vex/runtime/vexlibrarymanager.h>
 #include <vex/store/keydb/vexdbmanager.h>
+#include <vex/store/vexpasswordencryptor.h>
 
 #include "file.h"
 #include "password.h"
@@ -22,11 +23,13 @@ public:
     Manager(Settings settings, const VEXKRYAlgorithmFactory& factory, const VEXASNCBuffer& password)
         : settings_(std::move(settings)), factory_(factory.duplicate()), knownPassword_(database_) {
         knownPassword_.check(password, factory);
+        acceptedPassword_.setPassword(VEXBuffer(password, VEXASN_SECURE));
     }
     Manager(const Manager& other)
         : settings_(other.settings_),
           factory_(other.factory_->duplicate()),
-          knownPassword_(other.knownPassword_) {}
+          knownPassword_(other.knownPassword_),
+          acceptedPassword_(other.acceptedPassword_) {}
 
     VEXDBManager* duplicate() const override { return new Manager(*this); }
 
@@ -94,12 +97,16 @@ public:
     void commitTransaction() override { database_.commit(); }
     void rollbackTransaction() noexcept override { database_.rollback(); }
 
+    // Deriving the verifier is slow by design, so the password that last passed is not checked again until
+    // the database's password changes.
     void refuseStalePassword(const VEXASNCBuffer& password) override {
         const PasswordVerifier current(database_);
-        if (current == knownPassword_)
+        if (current == knownPassword_ &&
+            VEXASNCBuffer::isSameSecret(password, acceptedPassword_.getPassword().get()))
             return;
         current.check(password, *factory_);
         knownPassword_ = current;
+        acceptedPassword_ = VEXPasswordEncryptor(VEXBuffer(password, VEXASN_SECURE));
     }
 
     void changePassword(const VEXASNCBuffer& oldPassword, const VEXASNCBuffer& newPassword,
@@ -116,7 +123,8 @@ private:
     Settings settings_;
     std::unique_ptr<const VEXKRYAlgorithmFactory> factory_;
     Database database_ = openFile(settings_.path, settings_.readOnly);
-    PasswordVerifier knownPassword_;  ///< the last one that this connection's owner has satisfied
+    PasswordVerifier knownPassword_;         ///< the last one that a password given here has satisfied
+    VEXPasswordEncryptor acceptedPassword_;  ///< the password that satisfied it
     Table<VEXASNKeyRecordContainer> keys_{database_, *factory_, keySchema()};
     Table<VEXASNKeyPairRecordContainer> keyPairs_{database_, *factory_, keyPairSchema()};
     Table<VEXASNCRLRecordContainer> crls_{database_, *factory_, crlSchema()};

@@ -235,6 +235,8 @@ TEST_F(PasswordChange, EmptyPasswordStandsForTheDefaultOne) {
     EXPECT_EQ(keysIn(store), keys);
     VEXDBDataStore reopened(*connect(path, {}), VEXKRYUtility::getDefaultPassword());
     EXPECT_EQ(keysIn(reopened), keys);
+    EXPECT_EQ(reopened.insertItem(keyCertItem("c")), 1);
+    EXPECT_EQ(reopened.deleteItem(keyCertItem("c")), 1);
     store.setPassword({}, newPassword);
     EXPECT_EQ(keysIn(store), keys);
 }
@@ -246,12 +248,31 @@ TEST_F(PasswordChange, FailureLeavesDatabaseAndStoreAsTheyWere) {
     EXPECT_EQ(records(), before);
     EXPECT_EQ(keysIn(store), keys);
 
-    VEXDBDataStore(*manager, bytes("another")).insertItem(requestItem("root"));
+    VEXKeyCertReqItem foreign = requestItem("root");
+    foreign.signCertificationRequest();
+    VEXASNKeyPairRecord unreadable;
+    manager->insertKeyPairRecord(VEXDBUtility::buildASNRecord(foreign, unreadable, bytes("another")));
     before = records();
     EXPECT_THROW(store.setPassword(password, newPassword), VEXException);
     EXPECT_EQ(records(), before);
     EXPECT_EQ(labelOf(store.getItem(Store::KEYCERT_BY_LABEL, *utf8("a"))), "a");
     EXPECT_NO_THROW(connect(path, password));
+}
+
+TEST_F(PasswordChange, StoreWithAnotherPasswordWritesNoKey) {
+    const auto before = records();
+    for (const VEXBuffer& mistaken : {bytes("first Password 2"), VEXBuffer()}) {
+        VEXDBDataStore other(*manager, mistaken);
+        EXPECT_ERROR(other.insertItem(keyCertItem("c")), VEXDBException, VEXDB_ERR_INVALID_DB_PASSWORD);
+        EXPECT_ERROR(other.insertItem(requestItem("c")), VEXDBException, VEXDB_ERR_INVALID_DB_PASSWORD);
+        EXPECT_ERROR(other.updateItem(requestItem("b"), certItem("b")), VEXDBException,
+                     VEXDB_ERR_INVALID_DB_PASSWORD);
+        EXPECT_EQ(other.insertItem(certItem("c")), 1);
+        EXPECT_EQ(other.deleteItem(certItem("c")), 1);
+    }
+    EXPECT_EQ(records(), before);
+    store.setPassword(password, newPassword);
+    EXPECT_EQ(keysIn(store), keys);
 }
 
 TEST_F(PasswordChange, StoreThatMissedItTakesNoMoreKeys) {

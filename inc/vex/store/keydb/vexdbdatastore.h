@@ -65,8 +65,8 @@ public:
     unsigned int getItemCount(KeyCertMultiIndex index, const VEXASNObject& value) override;
     unsigned int getItemCount(KeyCertReqMultiIndex index, const VEXASNObject& value) override;
 
-    /// These give 1 or throw. A store that has missed a change of the password takes no more keys, and throws
-    /// VEXDB_ERR_INVALID_DB_PASSWORD.
+    /// These give 1 or throw. A store whose password does not open the database, because it never did or
+    /// because the password has been changed since, takes no key and throws VEXDB_ERR_INVALID_DB_PASSWORD.
     int insertItem(const VEXCrlItem& item) override;
     int insertItem(const VEXCertItem& item) override;
     int insertItem(const VEXKeyCertItem& item) override;

@@ -125,8 +125,8 @@ public:
     virtual void rollbackTransaction() noexcept = 0;
 
     /// For the writer of a private key to call first, in the same transaction. Throws
-    /// VEXDB_ERR_INVALID_DB_PASSWORD when the database's password has been changed since this connection was
-    /// made, and `password` is not the new one. A back end that cannot tell need not override it.
+    /// VEXDB_ERR_INVALID_DB_PASSWORD when `password` is not the one that opens the database now, whether it
+    /// never was or the password has been changed since. A back end that cannot tell need not override it.
     virtual void refuseStalePassword(const VEXASNCBuffer& password);
 
     VEX_RESERVED(39)
