@@ -96,6 +96,25 @@ TEST_F(Pfx, ImportsWhatOpensslExports) {
     }
 }
 
+TEST_F(Pfx, ImportsShroudedKeysOfEverySchemeButOpensOnlyTwo) {
+    const struct {
+        const char* scheme;
+        bool opens;
+    } cases[] = {{"PBE-SHA1-3DES", true},     {"PBE-SHA1-RC2-40", true},  {"PBE-SHA1-RC2-128", false},
+                 {"PBE-SHA1-RC4-128", false}, {"PBE-SHA1-RC4-40", false}, {"PBE-SHA1-2DES", false},
+                 {"AES-256-CBC", false}};
+    for (const auto& [scheme, opens] : cases) {
+        SCOPED_TRACE(scheme);
+        VEXASNPFX pfx;
+        EXPECT_EQ(pfx.decode(password, exported(std::string("-legacy -keypbe ") + scheme).get()), 0);
+        ASSERT_EQ(shroudedKeysOf(pfx).size(), 1U);
+        if (opens)
+            EXPECT_EQ(allKeysOf(pfx), userKey());
+        else
+            EXPECT_ERROR(allKeysOf(pfx), VEXKRYException, VEXKRY_ERR_INVALID_ALGORITHM);
+    }
+}
+
 TEST_F(Pfx, ImportsNothingFromAFileThatIsNotAuthentic) {
     const VEXBuffer good = exported("-legacy");
     VEXBuffer changed(good.get());

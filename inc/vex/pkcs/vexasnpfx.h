@@ -35,8 +35,10 @@ public:
     explicit VEXASNPFX(VEXASNSecurityType security = VEXASN_NORMAL);
 
     /// Replaces the content of the lists with the items of a file, in the file's order. Shrouded keys stay
-    /// encrypted: VEXKRYUtility::getPrivateKeyInfo opens them. CRLs, secrets, nested bags, certificates other
-    /// than X.509 and parts that are encrypted to a public key are skipped.
+    /// encrypted, whatever their scheme. VEXKRYUtility::getPrivateKeyInfo opens only those under three-key
+    /// triple DES or 40-bit RC2 of PKCS #12: it refuses 128-bit RC2, both RC4s, two-key triple DES and PBES2
+    /// (RFC 8018), which other tools write by default. CRLs, secrets, nested bags, certificates other than
+    /// X.509 and parts that are encrypted to a public key are skipped.
     ///
     /// Parts may be in the clear, or under triple DES, 40-bit RC2 or 128-bit RC4. Giving the `type`
     /// TYPE_PKCS12pbeWithSHAAnd3KeyTripleDESCBC refuses the last two; no other value has any effect.
