@@ -4,6 +4,7 @@
 #include <vex/pkcs/vexasnpfx.h>
 #include <vex/x509/vexasnutility.h>
 
+#include <exception>
 #include <functional>
 #include <memory>
 #include <utility>
@@ -77,14 +78,6 @@ private:
     Visitor visit_;
 };
 
-/// Throws unless there are parts and all are well formed, so that a broken list of them imports nothing.
-void checkParts(const VEXASNCBuffer& safe) {
-    bool found = false;
-    PartWalker::walk(safe, [&](const Part&) { found = true; });
-    if (!found)
-        throw VEXASNException(VEX_HERE, ASN_INVALID_VALUE);
-}
-
 /// Null, after a trace message, for a scheme that is not supported or that `type` rules out.
 const vex::PfxScheme* acceptedScheme(const VEXASNObjectID& identifier, OID::Type type) {
     const bool tripleDesOnly = type == OID::TYPE_PKCS12pbeWithSHAAnd3KeyTripleDESCBC;
@@ -154,18 +147,34 @@ int VEXASNPFX::decode(const VEXBuffer& bmpPassword, const VEXASNCBuffer& der, OI
     return importParts(bmpPassword, type);
 }
 
+// Each part is imported as it is read. A broken list of parts imports nothing, and its failure is the one
+// reported even after a part has failed to import: from then on the parts are only read.
 int VEXASNPFX::importParts(const VEXBuffer& bmpPassword, OID::Type type) {
-    const VEXASNCBuffer safe = vex::viewOf(authSafe.content.inner.data);
-    checkParts(safe);
+    bool found = false;
     int firstFailure = 0;
-    PartWalker::walk(safe, [&](const Part& part) {
-        if (!part.content.is_present())
-            return;
-        const int status =
-            part.isData() ? decodeP12Data(&part) : decodeP12EncryptedData(bmpPassword, &part, type);
-        if (firstFailure == 0)
-            firstFailure = status;
-    });
+    std::exception_ptr importFailure;
+    try {
+        PartWalker::walk(vex::viewOf(authSafe.content.inner.data), [&](const Part& part) {
+            found = true;
+            if (importFailure || !part.content.is_present())
+                return;
+            try {
+                const int status =
+                    part.isData() ? decodeP12Data(&part) : decodeP12EncryptedData(bmpPassword, &part, type);
+                if (firstFailure == 0)
+                    firstFailure = status;
+            } catch (...) {
+                importFailure = std::current_exception();
+            }
+        });
+    } catch (...) {
+        clearLists();
+        throw;
+    }
+    if (!found)
+        throw VEXASNException(VEX_HERE, ASN_INVALID_VALUE);
+    if (importFailure)
+        std::rethrow_exception(importFailure);
     return firstFailure;
 }
 

@@ -177,11 +177,24 @@ TEST(ForgedPfx, SkipsOrReportsAPartBetweenTwoGoodOnes) {
         {"a bag that is none", part(keyBag('3') + "0500"), {ASN_WRONG_TYPE, 0, "12"}},
         {"no bags", part(""), {0, ASN_INVALID_VALUE, "1"}},
         {"a key that is none", part(bag("01", "0500")), {0, ASN_WRONG_TYPE, "1"}},
+        {"a key that is none, then a part never closed",
+         part(bag("01", "0500")) + "3080" + pkcs7Type + "09a080",
+         {0, ASN_NO_MORE_DATA}},
         {"a certificate that is none",
          part(bag("03", sequence("060a2a864886f70d01091601a00404020500"))),
          {0, ASN_WRONG_TYPE, "1"}}};
     for (const auto& [name, middle, outcome] : cases)
         EXPECT_EQ(imported(fileOf(part(keyBag('1')) + middle + part(keyBag('2')))), outcome) << name;
+}
+
+TEST(ForgedPfx, CopiesEachPartOnce) {
+    // The octets of a part are copied with the authenticated safe, as the part and as its bags: three times.
+    const std::string large = bag("05", element("04", std::string(2'000'000, 'a')));
+    const VEXBuffer file = unhex(fileOf(part(keyBag('1')) + part(large)));
+    VEXASNPFX pfx;
+    const std::size_t allocated = bytesAllocatedBy([&] { EXPECT_EQ(pfx.decode(password, file.get()), 0); });
+    EXPECT_LT(allocated, 3.5 * file.getLength());
+    EXPECT_EQ(plainKeysOf(pfx).size(), 1U);
 }
 
 TEST(ForgedPfx, PassesOnTheProvidersRefusalOfBadPadding) {

@@ -17,6 +17,13 @@ namespace {
 
 std::atomic<const std::initializer_list<VEXASNCBuffer>*> watched{nullptr};
 std::atomic<int> sightings{0};
+std::atomic<bool> counting{false};
+std::atomic<std::size_t> allocated{0};
+
+void count(std::size_t size) {
+    if (counting)
+        allocated += size;
+}
 
 bool holdsSecret(const void* block, std::size_t size) {
     const auto* secrets = watched.load();
@@ -36,6 +43,7 @@ void blank(void* block, std::size_t size) {
 #ifdef SANITIZER_OWNS_THE_HEAP
 
 extern "C" void __sanitizer_malloc_hook(const volatile void* block, std::size_t size) {
+    count(size);
     if (holdsSecret(const_cast<void*>(block), size))
         blank(const_cast<void*>(block), size);
 }
@@ -52,6 +60,7 @@ extern "C" void* __libc_realloc(void* block, std::size_t size);
 extern "C" void __libc_free(void* block);
 
 extern "C" void* malloc(std::size_t size) noexcept {
+    count(size);
     void* block = __libc_malloc(size);
     if (block)
         blank(block, malloc_usable_size(block));
@@ -66,8 +75,12 @@ extern "C" void free(void* block) noexcept {
 
 // While watching, every block moves, as any block may.
 extern "C" void* realloc(void* block, std::size_t size) noexcept {
-    if (!watched || !block)
-        return block ? __libc_realloc(block, size) : malloc(size);
+    if (!watched || !block) {
+        if (!block)
+            return malloc(size);
+        count(size);
+        return __libc_realloc(block, size);
+    }
     void* moved = malloc(size);
     if (moved) {
         std::memcpy(moved, block, std::min(size, malloc_usable_size(block)));
@@ -87,4 +100,14 @@ int test::freedBlocksHolding(std::initializer_list<VEXASNCBuffer> secrets,
     watched = &secrets;
     action();
     return sightings;
+}
+
+std::size_t test::bytesAllocatedBy(const std::function<void()>& action) {
+    struct Count {
+        ~Count() { counting = false; }
+    } guard;
+    allocated = 0;
+    counting = true;
+    action();
+    return allocated;
 }
