@@ -267,6 +267,8 @@ TEST_F(PasswordChange, StoreWithAnotherPasswordWritesNoKey) {
         EXPECT_ERROR(other.insertItem(requestItem("c")), VEXDBException, VEXDB_ERR_INVALID_DB_PASSWORD);
         EXPECT_ERROR(other.updateItem(requestItem("b"), certItem("b")), VEXDBException,
                      VEXDB_ERR_INVALID_DB_PASSWORD);
+        EXPECT_ERROR(other.updateItem(keyCertItem("a"), relabelled(keyCertItem("a"), "renamed")),
+                     VEXDBException, VEXDB_ERR_INVALID_DB_PASSWORD);
         EXPECT_EQ(other.insertItem(certItem("c")), 1);
         EXPECT_EQ(other.deleteItem(certItem("c")), 1);
     }
