@@ -55,7 +55,7 @@ Factory* loadNcipher(const Info::NCIPHER& info) {
         return load(ncipher, &info);
     } catch (const VEXException& failure) {
         if (failure.getError() != VEX_ERR_LOAD_LIBRARY_FAILED)
-            throw VEXException(failure);
+            throw;
         VEX_TRACE_EXCEPTION(VEX_COMPONENT_CRYPTO, failure);
         VEX_TRACE(
             VEX_COMPONENT_CRYPTO, VEX_LEVEL_MESSAGE,
@@ -67,13 +67,29 @@ Factory* loadNcipher(const Info::NCIPHER& info) {
     }
 }
 
+// The loader's failure as the crypto framework's own, with its place, code, message and time.
+VEXKRYException asCryptoFailure(const VEXException& failure) {
+    VEXKRYException converted(failure.getFile(), failure.getLine(), failure.getError());
+    static_cast<VEXException&>(converted) = failure;
+    return converted;
+}
+
 }  // namespace
 
+// The loader throws a plain VEXException on the first attempt, and later attempts find the plug-in
+// without an entry: both leave as a VEXKRYException, so that one handler catches every attempt.
+// Exceptions of other classes keep their own.
 Factory* Attributes::getAlgorithmFactory(const char* shortName, const char* /*libraryFileName*/,
                                          const void* attachInfo) {
     VEX_TRACE_SCOPE(VEX_COMPONENT_CRYPTO, "getAlgorithmFactory");
-    return vex::connectPlugin<Factory, VEXKRYException>(shortName, attachInfo,
-                                                        {VEXKRY_ERR_INVALID_IMPL_LIBRARY});
+    try {
+        return vex::connectPlugin<Factory, VEXKRYException>(shortName, attachInfo,
+                                                            {VEXKRY_ERR_INVALID_IMPL_LIBRARY});
+    } catch (const VEXException& failure) {
+        if (failure.getInstanceName() != VEXException::getClassName())
+            throw;
+        throw asCryptoFailure(failure);
+    }
 }
 
 const Factory* Composite::getDefaultImpl() {

@@ -1,5 +1,6 @@
 // The composite factory, the attaching of providers, and the frame of the utility.
 
+#include <functional>
 #include <vector>
 
 #include "crypto/fixtures.h"
@@ -134,14 +135,29 @@ TEST(Attach, WithoutSoftwareTheLastFailurePassesAndTheNextCallTriesAgain) {
     });
 }
 
-TEST(Attach, MissingHardwareIsNotSupported) {
+// The loader tries a plug-in once; later attempts find it without an entry. Both are crypto failures.
+TEST(Attach, AMissingProviderFailsAsACryptoFailureEveryTime) {
     inChildProcess([] {
-        const auto attach = [] { Composite().attachImpl(Info::NCIPHER()); };
-        const VEXException missing = thrownBy<VEXKRYException>(attach);
-        EXPECT_EQ(missing.getError(), VEX_ERR_NOT_SUPPORTED);
-        EXPECT_THAT(missing.getMessage().c_str(), HasSubstr("during load library() returned error 571011"));
-        EXPECT_EQ(thrownBy(attach).getError(), VEXKRY_ERR_INVALID_IMPL_LIBRARY);
-        EXPECT_ERROR(Composite().attachImpl(Info::RAINBOW()), VEXException, VEX_ERR_LOAD_LIBRARY_FAILED);
+        withdrawZel();
+        const struct {
+            const char* caller;
+            std::function<void()> attempt;
+            int first;
+            const char* firstMessage;
+        } cases[] = {
+            {"NCIPHER", [] { Composite().attachImpl(Info::NCIPHER()); }, VEX_ERR_NOT_SUPPORTED,
+             "NCIPHER hardware attachment failed on Solaris during load library() returned error 571011"},
+            {"RAINBOW", [] { Composite().attachImpl(Info::RAINBOW()); }, VEX_ERR_LOAD_LIBRARY_FAILED,
+             "loadLibraryReally(vex7krrb, )() returned error 2"},
+            {"default", [] { Composite::getDefaultImpl(); }, VEX_ERR_LOAD_LIBRARY_FAILED,
+             "loadLibraryReally(vex7krsw, )() returned error 2"}};
+        for (const auto& [caller, attempt, first, firstMessage] : cases) {
+            const VEXException failure = thrownBy<VEXKRYException>(attempt);
+            EXPECT_EQ(failure.getError(), first) << caller;
+            EXPECT_EQ(failure.getMessage(), firstMessage) << caller;
+            for (int later = 0; later < 2; ++later)
+                EXPECT_ERROR(attempt(), VEXKRYException, VEXKRY_ERR_INVALID_IMPL_LIBRARY) << caller;
+        }
     });
 }
 

@@ -42,8 +42,9 @@ public:
     static const VEXKRYAlgorithmFactory* getDefaultImpl();
 
     /// Attach a provider and return its factory; the three software kinds put the built-in SHA-2 provider
-    /// behind it. A plug-in that cannot be loaded throws VEX_ERR_LOAD_LIBRARY_FAILED, one that gives no
-    /// factory VEXKRY_ERR_INVALID_IMPL_LIBRARY, and nothing is attached then.
+    /// behind it. A plug-in that cannot be loaded throws VEXKRYException VEX_ERR_LOAD_LIBRARY_FAILED (later
+    /// attempts, which find it without an entry, VEXKRY_ERR_INVALID_IMPL_LIBRARY), one that gives no factory
+    /// VEXKRY_ERR_INVALID_IMPL_LIBRARY, and nothing is attached then.
     const VEXKRYAlgorithmFactory* attachImpl(const VEXKRYAttachInfo::SOFTWARE& info);
     const VEXKRYAlgorithmFactory* attachImpl(const VEXKRYAttachInfo::ZEL& info);
     const VEXKRYAlgorithmFactory* attachImpl(const VEXKRYAttachInfo::BSAFE& info);
