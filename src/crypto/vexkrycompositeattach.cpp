@@ -83,7 +83,7 @@ Factory* Attributes::getAlgorithmFactory(const char* shortName, const char* /*li
                                          const void* attachInfo) {
     VEX_TRACE_SCOPE(VEX_COMPONENT_CRYPTO, "getAlgorithmFactory");
     try {
-        return vex::connectPlugin<Factory, VEXKRYException>(shortName, attachInfo,
+        return vex::connectPlugin<Factory, VEXKRYException>(VEX_HERE, shortName, attachInfo,
                                                             {VEXKRY_ERR_INVALID_IMPL_LIBRARY});
     } catch (const VEXException& failure) {
         if (failure.getInstanceName() != VEXException::getClassName())

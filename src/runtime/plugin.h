@@ -13,15 +13,17 @@ struct ConnectFailure {
 };
 
 /// Calls the entry of the plug-in `name` with `info`, and returns the object that it makes. A plug-in
-/// without an entry and an entry without an object throw `Exception`; the loader's own failure passes.
+/// without an entry and an entry without an object throw `Exception` from the caller's `file` and `line`;
+/// the loader's own failure passes.
 template <class Object, class Exception>
-Object* connectPlugin(const char* name, const void* info, const ConnectFailure& failure) {
+Object* connectPlugin(const char* file, int line, const char* name, const void* info,
+                      const ConnectFailure& failure) {
     const VEXLibraryManager::Entry entry = VEXLibraryManager::loadLibrary(name);
     if (!entry)
-        throw Exception(VEX_HERE, failure.error, failure.noEntryMessage);
+        throw Exception(file, line, failure.error, failure.noEntryMessage);
     void* object = entry(const_cast<void*>(info));
     if (!object)
-        throw Exception(VEX_HERE, failure.error, failure.noObjectMessage);
+        throw Exception(file, line, failure.error, failure.noObjectMessage);
     return static_cast<Object*>(object);
 }
 

@@ -19,8 +19,8 @@ std::uintptr_t offsetFrom(const unsigned char* start, const unsigned char* bytes
 
 }  // namespace
 
-void VEXASNCBuffer::refuseLength() {
-    throw VEXASNException(VEX_HERE, ASN_NO_MEMORY, "Length < 0");
+void VEXASNCBuffer::refuseLength(const char* file, int line) {
+    throw VEXASNException(file, line, ASN_NO_MEMORY, "Length < 0");
 }
 
 void VEXASNCBuffer::set(const unsigned char* bytes, unsigned long length) {
@@ -78,7 +78,8 @@ void VEXASNBuffer::detach() {
 }
 
 int VEXASNBuffer::extend(unsigned long count) {
-    const unsigned long needed = checked(static_cast<unsigned long>(capacity_) + checked(count));
+    const unsigned long needed =
+        checked(static_cast<unsigned long>(capacity_) + checked(count, VEX_HERE), VEX_HERE);
     const auto capacity =
         static_cast<unsigned int>(std::min((needed / blockStep + 1) * blockStep, maxLength));
     const unsigned long offset = consumed();
@@ -117,7 +118,7 @@ void VEXASNBuffer::set(const unsigned char* bytes, unsigned long length) {
 }
 
 void VEXASNBuffer::makeRoomFor(unsigned long count, unsigned long leastStep) {
-    checked(consumed() + remaining_ + checked(count));
+    checked(consumed() + remaining_ + checked(count, VEX_HERE), VEX_HERE);
     const unsigned long step = std::max({count, leastStep, capacity_ > doublingThreshold ? capacity() : 0});
     extend(std::min(step, maxLength - capacity_));
 }

@@ -43,9 +43,11 @@ VEXException traced(const VEXException& failure) {
     return failure;
 }
 
-VEXException loadFailure(const char* function, const VEXString& name, const VEXString& path, int result) {
+// Made where the load failed, whose `file` and `line` it carries.
+VEXException loadFailure(const char* file, int line, const char* function, const VEXString& name,
+                         const VEXString& path, int result) {
     const VEXString call = VEXString(function) + "(" + name + ", " + path + ")";
-    return traced({VEX_HERE, VEX_ERR_LOAD_LIBRARY_FAILED, call, result});
+    return traced({file, line, VEX_ERR_LOAD_LIBRARY_FAILED, call, result});
 }
 
 VEXString fileNameOf(const VEXString& name) {
@@ -161,7 +163,7 @@ Entry VEXLibraryManager::loadLibrary(const VEXString& name, const VEXString& pat
     void* handle = tryToLoad(name, path);
     const Entry entry = recordOutcome(name, handle);
     if (!handle)
-        throw loadFailure("loadLibraryReally", name, path, threwResult);
+        throw loadFailure(VEX_HERE, "loadLibraryReally", name, path, threwResult);
     return entry;
 }
 
@@ -173,7 +175,7 @@ void* VEXLibraryManager::loadLibraryReally(const VEXString& name, const VEXStrin
     }
     void* handle = nullptr;
     if (const int result = vex_load_library(path.c_str(), &handle))
-        throw loadFailure("vex_load_library", name, path, result);
+        throw loadFailure(VEX_HERE, "vex_load_library", name, path, result);
     return handle;
 }
 

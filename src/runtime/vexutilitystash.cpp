@@ -41,9 +41,9 @@ int refuse(const char* reason) {
     return -1;
 }
 
-[[noreturn]] void fail(int error, const char* reason) {
+[[noreturn]] void fail(const char* file, int line, int error, const char* reason) {
     refuse(reason);
-    throw VEXException(VEX_HERE, error, reason);
+    throw VEXException(file, line, error, reason);
 }
 
 // Not through stdio, whose buffer would be freed with the password still in it.
@@ -78,15 +78,15 @@ int VEXUtility::stashPassword(const VEXString& name, const VEXBuffer& password) 
 
 const VEXBuffer VEXUtility::recoverStashedPassword(const VEXString& name) {
     if (name.empty())
-        fail(VEX_ERR_INVALID_ARGUMENT, "No stash filename");
+        fail(VEX_HERE, VEX_ERR_INVALID_ARGUMENT, "No stash filename");
     const vex::Descriptor file(open(stashFileOf(name).c_str(), O_RDONLY | O_CLOEXEC));
     if (!file)
-        fail(VEXDB_ERR_DB_OPEN_FAILED, "Password stash file could not be opened.");
+        fail(VEX_HERE, VEXDB_ERR_DB_OPEN_FAILED, "Password stash file could not be opened.");
 
     Block block;
     const vex::WipeGuard wipe(block);
     if (vex::readUpTo(file.get(), block.data(), block.size()) != static_cast<long>(block.size()))
-        fail(VEXDB_ERR_DB_CORRUPTION, "Incorrect stash file length");
+        fail(VEX_HERE, VEXDB_ERR_DB_CORRUPTION, "Incorrect stash file length");
     scramble(block);
     const auto length = static_cast<unsigned long>(std::find(block.begin(), block.end(), 0) - block.begin());
     return {VEXASNCBuffer(block.data(), length), VEXASN_SECURE};

@@ -14,6 +14,6 @@ VEXValidator::~VEXValidator() {
 VEXValidator* VEXValidator::create(const VEXVALMethod::X509& method) {
     VEX_TRACE_SCOPE(VEX_COMPONENT_VALIDATION, "create");
     return vex::connectPlugin<VEXValidator, VEXVALException>(
-        "vex7valn", &method,
+        VEX_HERE, "vex7valn", &method,
         {VEXVAL_ERR_INVALID_IMPL_LIBRARY, "", "Failed to create a native X509 validator."});
 }

@@ -1,5 +1,6 @@
 #include <vex/runtime/vexbuffer.h>
 
+#include <functional>
 #include <sstream>
 #include <type_traits>
 
@@ -60,6 +61,25 @@ TEST(GrowingBuffer, RefusesLengthsAndSumsBeyond31Bits) {
         EXPECT_ERROR(buffer.extend(length), VEXASNException, ASN_NO_MEMORY);
     }
     EXPECT_EQ(text(buffer), "ab");
+}
+
+TEST(GrowingBuffer, ARefusedLengthNamesTheCheckThatRefusedIt) {
+    VEXASNBuffer buffer;
+    constexpr char unit[] = "src/runtime/vexasnbuffer.cpp";
+    const struct {
+        std::function<void()> action;
+        const char* file;
+        const char* check;
+    } cases[] = {
+        {[] { VEXASNCBuffer(static_cast<const unsigned char*>(nullptr), 0x80000000UL); },
+         "inc/vex/runtime/vexasnbuffer.h", "baseLength_(checked(length, __FILE__, __LINE__))"},
+        {[&] { buffer.extend(0x80000000UL); }, unit, "checked(static_cast<unsigned long>(capacity_)"},
+        {[&] { buffer.append(buffer.data(), 0x80000000UL); }, unit, "checked(consumed() + remaining_"}};
+    for (const auto& [action, file, check] : cases) {
+        const VEXException failure = thrownBy<VEXASNException>(action);
+        EXPECT_EQ(failure.getFile(), file);
+        EXPECT_EQ(failure.getLine(), sourceLine(file, check)) << check;
+    }
 }
 
 TEST(GrowingBuffer, AppendsItsOwnBytesAndKeepsUnreadOnes) {

@@ -48,6 +48,22 @@ TEST(Loading, AMissingPluginThrowsOnceAndIsNotTriedAgain) {
     EXPECT_EQ(VEXLibraryManager::loadLibrary("nowhere"), nullptr);
 }
 
+TEST(Loading, AFailedLoadNamesTheLinesThatFailed) {
+    constexpr char unit[] = "src/runtime/vexlibrarymanager.cpp";
+    const auto lineOf = [&](const std::string& function) {
+        return sourceLine(unit, "throw loadFailure(VEX_HERE, \"" + function + '"');
+    };
+    VEXException failure(VEX_HERE, 0);
+    const auto records = tracedBy(VEX_COMPONENT_GENERAL, VEX_LEVEL_ERROR, [&] {
+        failure = thrownBy([] { VEXLibraryManager::loadLibrary("absent", "/nonexistent/libabsent.so"); });
+    });
+    EXPECT_EQ(failure.getFile(), unit);
+    EXPECT_EQ(failure.getLine(), lineOf("loadLibraryReally"));
+    const std::string opening =
+        unit + ('[' + std::to_string(lineOf("vex_load_library")) + "]:  vex_load_library(");
+    EXPECT_THAT(records, testing::Contains(HasSubstr(opening)));
+}
+
 TEST(Loading, ALibraryThatRegistersNothingHasNoEntry) {
     EXPECT_EQ(VEXLibraryManager::loadLibrary("vex7sys"), nullptr);
 }

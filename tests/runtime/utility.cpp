@@ -107,9 +107,20 @@ TEST_F(Stash, ReportsFailures) {
     folder.run("head -c 100 /dev/zero >short.sth; ln -s /dev/full full.sth");
     EXPECT_EQ(stash("full", bytes("x")), -1);
     EXPECT_EQ(VEXUtility::stashPassword("", bytes("x")), -1);
-    EXPECT_ERROR(VEXUtility::recoverStashedPassword(""), VEXException, VEX_ERR_INVALID_ARGUMENT);
-    EXPECT_ERROR(recover("missing"), VEXException, VEXDB_ERR_DB_OPEN_FAILED);
-    EXPECT_ERROR(recover("short"), VEXException, VEXDB_ERR_DB_CORRUPTION);
+    constexpr char unit[] = "src/runtime/vexutilitystash.cpp";
+    const struct {
+        std::string name;
+        int error;
+    } cases[] = {{"", VEX_ERR_INVALID_ARGUMENT},
+                 {folder.path("missing"), VEXDB_ERR_DB_OPEN_FAILED},
+                 {folder.path("short"), VEXDB_ERR_DB_CORRUPTION}};
+    for (const auto& [name, error] : cases) {
+        const VEXException failure = thrownBy([&] { VEXUtility::recoverStashedPassword(name.c_str()); });
+        EXPECT_EQ(failure.getError(), error);
+        EXPECT_EQ(failure.getFile(), unit);
+        const VEXString call = "fail(VEX_HERE, " + VEXUtility::getErrorString(error);
+        EXPECT_EQ(failure.getLine(), sourceLine(unit, call.c_str())) << call;
+    }
 }
 
 }  // namespace

@@ -50,6 +50,20 @@ std::string builtFile(const std::string& relativePath) {
     return BUILD_DIRECTORY "/" + relativePath;
 }
 
+int sourceLine(const std::string& relativePath, const std::string& text) {
+    std::ifstream source(SOURCE_DIRECTORY "/" + relativePath);
+    if (!source)
+        throw std::runtime_error("cannot read " + relativePath);
+    int found = 0;
+    int number = 0;
+    for (std::string line; std::getline(source, line);)
+        if (++number && line.find(text) != std::string::npos)
+            found = found ? -1 : number;
+    if (found <= 0)
+        throw std::runtime_error("not one line of " + relativePath + " holds " + text);
+    return found;
+}
+
 VEXBuffer readFile(const std::string& path) {
     VEXBuffer content;
     if (VEXUtility::readBinaryFile(path.c_str(), content) != 0)

@@ -14,6 +14,10 @@ namespace test {
 /// A path inside the build folder.
 std::string builtFile(const std::string& relativePath);
 
+/// The number of the one line of the source file `relativePath` (as the library names its files) that
+/// holds `text`. Throws unless exactly one does.
+int sourceLine(const std::string& relativePath, const std::string& text);
+
 /// Throw when the file cannot be read or written.
 VEXBuffer readFile(const std::string& path);
 void writeFile(const std::string& path, const VEXBuffer& content);

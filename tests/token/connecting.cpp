@@ -28,18 +28,22 @@ TEST(Connecting, ReportsABackEndThatGivesNoManager) {
         VEXException (*connect)();
         int error;
         const char* message;
-    } cases[] = {{"vex7p11", nullptr, token, 577001, "vex7p11"},
-                 {"vex7p11", giveNothing, token, 577001, "connect failed"},
-                 {"vex7msca", nullptr, capi, 578001, "vex7msca"},
-                 {"vex7msca", giveNothing, capi, 578001, "connect failed"},
-                 {"vex7drld", nullptr, directory, 576001, ""},
-                 {"vex7drld", giveNothing, directory, 576001, ""}};
+        const char* unit;
+    } cases[] = {
+        {"vex7p11", nullptr, token, 577001, "vex7p11", "src/store/token/vexpkcs11manager.cpp"},
+        {"vex7p11", giveNothing, token, 577001, "connect failed", "src/store/token/vexpkcs11manager.cpp"},
+        {"vex7msca", nullptr, capi, 578001, "vex7msca", "src/store/csp/vexcapimanager.cpp"},
+        {"vex7msca", giveNothing, capi, 578001, "connect failed", "src/store/csp/vexcapimanager.cpp"},
+        {"vex7drld", nullptr, directory, 576001, "", "src/store/directory/vexdirmanager.cpp"},
+        {"vex7drld", giveNothing, directory, 576001, "", "src/store/directory/vexdirmanager.cpp"}};
     for (const auto& row : cases) {
         inChildProcess([&] {
             VEXLibraryManager::addLibEntry(row.backEnd, row.entry);
             const VEXException failure = row.connect();
             EXPECT_EQ(failure.getError(), row.error);
             EXPECT_EQ(failure.getMessage(), row.message);
+            EXPECT_EQ(failure.getFile(), row.unit);
+            EXPECT_EQ(failure.getLine(), sourceLine(row.unit, "VEX_HERE"));
         });
     }
 }

@@ -15,7 +15,10 @@ public:
 
     VEXASNCBuffer() = default;
     VEXASNCBuffer(const unsigned char* bytes, unsigned long length)
-        : base_(bytes), cursor_(bytes), baseLength_(checked(length)), remaining_(baseLength_) {}
+        : base_(bytes),
+          cursor_(bytes),
+          baseLength_(checked(length, __FILE__, __LINE__)),
+          remaining_(baseLength_) {}
     explicit VEXASNCBuffer(std::string_view text)
         : VEXASNCBuffer(reinterpret_cast<const unsigned char*>(text.data()), text.size()) {}
 
@@ -66,10 +69,11 @@ public:
 private:
     friend class VEXASNBuffer;
 
-    [[noreturn]] static void refuseLength();
-    static unsigned int checked(unsigned long length) {
+    // The exception names the caller's `file` and `line`, where the length was refused.
+    [[noreturn]] static void refuseLength(const char* file, int line);
+    static unsigned int checked(unsigned long length, const char* file, int line) {
         if (length > maxLength)
-            refuseLength();
+            refuseLength(file, line);
         return static_cast<unsigned int>(length);
     }
     unsigned int available(unsigned long count) const {

@@ -13,5 +13,5 @@ VEXCAPIManager* VEXCAPIManager::connectCAPI() {
     constexpr char backEnd[] = "vex7msca";
     VEXCAPIConnectInfo info;
     return vex::connectPlugin<VEXCAPIManager, VEXCAPIException>(
-        backEnd, &info, {VEXCAPI_ERR_INVALID_IMPL_LIBRARY, backEnd, "connect failed"});
+        VEX_HERE, backEnd, &info, {VEXCAPI_ERR_INVALID_IMPL_LIBRARY, backEnd, "connect failed"});
 }

@@ -26,7 +26,7 @@ VEXDBManager* VEXDBManager::connectDB(const VEXDBConnectInfo::FILE& info) {
     VEX_TRACE_SCOPE(VEX_COMPONENT_KEYDB, "connectDB");
     constexpr char backEnd[] = "vex7dbfl";
     return vex::connectPlugin<VEXDBManager, VEXDBException>(
-        backEnd, &info, {VEXDB_ERR_INVALID_IMPL_LIBRARY, backEnd, "connect failed"});
+        VEX_HERE, backEnd, &info, {VEXDB_ERR_INVALID_IMPL_LIBRARY, backEnd, "connect failed"});
 }
 
 int VEXDBManager::updateKeyRecord(const VEXASNKeyRecord& record) {

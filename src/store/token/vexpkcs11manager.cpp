@@ -14,5 +14,5 @@ VEXPKCS11Manager* VEXPKCS11Manager::connectPKCS11(const VEXString& dllName) {
     VEXPKCS11ConnectInfo info;
     info.setDLLName(dllName);
     return vex::connectPlugin<VEXPKCS11Manager, VEXPKCS11Exception>(
-        backEnd, &info, {VEXPKCS11_ERR_INVALID_IMPL_LIBRARY, backEnd, "connect failed"});
+        VEX_HERE, backEnd, &info, {VEXPKCS11_ERR_INVALID_IMPL_LIBRARY, backEnd, "connect failed"});
 }
