@@ -24,8 +24,9 @@ constexpr int hexadecimal = 16;
 
 enum Status : int { CONTINUE = 100, OK = 200, NO_CONTENT = 204, MULTIPLE_CHOICES = 300 };
 
-[[noreturn]] void refuse(const std::string& reason) {
-    throw VEXHTTPClientException(VEX_HERE, VEX_HTTPCLN_ERR_IO_ERROR, VEXString(reason));
+// From the caller's `file` and `line`, where the response was found wanting.
+[[noreturn]] void refuse(const char* file, int line, const std::string& reason) {
+    throw VEXHTTPClientException(file, line, VEX_HTTPCLN_ERR_IO_ERROR, VEXString(reason));
 }
 
 // Removes what comes before the delimiter, and the delimiter, and returns the former.
@@ -45,7 +46,7 @@ long numberFrom(std::string_view digits, int base) {
     const char* end = digits.data() + digits.size();
     unsigned long value = ULONG_MAX;
     if (digits.empty() || std::from_chars(digits.data(), end, value, base).ptr != end)
-        refuse("Malformed number in http response");
+        refuse(VEX_HERE, "Malformed number in http response");
     return static_cast<long>(std::min<unsigned long>(value, LONG_MAX));
 }
 
@@ -59,7 +60,7 @@ public:
         std::string_view line = takeUntil(rest, lineEnd);
         std::string_view version = takeUntil(line, " ");
         if (takeUntil(version, "/") != "http")
-            refuse("Malformed http status line");
+            refuse(VEX_HERE, "Malformed http status line");
         line = trimmed(line);
         return numberFrom(takeUntil(line, " "), decimal);
     }
@@ -75,7 +76,7 @@ public:
         for (const std::string_view value : valuesOf("content-length")) {
             const long stated = numberFrom(value, decimal);
             if (length.value_or(stated) != stated)
-                refuse("Conflicting content lengths");
+                refuse(VEX_HERE, "Conflicting content lengths");
             length = stated;
         }
         return length;
@@ -114,7 +115,7 @@ public:
     std::string readLine() {
         std::string line;
         if (!readThrough(lineEnd, line))
-            refuseTruncation();
+            refuseTruncation(VEX_HERE);
         line.resize(line.size() - lineEnd.size());
         return line;
     }
@@ -123,7 +124,7 @@ public:
         client_.checkMaxPayload(count);
         for (auto missing = static_cast<std::size_t>(count); missing > 0;) {
             if (!fill(std::min(missing, blockSize)))
-                refuseTruncation();
+                refuseTruncation(VEX_HERE);
             const VEXASNCBuffer piece(take(missing));
             body.append(piece);
             missing -= piece.size();
@@ -136,7 +137,9 @@ public:
     }
 
 private:
-    [[noreturn]] static void refuseTruncation() { refuse("Truncated http response"); }
+    [[noreturn]] static void refuseTruncation(const char* file, int line) {
+        refuse(file, line, "Truncated http response");
+    }
 
     // Receives up to `most` bytes unless some are still unread. False when the server has closed.
     bool fill(std::size_t most) {
@@ -192,7 +195,7 @@ void readChunks(Stream& stream, VEXASNBuffer& body) {
     while (const long size = readChunkSize(stream)) {
         stream.readExactly(size, body);
         if (!stream.readLine().empty())
-            refuse("Chunk longer than its size");
+            refuse(VEX_HERE, "Chunk longer than its size");
     }
 }
 
@@ -217,7 +220,7 @@ std::optional<VEXBuffer> readHttpResponse(VEXHttpClient& client) {
         return std::nullopt;
     const long status = header->status();
     if (status < OK || status >= MULTIPLE_CHOICES)
-        refuse("http status " + std::to_string(status));
+        refuse(VEX_HERE, "http status " + std::to_string(status));
     return status == NO_CONTENT ? VEXBuffer() : readBody(stream, *header);
 }
 

@@ -10,12 +10,12 @@
 
 namespace {
 
-int countOrThrow(int result, const char* message) {
+int countOrThrow(const char* file, int line, int result, const char* message) {
     if (result <= VEXHTTPChannel::maxTransfer)
         return result;
     VEX_TRACE(VEX_COMPONENT_GENERAL, VEX_LEVEL_MESSAGE,
               "We got socket error " << std::to_string(result) << '\n');
-    throw VEXHTTPClientException(VEX_HERE, result, message);
+    throw VEXHTTPClientException(file, line, result, message);
 }
 
 // URLs come out of certificates. With a blank or a line end in one, its author would write the request.
@@ -106,12 +106,13 @@ bool VEXHttpClient::reconnectIfNeeded(const VEXBuffer& url) {
 
 int VEXHttpClient::readBytes(void* buffer, int length) {
     VEX_TRACE_SCOPE(VEX_COMPONENT_GENERAL, "VEXHttpClient::readBytes()");
-    return countOrThrow(channel_->readData(buffer, length), "http data read error");
+    return countOrThrow(VEX_HERE, channel_->readData(buffer, length), "http data read error");
 }
 
 int VEXHttpClient::sendBytes(const void* buffer, int length) {
     VEX_TRACE_SCOPE(VEX_COMPONENT_GENERAL, "VEXHttpClient::sendBytes()");
-    return countOrThrow(channel_->writeData(const_cast<void*>(buffer), length), "http Data write error");
+    return countOrThrow(VEX_HERE, channel_->writeData(const_cast<void*>(buffer), length),
+                        "http Data write error");
 }
 
 void VEXHttpClient::checkMaxPayload(long total) const {

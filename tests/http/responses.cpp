@@ -4,6 +4,7 @@
 
 #include "support/bytes.h"
 #include "support/scriptedserver.h"
+#include "support/system.h"
 #include "support/trace.h"
 
 using namespace test;
@@ -124,10 +125,38 @@ TEST(Response, AStallOrAResetIsNotItsEnd) {
         peer.resetOnClose();
     };
     EXPECT_EQ(fetch(stall, maxPayload, 1), ioError);
-    EXPECT_THAT(
-        tracedBy(VEX_COMPONENT_GENERAL, VEX_LEVEL_MESSAGE | VEX_LEVEL_ERROR,
-                 [&] { EXPECT_EQ(fetch(reset), "VEX_HTTPCLN_ERR_SOCKET_CLOSED"); }),
-        testing::ElementsAre("We got socket error 573505\n", testing::EndsWith("http data read error")));
+    constexpr char unit[] = "src/http/vexhttpclient.cpp";
+    const std::string reading =
+        unit + ('[' + std::to_string(sourceLine(unit, "countOrThrow(VEX_HERE, channel_->readData")) + "]:  ");
+    EXPECT_THAT(tracedBy(VEX_COMPONENT_GENERAL, VEX_LEVEL_MESSAGE | VEX_LEVEL_ERROR,
+                         [&] { EXPECT_EQ(fetch(reset), "VEX_HTTPCLN_ERR_SOCKET_CLOSED"); }),
+                testing::ElementsAre("We got socket error 573505\n",
+                                     testing::EndsWith(reading + "http data read error")));
+}
+
+// The trace of a refused response names the check that refused it.
+TEST(Response, ARefusalNamesTheLineThatRefusedIt) {
+    constexpr char unit[] = "src/http/responsereader.cpp";
+    const auto refusals = [](const std::string& answer) {
+        return tracedBy(VEX_COMPONENT_GENERAL, VEX_LEVEL_ERROR, [&] { EXPECT_EQ(fetch(answer), ioError); });
+    };
+    const struct {
+        std::string answer;
+        const char* reason;
+    } cases[] = {{"ICY 200 OK\r\n\r\n", "Malformed http status line"},
+                 {ok + "Content-Length: 3x\r\n\r\nabc", "Malformed number in http response"},
+                 {ok + "Content-Length: 3\r\nContent-Length: 2\r\n\r\nabc", "Conflicting content lengths"},
+                 {chunked + "2\r\nabc\r\n0\r\n\r\n", "Chunk longer than its size"},
+                 {"HTTP/1.1 404 Not Found\r\n\r\n", "http status "}};
+    for (const auto& [answer, reason] : cases) {
+        const int line = sourceLine(unit, "refuse(VEX_HERE, \"" + std::string(reason));
+        const std::string place = unit + ('[' + std::to_string(line) + "]:  " + reason);
+        EXPECT_THAT(refusals(answer), testing::ElementsAre(testing::HasSubstr(place))) << answer;
+    }
+    const auto lastLine = refusals(chunked + "3\r\nabc");
+    const auto lastBytes = refusals(chunked + "3\r\nab");
+    EXPECT_THAT(lastLine, testing::ElementsAre(testing::EndsWith("Truncated http response")));
+    EXPECT_NE(lastLine, lastBytes);
 }
 
 TEST(Response, WithoutAHeaderEndIsQuotedInTheTrace) {
