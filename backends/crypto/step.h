@@ -10,23 +10,28 @@
 namespace zel {
 
 /// A stretch of calls to libcrypto. It keeps their errors off the application's queue, and turns a failure
-/// into a VEXZELException with the code of the work at hand.
+/// into a VEXZELException with the code of the work at hand. The exception names the file and line of the
+/// call to the step that failed: the defaults take them from the caller, as VEX_HERE there would.
 class Step {
 public:
-    explicit Step(int error) : error_(error) {
+    explicit Step(int error, const char* file = __builtin_FILE(), int line = __builtin_LINE())
+        : error_(error) {
         if (!guard_.running())
-            fail("libcrypto has been shut down");
+            fail("libcrypto has been shut down", file, line);
     }
 
-    [[noreturn]] void fail(const char* message) const { throw VEXZELException(VEX_HERE, error_, message); }
+    [[noreturn]] void fail(const char* message, const char* file = __builtin_FILE(),
+                           int line = __builtin_LINE()) const {
+        throw VEXZELException(file, line, error_, message);
+    }
 
-    void check(int result) const {
+    void check(int result, const char* file = __builtin_FILE(), int line = __builtin_LINE()) const {
         if (result <= 0)
-            fail(guard_.reason());
+            fail(guard_.reason(), file, line);
     }
     template <class Object>
-    Object* check(Object* object) const {
-        check(object != nullptr);
+    Object* check(Object* object, const char* file = __builtin_FILE(), int line = __builtin_LINE()) const {
+        check(object != nullptr, file, line);
         return object;
     }
 

@@ -4,6 +4,7 @@
 #include <openssl/provider.h>
 
 #include <bitset>
+#include <functional>
 #include <set>
 #include <sstream>
 
@@ -248,6 +249,24 @@ TEST(Provider, Base64MatchesRfc4648) {
     EXPECT_EQ(text(Crypto::decodeData_BASE64(Bytes(" Zm9v\r\nYg=\n=\n"))), "foob");
     for (const char* bad : {"Zm9", "Zm9v!A==", "Zg==Zm9v", "Z===", "Zm=v", "Zm9v----", "Zm9\xf6"})
         EXPECT_ERROR(Crypto::decodeData_BASE64(Bytes(bad)), VEXZELException, VEXKRY_ERR_DECODE_FAILED) << bad;
+}
+
+TEST(Provider, NamesTheStepThatFailed) {
+    const Key key = secretKey(Key::ALGORITHM_DES, bytes("8 bytes."));
+    const Bytes block = key.getKeyBlob().get();
+    const struct {
+        std::function<void()> action;
+        const char* unit;
+        const char* step;
+    } cases[] = {{[] { Crypto::decodeData_BASE64(Bytes("Zm9")); }, "backends/crypto/base64.cpp",
+                  "step.fail(\"not Base64\")"},
+                 {[&] { Crypto::decryptData_DESCBCIV8(key, block, true, block, nullptr); },
+                  "backends/crypto/ciphers.cpp", "step.check(result);"}};
+    for (const auto& [action, unit, step] : cases) {
+        const VEXException failure = thrownBy<VEXZELException>(action);
+        EXPECT_EQ(failure.getFile(), unit);
+        EXPECT_EQ(failure.getLine(), sourceLine(unit, step)) << step;
+    }
 }
 
 TEST(PemDump, WritesWhatOpensslWrites) {
