@@ -41,11 +41,12 @@ private:
     sigset_t earlier_;
 };
 
-void check(int result, int error, const char* function) {
+// A failure names the caller's `file` and `line`, where libldap was called.
+void check(const char* file, int line, int result, int error, const char* function) {
     if (result == LDAP_SUCCESS)
         return;
-    const VEXDIRException failure(VEX_HERE, error, function, result);
-    throw VEXDIRException(VEX_HERE, error, failure.getMessage() + " (" + ldap_err2string(result) + ")");
+    const VEXDIRException failure(file, line, error, function, result);
+    throw VEXDIRException(file, line, error, failure.getMessage() + " (" + ldap_err2string(result) + ")");
 }
 
 // libldap would read a blank or a comma as the start of another server, and no host as its configured one.
@@ -72,7 +73,7 @@ int initialize(LDAP** handle, const std::string& url) {
 // With a blocking socket, a server that stops in the middle of an answer would outlast any timeout.
 void limitReading(LDAP* handle, int error) {
     Sockbuf* socket = nullptr;
-    check(ldap_get_option(handle, LDAP_OPT_SOCKBUF, &socket), error, "ldap_get_option");
+    check(VEX_HERE, ldap_get_option(handle, LDAP_OPT_SOCKBUF, &socket), error, "ldap_get_option");
     ber_len_t limit = largestAnswer;
     ber_sockbuf_ctrl(socket, LBER_SB_OPT_SET_MAX_INCOMING, &limit);
     ber_sockbuf_ctrl(socket, LBER_SB_OPT_SET_NONBLOCK, LBER_OPT_ON);
@@ -100,7 +101,7 @@ Connection::Connection(const VEXDIRConnectInfo::LDAP& info, int error) {
 
 void Connection::open(const VEXDIRConnectInfo::LDAP& info, int error) {
     LDAP* handle = nullptr;
-    check(initialize(&handle, urlOf(info, error)), error, "ldap_initialize");
+    check(VEX_HERE, initialize(&handle, urlOf(info, error)), error, "ldap_initialize");
     handle_.reset(handle);
 
     const int version = info.ldapVersion == VEXDIRConnectInfo::VERSION_2 ? LDAP_VERSION2 : LDAP_VERSION3;
@@ -110,8 +111,8 @@ void Connection::open(const VEXDIRConnectInfo::LDAP& info, int error) {
                                                    {LDAP_OPT_NETWORK_TIMEOUT, &patience},
                                                    {LDAP_OPT_TIMEOUT, &patience}};
     for (const auto& [option, value] : options)
-        check(ldap_set_option(handle, option, value), error, "ldap_set_option");
-    check(ldap_connect(handle), error, "ldap_connect");
+        check(VEX_HERE, ldap_set_option(handle, option, value), error, "ldap_set_option");
+    check(VEX_HERE, ldap_connect(handle), error, "ldap_connect");
     limitReading(handle, error);
 }
 
@@ -121,7 +122,8 @@ void Connection::bind(const VEXDIRConnectInfo::LDAP& info, int error) {
     berval password{text.size(), const_cast<char*>(text.data())};
     const int result = ldap_sasl_bind_s(handle_.get(), VEXString(info.userName).c_str(), LDAP_SASL_SIMPLE,
                                         &password, nullptr, nullptr, nullptr);
-    check(result, refusesCredentials(result) ? VEXDIR_ERR_INVALID_CREDENTIALS : error, "ldap_sasl_bind_s");
+    check(VEX_HERE, result, refusesCredentials(result) ? VEXDIR_ERR_INVALID_CREDENTIALS : error,
+          "ldap_sasl_bind_s");
 }
 
 // Between queries a server has nothing to say but goodbye.
@@ -144,7 +146,7 @@ std::vector<VEXBuffer> Connection::read(const std::string& dn, const std::string
         handle_.reset();
     if (result == LDAP_NO_SUCH_OBJECT)
         return {};
-    check(result, VEXDIR_ERR_QUERY_ENTRY_FAILED, "ldap_search_ext_s");
+    check(VEX_HERE, result, VEXDIR_ERR_QUERY_ENTRY_FAILED, "ldap_search_ext_s");
 
     LDAPMessage* entry = ldap_first_entry(handle_.get(), answer.get());
     if (!entry)

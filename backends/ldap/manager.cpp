@@ -53,11 +53,11 @@ Attributes listsAskedFor(const LDAPURLDesc& url) {
 }
 
 template <class Action>
-auto reportingMalformed(const char* what, Action action) {
+auto reportingMalformed(const char* file, int line, const char* what, Action action) {
     try {
         return action();
     } catch (const VEXASNException& failure) {
-        throw VEXDIRException(VEX_HERE, VEXDIR_ERR_QUERY_ENTRY_FAILED, what, failure.getError());
+        throw VEXDIRException(file, line, VEXDIR_ERR_QUERY_ENTRY_FAILED, what, failure.getError());
     }
 }
 
@@ -90,7 +90,7 @@ public:
 
 private:
     static std::string dnOf(const VEXASNx500Name& name) {
-        return reportingMalformed("distinguishedNameOf", [&] { return distinguishedNameOf(name); });
+        return reportingMalformed(VEX_HERE, "distinguishedNameOf", [&] { return distinguishedNameOf(name); });
     }
 
     // A URL without a host leaves the choice of server to the client (RFC 4516, 2).
@@ -112,8 +112,9 @@ private:
         auto elements = std::make_unique<Container>(VEX_OWNED);
         for (const char* attribute : attributes) {
             for (const VEXBuffer& der : connection().read(dn, attribute))
-                elements->push_back(
-                    reportingMalformed("read", [&] { return vex::decoded<Element>(der); }).release());
+                elements->push_back(reportingMalformed(VEX_HERE, "read", [&] {
+                                        return vex::decoded<Element>(der);
+                                    }).release());
         }
         return elements.release();
     }

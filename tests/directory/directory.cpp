@@ -9,6 +9,7 @@
 #include "support/items.h"
 #include "support/pki.h"
 #include "support/scriptedserver.h"
+#include "support/system.h"
 
 using namespace test;
 
@@ -201,9 +202,22 @@ TEST(HostileDirectory, FailsTheQuery) {
     const std::string entry = element("30", "020102" + element("64", "0400" + element("30", attribute)));
     const std::string done = "300c 020102 6507 0a0100 0400 0400";
     EXPECT_EQ(queryAnsweredWith(done).getError(), 0);
-    EXPECT_EQ(queryAnsweredWith(entry + done).getError(), VEXDIR_ERR_QUERY_ENTRY_FAILED) << "no CRL";
-    EXPECT_EQ(queryAnsweredWith("30847fffffff 020102").getError(), VEXDIR_ERR_QUERY_ENTRY_FAILED) << "huge";
-    EXPECT_EQ(queryAnsweredWith("", true).getError(), VEXDIR_ERR_QUERY_ENTRY_FAILED) << "reset";
+    const struct {
+        VEXException failure;
+        const char* what;
+        const char* unit;
+        const char* call;
+    } cases[] = {
+        {queryAnsweredWith(entry + done), "no CRL", "backends/ldap/manager.cpp",
+         "reportingMalformed(VEX_HERE, \"read\""},
+        {queryAnsweredWith("30847fffffff 020102"), "huge", "backends/ldap/connection.cpp",
+         "\"ldap_search_ext_s\");"},
+        {queryAnsweredWith("", true), "reset", "backends/ldap/connection.cpp", "\"ldap_search_ext_s\");"}};
+    for (const auto& [failure, what, unit, call] : cases) {
+        EXPECT_EQ(failure.getError(), VEXDIR_ERR_QUERY_ENTRY_FAILED) << what;
+        EXPECT_EQ(failure.getFile(), unit) << what;
+        EXPECT_EQ(failure.getLine(), sourceLine(unit, call)) << what;
+    }
 }
 
 // Just after a header, libldap reads on without asking whether anything has come.
