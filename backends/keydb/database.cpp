@@ -34,11 +34,12 @@ int errorFor(int status, int otherFailure) {
     }
 }
 
-void check(sqlite3* connection, int status, int otherFailure) {
+// A failure names the caller's `file` and `line`, where SQLite was called.
+void check(const char* file, int line, sqlite3* connection, int status, int otherFailure) {
     if (status == SQLITE_NOMEM)
         throw std::bad_alloc();
     if (status != SQLITE_OK && status != SQLITE_ROW && status != SQLITE_DONE)
-        throw VEXDBException(VEX_HERE, errorFor(status, otherFailure), sqlite3_errmsg(connection));
+        throw VEXDBException(file, line, errorFor(status, otherFailure), sqlite3_errmsg(connection));
 }
 
 // The file may come from anyone, and must not bring code of its own.
@@ -54,11 +55,12 @@ void distrustSchema(sqlite3* connection) {
 Rows::Rows(sqlite3* connection, const std::string& sql, std::vector<Value> parameters, int otherFailure)
     : parameters_(std::move(parameters)), statement_(nullptr, sqlite3_finalize), otherFailure_(otherFailure) {
     sqlite3_stmt* statement = nullptr;
-    check(connection, sqlite3_prepare_v2(connection, sql.c_str(), -1, &statement, nullptr), otherFailure);
+    check(VEX_HERE, connection, sqlite3_prepare_v2(connection, sql.c_str(), -1, &statement, nullptr),
+          otherFailure);
     statement_.reset(statement);
     int position = 0;
     for (const Value& value : parameters_)
-        check(connection, bind(++position, value), otherFailure);
+        check(VEX_HERE, connection, bind(++position, value), otherFailure);
 }
 
 int Rows::bind(int position, const Value& value) {
@@ -75,7 +77,7 @@ int Rows::bind(int position, const Value& value) {
 
 bool Rows::next() {
     const int status = sqlite3_step(statement_.get());
-    check(sqlite3_db_handle(statement_.get()), status, otherFailure_);
+    check(VEX_HERE, sqlite3_db_handle(statement_.get()), status, otherFailure_);
     return status == SQLITE_ROW;
 }
 
@@ -93,7 +95,7 @@ Database::Database(const std::string& path, bool readOnly) : connection_(nullptr
     sqlite3* connection = nullptr;
     const int status = sqlite3_open_v2(path.c_str(), &connection, SQLITE_OPEN_READWRITE, nullptr);
     connection_.reset(connection);
-    check(connection, status, VEXDB_ERR_DB_OPEN_FAILED);
+    check(VEX_HERE, connection, status, VEXDB_ERR_DB_OPEN_FAILED);
     sqlite3_busy_handler(connection, waitForLock, nullptr);
     distrustSchema(connection);
 

@@ -185,6 +185,20 @@ TEST_F(BackEnd, SaysWhyItCannotOpen) {
     }
 }
 
+TEST_F(BackEnd, NamesTheSqliteCallThatFailed) {
+    constexpr char unit[] = "backends/keydb/database.cpp";
+    const auto failure = [&](const std::string& file) {
+        return thrownBy<VEXDBException>([&] { connect(file, password); });
+    };
+    const VEXException opening = failure(pki.path());
+    tamper("DROP TABLE password");
+    const VEXException preparing = failure(path);
+    EXPECT_EQ(opening.getFile(), unit);
+    EXPECT_EQ(opening.getLine(), sourceLine(unit, "check(VEX_HERE, connection, status,"));
+    EXPECT_EQ(preparing.getFile(), unit);
+    EXPECT_EQ(preparing.getLine(), sourceLine(unit, "sqlite3_prepare_v2("));
+}
+
 TEST_F(BackEnd, ReadOnlyConnectionChangesNothing) {
     store.insertItem(keyCertItem("root"));
     const VEXBuffer before = readFile(path);
