@@ -12,8 +12,9 @@
 namespace p11 {
 namespace {
 
-VEXPKCS11Exception invalidKey(const char* reason) {
-    return {VEX_HERE, VEXPKCS11_ERR_INVALID_KEY, reason};
+// Made where the key was found wanting, whose `file` and `line` it carries.
+VEXPKCS11Exception invalidKey(const char* file, int line, const char* reason) {
+    return {file, line, VEXPKCS11_ERR_INVALID_KEY, reason};
 }
 
 // PKCS #11 numbers have no sign, and so no zero in front.
@@ -37,7 +38,7 @@ VEXBuffer modulusOf(const VEXASNTBSCertificate& certificate) {
     VEXASNCBuffer der;
     VEXASNRSAPublicKey key;
     if (certificate.subjectPublicKeyInfo.subjectPublicKey.get_view(der) != 0 || key.read(der) != 0)
-        throw invalidKey("The certificate is not for an RSA key");
+        throw invalidKey(VEX_HERE, "The certificate is not for an RSA key");
     return magnitudeOf(key.modulus);
 }
 
@@ -50,16 +51,16 @@ unsigned int bitsOf(const VEXASNCBuffer& magnitude) {
 
 void readPrivateKey(const VEXKRYKey& key, VEXASNRSAPrivateKey& numbers) {
     if (!key.is(VEXKRYKey::TYPE_PRIVATE, VEXKRYKey::ALGORITHM_RSA, VEXKRYKey::FORMAT_ASNPRIVATEKEYINFO_DER))
-        throw invalidKey("The key is no RSA private key");
+        throw invalidKey(VEX_HERE, "The key is no RSA private key");
     VEXASNPrivateKeyInfo info(VEXASN_SECURE);
     VEXASNCBuffer der = key.getKeyBlob().get();
     if (info.read(der) != 0 || info.privateKey.get_view(der) != 0 || numbers.read(der) != 0)
-        throw invalidKey("The key does not decode");
+        throw invalidKey(VEX_HERE, "The key does not decode");
 }
 
 void requireSameModulus(const VEXBuffer& modulus, const VEXASNTBSCertificate& certificate) {
     if (modulus != modulusOf(certificate))
-        throw invalidKey("The certificate is for another key");
+        throw invalidKey(VEX_HERE, "The certificate is for another key");
 }
 
 Attributes attributesOf(const VEXASNRSAPrivateKey& key, const VEXBuffer& id, const VEXASNx500Name& subject,

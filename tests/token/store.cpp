@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 
 #include "softtoken.h"
+#include "support/system.h"
 #include "support/trace.h"
 
 using namespace test;
@@ -168,9 +169,16 @@ TEST_F(TokenStore, RefusesDuplicatesAndWrongKeysWithoutAChange) {
          VEXPKCS11_ERR_INVALID_KEY},
         {{reference("Another token"), root, bytes("new")}, VEXPKCS11_ERR_TOKEN_LABEL_MISMATCH},
         {{reference("Test token"), root, bytes("new")}, VEXPKCS11_ERR_INVALID_OBJECTID}};
+    constexpr char keys[] = "backends/pkcs11/keys.cpp";
     for (const auto& row : cases) {
-        EXPECT_ERROR(store.insertItem(row.item), VEXPKCS11Exception, row.error);
+        const VEXException failure = thrownBy<VEXPKCS11Exception>([&] { store.insertItem(row.item); });
+        EXPECT_EQ(failure.getError(), row.error);
         EXPECT_ERROR(store.updateItem(bob, row.item), VEXPKCS11Exception, row.error);
+        if (row.error == VEXPKCS11_ERR_INVALID_KEY) {
+            const std::string refusal = "invalidKey(VEX_HERE, \"" + std::string(failure.getMessage().c_str());
+            EXPECT_EQ(failure.getFile(), keys);
+            EXPECT_EQ(failure.getLine(), sourceLine(keys, refusal)) << refusal;
+        }
     }
     EXPECT_THAT(pairs(), UnorderedElementsAre("alice", "bob"));
     EXPECT_EQ(objectsOf(CKO_PRIVATE_KEY).size(), 2u);
