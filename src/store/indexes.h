@@ -31,11 +31,12 @@ constexpr int lastOf(VEXDataStore::KeyCertReqMultiIndex) {
     return VEXDataStore::KEYCERTREQ_BY_SUBJECT;
 }
 
-/// Returns `index`. Throws VEX_ERR_INVALID_ARGUMENT when it lies outside its enumeration.
+/// Returns `index`. Throws VEX_ERR_INVALID_ARGUMENT from the caller's `file` and `line` when it lies outside
+/// its enumeration.
 template <class Index>
-Index checkedIndex(Index index) {
+Index checkedIndex(const char* file, int line, Index index) {
     if (index < 0 || index > lastOf(index))
-        throw VEXException(VEX_HERE, VEX_ERR_INVALID_ARGUMENT);
+        throw VEXException(file, line, VEX_ERR_INVALID_ARGUMENT);
     return index;
 }
 

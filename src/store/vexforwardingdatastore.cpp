@@ -97,21 +97,21 @@ template <class Manager, class OwnIterator>
 VEXCertItem* VEXForwardingDataStore<Manager, OwnIterator>::getItem(CertUniqueIndex index,
                                                                    const VEXASNObject& value) {
     TRACE_MEMBER(":getItem(CertUniqueIndex)");
-    return manager_->getItem(vex::checkedIndex(index), value);
+    return manager_->getItem(vex::checkedIndex(VEX_HERE, index), value);
 }
 
 template <class Manager, class OwnIterator>
 VEXKeyCertItem* VEXForwardingDataStore<Manager, OwnIterator>::getItem(KeyCertUniqueIndex index,
                                                                       const VEXASNObject& value) {
     TRACE_MEMBER(":getItem(KeyCertUniqueIndex)");
-    return manager_->getItem(vex::checkedIndex(index), value);
+    return manager_->getItem(vex::checkedIndex(VEX_HERE, index), value);
 }
 
 template <class Manager, class OwnIterator>
 VEXKeyCertReqItem* VEXForwardingDataStore<Manager, OwnIterator>::getItem(KeyCertReqUniqueIndex index,
                                                                          const VEXASNObject& value) {
     TRACE_MEMBER(":getItem(KeyCertReqUniqueIndex)");
-    return manager_->getItem(vex::checkedIndex(index), value);
+    return manager_->getItem(vex::checkedIndex(VEX_HERE, index), value);
 }
 
 template <class Manager, class OwnIterator>
@@ -125,21 +125,21 @@ template <class Manager, class OwnIterator>
 VEXCertItemContainer* VEXForwardingDataStore<Manager, OwnIterator>::getItems(CertMultiIndex index,
                                                                              const VEXASNObject& value) {
     TRACE_MEMBER(":getItems(CertMultiIndex)");
-    return manager_->getItems(vex::checkedIndex(index), value);
+    return manager_->getItems(vex::checkedIndex(VEX_HERE, index), value);
 }
 
 template <class Manager, class OwnIterator>
 VEXKeyCertItemContainer* VEXForwardingDataStore<Manager, OwnIterator>::getItems(KeyCertMultiIndex index,
                                                                                 const VEXASNObject& value) {
     TRACE_MEMBER(":getItems(KeyCertMultiIndex)");
-    return manager_->getItems(vex::checkedIndex(index), value);
+    return manager_->getItems(vex::checkedIndex(VEX_HERE, index), value);
 }
 
 template <class Manager, class OwnIterator>
 VEXKeyCertReqItemContainer* VEXForwardingDataStore<Manager, OwnIterator>::getItems(
     KeyCertReqMultiIndex index, const VEXASNObject& value) {
     TRACE_MEMBER(":getItems(KeyCertReqMultiIndex)");
-    return manager_->getItems(vex::checkedIndex(index), value);
+    return manager_->getItems(vex::checkedIndex(VEX_HERE, index), value);
 }
 
 template <class Manager, class OwnIterator>
@@ -152,21 +152,21 @@ template <class Manager, class OwnIterator>
 unsigned int VEXForwardingDataStore<Manager, OwnIterator>::getItemCount(CertMultiIndex index,
                                                                         const VEXASNObject& value) {
     TRACE_MEMBER(":getItemCount(CertMultiIndex)");
-    return manager_->getItemCount(vex::checkedIndex(index), value);
+    return manager_->getItemCount(vex::checkedIndex(VEX_HERE, index), value);
 }
 
 template <class Manager, class OwnIterator>
 unsigned int VEXForwardingDataStore<Manager, OwnIterator>::getItemCount(KeyCertMultiIndex index,
                                                                         const VEXASNObject& value) {
     TRACE_MEMBER(":getItemCount(KeyCertMultiIndex)");
-    return manager_->getItemCount(vex::checkedIndex(index), value);
+    return manager_->getItemCount(vex::checkedIndex(VEX_HERE, index), value);
 }
 
 template <class Manager, class OwnIterator>
 unsigned int VEXForwardingDataStore<Manager, OwnIterator>::getItemCount(KeyCertReqMultiIndex index,
                                                                         const VEXASNObject& value) {
     TRACE_MEMBER(":getItemCount(KeyCertReqMultiIndex)");
-    return manager_->getItemCount(vex::checkedIndex(index), value);
+    return manager_->getItemCount(vex::checkedIndex(VEX_HERE, index), value);
 }
 
 template <class Manager, class OwnIterator>

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "support/roots.h"
+#include "support/system.h"
 #include "support/trace.h"
 
 using namespace test;
@@ -88,8 +89,19 @@ TEST_F(Lookups, NullMeansNotFoundOrAValueOfTheWrongType) {
     EXPECT_EQ(store.getItem(Store::CERT_BY_SIGNATURE, any), nullptr);
 
     EXPECT_ERROR(store.getItems(Store::CERT_BY_SUBJECT, any), VEXDBException, VEX_ERR_INVALID_ARGUMENT);
-    EXPECT_ERROR(store.getItem(Store::CrlUniqueIndex(3), any), VEXException, VEX_ERR_INVALID_ARGUMENT);
-    EXPECT_ERROR(store.getItemCount(Store::CertMultiIndex(-1), any), VEXException, VEX_ERR_INVALID_ARGUMENT);
+    constexpr char unit[] = "src/store/keydb/vexdbdatastore.cpp";
+    const struct {
+        VEXException failure;
+        const char* check;
+    } outOfRange[] = {
+        {thrownBy([&] { store.getItem(Store::CrlUniqueIndex(3), any); }),
+         "findRecord<Kind>(manager, vex::checkedIndex("},
+        {thrownBy([&] { store.getItemCount(Store::CertMultiIndex(-1), any); }), "{ ++count; }"}};
+    for (const auto& [failure, check] : outOfRange) {
+        EXPECT_EQ(failure.getError(), VEX_ERR_INVALID_ARGUMENT);
+        EXPECT_EQ(failure.getFile(), unit);
+        EXPECT_EQ(failure.getLine(), sourceLine(unit, check)) << check;
+    }
 }
 
 TEST_F(Lookups, IteratorServesOnlyItsOwnKind) {

@@ -83,6 +83,12 @@ TEST_F(Csp, KeepsNoCrlsAndHasNoLogin) {
     EXPECT_EQ(store.getLabel(), "");
 }
 
+TEST_F(Csp, RefusesAnIndexOutsideItsEnumerationWhereItIsForwarded) {
+    const VEXException outOfRange = thrownBy([&] { store.getItem(Store::CertUniqueIndex(99), any); });
+    EXPECT_EQ(outOfRange.getError(), VEX_ERR_INVALID_ARGUMENT);
+    EXPECT_EQ(outOfRange.getFile(), "src/store/vexforwardingdatastore.cpp");
+}
+
 TEST_F(Csp, RefusesAnIteratorOfAnotherKindOrStore) {
     VEXCspDataStore hollow(*cspNamed("hollow"));
     for (Store::Iterator* iterator : {store.getCrlIterator(), store.getKeyCertIterator(),

@@ -60,7 +60,7 @@ typename Kind::Item* findItem(VEXDBManager& manager, Index index, const VEXASNOb
                               const VEXPasswordEncryptor& password) {
     RecordPointer<Kind> record;
     try {
-        record.reset(findRecord<Kind>(manager, vex::checkedIndex(index), value));
+        record.reset(findRecord<Kind>(manager, vex::checkedIndex(VEX_HERE, index), value));
     } catch (const VEXDBException& failure) {
         // A value of the wrong type matches nothing. Any other failure must not look like "not found".
         if (failure.getError() != VEX_ERR_INVALID_ARGUMENT)
@@ -99,7 +99,7 @@ template <class Kind, class Index>
 auto* findItems(VEXDBManager& manager, Index index, const VEXASNObject& value,
                 const VEXPasswordEncryptor& password) {
     auto items = std::make_unique<typename Kind::Container>(VEX_OWNED);
-    visitMatches<Kind>(manager, vex::checkedIndex(index), value, [&](const auto& record) {
+    visitMatches<Kind>(manager, vex::checkedIndex(VEX_HERE, index), value, [&](const auto& record) {
         items->push_back(new typename Kind::Item(Kind::itemOf(record, password)));
     });
     return items.release();
@@ -108,7 +108,7 @@ auto* findItems(VEXDBManager& manager, Index index, const VEXASNObject& value,
 template <class Kind, class Index>
 unsigned int countItems(VEXDBManager& manager, Index index, const VEXASNObject& value) {
     unsigned int count = 0;
-    visitMatches<Kind>(manager, vex::checkedIndex(index), value, [&](const auto&) { ++count; });
+    visitMatches<Kind>(manager, vex::checkedIndex(VEX_HERE, index), value, [&](const auto&) { ++count; });
     return count;
 }
 
