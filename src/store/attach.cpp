@@ -10,10 +10,11 @@
 
 namespace {
 
+// A missing manager is reported from the caller's `file` and `line`, where it was asked for.
 template <class Manager>
-std::unique_ptr<Manager> required(Manager* manager) {
+std::unique_ptr<Manager> required(const char* file, int line, Manager* manager) {
     if (!manager)
-        throw VEXKRYException(VEX_HERE, VEXKRY_ERR_INVALID_IMPL_LIBRARY);
+        throw VEXKRYException(file, line, VEXKRY_ERR_INVALID_IMPL_LIBRARY);
     return std::unique_ptr<Manager>(manager);
 }
 
@@ -23,7 +24,7 @@ const VEXKRYAlgorithmFactory* VEXKRYCompositeAlgorithmFactory::attachImpl(
     const VEXKRYAttachInfo::PKCS11& info) {
     VEX_TRACE_SCOPE(VEX_COMPONENT_CRYPTO, "attachImpl(PKCS11)");
     const std::unique_ptr<VEXPKCS11Manager> module(VEXPKCS11Manager::connectPKCS11(info.getDllName()));
-    const auto slot = required(module->getSlotManager(info.getSlotId()));
+    const auto slot = required(VEX_HERE, module->getSlotManager(info.getSlotId()));
     if (!info.getPin().empty())
         slot->login(info.getPin());
     return attach(slot->getAlgorithmFactory(info));
@@ -33,6 +34,6 @@ const VEXKRYAlgorithmFactory* VEXKRYCompositeAlgorithmFactory::attachImpl(
     const VEXKRYAttachInfo::MSCAPI& info) {
     VEX_TRACE_SCOPE(VEX_COMPONENT_CRYPTO, "attachImpl(MSCAPI)");
     const std::unique_ptr<VEXCAPIManager> platform(VEXCAPIManager::connectCAPI());
-    const auto csp = required(platform->getCspManager(info.getCspName()));
+    const auto csp = required(VEX_HERE, platform->getCspManager(info.getCspName()));
     return attach(csp->getAlgorithmFactory());
 }

@@ -67,8 +67,12 @@ TEST(Connecting, AttachesNothingForAMissingSlotManager) {
             return static_cast<VEXPKCS11Manager*>(new Slotless);
         });
         VEXKRYCompositeAlgorithmFactory composite;
-        EXPECT_ERROR(composite.attachImpl(VEXKRYAttachInfo::PKCS11("module", 7, bytes("1234"))),
-                     VEXKRYException, VEXKRY_ERR_INVALID_IMPL_LIBRARY);
+        const VEXException failure = thrownBy<VEXKRYException>(
+            [&] { composite.attachImpl(VEXKRYAttachInfo::PKCS11("module", 7, bytes("1234"))); });
+        EXPECT_EQ(failure.getError(), VEXKRY_ERR_INVALID_IMPL_LIBRARY);
+        constexpr char unit[] = "src/store/attach.cpp";
+        EXPECT_EQ(failure.getFile(), unit);
+        EXPECT_EQ(failure.getLine(), sourceLine(unit, "module->getSlotManager("));
     });
 }
 
