@@ -156,7 +156,8 @@ TEST(Attach, AMissingProviderFailsAsACryptoFailureEveryTime) {
             EXPECT_EQ(failure.getError(), first) << caller;
             EXPECT_EQ(failure.getMessage(), firstMessage) << caller;
             for (int later = 0; later < 2; ++later)
-                EXPECT_ERROR(attempt(), VEXKRYException, VEXKRY_ERR_INVALID_IMPL_LIBRARY) << caller;
+                EXPECT_EQ(thrownBy<VEXKRYException>(attempt).getError(), VEXKRY_ERR_INVALID_IMPL_LIBRARY)
+                    << caller;
         }
     });
 }

@@ -114,11 +114,11 @@ TEST_F(Stash, ReportsFailures) {
     } cases[] = {{"", VEX_ERR_INVALID_ARGUMENT},
                  {folder.path("missing"), VEXDB_ERR_DB_OPEN_FAILED},
                  {folder.path("short"), VEXDB_ERR_DB_CORRUPTION}};
-    for (const auto& [name, error] : cases) {
-        const VEXException failure = thrownBy([&] { VEXUtility::recoverStashedPassword(name.c_str()); });
-        EXPECT_EQ(failure.getError(), error);
+    for (const auto& row : cases) {
+        const VEXException failure = thrownBy([&] { VEXUtility::recoverStashedPassword(row.name.c_str()); });
+        EXPECT_EQ(failure.getError(), row.error);
         EXPECT_EQ(failure.getFile(), unit);
-        const VEXString call = "fail(VEX_HERE, " + VEXUtility::getErrorString(error);
+        const VEXString call = "fail(VEX_HERE, " + VEXUtility::getErrorString(row.error);
         EXPECT_EQ(failure.getLine(), sourceLine(unit, call.c_str())) << call;
     }
 }
