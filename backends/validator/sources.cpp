@@ -26,7 +26,7 @@ bool Sources::checksRevocation() const {
 }
 
 X509* Sources::adopt(const VEXASNx509Certificate& certificate) {
-    return objects_.certificate(certificate.getSignedEncoding());
+    return objects_.certificate(VEXASNUtility::getDEREncoding(certificate));
 }
 
 X509_CRL* Sources::adopt(const VEXASNCertificateList& crl) {

@@ -1,5 +1,7 @@
 #include "validation.h"
 
+#include <vex/x509/vexasnutility.h>
+
 #include "revocation.h"
 
 namespace validator {
@@ -24,7 +26,7 @@ bool runAlike(const Certificates& chain, const Certificates& path) {
 
 Verdict Validation::ofCertificate(const VEXASNx509Certificate& certificate,
                                   const VEXASNCertificateContainer* further) {
-    X509* target = objects_.certificate(certificate.getSignedEncoding());
+    X509* target = objects_.certificate(VEXASNUtility::getDEREncoding(certificate));
     if (!target)
         return undecodable;
     Certificates offered = further ? decode(*further) : Certificates();
@@ -51,7 +53,7 @@ Verdict Validation::ofChain(const VEXASNCertificateContainer& certificates) {
 Certificates Validation::decode(const VEXASNCertificateContainer& certificates) {
     Certificates decoded;
     for (const VEXASNx509Certificate& certificate : certificates)
-        decoded.push_back(objects_.certificate(certificate.getSignedEncoding()));
+        decoded.push_back(objects_.certificate(VEXASNUtility::getDEREncoding(certificate)));
     return decoded;
 }
 

@@ -58,6 +58,7 @@
 #include <vex/x509/vexasnmaskbits.h>
 #include <vex/x509/vexasnnametext.h>
 #include <vex/x509/vexasnpolicyinformation.h>
+#include <vex/x509/vexasnreadoctets.h>
 #include <vex/x509/vexasnutility.h>
 #include <vex/x509/vexasnx500name.h>
 #include <vex/x509/vexasnx509certificate.h>

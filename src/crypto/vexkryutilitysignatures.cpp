@@ -123,7 +123,7 @@ bool VEXKRYUtility::isSignedBy(const VEXASNx509Certificate& subject, const VEXAS
     return wasSigned(VEXASNUtility::getDEREncoding(signedPart).get()) ||
            wasSigned(withExplicitDefaults(subject, ALL_BUT_KEY_IDENTIFIERS).get()) ||
            wasSigned(withExplicitDefaults(subject, ALL_EXTENSIONS).get()) ||
-           wasSigned(signedPart.getSignedEncoding().get());
+           wasSigned(VEXASNUtility::getDEREncoding(signedPart).get());
 }
 
 bool VEXKRYUtility::isSelfSigned(const VEXASNx509Certificate& certificate, const Factory* factory) {

@@ -71,8 +71,86 @@ bool VEXASNUndecodedEntries::check_type(unsigned long tag, int tagClass) const {
     return tag == VEXASN_TAG_SEQUENCE && tagClass == VEXASN_UNIVERSAL;
 }
 
+int VEXASNUndecodedEntries::read(VEXASNCBuffer& in) {
+    const int status = VEXASNAny::read(in);
+    readEnd_ = in.data();
+    return status;
+}
+
 VEX_ASN_DEFINE_IDENTITY(VEXASNTBSCertList)
 VEX_ASN_DEFINE_IDENTITY(VEXASNTBSCertListEx)
+
+// The entries are the bulk of a CRL, and `revokedCertificates` holds their content octets as they came.
+int VEXASNTBSCertList::read(VEXASNCBuffer& in) {
+    const VEXASNCBuffer start = in;
+    if (const int status = VEXASNTBSCertListOf::read(in))
+        return status;
+    const VEXASNCBuffer element = start.first(start.size() - in.size());
+    VEXASNCBuffer entries;
+    if (revokedCertificates.get_view(entries) != 0) {
+        readOctets_.keep(element);
+        return 0;
+    }
+    const auto entriesEnd = static_cast<unsigned long>(revokedCertificates.readEnd_ - element.data());
+    readOctets_.keep(element, entriesEnd - entries.size(), entries.size());
+    return 0;
+}
+
+int VEXASNTBSCertList::write(VEXASNBuffer& out) const {
+    const auto writeEntries = [this](VEXASNBuffer& to) {
+        VEXASNCBuffer entries;
+        return revokedCertificates.get_view(entries) == 0 ? to.append(entries) : 0;
+    };
+    return readOctets_.write(out, get_security(), writeEntries) ? 0 : VEXASNTBSCertListOf::write(out);
+}
+
+void VEXASNTBSCertList::invalidate_encoding() const {
+    readOctets_.forget();
+    VEXASNTBSCertListOf::invalidate_encoding();
+}
+
+int VEXASNTBSCertListEx::read(VEXASNCBuffer& in) {
+    const VEXASNCBuffer start = in;
+    if (const int status = VEXASNTBSCertListOf::read(in))
+        return status;
+    readOctets_.keep(start.first(start.size() - in.size()));
+    return 0;
+}
+
+int VEXASNTBSCertListEx::write(VEXASNBuffer& out) const {
+    const auto nothing = [](VEXASNBuffer&) { return 0; };
+    return readOctets_.write(out, get_security(), nothing) ? 0 : VEXASNTBSCertListOf::write(out);
+}
+
+void VEXASNTBSCertListEx::invalidate_encoding() const {
+    readOctets_.forget();
+    VEXASNTBSCertListOf::invalidate_encoding();
+}
+
+template <class SignedPart>
+int VEXASNCertificateListOf<SignedPart>::read(VEXASNCBuffer& in) {
+    const VEXASNCBuffer start = in;
+    if (const int status = VEXASNSequence::read(in))
+        return status;
+    const VEXASNCBuffer element = start.first(start.size() - in.size());
+    readOctets_.keepAroundFirst(element, tbsCertList.readOctets_.size());
+    return 0;
+}
+
+template <class SignedPart>
+int VEXASNCertificateListOf<SignedPart>::write(VEXASNBuffer& out) const {
+    const auto writeSignedPart = [this](VEXASNBuffer& to) { return tbsCertList.write(to); };
+    return readOctets_.write(out, get_security(), writeSignedPart) ? 0 : VEXASNSequence::write(out);
+}
+
+template <class SignedPart>
+void VEXASNCertificateListOf<SignedPart>::invalidate_encoding() const {
+    readOctets_.forget();
+    VEXASNSequence::invalidate_encoding();
+}
+
+template class VEXASNCertificateListOf<VEXASNTBSCertList>;
+template class VEXASNCertificateListOf<VEXASNTBSCertListEx>;
 
 bool VEXASNTBSCertList::findRevokedCertificate(const VEXASNInteger& serialNumber,
                                                VEXASNRevokedCertificate& entry) const {

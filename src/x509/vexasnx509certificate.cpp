@@ -1,8 +1,5 @@
 #include <vex/x509/vexasnx509certificate.h>
 
-#include <vex/asn1/vexasnheader.h>
-#include <vex/x509/vexasnutility.h>
-
 namespace {
 
 bool isVersion(long number) {
@@ -54,32 +51,46 @@ int VEXASNTBSCertificate::read(VEXASNCBuffer& in) {
     readEncoding.clear();
     if (const int status = VEXASNSequence::read(in))
         return status;
-    return readEncoding.append(start.first(start.size() - in.size()));
+    readEncoding.append(start.first(start.size() - in.size()));
+    readEncodingCurrent_ = !readEncoding.empty();
+    return 0;
 }
 
-VEXBuffer VEXASNTBSCertificate::getSignedEncoding() const {
-    VEXBuffer der = VEXASNUtility::getDEREncoding(*this);
-    if (readEncoding.empty() || readEncoding == der.get())
-        return der;
-    const bool unchanged =
-        VEXASNUtility::getDEREncoding(*vex::decoded<VEXASNTBSCertificate>(readEncoding)) == der;
-    return unchanged ? VEXBuffer(readEncoding) : der;
+int VEXASNTBSCertificate::write(VEXASNBuffer& out) const {
+    if (!readEncodingCurrent_)
+        return VEXASNSequence::write(out);
+    if (get_security() == VEXASN_SECURE)
+        out.makeSecure();
+    return out.append(readEncoding);
+}
+
+// Every change below the signed part reaches it here, as does every new read.
+void VEXASNTBSCertificate::invalidate_encoding() const {
+    readEncodingCurrent_ = false;
+    VEXASNSequence::invalidate_encoding();
 }
 
 VEXASNx509Certificate::VEXASNx509Certificate(VEXASNSecurityType security) : VEXASNSequence(security) {
     register_children({&tbsCertificate, &signatureAlgorithm, &signatureValue});
 }
 
-VEXBuffer VEXASNx509Certificate::getSignedEncoding() const {
-    VEXASNBuffer content;
-    tbsCertificate.getSignedEncoding().write(content);
-    VEX_ASN_CHECK(signatureAlgorithm.write(content));
-    VEX_ASN_CHECK(signatureValue.write(content));
-    VEXASNBuffer whole(content.security());
-    VEXASNHeader{VEXASN_TAG_SEQUENCE, VEXASN_UNIVERSAL, true}.write_identifier(whole);
-    VEXASNHeader::write_length(whole, content.size());
-    whole.append(content);
-    return whole;
+int VEXASNx509Certificate::read(VEXASNCBuffer& in) {
+    const VEXASNCBuffer start = in;
+    if (const int status = VEXASNSequence::read(in))
+        return status;
+    const VEXASNCBuffer element = start.first(start.size() - in.size());
+    readOctets_.keepAroundFirst(element, tbsCertificate.readEncoding.size());
+    return 0;
+}
+
+int VEXASNx509Certificate::write(VEXASNBuffer& out) const {
+    const auto writeSignedPart = [this](VEXASNBuffer& to) { return tbsCertificate.write(to); };
+    return readOctets_.write(out, get_security(), writeSignedPart) ? 0 : VEXASNSequence::write(out);
+}
+
+void VEXASNx509Certificate::invalidate_encoding() const {
+    readOctets_.forget();
+    VEXASNSequence::invalidate_encoding();
 }
 
 VEXASNCertificatePair::VEXASNCertificatePair(VEXASNSecurityType security) : VEXASNSequence(security) {

@@ -119,25 +119,23 @@ TEST(CertificateSignature, AcceptsEncodingsThatAreNotDer) {
     const struct {
         const char* oddity;
         std::string content;
-        bool survivesReencoding;
     } cases[] = {
         {"explicit version 1",
          "a003020100"
          "020101" +
-             middle,
-         true},
-        {"explicit FALSE, but not for the key identifier", v3("", "010100"), true},
-        {"explicit FALSE everywhere", v3("010100", "010100"), true},
-        {"explicit FALSE for the key identifier only", v3("010100", ""), false},
-        {"a long length", "02810101" + middle, false},
+             middle},
+        {"explicit FALSE, but not for the key identifier", v3("", "010100")},
+        {"explicit FALSE everywhere", v3("010100", "010100")},
+        {"explicit FALSE for the key identifier only", v3("010100", "")},
+        {"a long length", "02810101" + middle},
     };
-    for (const auto& [oddity, content, survivesReencoding] : cases) {
+    for (const auto& [oddity, content] : cases) {
         const std::string signedPart = element("30", content);
         const std::string signature = hex(keys.output("dgst -sha256 -sign key.pem", unhex(signedPart)));
         const auto certificate = vex::decoded<Certificate>(
             unhex(element("30", signedPart + sha256 + element("03", "00" + signature))));
         EXPECT_TRUE(Crypto::isSelfSigned(*certificate)) << oddity;
-        EXPECT_EQ(Crypto::isSelfSigned(*vex::copyOf(*certificate)), survivesReencoding) << oddity;
+        EXPECT_TRUE(Crypto::isSelfSigned(*vex::copyOf(*certificate))) << oddity;
         certificate->tbsCertificate.serialNumber.set_value(2);
         EXPECT_FALSE(Crypto::isSelfSigned(*certificate)) << oddity;
     }

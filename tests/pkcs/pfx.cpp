@@ -222,6 +222,18 @@ TEST_F(Pfx, ExportsWhatOpensslImports) {
     }
 }
 
+TEST_F(Pfx, ExportsACertificateAsOpensslSignedIt) {
+    const VEXBuffer issued = pki.spelledOut(pki.issueCA("ca", "root"), "root");
+    VEXASNPFX pfx;
+    pfx.addCert(*vex::decoded<VEXASNx509Certificate>(issued), VEXASNBMPString(), VEXASNOctetString());
+    VEXASNBuffer file;
+    ASSERT_EQ(pfx.encode(password, file, tripleDes), 0);
+    openedByOpenssl(file);
+    pki.openssl("x509 -in ours.pem -outform DER -out exported.der");
+    EXPECT_EQ(hex(pki.read("exported.der")), hex(issued));
+    EXPECT_TRUE(pki.verifies(pki.read("exported.der"), "root"));
+}
+
 TEST_F(Pfx, ExportsWithRc4AndNewSaltsAfterWhatTheBufferHolds) {
     VEXASNPFX pfx;
     VEXASNBuffer out;

@@ -34,6 +34,13 @@ public:
         write("crl.der", crl("root", {{"signer"}}));
         return made("crl2pkcs7 -inform DER -in crl.der -certfile root.pem -certfile signer.pem");
     }
+    /// A certificate and a CRL that spell out "critical FALSE".
+    VEXBuffer bundleAsSigned() {
+        write("crl.der", spelledOut(crl("root", {{"signer"}}), "root"));
+        write("spelled.der", spelledOut(issueCA("ca", "root"), "root"));
+        openssl("x509 -inform DER -in spelled.der -out spelled.pem");
+        return made("crl2pkcs7 -inform DER -in crl.der -certfile spelled.pem");
+    }
     /// The content of a signed data, if openssl finds its signature good.
     std::string verified(const std::string& signedData) const {
         write("ours", unhex(element("30", signedDataType + element("a0", signedData))));
@@ -61,6 +68,7 @@ TYPED_TEST(Pkcs7Message, ReadsSignedDataAndWritesItUnchanged) {
     } cases[] = {{messages.signedWith("-nodetach -certfile root.pem"), 2, 0, 1, true},
                  {messages.signedWith("-noattr -nocerts"), 0, 0, 1, false},
                  {messages.bundleWithCrl(), 2, 1, 0, false},
+                 {messages.bundleAsSigned(), 1, 1, 0, false},
                  {messages.made("crl2pkcs7 -nocrl -certfile root.pem"), 1, 0, 0, false}};
 
     // One object for all, so that anything left over from the message before would show.

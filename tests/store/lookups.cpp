@@ -35,6 +35,7 @@ protected:
 };
 
 using NameLookups = KeyDbTest;
+using SignedOctets = KeyDbTest;
 
 }  // namespace
 
@@ -212,5 +213,27 @@ TEST_F(NameLookups, FindEachRootOfTheSystemAsItWasStored) {
             own(store.getItems(Store::CERT_BY_SUBJECT, parsed(root.der)->tbsCertificate.subject));
         const auto isRoot = [&](const VEXCertItem& item) { return item.getCertificateDER() == root.der; };
         EXPECT_EQ(std::count_if(found->begin(), found->end(), isRoot), 1);
+    }
+}
+
+TEST_F(SignedOctets, ComeBackFromTheFileAsOpensslSignedThem) {
+    const VEXBuffer alone = pki.spelledOut(pki.issueCA("peer", "root"), "root");
+    const VEXBuffer withKey = pki.spelledOut(pki.issueCA("server", "root"), "root");
+    const VEXBuffer crl = pki.spelledOut(pki.crl("root", {{"peer"}}), "root");
+    store.insertItem(VEXCertItem(alone, bytes("peer")));
+    store.insertItem(VEXKeyCertItem(key("server"), withKey, bytes("server")));
+    const auto list = vex::decoded<VEXASNCertificateList>(crl);
+    store.insertItem(VEXCrlItem(*list, bytes("list")));
+
+    VEXDBDataStore reopened(*connect(path, password), password);
+    const std::pair<VEXBuffer, VEXBuffer> handedOut[] = {
+        {own(reopened.getItem(Store::CERT_BY_LABEL, *utf8("peer")))->getCertificateDER(), alone},
+        {own(reopened.getItem(Store::KEYCERT_BY_LABEL, *utf8("server")))->getCertificateDER(), withKey},
+        {own(reopened.getItem(Store::CRL_BY_LABEL, *utf8("list")))->getCrlDER(), crl},
+        {encodingsOf(VEXDBDataSource(*manager).getCRLs(list->tbsCertList.issuer)).at(0), crl},
+    };
+    for (const auto& [given, stored] : handedOut) {
+        EXPECT_EQ(hex(given), hex(stored));
+        EXPECT_TRUE(pki.verifies(given, "root"));
     }
 }

@@ -1,9 +1,13 @@
 #include "support/pki.h"
 
+#include <vex/asn1/vexasnheader.h>
+
 #include <algorithm>
 #include <ctime>
 #include <sstream>
+#include <stdexcept>
 
+#include "support/asn1.h"
 #include "support/bytes.h"
 
 namespace test {
@@ -38,7 +42,58 @@ std::string serialText(unsigned int number) {
     return text.str();
 }
 
+/// The elements of `content`, each whole.
+std::vector<VEXASNCBuffer> elementsOf(VEXASNCBuffer content) {
+    std::vector<VEXASNCBuffer> elements;
+    while (!content.empty()) {
+        VEXASNCBuffer rest = content;
+        VEXASNHeader header;
+        if (header.read(rest) != 0 || header.indefinite)
+            throw std::runtime_error("not DER: " + hex(content.first(16)));
+        elements.push_back(content.take(content.size() - rest.size() + header.length));
+    }
+    return elements;
+}
+
+VEXASNCBuffer contentOf(VEXASNCBuffer element) {
+    VEXASNHeader header;
+    header.read(element);
+    return element;
+}
+
+/// Adds BOOLEAN FALSE after the extnID of every Extension (RFC 5280, 4.1) that has no critical flag.
+std::string withFalseFlags(const VEXASNCBuffer& tlv) {
+    constexpr unsigned char constructed = 0x20;
+    if ((tlv[0] & constructed) == 0)
+        return hex(tlv);
+    const std::vector<VEXASNCBuffer> parts = elementsOf(contentOf(tlv));
+    const bool isFlagless = tlv[0] == 0x30 && parts.size() == 2 && parts[0][0] == 0x06 && parts[1][0] == 0x04;
+    std::string content;
+    for (std::size_t index = 0; index < parts.size(); ++index)
+        content += withFalseFlags(parts[index]) + (isFlagless && index == 0 ? "010100" : "");
+    return element(hex(tlv.first(1)), content);
+}
+
 }  // namespace
+
+VEXBuffer Pki::spelledOut(const VEXBuffer& signedObject, const std::string& issuer) const {
+    const std::vector<VEXASNCBuffer> parts = elementsOf(contentOf(signedObject.get()));
+    const std::string signedPart = withFalseFlags(parts.at(0));
+    if (signedPart == hex(parts.at(0)))
+        throw std::invalid_argument("no extension leaves its flag out");
+    write("spelled-out", unhex(signedPart));
+    openssl("dgst -sha256 -sign " + issuer + ".key -out spelled-out.sig spelled-out");
+    return unhex(
+        element("30", signedPart + hex(parts.at(1)) + element("03", "00" + hex(read("spelled-out.sig")))));
+}
+
+bool Pki::verifies(const VEXBuffer& signedObject, const std::string& issuer) const {
+    write("to-verify", signedObject);
+    if (attempt("openssl x509 -inform DER -in to-verify -out to-verify.pem").status == 0)
+        return attempt("openssl verify -CAfile " + issuer + ".pem to-verify.pem").status == 0;
+    return attempt("openssl crl -inform DER -in to-verify -noout -CAfile " + issuer + ".pem").output ==
+           "verify OK\n";
+}
 
 VEXBuffer Pki::issue(const std::string& name, const std::string& issuer, const CertificateProfile& profile) {
     const std::string subject = profile.subject.empty() ? "/O=Test/CN=" + name : profile.subject;

@@ -54,6 +54,12 @@ public:
     /// PKCS #10.
     VEXBuffer request(const std::string& name) const;
 
+    /// A certificate or CRL that `issuer` has signed, with "critical FALSE" spelled out in each extension
+    /// that leaves it out, as DER would not, and signed anew by openssl over those octets.
+    VEXBuffer spelledOut(const VEXBuffer& signedObject, const std::string& issuer) const;
+    /// Whether openssl finds the signature of this certificate or CRL to be `issuer`'s.
+    bool verifies(const VEXBuffer& signedObject, const std::string& issuer) const;
+
     /// Writes the database that `openssl ca` and `openssl ocsp` read: every certificate so far is in it.
     void writeIndex(const std::string& file, const std::vector<std::string>& revoked) const;
 

@@ -65,6 +65,19 @@ TEST_F(TokenStore, ListsAndFindsByEveryIndex) {
     EXPECT_ERROR(store.getItems(Store::CERT_BY_SUBJECT, any), VEXPKCS11Exception, VEX_ERR_INVALID_ARGUMENT);
 }
 
+TEST_F(TokenStore, HandsOutACertificateAsOpensslSignedIt) {
+    const VEXBuffer issued = pki.spelledOut(pki.issueCA("bob", "root"), "root");
+    EXPECT_TRUE(store.insertItem(VEXCertItem(issued, bytes("bob"))));
+    const auto certificate = vex::decoded<VEXASNx509Certificate>(issued);
+    for (VEXCertItem* found : {store.getItem(Store::CERT_BY_LABEL, *utf8("bob")),
+                               store.getItem(Store::CERT_BY_SIGNED_PART, certificate->tbsCertificate)}) {
+        ASSERT_TRUE(found);
+        const VEXBuffer handedOut = own(found)->getCertificateDER();
+        EXPECT_EQ(hex(handedOut), hex(issued));
+        EXPECT_TRUE(pki.verifies(handedOut, "root"));
+    }
+}
+
 TEST_F(TokenStore, HandsOutAKeyOnlyAsAReference) {
     store.insertItem(pair("alice"));
     const VEXKeyCertItem item = storedPair("alice");

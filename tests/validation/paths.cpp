@@ -135,17 +135,8 @@ TEST_F(Path, AGivenChainIsValidatedAsItStands) {
 }
 
 TEST_F(Path, TheSignedPartIsVerifiedAsItWasRead) {
-    // Sign it anew with "critical FALSE" spelt out, which DER forbids. Three octets of the value make way.
-    const auto plain =
-        vex::decoded<VEXASNx509Certificate>(pki.issueCA("sub", "ca", "1.2.3.4=DER:0403aaaaaa"));
-    std::string signedPart = der(plain->tbsCertificate);
-    const std::string value = "04050403aaaaaa";
-    pki.write("tbs", unhex(signedPart.replace(signedPart.find(value), value.size(), "01010004020400")));
-    pki.openssl("dgst -sha256 -sign ca.key -out signature tbs");
-    const VEXBuffer sub = unhex(element("30", signedPart + der(plain->signatureAlgorithm) +
-                                                  element("03", "00" + hex(pki.read("signature")))));
+    const VEXBuffer sub = pki.spelledOut(pki.issueCA("sub", "ca"), "ca");
     const auto certificate = vex::decoded<VEXASNx509Certificate>(sub);
-    ASSERT_NE(der(*certificate), hex(sub));
     EXPECT_EQ(validate(sub), 0);
     use(inMemory({root}), inMemory({ca, sub}));
     EXPECT_EQ(validate(pki.issue("leaf", "sub")), 0);

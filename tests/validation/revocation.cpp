@@ -65,6 +65,7 @@ protected:
 
 TEST_F(Revocation, EachStateOfTheCrlsHasItsCode) {
     const VEXBuffer leaf = pki.issue("leaf", "ca");
+    const VEXBuffer older = pki.crl("ca", {{}, "", -2 * hours});
     const VEXBuffer clean = pki.crl("ca"), listing = pki.crl("ca", {{"leaf"}});
     const VEXBuffer listingCa = pki.crl("root", {{"ca"}}), newer = pki.crl("ca", {{}, "", -minutes});
     const auto [base, delta] = withDelta("http://unused.example/", {"leaf"});
@@ -87,6 +88,10 @@ TEST_F(Revocation, EachStateOfTheCrlsHasItsCode) {
         {"early", {rootCrl, pki.crl("ca", {{}, "", days, 2 * days})}, VEXVAL_ERR_CRL_NOT_YET_VALID, "leaf "},
         {"forged", {rootCrl, forged(clean)}, VEXVAL_ERR_SIGNATURE_MISMATCH, "leaf "},
         {"forged over a genuine one", {rootCrl, forged(newer), listing}, revoked, ""},
+        {"revoked in an encoding that is not DER",
+         {rootCrl, older, pki.spelledOut(listing, "ca")},
+         revoked,
+         ""},
         {"unknown critical extension",
          {rootCrl, pki.crl("ca", {{}, "1.2.3.4=critical,ASN1:NULL"})},
          undetermined,

@@ -115,18 +115,19 @@ TEST(Certificate, BuiltMemberByMemberIsVerifiedByOpenssl) {
         EXPECT_THAT(shown, HasSubstr(line));
 }
 
-TEST(Certificate, KeepsTheSignedPartAsItWasRead) {
+TEST(Certificate, WritesTheOctetsItWasReadFromUntilAValueChanges) {
     const std::string plain = element("30", mandatory);
     const std::string unique = element("30", v3 + mandatory + "810200aa" + "820204b0");
     const std::string emptyList = element("30", v3 + mandatory + "a3023000");
     const struct {
-        std::string read, written;
+        std::string read, der;
     } cases[] = {
         {plain, plain},
         {unique, unique},
         {emptyList, emptyList},
         {element("30", v1 + mandatory), plain},
         {"3080" + mandatory + "0000", plain},
+        {"3081" + plain.substr(2), plain},
         {element("30", serial + "308006032b65700000" + name + validity + name + publicKey), plain},
         {element("30", v3 + mandatory + extensions("010100")),
          element("30", v3 + mandatory + extensions(""))},
@@ -134,11 +135,33 @@ TEST(Certificate, KeepsTheSignedPartAsItWasRead) {
          element("30", v3 + mandatory + extensions("0101ff"))},
     };
     VEXASNx509Certificate certificate;
-    for (const auto& [read, written] : cases) {
-        EXPECT_EQ(reencoded(certificate, signedWhole(read)), signedWhole(written));
-        certificate.tbsCertificate.serialNumber.set_value(8);
-        EXPECT_EQ(hex(certificate.tbsCertificate.readEncoding), read);
+    for (const auto& [read, der] : cases) {
+        for (const std::string& whole :
+             {signedWhole(read), "3080" + read + algorithm + "030200bb" + "0000"}) {
+            EXPECT_EQ(reencoded(certificate, whole), whole);
+            EXPECT_EQ(test::der(certificate.tbsCertificate), read);
+            certificate.tbsCertificate.serialNumber.set_value(7);  // the value it has
+            EXPECT_EQ(test::der(certificate), signedWhole(der));
+            EXPECT_EQ(hex(certificate.tbsCertificate.readEncoding), read);
+        }
     }
+    ASSERT_EQ(decode(certificate, signedWhole(plain)), 0);
+    certificate.signatureValue.set_value(unhex("cc").getValue(), 8);
+    EXPECT_EQ(test::der(certificate), signedWhole(plain, "030200cc"));
+}
+
+TEST(Certificate, WritesBackWhatOpensslSignedThoughDerWouldNot) {
+    Pki pki;
+    pki.issueRoot("root");
+    const CertificateProfile profile{"keyUsage=digitalSignature\nsubjectKeyIdentifier=hash\n"};
+    const VEXBuffer issued = pki.spelledOut(pki.issue("leaf", "root", profile), "root");
+    const auto certificate = vex::copyOf(*vex::decoded<VEXASNx509Certificate>(issued));
+    EXPECT_EQ(hex(VEXASNUtility::getDEREncoding(*certificate)), hex(issued));
+    EXPECT_TRUE(pki.verifies(VEXASNUtility::getDEREncoding(*certificate), "root"));
+    certificate->set_bug56mode(false);  // which rewrites it as DER
+    const VEXBuffer rewritten = VEXASNUtility::getDEREncoding(*certificate);
+    EXPECT_LT(rewritten.getLength(), issued.getLength());
+    EXPECT_FALSE(pki.verifies(rewritten, "root"));
 }
 
 TEST(Certificate, OnlyAFailureInsideTheSignedPartEmptiesItsKeptBytes) {

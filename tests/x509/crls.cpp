@@ -66,6 +66,64 @@ TEST(Crl, BothFormsReadWhatOpensslIssues) {
     }
 }
 
+TEST(Crl, BothFormsWriteBackWhatOpensslSignedThoughDerWouldNot) {
+    Pki pki;
+    pki.issueRoot("root");
+    pki.issue("leaf", "root");
+    const VEXBuffer issued = pki.spelledOut(pki.crl("root", {{"leaf"}}), "root");
+    const std::unique_ptr<VEXASNObject> forms[] = {vex::decoded<VEXASNCertificateList>(issued),
+                                                   vex::decoded<VEXASNCertificateListEx>(issued)};
+    for (const auto& crl : forms) {
+        EXPECT_EQ(hex(VEXASNUtility::getDEREncoding(*crl)), hex(issued));
+        EXPECT_TRUE(pki.verifies(VEXASNUtility::getDEREncoding(*crl), "root"));
+        crl->set_bug56mode(false);  // which rewrites it as DER
+        const VEXBuffer rewritten = VEXASNUtility::getDEREncoding(*crl);
+        EXPECT_LT(rewritten.getLength(), issued.getLength());
+        EXPECT_FALSE(pki.verifies(rewritten, "root"));
+    }
+}
+
+TEST(Crl, WritesTheOctetsItWasReadFromUntilAValueChanges) {
+    const std::string entries = element("30", entry("05") + entry("06"));
+    const std::string flagless = element("a0", element("30", element("30",
+                                                                     "0603551d14"
+                                                                     "0403020101")));
+    const std::string plain = signedPart(entries + flagless);
+    const struct {
+        const char* what;
+        std::string read;
+    } cases[] = {
+        {"DER", plain},
+        {"a long length for the entries", signedPart("3081" + entries.substr(2) + flagless)},
+        {"an indefinite signed part", "3080" + plain.substr(4) + "0000"},
+        {"an explicit FALSE", signedPart(entries + element("a0", element("30", element("30",
+                                                                                       "0603551d14"
+                                                                                       "010100"
+                                                                                       "0403020101"))))},
+        {"no entries", signedPart(flagless)},
+    };
+    const std::string signature = "300506032b6570030200bb";
+    VEXASNCertificateList working;
+    VEXASNCertificateListEx full;
+    for (const auto& [what, read] : cases) {
+        const std::string whole = element("30", read + signature);
+        for (VEXASNObject* crl : {static_cast<VEXASNObject*>(&working), static_cast<VEXASNObject*>(&full)}) {
+            EXPECT_EQ(reencoded(*crl, whole), whole) << what;
+        }
+        EXPECT_EQ(der(working.tbsCertList), read) << what;
+        working.tbsCertList.thisUpdate.set_value(
+            VEXASNUTCDateTime{2020, 1, 1, 0, 0, 0, 0});  // the value it has
+        full.tbsCertList.thisUpdate.set_value(VEXASNUTCDateTime{2020, 1, 1, 0, 0, 0, 0});
+        const std::string der = what == std::string("no entries") ? signedPart(flagless) : plain;
+        EXPECT_EQ(test::der(working), element("30", der + signature)) << what;
+        EXPECT_EQ(test::der(full), element("30", der + signature)) << what;
+    }
+    ASSERT_EQ(decode(working, element("30", plain + signature)), 0);
+    const VEXBuffer other = unhex(entry("07"));
+    working.tbsCertList.revokedCertificates.set_value(other.getValue(), other.getLength());
+    EXPECT_EQ(der(working), element("30", signedPart(element("30", entry("07")) + flagless) + signature));
+}
+
 TEST(Crl, BuiltMemberByMemberIsVerifiedByOpenssl) {
     const Signer signer;
     VEXASNCertificateListEx crl;
@@ -137,7 +195,10 @@ TEST(Crl, TheWorkingFormKeepsOnlyASequenceOfDefiniteLength) {
     const std::string indefinite = signedPart("3080" + entry("05") + "0000");
     const std::string definite = signedPart(element("30", entry("05")));
     EXPECT_EQ(reencoded<VEXASNTBSCertList>(indefinite), failure(ASN_INDEFINITE_NOT_ALLOWED));
-    EXPECT_EQ(reencoded<VEXASNTBSCertListEx>(indefinite), definite);
+    VEXASNTBSCertListEx full;
+    EXPECT_EQ(reencoded(full, indefinite), indefinite);
+    full.revokedCertificates[0]->userCertificate.set_value(5);
+    EXPECT_EQ(der(full), definite);
     EXPECT_EQ(reencoded<VEXASNTBSCertList>(signedPart("1000")), failure(ASN_MUST_BE_CONSTRUCTED));
     EXPECT_EQ(reencoded<VEXASNTBSCertList>(signedPart("3100")), failure(ASN_UNCONSUMED_DATA));
 

@@ -33,9 +33,8 @@ public:
     /// a hold. Those that such an extension names are fetched, but one that cannot be had is no failure. A
     /// delegated OCSP responder is believed unless a CRL revokes it.
     ///
-    /// A certificate's signed part is verified as it was read. Key databases keep DER, though, and so does a
-    /// VEXASNCertificateList: what an issuer signed in another form no longer verifies when it comes from
-    /// those.
+    /// Certificates and CRLs are verified as they were read, wherever they come from: one that has not
+    /// changed since keeps the octets its issuer signed, also where DER would have written others.
     ///
     /// Throws VEXVAL_ERR_INVALID_IMPL_LIBRARY, or what VEXLibraryManager does.
     static VEXValidator* create(const VEXVALMethod::X509& method);

@@ -12,6 +12,7 @@
 #include <vex/asn1/vexasntagged.h>
 #include <vex/asn1/vexasntime.h>
 #include <vex/x509/vexasnalgorithmid.h>
+#include <vex/x509/vexasnreadoctets.h>
 #include <vex/x509/vexasnx500name.h>
 #include <vex/x509/vexasnx509extension.h>
 
@@ -39,6 +40,15 @@ public:
 
     bool check_type(unsigned long tag, int tagClass) const override;
     bool encoding_primitive_permitted() const override { return false; }
+    /// Also notes where in its input the element ended.
+    int read(VEXASNCBuffer& in) override;
+
+private:
+    friend class VEXASNTBSCertList;
+
+    // The signed part around the list finds the entries' octets by it during its own read, and so keeps them
+    // only once. Afterwards it points into input that may be gone.
+    const unsigned char* readEnd_ = nullptr;
 };
 
 /// TBSCertList (RFC 5280, 5.1.2) in either form.
@@ -70,10 +80,21 @@ public:
 
     VEX_ASN_IDENTITY()
 
+    /// A signed part that has not changed since it was read writes the octets it was read from.
+    int read(VEXASNCBuffer& in) override;
+    int write(VEXASNBuffer& out) const override;
+    void invalidate_encoding() const override;
+
     /// Looks for the first entry whose serial number has the same octets, and decodes it into `entry`, which
     /// is otherwise left alone. A damaged list must not pass for a clean record: when the entries cannot be
     /// walked, or the one that matches does not decode, this throws VEXASNException with the status.
     bool findRevokedCertificate(const VEXASNInteger& serialNumber, VEXASNRevokedCertificate& entry) const;
+
+private:
+    template <class>
+    friend class VEXASNCertificateListOf;
+
+    VEXASNReadOctets readOctets_;  // all but the content of the entries, which `revokedCertificates` holds
 };
 
 /// The signed part of the full form.
@@ -82,6 +103,17 @@ public:
     using VEXASNTBSCertListOf::VEXASNTBSCertListOf;
 
     VEX_ASN_IDENTITY()
+
+    /// A signed part that has not changed since it was read writes the octets it was read from.
+    int read(VEXASNCBuffer& in) override;
+    int write(VEXASNBuffer& out) const override;
+    void invalidate_encoding() const override;
+
+private:
+    template <class>
+    friend class VEXASNCertificateListOf;
+
+    VEXASNReadOctets readOctets_;
 };
 
 /// CertificateList (RFC 5280, 5.1) in either form.
@@ -92,10 +124,21 @@ public:
         register_children({&tbsCertList, &signatureAlgorithm, &signatureValue});
     }
 
+    /// A CRL that has not changed since it was read writes the octets it was read from.
+    int read(VEXASNCBuffer& in) override;
+    int write(VEXASNBuffer& out) const override;
+    void invalidate_encoding() const override;
+
     SignedPart tbsCertList;
     VEXASNAlgorithmID signatureAlgorithm;
     VEXASNBitString signatureValue;
+
+private:
+    VEXASNReadOctets readOctets_;  // all but `tbsCertList`, which keeps its own
 };
+
+extern template class VEXASNCertificateListOf<VEXASNTBSCertList>;
+extern template class VEXASNCertificateListOf<VEXASNTBSCertListEx>;
 
 /// The working form.
 class VEXASNCertificateList : public VEXASNCertificateListOf<VEXASNTBSCertList> {

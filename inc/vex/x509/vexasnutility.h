@@ -79,8 +79,9 @@ void* vexasn_calloc(unsigned long count, unsigned long size);
 void* vexasn_realloc(void* block, unsigned long size);
 void vexasn_free(void* block);
 
-// ASN.1 values are copied through DER, so what is not encoded (a name's syntax, a signed part's original
-// bytes) stays behind. These throw as VEXASNUtility does.
+// ASN.1 values are copied through DER, so what is not encoded (a name's syntax) stays behind. A certificate
+// or CRL that has not changed since it was read writes the octets it was read from, and so its copy keeps
+// them too. These throw as VEXASNUtility does.
 namespace vex {
 
 /// A new object read from the first element of `der`.

@@ -7,6 +7,7 @@
 #include <vex/asn1/vexasntime.h>
 #include <vex/runtime/vexbuffer.h>
 #include <vex/x509/vexasnalgorithmid.h>
+#include <vex/x509/vexasnreadoctets.h>
 #include <vex/x509/vexasnx500name.h>
 #include <vex/x509/vexasnx509extension.h>
 
@@ -46,9 +47,9 @@ public:
 
     /// Also fills `readEncoding`, or empties it on failure.
     int read(VEXASNCBuffer& in) override;
-    /// What the signature is over: `readEncoding` unless a value has been changed since, or else the DER.
-    /// Throws VEXASNException when a value is missing.
-    VEXBuffer getSignedEncoding() const;
+    /// `readEncoding` while no value has changed since it was read, and otherwise the DER.
+    int write(VEXASNBuffer& out) const override;
+    void invalidate_encoding() const override;
 
     VEXASNVersion version;  ///< DEFAULT v1
     VEXASNInteger serialNumber;
@@ -62,8 +63,11 @@ public:
     VEXASNExplicit<VEXASNx509Extensions, VEXASN_CONTEXT, 3> extensions;  ///< OPTIONAL
 
     /// The whole element as the last `read` found it, since an issuer may have signed an encoding that DER
-    /// would not reproduce. Nothing else changes it, and `write` never uses it.
+    /// would not reproduce. Nothing else changes it, and `write` uses it only while nothing has changed.
     VEXASNBuffer readEncoding;
+
+private:
+    mutable bool readEncodingCurrent_ = false;
 };
 
 /// Certificate (RFC 5280, 4.1).
@@ -71,12 +75,17 @@ class VEXASNx509Certificate : public VEXASNSequence {
 public:
     explicit VEXASNx509Certificate(VEXASNSecurityType security = VEXASN_NORMAL);
 
-    /// The whole certificate around `tbsCertificate.getSignedEncoding()`, so that the signature still holds.
-    VEXBuffer getSignedEncoding() const;
+    /// A certificate that has not changed since it was read writes the octets it was read from.
+    int read(VEXASNCBuffer& in) override;
+    int write(VEXASNBuffer& out) const override;
+    void invalidate_encoding() const override;
 
     VEXASNTBSCertificate tbsCertificate;
     VEXASNAlgorithmID signatureAlgorithm;
     VEXASNBitString signatureValue;
+
+private:
+    VEXASNReadOctets readOctets_;  // all but `tbsCertificate`, which keeps its own
 };
 
 /// Up to two certificates. They carry no tags, so a single one is always read into `forward`.

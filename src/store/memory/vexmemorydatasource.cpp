@@ -18,14 +18,6 @@ const VEXASNx500Name& nameOf(const VEXASNCertificateList& crl) {
     return crl.tbsCertList.issuer;
 }
 
-VEXBuffer encodingOf(const VEXASNx509Certificate& certificate) {
-    return certificate.getSignedEncoding();
-}
-
-VEXBuffer encodingOf(const VEXASNCertificateList& crl) {
-    return VEXASNUtility::getDEREncoding(crl);
-}
-
 /// The encodings of certificates or of CRLs, each under the encoding of its name. Answers are decoded afresh.
 template <class Container>
 class NameIndex {
@@ -36,7 +28,8 @@ public:
         if (!elements)
             return;
         for (const Element& element : *elements)
-            entries_.emplace(VEXASNUtility::getDEREncoding(nameOf(element)), encodingOf(element));
+            entries_.emplace(VEXASNUtility::getDEREncoding(nameOf(element)),
+                             VEXASNUtility::getDEREncoding(element));
     }
 
     Answer encodedLike(const VEXASNx500Name& name) const {
