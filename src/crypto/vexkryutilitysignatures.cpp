@@ -119,11 +119,12 @@ bool VEXKRYUtility::isSignedBy(const VEXASNx509Certificate& subject, const VEXAS
         return verifies(issuer.tbsCertificate.subjectPublicKeyInfo, subject.signatureAlgorithm, encoding,
                         subject.signatureValue, factory);
     };
-    const VEXASNTBSCertificate& signedPart = subject.tbsCertificate;
-    return wasSigned(VEXASNUtility::getDEREncoding(signedPart).get()) ||
+    // An unchanged signed part writes the octets it was read from, so the first attempt covers what the
+    // issuer signed. The others stand in for a certificate that was built, or changed, without the DEFAULTs
+    // that its issuer wrote out.
+    return wasSigned(VEXASNUtility::getDEREncoding(subject.tbsCertificate).get()) ||
            wasSigned(withExplicitDefaults(subject, ALL_BUT_KEY_IDENTIFIERS).get()) ||
-           wasSigned(withExplicitDefaults(subject, ALL_EXTENSIONS).get()) ||
-           wasSigned(VEXASNUtility::getDEREncoding(signedPart).get());
+           wasSigned(withExplicitDefaults(subject, ALL_EXTENSIONS).get());
 }
 
 bool VEXKRYUtility::isSelfSigned(const VEXASNx509Certificate& certificate, const Factory* factory) {

@@ -1,8 +1,11 @@
 // Signatures of data, certificates and requests.
 
+#include <algorithm>
+
 #include "crypto/fixtures.h"
 #include "support/pki.h"
 #include "support/roots.h"
+#include "support/trace.h"
 
 namespace test {
 namespace {
@@ -101,6 +104,22 @@ TEST(CertificateSignature, NeedsTheIssuersKey) {
     EXPECT_FALSE(Crypto::isCertReqSigned(*request, &empty));
     request->certificationRequestInfo.version.set_value(1);
     EXPECT_FALSE(Crypto::isCertReqSigned(*request));
+}
+
+TEST(CertificateSignature, VerifiesEachEncodingOnce) {
+    Pki pki;
+    const auto root = vex::decoded<Certificate>(pki.issueRoot("root"));
+    const auto leaf = vex::decoded<Certificate>(pki.issue("leaf", "root"));
+    const auto verificationsIn = [](const std::function<void()>& check) {
+        const auto entries = tracedBy(VEX_COMPONENT_CRYPTO, VEX_LEVEL_ENTRY, check);
+        return std::count_if(entries.begin(), entries.end(), [](const std::string& entry) {
+            return entry.find("verifyData(spki)") != entry.npos;
+        });
+    };
+    EXPECT_EQ(verificationsIn([&] { EXPECT_TRUE(Crypto::isSignedBy(*leaf, *root)); }), 1);
+    EXPECT_EQ(verificationsIn([&] { EXPECT_FALSE(Crypto::isSignedBy(*root, *leaf)); }), 3);
+    root->tbsCertificate.serialNumber.set_value(7);
+    EXPECT_EQ(verificationsIn([&] { EXPECT_FALSE(Crypto::isSelfSigned(*root)); }), 3);
 }
 
 TEST(CertificateSignature, AcceptsEncodingsThatAreNotDer) {
