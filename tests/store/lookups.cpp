@@ -226,10 +226,14 @@ TEST_F(SignedOctets, ComeBackFromTheFileAsOpensslSignedThem) {
     store.insertItem(VEXCrlItem(*list, bytes("list")));
 
     VEXDBDataStore reopened(*connect(path, password), password);
+    const auto signedPart = parsed(alone);
     const std::pair<VEXBuffer, VEXBuffer> handedOut[] = {
         {own(reopened.getItem(Store::CERT_BY_LABEL, *utf8("peer")))->getCertificateDER(), alone},
+        {own(reopened.getItem(Store::CERT_BY_SIGNED_PART, signedPart->tbsCertificate))->getCertificateDER(),
+         alone},
         {own(reopened.getItem(Store::KEYCERT_BY_LABEL, *utf8("server")))->getCertificateDER(), withKey},
         {own(reopened.getItem(Store::CRL_BY_LABEL, *utf8("list")))->getCrlDER(), crl},
+        {own(reopened.getItem(Store::CRL_BY_SIGNED_PART, list->tbsCertList))->getCrlDER(), crl},
         {encodingsOf(VEXDBDataSource(*manager).getCRLs(list->tbsCertList.issuer)).at(0), crl},
     };
     for (const auto& [given, stored] : handedOut) {
