@@ -42,49 +42,47 @@ std::string serialText(unsigned int number) {
     return text.str();
 }
 
-/// The elements of `content`, each whole.
-std::vector<VEXASNCBuffer> elementsOf(VEXASNCBuffer content) {
-    std::vector<VEXASNCBuffer> elements;
+/// The elements inside the element `tlv`, each whole, in hex.
+std::vector<std::string> partsOf(const std::string& tlv) {
+    const VEXBuffer octets = unhex(tlv);
+    VEXASNCBuffer content = octets.get();
+    VEXASNHeader header;
+    header.read(content);
+    std::vector<std::string> parts;
     while (!content.empty()) {
         VEXASNCBuffer rest = content;
-        VEXASNHeader header;
         if (header.read(rest) != 0 || header.indefinite)
             throw std::runtime_error("not DER: " + hex(content.first(16)));
-        elements.push_back(content.take(content.size() - rest.size() + header.length));
+        parts.push_back(hex(content.take(content.size() - rest.size() + header.length)));
     }
-    return elements;
-}
-
-VEXASNCBuffer contentOf(VEXASNCBuffer element) {
-    VEXASNHeader header;
-    header.read(element);
-    return element;
+    return parts;
 }
 
 /// Adds BOOLEAN FALSE after the extnID of every Extension (RFC 5280, 4.1) that has no critical flag.
-std::string withFalseFlags(const VEXASNCBuffer& tlv) {
-    constexpr unsigned char constructed = 0x20;
-    if ((tlv[0] & constructed) == 0)
-        return hex(tlv);
-    const std::vector<VEXASNCBuffer> parts = elementsOf(contentOf(tlv));
-    const bool isFlagless = tlv[0] == 0x30 && parts.size() == 2 && parts[0][0] == 0x06 && parts[1][0] == 0x04;
+std::string withFalseFlags(const std::string& tlv) {
+    const std::string identifier = tlv.substr(0, 2);
+    if ((std::stoi(identifier, nullptr, 16) & 0x20) == 0)  // primitive
+        return tlv;
+    const std::vector<std::string> parts = partsOf(tlv);
+    const bool isFlagless = identifier == "30" && parts.size() == 2 && parts[0].substr(0, 2) == "06" &&
+                            parts[1].substr(0, 2) == "04";
     std::string content;
     for (std::size_t index = 0; index < parts.size(); ++index)
         content += withFalseFlags(parts[index]) + (isFlagless && index == 0 ? "010100" : "");
-    return element(hex(tlv.first(1)), content);
+    return element(identifier, content);
 }
 
 }  // namespace
 
 VEXBuffer Pki::spelledOut(const VEXBuffer& signedObject, const std::string& issuer) const {
-    const std::vector<VEXASNCBuffer> parts = elementsOf(contentOf(signedObject.get()));
+    const std::vector<std::string> parts = partsOf(hex(signedObject));
     const std::string signedPart = withFalseFlags(parts.at(0));
-    if (signedPart == hex(parts.at(0)))
+    if (signedPart == parts.at(0))
         throw std::invalid_argument("no extension leaves its flag out");
     write("spelled-out", unhex(signedPart));
     openssl("dgst -sha256 -sign " + issuer + ".key -out spelled-out.sig spelled-out");
     return unhex(
-        element("30", signedPart + hex(parts.at(1)) + element("03", "00" + hex(read("spelled-out.sig")))));
+        element("30", signedPart + parts.at(1) + element("03", "00" + hex(read("spelled-out.sig")))));
 }
 
 bool Pki::verifies(const VEXBuffer& signedObject, const std::string& issuer) const {
