@@ -148,6 +148,16 @@ TEST(Certificate, WritesTheOctetsItWasReadFromUntilAValueChanges) {
     ASSERT_EQ(decode(certificate, signedWhole(plain)), 0);
     certificate.signatureValue.set_value(unhex("cc").getValue(), 8);
     EXPECT_EQ(test::der(certificate), signedWhole(plain, "030200cc"));
+
+    // Changes deep inside, through the tag and the list, reach the whole.
+    const std::string spelledOut = signedWhole(element("30", v3 + mandatory + extensions("010100")));
+    auto& list = certificate.tbsCertificate.extensions.inner;
+    ASSERT_EQ(decode(certificate, spelledOut), 0);
+    list[0]->critical.set_value(true);
+    EXPECT_EQ(test::der(certificate), signedWhole(element("30", v3 + mandatory + extensions("0101ff"))));
+    ASSERT_EQ(decode(certificate, spelledOut), 0);
+    list.delete_child(0);
+    EXPECT_EQ(test::der(certificate), signedWhole(element("30", v3 + mandatory + "a3023000")));
 }
 
 TEST(Certificate, WritesBackWhatOpensslSignedThoughDerWouldNot) {
