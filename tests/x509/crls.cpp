@@ -85,43 +85,37 @@ TEST(Crl, BothFormsWriteBackWhatOpensslSignedThoughDerWouldNot) {
 
 TEST(Crl, WritesTheOctetsItWasReadFromUntilAValueChanges) {
     const std::string entries = element("30", entry("05") + entry("06"));
-    const std::string flagless = element("a0", element("30", element("30",
-                                                                     "0603551d14"
-                                                                     "0403020101")));
-    const std::string plain = signedPart(entries + flagless);
+    const auto numbered = [](const std::string& flag) {
+        return element("a0", element("30", element("30", "0603551d14" + flag + "0403020101")));
+    };
+    const std::string plain = signedPart(entries + numbered(""));
     const struct {
         const char* what;
-        std::string read;
+        std::string read, der;
     } cases[] = {
-        {"DER", plain},
-        {"a long length for the entries", signedPart("3081" + entries.substr(2) + flagless)},
-        {"an indefinite signed part", "3080" + plain.substr(4) + "0000"},
-        {"an explicit FALSE", signedPart(entries + element("a0", element("30", element("30",
-                                                                                       "0603551d14"
-                                                                                       "010100"
-                                                                                       "0403020101"))))},
-        {"no entries", signedPart(flagless)},
+        {"DER", plain, plain},
+        {"a long length for the entries", signedPart("3081" + entries.substr(2) + numbered("")), plain},
+        {"an indefinite signed part", "3080" + plain.substr(4) + "0000", plain},
+        {"an explicit FALSE", signedPart(entries + numbered("010100")), plain},
+        {"no entries", signedPart(numbered("010100")), signedPart(numbered(""))},
     };
     const std::string signature = "300506032b6570030200bb";
     VEXASNCertificateList working;
     VEXASNCertificateListEx full;
-    for (const auto& [what, read] : cases) {
+    for (const auto& [what, read, der] : cases) {
         const std::string whole = element("30", read + signature);
-        for (VEXASNObject* crl : {static_cast<VEXASNObject*>(&working), static_cast<VEXASNObject*>(&full)}) {
-            EXPECT_EQ(reencoded(*crl, whole), whole) << what;
-        }
-        EXPECT_EQ(der(working.tbsCertList), read) << what;
-        working.tbsCertList.thisUpdate.set_value(
-            VEXASNUTCDateTime{2020, 1, 1, 0, 0, 0, 0});  // the value it has
-        full.tbsCertList.thisUpdate.set_value(VEXASNUTCDateTime{2020, 1, 1, 0, 0, 0, 0});
-        const std::string der = what == std::string("no entries") ? signedPart(flagless) : plain;
+        EXPECT_EQ(reencoded(working, whole), whole) << what;
+        EXPECT_EQ(test::der(working.tbsCertList), read) << what;
+        EXPECT_EQ(reencoded(full, whole), whole) << what;
+        for (VEXASNMerinTime* time : {&working.tbsCertList.thisUpdate, &full.tbsCertList.thisUpdate})
+            time->set_value(VEXASNUTCDateTime{2020, 1, 1, 0, 0, 0, 0});  // the value it has
         EXPECT_EQ(test::der(working), element("30", der + signature)) << what;
         EXPECT_EQ(test::der(full), element("30", der + signature)) << what;
     }
     ASSERT_EQ(decode(working, element("30", plain + signature)), 0);
     const VEXBuffer other = unhex(entry("07"));
     working.tbsCertList.revokedCertificates.set_value(other.getValue(), other.getLength());
-    EXPECT_EQ(der(working), element("30", signedPart(element("30", entry("07")) + flagless) + signature));
+    EXPECT_EQ(der(working), element("30", signedPart(element("30", entry("07")) + numbered("")) + signature));
 }
 
 TEST(Crl, BuiltMemberByMemberIsVerifiedByOpenssl) {
