@@ -1,6 +1,9 @@
 #include "support/pki.h"
 
 #include <vex/asn1/vexasnheader.h>
+#include <vex/x509/vexasnutility.h>
+
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <ctime>
@@ -91,6 +94,16 @@ bool Pki::verifies(const VEXBuffer& signedObject, const std::string& issuer) con
         return attempt("openssl verify -CAfile " + issuer + ".pem to-verify.pem").status == 0;
     return attempt("openssl crl -inform DER -in to-verify -noout -CAfile " + issuer + ".pem").output ==
            "verify OK\n";
+}
+
+void Pki::expectWrittenAsSigned(VEXASNObject& object, const VEXBuffer& spelledOut,
+                                const std::string& issuer) const {
+    EXPECT_EQ(hex(VEXASNUtility::getDEREncoding(object)), hex(spelledOut));
+    EXPECT_TRUE(verifies(VEXASNUtility::getDEREncoding(object), issuer));
+    object.set_bug56mode(false);  // which rewrites it as DER
+    const VEXBuffer rewritten = VEXASNUtility::getDEREncoding(object);
+    EXPECT_LT(rewritten.getLength(), spelledOut.getLength());
+    EXPECT_FALSE(verifies(rewritten, issuer));
 }
 
 VEXBuffer Pki::issue(const std::string& name, const std::string& issuer, const CertificateProfile& profile) {

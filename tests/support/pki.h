@@ -2,6 +2,8 @@
 
 // Keys, certificates and CRLs made by the openssl command.
 
+#include <vex/asn1/vexasnobject.h>
+
 #include <map>
 #include <string>
 #include <vector>
@@ -59,6 +61,10 @@ public:
     VEXBuffer spelledOut(const VEXBuffer& signedObject, const std::string& issuer) const;
     /// Whether openssl finds the signature of this certificate or CRL to be `issuer`'s.
     bool verifies(const VEXBuffer& signedObject, const std::string& issuer) const;
+    /// Expects `object`, read from such a certificate or CRL, to write it back as it was signed, and the
+    /// DER of the same values, which is shorter, not to verify.
+    void expectWrittenAsSigned(VEXASNObject& object, const VEXBuffer& spelledOut,
+                               const std::string& issuer) const;
 
     /// Writes the database that `openssl ca` and `openssl ocsp` read: every certificate so far is in it.
     void writeIndex(const std::string& file, const std::vector<std::string>& revoked) const;

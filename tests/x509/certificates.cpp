@@ -165,13 +165,7 @@ TEST(Certificate, WritesBackWhatOpensslSignedThoughDerWouldNot) {
     pki.issueRoot("root");
     const CertificateProfile profile{"keyUsage=digitalSignature\nsubjectKeyIdentifier=hash\n"};
     const VEXBuffer issued = pki.spelledOut(pki.issue("leaf", "root", profile), "root");
-    const auto certificate = vex::copyOf(*vex::decoded<VEXASNx509Certificate>(issued));
-    EXPECT_EQ(hex(VEXASNUtility::getDEREncoding(*certificate)), hex(issued));
-    EXPECT_TRUE(pki.verifies(VEXASNUtility::getDEREncoding(*certificate), "root"));
-    certificate->set_bug56mode(false);  // which rewrites it as DER
-    const VEXBuffer rewritten = VEXASNUtility::getDEREncoding(*certificate);
-    EXPECT_LT(rewritten.getLength(), issued.getLength());
-    EXPECT_FALSE(pki.verifies(rewritten, "root"));
+    pki.expectWrittenAsSigned(*vex::copyOf(*vex::decoded<VEXASNx509Certificate>(issued)), issued, "root");
 }
 
 TEST(Certificate, OnlyAFailureInsideTheSignedPartEmptiesItsKeptBytes) {

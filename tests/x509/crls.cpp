@@ -73,14 +73,8 @@ TEST(Crl, BothFormsWriteBackWhatOpensslSignedThoughDerWouldNot) {
     const VEXBuffer issued = pki.spelledOut(pki.crl("root", {{"leaf"}}), "root");
     const std::unique_ptr<VEXASNObject> forms[] = {vex::decoded<VEXASNCertificateList>(issued),
                                                    vex::decoded<VEXASNCertificateListEx>(issued)};
-    for (const auto& crl : forms) {
-        EXPECT_EQ(hex(VEXASNUtility::getDEREncoding(*crl)), hex(issued));
-        EXPECT_TRUE(pki.verifies(VEXASNUtility::getDEREncoding(*crl), "root"));
-        crl->set_bug56mode(false);  // which rewrites it as DER
-        const VEXBuffer rewritten = VEXASNUtility::getDEREncoding(*crl);
-        EXPECT_LT(rewritten.getLength(), issued.getLength());
-        EXPECT_FALSE(pki.verifies(rewritten, "root"));
-    }
+    for (const auto& crl : forms)
+        pki.expectWrittenAsSigned(*crl, issued, "root");
 }
 
 TEST(Crl, WritesTheOctetsItWasReadFromUntilAValueChanges) {
