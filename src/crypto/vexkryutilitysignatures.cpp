@@ -76,6 +76,14 @@ VEXBuffer withExplicitDefaults(const VEXASNx509Certificate& certificate, Explici
     return VEXASNUtility::getDEREncoding(copy);
 }
 
+// The DER of the values, which the signed part itself does not write while it keeps the octets it was read
+// from.
+VEXASNBuffer derOfValues(const VEXASNTBSCertificate& signedPart) {
+    VEXASNBuffer der;
+    VEX_ASN_CHECK(signedPart.VEXASNSequence::write(der));
+    return der;
+}
+
 }  // namespace
 
 void VEXKRYUtility::signData(const VEXKRYKey& key, const VEXASNAlgorithmID& algorithm, const Bytes& data,
@@ -120,11 +128,14 @@ bool VEXKRYUtility::isSignedBy(const VEXASNx509Certificate& subject, const VEXAS
                         subject.signatureValue, factory);
     };
     // An unchanged signed part writes the octets it was read from, so the first attempt covers what the
-    // issuer signed. The others stand in for a certificate that was built, or changed, without the DEFAULTs
-    // that its issuer wrote out.
-    return wasSigned(VEXASNUtility::getDEREncoding(subject.tbsCertificate).get()) ||
-           wasSigned(withExplicitDefaults(subject, ALL_BUT_KEY_IDENTIFIERS).get()) ||
-           wasSigned(withExplicitDefaults(subject, ALL_EXTENSIONS).get());
+    // issuer signed. The next two stand in for a certificate that was built, or changed, without the
+    // DEFAULTs that its issuer wrote out, and the last for one that was re-encoded after it was signed.
+    const VEXBuffer written = VEXASNUtility::getDEREncoding(subject.tbsCertificate);
+    if (wasSigned(written.get()) || wasSigned(withExplicitDefaults(subject, ALL_BUT_KEY_IDENTIFIERS).get()) ||
+        wasSigned(withExplicitDefaults(subject, ALL_EXTENSIONS).get()))
+        return true;
+    const VEXASNBuffer der = derOfValues(subject.tbsCertificate);
+    return der != written.get() && wasSigned(der);
 }
 
 bool VEXKRYUtility::isSelfSigned(const VEXASNx509Certificate& certificate, const Factory* factory) {

@@ -158,6 +158,12 @@ TEST(CertificateSignature, AcceptsEncodingsThatAreNotDer) {
         certificate->tbsCertificate.serialNumber.set_value(2);
         EXPECT_FALSE(Crypto::isSelfSigned(*certificate)) << oddity;
     }
+    // Signed as DER, then re-encoded on the way: the values are still those that the issuer signed.
+    const std::string der = element("30", "020101" + middle);
+    const std::string signature = hex(keys.output("dgst -sha256 -sign key.pem", unhex(der)));
+    const auto reencoded = vex::decoded<Certificate>(
+        unhex(element("30", element("30", "02810101" + middle) + sha256 + element("03", "00" + signature))));
+    EXPECT_TRUE(Crypto::isSelfSigned(*reencoded));
 }
 
 }  // namespace
