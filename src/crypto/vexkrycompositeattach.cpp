@@ -74,22 +74,27 @@ VEXKRYException asCryptoFailure(const VEXException& failure) {
     return converted;
 }
 
-}  // namespace
-
 // The loader throws a plain VEXException on the first attempt, and later attempts find the plug-in
 // without an entry: both leave as a VEXKRYException, so that one handler catches every attempt.
-// Exceptions of other classes keep their own.
-Factory* Attributes::getAlgorithmFactory(const char* shortName, const char* /*libraryFileName*/,
-                                         const void* attachInfo) {
-    VEX_TRACE_SCOPE(VEX_COMPONENT_CRYPTO, "getAlgorithmFactory");
+// Exceptions of other classes keep their own. Only the load is guarded, so that the later attempts, which
+// a temporary factory makes at every call, unwind once.
+VEXLibraryManager::Entry loadProvider(const char* shortName) {
     try {
-        return vex::connectPlugin<Factory, VEXKRYException>(VEX_HERE, shortName, attachInfo,
-                                                            {VEXKRY_ERR_INVALID_IMPL_LIBRARY});
+        return VEXLibraryManager::loadLibrary(shortName);
     } catch (const VEXException& failure) {
         if (failure.getInstanceName() != VEXException::getClassName())
             throw;
         throw asCryptoFailure(failure);
     }
+}
+
+}  // namespace
+
+Factory* Attributes::getAlgorithmFactory(const char* shortName, const char* /*libraryFileName*/,
+                                         const void* attachInfo) {
+    VEX_TRACE_SCOPE(VEX_COMPONENT_CRYPTO, "getAlgorithmFactory");
+    return vex::connectEntry<Factory, VEXKRYException>(VEX_HERE, loadProvider(shortName), attachInfo,
+                                                       {VEXKRY_ERR_INVALID_IMPL_LIBRARY});
 }
 
 const Factory* Composite::getDefaultImpl() {

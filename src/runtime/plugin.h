@@ -12,19 +12,24 @@ struct ConnectFailure {
     const char* noObjectMessage = "";
 };
 
-/// Calls the entry of the plug-in `name` with `info`, and returns the object that it makes. A plug-in
-/// without an entry and an entry without an object throw `Exception` from the caller's `file` and `line`;
-/// the loader's own failure passes.
+/// Calls `entry`, a plug-in's entry, with `info`, and returns the object that it makes. A missing entry and
+/// an entry without an object throw `Exception` from the caller's `file` and `line`.
 template <class Object, class Exception>
-Object* connectPlugin(const char* file, int line, const char* name, const void* info,
-                      const ConnectFailure& failure) {
-    const VEXLibraryManager::Entry entry = VEXLibraryManager::loadLibrary(name);
+Object* connectEntry(const char* file, int line, VEXLibraryManager::Entry entry, const void* info,
+                     const ConnectFailure& failure) {
     if (!entry)
         throw Exception(file, line, failure.error, failure.noEntryMessage);
     void* object = entry(const_cast<void*>(info));
     if (!object)
         throw Exception(file, line, failure.error, failure.noObjectMessage);
     return static_cast<Object*>(object);
+}
+
+/// `connectEntry` with the entry of the plug-in `name`; the loader's own failure passes.
+template <class Object, class Exception>
+Object* connectPlugin(const char* file, int line, const char* name, const void* info,
+                      const ConnectFailure& failure) {
+    return connectEntry<Object, Exception>(file, line, VEXLibraryManager::loadLibrary(name), info, failure);
 }
 
 }  // namespace vex
