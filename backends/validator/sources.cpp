@@ -87,7 +87,7 @@ std::optional<VEXBuffer> Sources::askResponder(const VEXString& url, const VEXBu
 
 std::optional<VEXBuffer> Sources::fetch(VEXHttpClient* client, const VEXString& url,
                                         const VEXBuffer& request) {
-    // A client would connect to an ldap server before it refuses the URL.
+    // Other schemes are for the CRL sources alone: that a client does not serve them is no failure.
     if (!client || VEXURL(url).protocol != VEXURL::PROTOCOL_HTTP)
         return std::nullopt;
     VEXBuffer body;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "http/responsereader.h"
@@ -25,32 +26,53 @@ bool fitsInRequestLine(const VEXBuffer& url) {
                         [](unsigned char byte) { return byte <= ' ' || byte == del; });
 }
 
-// A URI is ASCII: an octet from 0x80 up goes as "%" and two upper-case digits (RFC 3986, 2.1 and 2.5).
-// A "%" stays as it is, so that the escapes that the URL holds keep their meaning.
-VEXString percentEncoded(const VEXString& target) {
+// A URI holds neither an octet from 0x80 up nor these ASCII characters (RFC 3986, 2 and appendix A), so
+// each goes as "%" and two upper-case digits (2.1). A "%" stays as it is, so that the escapes that the URL
+// holds keep their meaning.
+bool isExcludedFromURIs(unsigned char octet) {
     constexpr unsigned char firstNonASCII = 0x80;
+    constexpr std::string_view excluded = "\"<>\\^`{|}";
+    return octet >= firstNonASCII || excluded.find(static_cast<char>(octet)) != excluded.npos;
+}
+
+VEXString percentEncoded(const VEXString& text) {
     std::string encoded;
-    for (const unsigned char& octet : VEXASNCBuffer(target.view())) {
-        if (octet < firstNonASCII)
-            encoded += static_cast<char>(octet);
-        else
+    for (const unsigned char& octet : VEXASNCBuffer(text.view())) {
+        if (isExcludedFromURIs(octet))
             encoded += '%' + vex::hexOf({&octet, 1}, /*upperCase=*/true);
+        else
+            encoded += static_cast<char>(octet);
     }
     return VEXString(std::move(encoded));
+}
+
+// The fragment is for the client alone: a request target has none (RFC 9112, 3.2).
+VEXString withoutFragment(const VEXString& text) {
+    return text.substr(0, text.find('#'));
 }
 
 // RFC 9112, 3.2: a proxy gets the absolute form, a server the origin form.
 VEXString requestTarget(const VEXHTTPChannel& channel) {
     const VEXURL& url = channel.getURLObject();
     if (channel.isUsingProxy())
-        return percentEncoded(url.text);
-    return percentEncoded(url.path.find('/') == 0 ? url.path : "/" + url.path);
+        return percentEncoded(withoutFragment(url.text));
+    const VEXString path = withoutFragment(url.path);
+    return percentEncoded(path.find('/') == 0 ? path : "/" + path);
+}
+
+// RFC 9110, 7.2: the host as a URI writes it, an IPv6 address in brackets, and the port unless it is http's.
+VEXString hostField(const VEXURL& url) {
+    constexpr unsigned short httpPort = 80;
+    VEXString field = percentEncoded(url.host.find(':') == VEXString::npos ? url.host : "[" + url.host + "]");
+    if (url.port != httpPort)
+        field += (":" + std::to_string(url.port)).c_str();
+    return field;
 }
 
 VEXBuffer formatRequest(const char* method, const VEXHTTPChannel& channel, const std::string& fields,
                         const VEXBuffer& body) {
-    VEXBuffer request(VEXString(method) + " " + requestTarget(channel) +
-                      " HTTP/1.1\r\nHOST:" + channel.getURLObject().host + "\r\n" + fields.c_str() + "\r\n");
+    VEXBuffer request(VEXString(method) + " " + requestTarget(channel) + " HTTP/1.1\r\nHOST:" +
+                      hostField(channel.getURLObject()) + "\r\n" + fields.c_str() + "\r\n");
     request += body;
     return request;
 }
@@ -98,10 +120,15 @@ bool VEXHttpClient::closeChannel() {
 
 bool VEXHttpClient::reconnectIfNeeded(const VEXBuffer& url) {
     VEX_TRACE_SCOPE(VEX_COMPONENT_GENERAL, "VEXHttpClient::reconnectIfNeeded()");
+    aimAt(url);
+    return openChannel();
+}
+
+bool VEXHttpClient::aimAt(const VEXBuffer& url) {
     const std::string text(url.get().chars());
     if (!getURL() || text != getURL())
         setURL(text.c_str());
-    return openChannel();
+    return channel_->getURLObject().protocol == VEXURL::PROTOCOL_HTTP;
 }
 
 int VEXHttpClient::readBytes(void* buffer, int length) {
@@ -151,14 +178,14 @@ int VEXHttpClient::sendAndReceive(const VEXBuffer& request, VEXBuffer& response)
 
 int VEXHttpClient::exchange(const char* method, const VEXBuffer& url, const std::string& fields,
                             const VEXBuffer& body, VEXBuffer& response) {
-    if (fitsInRequestLine(url)) {
-        if (!reconnectIfNeeded(url))
-            return VEX_HTTPCLN_ERR_OPEN_CONNECTION_FAILED;
-        if (channel_->getURLObject().protocol == VEXURL::PROTOCOL_HTTP)
-            return getResponse(formatRequest(method, *channel_, fields, body), response);
+    // Refused before connecting: no server hears of a request that would not be sent.
+    if (!fitsInRequestLine(url) || !aimAt(url)) {
+        closeChannel();
+        return VEX_HTTPCLN_ERR_NOT_SUPPROTED;
     }
-    closeChannel();
-    return VEX_HTTPCLN_ERR_NOT_SUPPROTED;
+    if (!openChannel())
+        return VEX_HTTPCLN_ERR_OPEN_CONNECTION_FAILED;
+    return getResponse(formatRequest(method, *channel_, fields, body), response);
 }
 
 std::unique_ptr<VEXHTTPChannel> VEXHttpClient::similarChannel() const {

@@ -2,6 +2,7 @@
 
 #include <gmock/gmock.h>
 
+#include <atomic>
 #include <memory>
 
 #include "support/bytes.h"
@@ -35,13 +36,36 @@ TEST(CrlClient, AsksForThePathAndQuery) {
         std::string path, target;
     } cases[] = {{"/ca.crl?a=%s%n", "/ca.crl?a=%s%n"},
                  {"/\xc3\xa9%41?q=\xff%", "/%C3%A9%41?q=%FF%"},
+                 {"/\"<>\\^`{|}?q=\"x\"", "/%22%3C%3E%5C%5E%60%7B%7C%7D?q=%22x%22"},
+                 {"/!$&'()*+,;=:@-._~[]", "/!$&'()*+,;=:@-._~[]"},
+                 {"/ca.crl?q#part", "/ca.crl?q"},
+                 {"/a#b#c?d", "/a"},
                  {"", "/"},
                  {"?q=/", "/?q=/"},
                  {longPath, longPath}};
+    const std::string host = "\r\nHOST:127.0.0.1:" + std::to_string(server.port()) + "\r\n\r\n";
     VEXHttpCRLClient client(maxPayload, timeout);
     for (const auto& [path, target] : cases)
-        EXPECT_EQ(fetch(client, server.url(path), bytes("ignored")),
-                  "GET " + target + " HTTP/1.1\r\nHOST:127.0.0.1\r\n\r\n");
+        EXPECT_EQ(fetch(client, server.url(path), bytes("ignored")), "GET " + target + " HTTP/1.1" + host);
+}
+
+TEST(CrlClient, WritesTheHostAsTheUrlHasIt) {
+    const ScriptedServer proxy(echo);
+    const struct {
+        std::string url, target, host;
+    } cases[] = {
+        {"http://ca.example/a#part", "http://ca.example/a", "ca.example"},
+        {"http://ca.example:80/", "http://ca.example:80/", "ca.example"},
+        {"http://ca.example:8080?q", "http://ca.example:8080?q", "ca.example:8080"},
+        {"http://[::1]:81/", "http://[::1]:81/", "[::1]:81"},
+        {"http://[2001:db8::1]/", "http://[2001:db8::1]/", "[2001:db8::1]"},
+        {"http://h\xc3\xa9{x}.example/\xc3\xa9", "http://h%C3%A9%7Bx%7D.example/%C3%A9",
+         "h%C3%A9%7Bx%7D.example"},
+    };
+    VEXHttpCRLClient client(maxPayload, timeout);
+    client.setProxy("127.0.0.1", proxy.port());
+    for (const auto& [url, target, host] : cases)
+        EXPECT_EQ(fetch(client, url), "GET " + target + " HTTP/1.1\r\nHOST:" + host + "\r\n\r\n");
 }
 
 TEST(OcspClient, AndItsDuplicateSendTheRequestAsTheBody) {
@@ -51,7 +75,7 @@ TEST(OcspClient, AndItsDuplicateSendTheRequestAsTheBody) {
         client.setProxy("127.0.0.1", proxy.port());
         const std::string expected =
             (viaPOST ? "POST"s : "GET"s) +
-            " http://ocsp.example:81/a HTTP/1.1\r\nHOST:ocsp.example\r\n"
+            " http://ocsp.example:81/a HTTP/1.1\r\nHOST:ocsp.example:81\r\n"
             "Content-Type: application/ocsp-request\r\nContent-Length: 3\r\n\r\na\0b"s;
         EXPECT_EQ(fetch(client, "http://ocsp.example:81/a", bytes("a\0b"s)), expected);
 
@@ -77,10 +101,10 @@ TEST(HttpClient, RefusesWhatItCannotFetch) {
         {"http" + nowhere + "/a\0b"s, VEX_HTTPCLN_ERR_NOT_SUPPROTED},
         {"http" + nowhere + "/a\x7f", VEX_HTTPCLN_ERR_NOT_SUPPROTED},
         {"http" + nowhere + "/!~\x80", VEX_HTTPCLN_ERR_OPEN_CONNECTION_FAILED},
-        {"https" + nowhere, VEX_HTTPCLN_ERR_OPEN_CONNECTION_FAILED},
+        {"https" + nowhere, VEX_HTTPCLN_ERR_NOT_SUPPROTED},
         {"http://127.0.0.1:" + std::to_string(server.port() + 65536), VEX_HTTPCLN_ERR_OPEN_CONNECTION_FAILED},
-        {"no-url", VEX_HTTPCLN_ERR_OPEN_CONNECTION_FAILED},
-        {"", VEX_HTTPCLN_ERR_OPEN_CONNECTION_FAILED},
+        {"no-url", VEX_HTTPCLN_ERR_NOT_SUPPROTED},
+        {"", VEX_HTTPCLN_ERR_NOT_SUPPROTED},
     };
     VEXHttpCRLClient client(maxPayload, timeout);
     VEXBuffer response;
@@ -92,6 +116,26 @@ TEST(HttpClient, RefusesWhatItCannotFetch) {
     EXPECT_EQ(client.getResponse(bytes("GET"), response), VEX_HTTPCLN_ERR_INVALID_STATE);
 }
 
+TEST(HttpClient, ConnectsToNoServerForAnotherScheme) {
+    std::atomic<int> connections = 0;
+    const ScriptedServer server([&](const Peer& peer) {
+        ++connections;
+        echo(peer);
+    });
+    const std::string authority = "://127.0.0.1:" + std::to_string(server.port()) + "/";
+    VEXHttpCRLClient crls(maxPayload, timeout);
+    VEXOcspClient ocsp(maxPayload, true, timeout);
+    VEXBuffer response;
+    for (VEXHttpClient* client : std::initializer_list<VEXHttpClient*>{&crls, &ocsp})
+        for (const std::string scheme : {"https", "HTTPS", "ldap", "ftp"})
+            EXPECT_EQ(client->getHttpResponse(bytes(scheme + authority), bytes("?"), response),
+                      VEX_HTTPCLN_ERR_NOT_SUPPROTED)
+                << scheme;
+    // The server takes its connections in turn, so any earlier one has been counted once this is answered.
+    fetch(crls, "http" + authority);
+    EXPECT_EQ(connections, 1);
+}
+
 TEST(HttpClient, WorksThroughTheChannelItIsGiven) {
     struct Trickling : VEXHTTPChannel {
         int writeData(void* buffer, int) override { return VEXHTTPChannel::writeData(buffer, 1); }
@@ -101,7 +145,8 @@ TEST(HttpClient, WorksThroughTheChannelItIsGiven) {
     };
     const ScriptedServer server(echo);
     VEXHttpCRLClient client(new Trickling, maxPayload);
-    EXPECT_EQ(fetch(client, server.url()), "GET / HTTP/1.1\r\nHOST:127.0.0.1\r\n\r\n");
+    EXPECT_EQ(fetch(client, server.url()),
+              "GET / HTTP/1.1\r\nHOST:127.0.0.1:" + std::to_string(server.port()) + "\r\n\r\n");
     EXPECT_FALSE(VEXHttpCRLClient(new Broken, maxPayload).openChannel());
     EXPECT_ERROR(VEXHttpCRLClient(nullptr, maxPayload), VEXException, VEX_ERR_INVALID_ARGUMENT);
 }
@@ -118,6 +163,7 @@ TEST(RealServers, ServeACrlDirectlyAndThroughAProxy) {
     EXPECT_EQ(fetch(client, web.url("root.crl")), text(crl));
     // Escapes that the URL holds stay as they are, beside those that the client makes.
     EXPECT_EQ(fetch(client, web.url("r\xc3\xa9%41.crl")), text(crl));
+    EXPECT_EQ(fetch(client, web.url("root.crl#part")), text(crl));
     EXPECT_EQ(client.getHttpResponse(bytes(web.url("none.crl")), {}, page), VEX_HTTPCLN_ERR_IO_ERROR);
 
     const Proxy proxy;
@@ -125,6 +171,7 @@ TEST(RealServers, ServeACrlDirectlyAndThroughAProxy) {
     const std::unique_ptr<VEXHttpCRLClient> copy(client.duplicate());
     EXPECT_EQ(fetch(*copy, web.url("root.crl")), text(crl));
     EXPECT_EQ(fetch(*copy, web.url("r\xc3\xa9%41.crl")), text(crl));
+    EXPECT_EQ(fetch(*copy, web.url("root.crl#part")), text(crl));
     EXPECT_THAT(proxy.log(), HasSubstr("GET " + web.url("root.crl")));
     EXPECT_THAT(proxy.log(), HasSubstr("GET " + web.url("r%C3%A9%41.crl")));
 }

@@ -25,8 +25,10 @@ public:
 
     /// One whole exchange. Returns what `getResponse` does, or, with `response` as it was:
     ///  - VEX_HTTPCLN_ERR_OPEN_CONNECTION_FAILED;
-    ///  - VEX_HTTPCLN_ERR_NOT_SUPPROTED: the URL is not http, or holds a blank or a control character.
-    /// Octets from 0x80 up in the URL go percent-encoded into the request line.
+    ///  - VEX_HTTPCLN_ERR_NOT_SUPPROTED, before any connection is made: the URL is not http, or holds a blank
+    ///    or a control character.
+    /// The request line leaves out the URL's fragment. It and the Host field percent-encode the octets from
+    /// 0x80 up and the ASCII characters that a URI may not hold; the Host field names any port but 80.
     virtual int getHttpResponse(const VEXBuffer& url, const VEXBuffer& request, VEXBuffer& response) = 0;
 
     VEX_ROOT_IDENTITY(VEXHttpClient)
@@ -71,6 +73,8 @@ protected:
     int getMaxPayload() const { return maxPayload_; }
 
 private:
+    /// Points the channel at `url`, unless that is its URL already. Returns whether it is an http URL.
+    bool aimAt(const VEXBuffer& url);
     int sendAndReceive(const VEXBuffer& request, VEXBuffer& response);
 
     std::unique_ptr<VEXHTTPChannel> channel_;
