@@ -31,6 +31,9 @@ Verdict Validation::ofCertificate(const VEXASNx509Certificate& certificate,
         return undecodable;
     Certificates offered = further ? decode(*further) : Certificates();
     offered.erase(std::remove(offered.begin(), offered.end(), nullptr), offered.end());
+    // It may have signed its own indirect CRL, and libcrypto seeks a CRL's signer off the path only among the
+    // untrusted certificates. Its status must not depend on whether it was offered or a source has it.
+    include(offered, target);
     Pool pool(sources_, offered);
     const Verdict verdict = findPath(target, pool, Pool::WITH_SOURCES);
     return verdict.passed() ? checkRevocation(pool) : verdict;

@@ -238,6 +238,18 @@ TEST_F(Revocation, ACrlMayCoverItsOwnSignerWhileNothingElseSpeaksAgainstIt) {
     EXPECT_EQ(validateWith({rootCrl, listingItself}, covered, {indirectSigner}), undetermined);
     EXPECT_EQ(validateWith({rootCrl, indirect}, covered, {indirectSigner}, new Replaying(revokedByOcsp)),
               undetermined);
+
+    // The signer's own status rests on the same evidence, wherever its certificate comes from.
+    const struct {
+        Ders crls;
+        int code;
+    } ofSigner[] = {{{rootCrl, indirect}, 0}, {{rootCrl, listingItself}, revoked}, {{rootCrl}, undetermined}};
+    for (const auto& [crls, code] : ofSigner) {
+        EXPECT_EQ(validateWith(crls, indirectSigner), code);
+        EXPECT_EQ(validateWith(crls, indirectSigner, {indirectSigner}), code);
+        use(inMemory({root}), inMemory({ca, indirectSigner}), {inMemory({}, crls)});
+        EXPECT_EQ(validate(indirectSigner), code);
+    }
 }
 
 TEST_F(Revocation, AnAuthorityIsLookedUpInBothKindsOfList) {
