@@ -6,6 +6,10 @@
 namespace validator {
 
 Verdict Revocation::check(const Certificates& path) {
+    // The anchor's status is not ours to find. Nothing else is left when a CRL's signer is the certificate
+    // that it covers, and that is an anchor itself.
+    if (path.size() < 2)
+        return {};
     if (!sources_.checksRevocation()) {
         unchecked_.assign(path.begin(), path.end() - 1);
         return {};

@@ -11,7 +11,8 @@ class Revocation {
 public:
     Revocation(Sources& sources, Pool& pool) : sources_(sources), pool_(pool) {}
 
-    /// Checks each certificate below the anchor, and passes when the method has no means to.
+    /// Checks each certificate below the anchor, which is the last, and passes when the method has no means
+    /// to. A path of one certificate, or of none, passes.
     Verdict check(const Certificates& path);
     /// The certificates whose status stayed open.
     const Certificates& unchecked() const { return unchecked_; }
