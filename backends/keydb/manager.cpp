@@ -8,6 +8,8 @@
 #include "password.h"
 #include "table.h"
 
+#include <memory>
+
 namespace keydb {
 namespace {
 
@@ -21,15 +23,11 @@ struct Settings {
 class Manager final : public VEXDBManager {
 public:
     Manager(Settings settings, const VEXKRYAlgorithmFactory& factory, const VEXASNCBuffer& password)
-        : settings_(std::move(settings)), factory_(factory.duplicate()), knownPassword_(database_) {
-        knownPassword_.check(password, factory);
-        acceptedPassword_.setPassword(VEXBuffer(password, VEXASN_SECURE));
+        : settings_(std::move(settings)), factory_(factory.duplicate()) {
+        accept(PasswordVerifier(database_), password);
     }
     Manager(const Manager& other)
-        : settings_(other.settings_),
-          factory_(other.factory_->duplicate()),
-          knownPassword_(other.knownPassword_),
-          acceptedPassword_(other.acceptedPassword_) {}
+        : settings_(other.settings_), factory_(other.factory_->duplicate()), accepted_(other.accepted_) {}
 
     VEXDBManager* duplicate() const override { return new Manager(*this); }
 
@@ -100,13 +98,11 @@ public:
     // Deriving the verifier is slow by design, so the password that last passed is not checked again until
     // the database's password changes.
     void refuseStalePassword(const VEXASNCBuffer& password) override {
-        const PasswordVerifier current(database_);
-        if (current == knownPassword_ &&
-            VEXASNCBuffer::isSameSecret(password, acceptedPassword_.getPassword().get()))
+        PasswordVerifier current(database_);
+        if (current == accepted_->verifier &&
+            VEXASNCBuffer::isSameSecret(password, accepted_->password.getPassword().get()))
             return;
-        current.check(password, *factory_);
-        knownPassword_ = current;
-        acceptedPassword_ = VEXPasswordEncryptor(VEXBuffer(password, VEXASN_SECURE));
+        accept(std::move(current), password);
     }
 
     void changePassword(const VEXASNCBuffer& oldPassword, const VEXASNCBuffer& newPassword,
@@ -120,11 +116,27 @@ public:
     VEXString getLabel() override { return settings_.label; }
 
 private:
+    /// A password, and the verifier that it satisfied.
+    struct Accepted {
+        Accepted(PasswordVerifier satisfied, const VEXASNCBuffer& given)
+            : verifier(std::move(satisfied)), password(VEXBuffer(given, VEXASN_SECURE)) {}
+
+        const PasswordVerifier verifier;
+        const VEXPasswordEncryptor password;
+    };
+
+    // The pair is built whole before it replaces the last one, so that a failure on the way, of the random
+    // generator or of memory, cannot leave a password paired with a verifier that it never satisfied.
+    void accept(PasswordVerifier verifier, const VEXASNCBuffer& password) {
+        verifier.check(password, *factory_);
+        accepted_ = std::make_shared<const Accepted>(std::move(verifier), password);
+    }
+
     Settings settings_;
     std::unique_ptr<const VEXKRYAlgorithmFactory> factory_;
     Database database_ = openFile(settings_.path, settings_.readOnly);
-    PasswordVerifier knownPassword_;         ///< the last one that a password given here has satisfied
-    VEXPasswordEncryptor acceptedPassword_;  ///< the password that satisfied it
+    /// The last to pass here. Duplicates share it, since it never changes.
+    std::shared_ptr<const Accepted> accepted_;
     Table<VEXASNKeyRecordContainer> keys_{database_, *factory_, keySchema()};
     Table<VEXASNKeyPairRecordContainer> keyPairs_{database_, *factory_, keyPairSchema()};
     Table<VEXASNCRLRecordContainer> crls_{database_, *factory_, crlSchema()};

@@ -74,6 +74,35 @@ TEST_F(BackEnd, PasswordThatHasChangedIsNotReportedAsUnchanged) {
     EXPECT_THAT(keysIn(reopened), ElementsAre(pki.privateKey("root")));
 }
 
+/// Makes the default provider one whose random generator can be made to fail: the engine behind it, with a
+/// provider that offers nothing put in charge of random data on demand. For a process of its own.
+class FailingRandom {
+public:
+    FailingRandom() {
+        composite().attachImpl(VEXKRYAttachInfo::ZEL(false, true));
+        VEXLibraryManager::loadLibrary("vex7krrb",
+                                       builtFile("tests/plugins/vex7krrb/libvex7krrb.so").c_str());
+        refuser = composite().attachImpl(VEXKRYAttachInfo::RAINBOW());
+        engine = VEXLibraryManager::loadLibrary("vex7kzel");
+        VEXLibraryManager::addLibEntry(
+            "vex7kzel", [](void* info) -> void* { return info ? engine(info) : &composite(); });
+    }
+
+    void fail(bool failing) {
+        composite().setImplHandler(VEXKRYCompositeAlgorithmFactory::AFMID_RANDOMDATAGEN_DEFAULT,
+                                   failing ? refuser : nullptr);
+    }
+
+private:
+    static VEXKRYCompositeAlgorithmFactory& composite() {
+        static VEXKRYCompositeAlgorithmFactory shared;
+        return shared;
+    }
+
+    static inline VEXLibraryManager::Entry engine;
+    const VEXKRYAlgorithmFactory* refuser;
+};
+
 class Accident : public KeyDbTest, public testing::WithParamInterface<Saboteur::Blow> {
 protected:
     Accident() {
@@ -117,6 +146,24 @@ INSTANTIATE_TEST_SUITE_P(, Accident, testing::Values(Saboteur::KILL, Saboteur::I
                          [](const auto& blow) { return blow.param == Saboteur::KILL ? "Kill" : "IoError"; });
 
 }  // namespace
+
+TEST_F(BackEnd, PasswordThatPassedIsRememberedWholeOrNotAtAll) {
+    inChildProcess([&] {
+        FailingRandom random;
+        const auto watcher = connect(path, password);
+        store.setPassword(password, newPassword);
+        random.fail(true);
+        EXPECT_ERROR(watcher->refuseStalePassword(newPassword.get()), VEXKRYException,
+                     VEXKRY_ERR_ALGORITHM_NOT_SUPPORTED);
+        random.fail(false);
+        EXPECT_ERROR(watcher->refuseStalePassword(password.get()), VEXDBException,
+                     VEXDB_ERR_INVALID_DB_PASSWORD);
+        EXPECT_ERROR(VEXDBDataStore(*watcher, password).insertItem(keyCertItem("a")), VEXDBException,
+                     VEXDB_ERR_INVALID_DB_PASSWORD);
+        EXPECT_NO_THROW(watcher->refuseStalePassword(newPassword.get()));
+        EXPECT_THAT(keysIn(store), testing::IsEmpty());
+    });
+}
 
 TEST_P(Accident, InAPasswordChangeLosesNoKey) {
     atEveryWrite([&](VEXDataStore& victim) { victim.setPassword(password, newPassword); }, newPassword);
