@@ -95,14 +95,12 @@ public:
     void commitTransaction() override { database_.commit(); }
     void rollbackTransaction() noexcept override { database_.rollback(); }
 
-    // Deriving the verifier is slow by design, so the password that last passed is not checked again until
-    // the database's password changes.
+    // Deriving the verifier is slow by design, so the password that last passed, in either spelling, is not
+    // checked again until the database's password changes.
     void refuseStalePassword(const VEXASNCBuffer& password) override {
         PasswordVerifier current(database_);
-        if (current == accepted_->verifier &&
-            VEXASNCBuffer::isSameSecret(password, accepted_->password.getPassword().get()))
-            return;
-        accept(std::move(current), password);
+        if (!accepted_->covers(current, password))
+            accept(std::move(current), password);
     }
 
     void changePassword(const VEXASNCBuffer& oldPassword, const VEXASNCBuffer& newPassword,
@@ -116,10 +114,16 @@ public:
     VEXString getLabel() override { return settings_.label; }
 
 private:
-    /// A password, and the verifier that it satisfied.
+    /// A password, as keys take it, and the verifier that it satisfied.
     struct Accepted {
         Accepted(PasswordVerifier satisfied, const VEXASNCBuffer& given)
-            : verifier(std::move(satisfied)), password(VEXBuffer(given, VEXASN_SECURE)) {}
+            : verifier(std::move(satisfied)), password(keyPasswordOf(given)) {}
+
+        /// Whether `given`, in either spelling, has passed `current`.
+        bool covers(const PasswordVerifier& current, const VEXASNCBuffer& given) const {
+            return current == verifier &&
+                   VEXASNCBuffer::isSameSecret(keyPasswordOf(given).get(), password.getPassword().get());
+        }
 
         const PasswordVerifier verifier;
         const VEXPasswordEncryptor password;

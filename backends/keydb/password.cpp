@@ -29,9 +29,21 @@ void PasswordVerifier::store(Database& database) const {
     database.change("INSERT INTO password (salt, verifier) VALUES (?, ?)", {salt_, verifier_});
 }
 
+// A database made under an empty password opens under the default one, and the other way round, since keys
+// take the two alike. The password as given is tried first: it is the likelier to have made the verifier.
 void PasswordVerifier::check(const VEXASNCBuffer& password, const VEXKRYAlgorithmFactory& factory) const {
-    if (derive(password, factory) != verifier_)
-        throw VEXDBException(VEX_HERE, VEXDB_ERR_INVALID_DB_PASSWORD);
+    if (takes(password, factory))
+        return;
+    const VEXBuffer standIn = VEXKRYUtility::getDefaultPassword();
+    if (password.empty() && takes(standIn.get(), factory))
+        return;
+    if (VEXASNCBuffer::isSameSecret(password, standIn.get()) && takes({}, factory))
+        return;
+    throw VEXDBException(VEX_HERE, VEXDB_ERR_INVALID_DB_PASSWORD);
+}
+
+bool PasswordVerifier::takes(const VEXASNCBuffer& password, const VEXKRYAlgorithmFactory& factory) const {
+    return derive(password, factory) == verifier_;
 }
 
 // RFC 7292, appendix B. That repeats the password to fill a block, so without the terminator of its wide form
@@ -42,6 +54,10 @@ VEXBuffer PasswordVerifier::derive(const VEXASNCBuffer& password,
     return VEXKRYUtility::generateKey_PFXDES3KEYWithSHA1(wide.get(), salt_.get(), iterations, nullptr,
                                                          &factory)
         .getKeyBlob();
+}
+
+VEXBuffer keyPasswordOf(const VEXASNCBuffer& password) {
+    return password.empty() ? VEXKRYUtility::getDefaultPassword() : VEXBuffer(password, VEXASN_SECURE);
 }
 
 }  // namespace keydb

@@ -1,6 +1,9 @@
 #include "fixture.h"
 
 #include "support/freedmemory.h"
+#include "support/trace.h"
+
+#include <algorithm>
 
 using namespace test;
 using testing::ElementsAre;
@@ -239,6 +242,25 @@ TEST_F(PasswordChange, EmptyPasswordStandsForTheDefaultOne) {
     EXPECT_EQ(reopened.deleteItem(keyCertItem("c")), 1);
     store.setPassword({}, newPassword);
     EXPECT_EQ(keysIn(store), keys);
+}
+
+TEST_F(PasswordChange, EmptyAndDefaultPasswordAreOneToTheDatabaseToo) {
+    const VEXBuffer standIn = VEXKRYUtility::getDefaultPassword();
+    // The verifier is slow to derive, so it must not be derived anew for each key, whichever spelling the
+    // database and the store were given.
+    const auto derivationsToInsert = [](VEXDataStore& writer, const VEXKeyCertItem& item) {
+        const auto calls = tracedBy(VEX_COMPONENT_CRYPTO, VEX_LEVEL_ENTRY, [&] { writer.insertItem(item); });
+        return std::count(calls.begin(), calls.end(), "generateKey_PFXDES3KEYWithSHA1");
+    };
+    store.setPassword(password, standIn);
+    VEXDBDataStore empty(*connect(path, standIn), {});
+    VEXDBDataStore plain(*connect(pki.path("empty.db"), {}, Info::CREATE), {});
+    EXPECT_EQ(derivationsToInsert(empty, keyCertItem("c")), derivationsToInsert(plain, keyCertItem("c")));
+
+    VEXDBDataStore(*connect(path, {}), {}).setPassword({}, {});
+    VEXDBDataStore(*connect(path, standIn), standIn).setPassword(standIn, newPassword);
+    VEXDBDataStore reopened(*connect(path, newPassword), newPassword);
+    EXPECT_EQ(keysIn(reopened).size(), 3U);
 }
 
 TEST_F(PasswordChange, FailureLeavesDatabaseAndStoreAsTheyWere) {

@@ -4,7 +4,6 @@
 
 #include <vex/asn1/vexasnprimitive.h>
 #include <vex/crypto/vexkryexception.h>
-#include <vex/crypto/vexkryutility.h>
 #include <vex/runtime/vextrace.h>
 
 #include "store/keydb/itemkinds.h"
@@ -12,31 +11,13 @@
 
 namespace {
 
-// An empty password and the default one encrypt a key alike, so the database may have been opened with
-// either.
-void refuseForeignPassword(VEXDBManager& manager, const VEXBuffer& password) {
-    try {
-        manager.refuseStalePassword(password.get());
-    } catch (const VEXDBException& refusal) {
-        const VEXBuffer standIn = VEXKRYUtility::getDefaultPassword();
-        if (refusal.getError() != VEXDB_ERR_INVALID_DB_PASSWORD)
-            throw;
-        if (password.empty())
-            manager.refuseStalePassword(standIn.get());
-        else if (VEXASNCBuffer::isSameSecret(password.get(), standIn.get()))
-            manager.refuseStalePassword({});
-        else
-            throw;
-    }
-}
-
 // A key under a password that does not open the database could be read by nobody who opens it, and would
 // make every reader of all the keys fail.
 template <class Record, class Item>
 void insertWithKey(VEXDBManager& manager, void (VEXDBManager::*insert)(const Record&), const Item& item,
                    const VEXBuffer& password) {
     manager.atomically([&] {
-        refuseForeignPassword(manager, password);
+        manager.refuseStalePassword(password.get());
         Record record;
         (manager.*insert)(VEXDBUtility::buildASNRecord(item, record, password));
     });

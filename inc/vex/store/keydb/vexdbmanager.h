@@ -27,6 +27,9 @@ public:
 ///  - VEX_ERR_INVALID_ARGUMENT for an index that the table lacks, a value of the wrong type for its index,
 ///    or an iterator of another table.
 ///
+/// Wherever a password is given, an empty one and VEXKRYUtility's default password are the same password, as
+/// they are to private keys.
+///
 /// A manager is for one thread at a time. Its duplicates, and other processes, may work beside it.
 ///
 /// The order of the virtual members is fixed, reserved ones included: back ends are built against it.
