@@ -1,12 +1,14 @@
 #include "fixture.h"
 
 #include <algorithm>
+#include <functional>
 
 #include "support/roots.h"
 #include "support/system.h"
 #include "support/trace.h"
 
 using namespace test;
+using testing::Each;
 using testing::ElementsAre;
 using testing::IsEmpty;
 
@@ -29,6 +31,22 @@ protected:
         while (Item* item = (store.*next)(*owned))
             labels.push_back(labelOf(item));
         return labels;
+    }
+
+    /// What each reader of the keys "server" and "pending" throws.
+    std::vector<int> keyReadingErrors(VEXDataStore& reader) {
+        const std::function<void()> reads[] = {
+            [&] { reader.getItem(Store::KEYCERT_BY_LABEL, *utf8("server")); },
+            [&] { reader.getItems(Store::KEYCERT_ALL, any); },
+            [&] { reader.getNextKeyCertItem(*own(reader.getKeyCertIterator())); },
+            [&] { reader.getItem(Store::KEYCERTREQ_BY_LABEL, *utf8("pending")); },
+            [&] { reader.getItems(Store::KEYCERTREQ_ALL, any); },
+            [&] { reader.getNextKeyCertReqItem(*own(reader.getKeyCertReqIterator())); },
+            [&] { reader.setPassword(password, newPassword); }};
+        std::vector<int> errors;
+        for (const auto& read : reads)
+            errors.push_back(thrownBy(read).getError());
+        return errors;
     }
 
     const VEXCrlItem crl = crlItem("list");
@@ -130,17 +148,37 @@ TEST_F(Lookups, ItemsMayBeChangedWhileTheyAreListed) {
     EXPECT_EQ(store.getNextCertItem(*iterator), nullptr);
 }
 
-TEST_F(Lookups, WrongPasswordIsAFailureButCountingNeedsNone) {
+TEST_F(Lookups, WrongPasswordIsToldFromADamagedKeyAndCountingNeedsNone) {
     VEXDBDataStore wrong(*manager, bytes("wrong"));
-    EXPECT_THROW(wrong.getItem(Store::KEYCERT_BY_LABEL, *utf8("server")), VEXException);
-    EXPECT_THROW(wrong.getNextKeyCertReqItem(*own(wrong.getKeyCertReqIterator())), VEXException);
-    EXPECT_THROW(wrong.getItems(Store::KEYCERT_ALL, any), VEXException);
+    EXPECT_THAT(keyReadingErrors(wrong), Each(VEXDB_ERR_INVALID_DB_PASSWORD));
 
     const auto calls = tracedBy(VEX_COMPONENT_CRYPTO, VEX_LEVEL_ENTRY, [&] {
         EXPECT_EQ(wrong.getItemCount(Store::KEYCERT_ALL, any), 1U);
         EXPECT_EQ(wrong.getItemCount(Store::KEYCERTREQ_ALL, any), 1U);
     });
     EXPECT_THAT(calls, testing::Each(testing::Not(testing::HasSubstr("decrypt"))));
+}
+
+TEST_F(Lookups, DamagedKeyIsReportedAsItWas) {
+    // Without its last octet, the cipher text fails under any password, and no padding can look right.
+    const auto damage = [](VEXASNEncryptedPrivateKeyInfo& key) {
+        const VEXBuffer cipherText(vex::viewOf(key.encryptedData));
+        EXPECT_EQ(key.encryptedData.set_value(cipherText.get().first(cipherText.get().size() - 1)), 0);
+    };
+    store.deleteItem(keyCertItem("server"));
+    store.deleteItem(requestItem("pending"));
+    VEXASNKeyRecord key;
+    VEXDBUtility::buildASNRecord(keyCertItem("server"), key, password);
+    damage(*key.getEncryptedPrivateKeyInfo());
+    manager->insertKeyRecord(key);
+    VEXKeyCertReqItem request = requestItem("pending");
+    request.signCertificationRequest();
+    VEXASNKeyPairRecord pair;
+    VEXDBUtility::buildASNRecord(request, pair, password);
+    damage(pair.getKeyPair().privateKey);
+    manager->insertKeyPairRecord(pair);
+
+    EXPECT_THAT(keyReadingErrors(store), Each(VEXKRY_ERR_DECRYPTION_FAILED));
 }
 
 TEST_F(Lookups, DamagedRecordIsReportedAndDoesNotHideTheRest) {

@@ -11,6 +11,19 @@
 
 namespace vex::keydb {
 
+/// Runs `open`, which reads a private key under `password`. A wrong password and a damaged key look alike to
+/// the cipher, so when it throws, the database's verifier tells them apart: a password that it refuses throws
+/// VEXDB_ERR_INVALID_DB_PASSWORD, and otherwise the failure passes as it was.
+template <class Open>
+auto withKeyUnder(VEXDBManager& manager, const VEXBuffer& password, Open open) {
+    try {
+        return open();
+    } catch (const VEXException&) {
+        manager.refuseStalePassword(password.get());
+        throw;
+    }
+}
+
 struct Crls {
     using Item = VEXCrlItem;
     using Container = VEXCrlItemContainer;
@@ -22,7 +35,7 @@ struct Crls {
     static constexpr auto findAll = &VEXDBManager::getCRLRecords;
 
     static bool includes(const Record&) { return true; }
-    static Item itemOf(const Record& record, const VEXPasswordEncryptor&) {
+    static Item itemOf(VEXDBManager&, const Record& record, const VEXPasswordEncryptor&) {
         return VEXDBUtility::buildCrlItem(record);
     }
 };
@@ -44,7 +57,7 @@ struct Certs : KeyTable {
     static bool includes(const Record& record) {
         return record.entry.selected() == VEXASNKeyRecordEntry::CERTIFICATE;
     }
-    static Item itemOf(const Record& record, const VEXPasswordEncryptor&) {
+    static Item itemOf(VEXDBManager&, const Record& record, const VEXPasswordEncryptor&) {
         return VEXDBUtility::buildCertItem(record);
     }
 };
@@ -57,8 +70,9 @@ struct KeyCerts : KeyTable {
     static bool includes(const Record& record) {
         return record.entry.selected() == VEXASNKeyRecordEntry::CERTIFICATE_WITH_PRIVATE_KEY;
     }
-    static Item itemOf(const Record& record, const VEXPasswordEncryptor& password) {
-        return VEXDBUtility::buildKeyCertItem(record, password.getPassword());
+    static Item itemOf(VEXDBManager& manager, const Record& record, const VEXPasswordEncryptor& password) {
+        const VEXBuffer secret = password.getPassword();
+        return withKeyUnder(manager, secret, [&] { return VEXDBUtility::buildKeyCertItem(record, secret); });
     }
 };
 
@@ -74,8 +88,10 @@ struct Requests {
     static constexpr auto update = &VEXDBManager::updateKeyPairRecord;
 
     static bool includes(const Record&) { return true; }
-    static Item itemOf(const Record& record, const VEXPasswordEncryptor& password) {
-        return VEXDBUtility::buildKeyCertReqItem(record, password.getPassword());
+    static Item itemOf(VEXDBManager& manager, const Record& record, const VEXPasswordEncryptor& password) {
+        const VEXBuffer secret = password.getPassword();
+        return withKeyUnder(manager, secret,
+                            [&] { return VEXDBUtility::buildKeyCertReqItem(record, secret); });
     }
 };
 

@@ -25,12 +25,18 @@ VEXDataStore::Iterator* iteratorOver(VEXDBManager& manager) {
 }
 
 template <class Kind>
+typename Kind::Item* newItemOf(VEXDBManager& manager, const typename Kind::Record& record,
+                               const VEXPasswordEncryptor& password) {
+    return new typename Kind::Item(Kind::itemOf(manager, record, password));
+}
+
+template <class Kind>
 typename Kind::Item* nextItem(VEXDBManager& manager, VEXDataStore::Iterator& iterator,
                               const VEXPasswordEncryptor& password) {
     VEXDBIterator& cursor = *VEXDBDataStoreIterator::cursorOf(iterator, Kind::kind);
     while (const RecordPointer<Kind> record{(manager.*Kind::next)(cursor)}) {
         if (Kind::includes(*record))
-            return new typename Kind::Item(Kind::itemOf(*record, password));
+            return newItemOf<Kind>(manager, *record, password);
     }
     return nullptr;
 }
@@ -66,8 +72,7 @@ typename Kind::Item* findItem(VEXDBManager& manager, Index index, const VEXASNOb
         if (failure.getError() != VEX_ERR_INVALID_ARGUMENT)
             throw;
     }
-    return record && Kind::includes(*record) ? new typename Kind::Item(Kind::itemOf(*record, password))
-                                             : nullptr;
+    return record && Kind::includes(*record) ? newItemOf<Kind>(manager, *record, password) : nullptr;
 }
 
 template <class Kind, class Visitor>
@@ -100,7 +105,7 @@ auto* findItems(VEXDBManager& manager, Index index, const VEXASNObject& value,
                 const VEXPasswordEncryptor& password) {
     auto items = std::make_unique<typename Kind::Container>(VEX_OWNED);
     visitMatches<Kind>(manager, vex::checkedIndex(VEX_HERE, index), value, [&](const auto& record) {
-        items->push_back(new typename Kind::Item(Kind::itemOf(record, password)));
+        items->push_back(newItemOf<Kind>(manager, record, password));
     });
     return items.release();
 }

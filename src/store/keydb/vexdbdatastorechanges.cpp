@@ -56,7 +56,9 @@ bool certifies(const VEXCertItem& item, const VEXKeyCertReqItem& request) {
 template <class Table>
 void reencryptTable(VEXDBManager& manager, const VEXBuffer& oldPassword, const VEXBuffer& newPassword) {
     vex::keydb::visitRecords<Table>(manager, VEXDBManager::ALL, VEXASNNull(), [&](auto& record) {
-        if (vex::reencryptKey(record.entry, oldPassword, newPassword) && !(manager.*Table::update)(record))
+        const bool hasKey = vex::keydb::withKeyUnder(
+            manager, oldPassword, [&] { return vex::reencryptKey(record.entry, oldPassword, newPassword); });
+        if (hasKey && !(manager.*Table::update)(record))
             throw VEXDBException(VEX_HERE, VEXDB_ERR_UPDATE_RECORD_FAILED);
     });
 }

@@ -15,7 +15,9 @@ public:
 
 /// The store over a key database. Every change is one transaction: when it throws, or the process dies in it,
 /// the database is as it was. The failures of VEXDBManager and of VEXDBUtility pass to the caller, and an
-/// index outside its enumeration throws VEX_ERR_INVALID_ARGUMENT.
+/// index outside its enumeration throws VEX_ERR_INVALID_ARGUMENT. A private key that does not decrypt throws
+/// VEXDB_ERR_INVALID_DB_PASSWORD when the store's password does not open the database, and otherwise the
+/// failure of the key's cipher or encoding, as for a damaged record.
 ///
 /// Labels are visible ASCII. Certificates with and without keys share one set of unique values.
 /// Records are DER: a certificate or CRL in another encoding comes back as DER, and may then fail to verify.

@@ -127,9 +127,10 @@ public:
     /// Undoes the innermost transaction, if there is one.
     virtual void rollbackTransaction() noexcept = 0;
 
-    /// For the writer of a private key to call first, in the same transaction. Throws
-    /// VEXDB_ERR_INVALID_DB_PASSWORD when `password` is not the one that opens the database now, whether it
-    /// never was or the password has been changed since. A back end that cannot tell need not override it.
+    /// For the writer of a private key to call first, in the same transaction, and for a reader whose key did
+    /// not decrypt, to tell a wrong password from a damaged key. Throws VEXDB_ERR_INVALID_DB_PASSWORD when
+    /// `password` is not the one that opens the database now, whether it never was or the password has been
+    /// changed since. A back end that cannot tell need not override it.
     virtual void refuseStalePassword(const VEXASNCBuffer& password);
 
     VEX_RESERVED(39)
