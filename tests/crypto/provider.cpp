@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "crypto/fixtures.h"
+#include "support/shell.h"
 
 namespace test {
 namespace {
@@ -303,8 +304,9 @@ TEST(Provider, LeavesTheApplicationsOpensslAlone) {
 
 TEST(Provider, ServesStaticsAtExitUnlessTheApplicationsOpensslHasCleanedUp) {
     const TempDir folder;
-    EXPECT_EQ(folder.run(builtFile("tests/crypto/exiting")), "verified");
-    EXPECT_EQ(folder.run(builtFile("tests/crypto/exiting_with_openssl")), "cleaned up, VEXZELException");
+    EXPECT_EQ(folder.run(quoted(builtFile("tests/crypto/exiting"))), "verified");
+    EXPECT_EQ(folder.run(quoted(builtFile("tests/crypto/exiting_with_openssl"))),
+              "cleaned up, VEXZELException");
 }
 
 TEST(ProviderThreads, ManyShareTheNullFactory) {

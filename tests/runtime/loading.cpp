@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "support/errors.h"
+#include "support/shell.h"
 #include "support/system.h"
 #include "support/trace.h"
 
@@ -26,9 +27,10 @@ void* echo(void* argument) {
 
 TEST(Loading, LooksBesideTheLibraryAndThenOnTheSearchPath) {
     const TempDir folder;
-    folder.run("cp " + builtFile("lib/libvex7[sz]*.so ") + builtFile("tests/plugins/greeter/*.so ."));
-    const auto program =
-        "LD_LIBRARY_PATH=" + builtFile("tests/plugins/greeter_decoy:. ") + builtFile("tests/runtime/linked");
+    folder.run("cp " + quoted(builtFile("lib")) + "/libvex7[sz]*.so " +
+               quoted(builtFile("tests/plugins/greeter")) + "/*.so .");
+    const auto program = "LD_LIBRARY_PATH=" + quoted(builtFile("tests/plugins/greeter_decoy")) + ":. " +
+                         quoted(builtFile("tests/runtime/linked"));
 
     EXPECT_EQ(folder.run(program), "opened;hello;closed;6162");
     folder.run("rm libgreeter.so");
@@ -37,7 +39,7 @@ TEST(Loading, LooksBesideTheLibraryAndThenOnTheSearchPath) {
 
 TEST(Loading, TheLibraryCanBeUnloadedAndLoadedAgain) {
     const std::string library = std::filesystem::canonical(builtFile("lib/libvex7zrt.so"));
-    EXPECT_EQ(TempDir().run(builtFile("tests/runtime/unloading ") + library),
+    EXPECT_EQ(TempDir().run(quoted(builtFile("tests/runtime/unloading")) + ' ' + quoted(library)),
               library + '\n' + library + '\n');
 }
 
