@@ -1,0 +1,77 @@
+#!/usr/bin/env bash
+# Runs ./run test on a small project, from a folder with a space in its name. A passing run should print a
+# few lines and end with ctest's closing line; a failing one each failure with its output and the command
+# that reruns it, and nothing of what passed.
+set -euo pipefail
+source=$(realpath "$(dirname "${BASH_SOURCE[0]}")/../..")
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+project="$scratch/a project"
+mkdir -p "$scratch/bin" "$project"
+cp "$source/run" "$project/run"
+cd "$project"
+
+# Every package is there already.
+printf '#!/bin/sh\necho installed\n' >"$scratch/bin/dpkg-query"
+chmod +x "$scratch/bin/dpkg-query"
+
+cat >CMakeLists.txt <<'END'
+cmake_minimum_required(VERSION 3.21)
+project(small LANGUAGES CXX)
+enable_testing()
+file(GLOB sources CONFIGURE_DEPENDS *.cpp)
+add_executable(small ${sources})
+add_test(NAME Small.Passes COMMAND small)
+if(EXISTS ${CMAKE_SOURCE_DIR}/failing)
+    add_test(NAME Small.Fails COMMAND small the reason why)
+endif()
+END
+cat >CMakePresets.json <<'END'
+{
+  "version": 3,
+  "configurePresets": [{"name": "release", "generator": "Ninja", "binaryDir": "${sourceDir}/build/release"}],
+  "testPresets": [{"name": "release", "configurePreset": "release", "output": {"outputOnFailure": true}}]
+}
+END
+cat >small.cpp <<'END'
+#include <iostream>
+int main(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i)
+        std::cout << argv[i] << (i + 1 < argc ? ' ' : '\n');
+    return argc > 1;
+}
+END
+
+fail() {
+    echo "output: $*" >&2
+    exit 1
+}
+
+# Prints what ./run test printed, and says whether it passed.
+run_test() {
+    PATH=$scratch/bin:$PATH ./run test >"$scratch/out" 2>&1
+}
+
+run_test || fail "a passing run failed: $(cat "$scratch/out")"
+[[ $(wc -l <"$scratch/out") == 4 && $(tail -n 1 "$scratch/out") == "100% tests passed, 0 tests failed out of 1" ]] ||
+    fail "a passing run printed: $(cat "$scratch/out")"
+grep -q '^Building release \.\.\. [0-9]* s$' "$scratch/out" || fail "a passing run did not say how long it built"
+
+touch failing
+if run_test; then fail "a failing run passed"; fi
+rerun=$(grep -x "    ctest --preset release -R '^Small\[.\]Fails\$'" "$scratch/out") ||
+    fail "a failing run named no command to rerun it: $(cat "$scratch/out")"
+grep -qx 'the reason why' "$scratch/out" || fail "a failing run hid the failure's output: $(cat "$scratch/out")"
+if grep -q 'Small\.Passes\|Start\|Re-checking' "$scratch/out"; then fail "a failing run printed more: $(cat "$scratch/out")"; fi
+[[ $(tail -n 1 "$scratch/out") == "50% tests passed, 1 tests failed out of 2" ]] ||
+    fail "a failing run did not end with ctest's closing line: $(cat "$scratch/out")"
+eval "$rerun" >"$scratch/rerun" 2>&1 && fail "the command that reruns a failure passed"
+grep -q '0% tests passed, 1 tests failed out of 1' "$scratch/rerun" || fail "the rerun ran: $(cat "$scratch/rerun")"
+
+echo 'int broken(' >broken.cpp
+if run_test; then fail "a failing build passed"; fi
+grep -q 'broken.cpp:1:.*error' "$scratch/out" || fail "a failing build hid the error: $(cat "$scratch/out")"
+grep -qx 'Rerun it with: cmake --build build/release --target all' "$scratch/out" ||
+    fail "a failing build named no command to rerun it: $(cat "$scratch/out")"
+if grep -q '^\[[0-9]*/[0-9]*\]' "$scratch/out"; then fail "a failing build showed its progress: $(cat "$scratch/out")"; fi
+echo "output: a passing run prints four lines, a failing one its failures and how to rerun them"
