@@ -2,6 +2,7 @@
 # Installs packages through ./run, from a folder with a space in its name, with a stand-in apt-get, which
 # prints progress as dpkg does, warns on update as it does offline, and fails for one package. The terminal
 # should show nothing when the install succeeds, and apt's errors and the line that names the log when not.
+# A Ctrl-C while dpkg runs should stop ./run once apt has finished.
 set -euo pipefail
 source=$(realpath "$(dirname "${BASH_SOURCE[0]}")/../..")
 scratch=$(mktemp -d)
@@ -16,20 +17,36 @@ echo "debconf: delaying package configuration, since apt-utils is not installed"
 case " $* " in
 *" update "*) echo "W: Some index files failed to download. They have been ignored, or old ones used instead." >&2 ;;
 *" broken "*) echo "E: Unable to locate package broken" >&2 && exit 100 ;;
+# As apt does, it lets dpkg finish after a Ctrl-C, and exits 0.
+*" g++ "*)
+    trap '' INT
+    scratch=$(dirname "$0")/..
+    : >"$scratch/dpkg-runs"
+    until [ -e "$scratch/dpkg-may-finish" ]; do sleep 0.1; done
+    echo "dpkg: warning: a last word" >&2
+    ;;
 esac
 echo "Setting up $*"
 END
 chmod +x "$scratch/bin/apt-get"
 # A copy, so that its log lands in the scratch folder and not in the checkout's build folder.
 cp "$source/run" "$checkout/run"
+# Nothing is installed, and whatever ./run builds, it builds by cmake.
+printf '#!/bin/sh\nexit 1\n' >"$scratch/bin/dpkg-query"
+printf '#!/bin/sh\necho "$*" >>"%s"\n' "$scratch/cmake.log" >"$scratch/bin/cmake"
+chmod +x "$scratch/bin/dpkg-query" "$scratch/bin/cmake"
 
-# A shell of its own, since a caller's || would keep errexit from acting inside it. policy-rc.d, too, is the
-# scratch folder's.
-install() (
+# ./run's function $1 with the other arguments, in a shell of its own, since a caller's || would keep errexit
+# from acting inside it. policy-rc.d, too, is the scratch folder's.
+run() (
     cd "$checkout"
-    PATH=$scratch/bin:$PATH bash -c 'source ./run && as_root() { "$@"; } && policy_rc=$PWD/policy-rc.d &&
-        apt_install "$@"' install "$@"
+    PATH=$scratch/bin:$PATH exec bash -c 'source ./run && as_root() { "$@"; } && policy_rc=$PWD/policy-rc.d &&
+        "$@"' run "$@"
 )
+
+install() {
+    run apt_install "$@"
+}
 
 fail() {
     echo "packages: $*" >&2
@@ -47,4 +64,18 @@ grep -q '^W: Some index files failed to download' "$scratch/err" || fail "update
 grep -qx 'E: Unable to locate package broken' "$scratch/err" || fail "apt's error did not show"
 grep -q 'build/packages.log' "$scratch/err" || fail "the failure did not name the log"
 [[ $(wc -l <"$scratch/err") == 3 ]] || fail "a failed install printed more: $(cat "$scratch/err")"
-echo "packages: apt prints its errors alone, and only when the install fails"
+
+# In a process group of its own, as a terminal would start it.
+set -m
+run main build >"$scratch/out" 2>&1 &
+runner=$!
+set +m
+while [[ ! -e $scratch/dpkg-runs ]] && kill -0 "$runner" 2>/dev/null; do sleep 0.1; done
+kill -INT -- -"$runner"
+touch "$scratch/dpkg-may-finish"
+status=0
+wait "$runner" || status=$?
+((status == 130)) || fail "a Ctrl-C during the install ended ./run with $status: $(cat "$scratch/out")"
+[[ ! -e $scratch/cmake.log ]] || fail "./run went on after a Ctrl-C: cmake $(cat "$scratch/cmake.log")"
+grep -q '^Setting up.* g++ ' "$checkout/build/packages.log" || fail "a Ctrl-C kept apt from finishing"
+echo "packages: apt prints its errors alone, and only when the install fails; a Ctrl-C stops ./run"
