@@ -2,7 +2,8 @@
 # Installs packages through ./run, from a folder with a space in its name, with a stand-in apt-get, which
 # prints progress as dpkg does, warns on update as it does offline, and fails for one package. The terminal
 # should show nothing when the install succeeds, and apt's errors and the line that names the log when not.
-# A Ctrl-C while dpkg runs should stop ./run once apt has finished.
+# A Ctrl-C while dpkg runs should stop ./run once apt has finished. sudo, when it refuses, should ask once, and
+# ./run then say in one line what to install and how.
 set -euo pipefail
 source=$(realpath "$(dirname "${BASH_SOURCE[0]}")/../..")
 scratch=$(mktemp -d)
@@ -34,7 +35,15 @@ cp "$source/run" "$checkout/run"
 # Nothing is installed, and whatever ./run builds, it builds by cmake.
 printf '#!/bin/sh\nexit 1\n' >"$scratch/bin/dpkg-query"
 printf '#!/bin/sh\necho "$*" >>"%s"\n' "$scratch/cmake.log" >"$scratch/bin/cmake"
-chmod +x "$scratch/bin/dpkg-query" "$scratch/bin/cmake"
+# It refuses as sudo refuses a user who is not in sudoers, once it has asked for the password.
+cat >"$scratch/bin/sudo" <<'END'
+#!/bin/sh
+echo "[sudo] password for $(id -un):" >&2
+echo "$(id -un) is not in the sudoers file." >&2
+echo asked >>"$(dirname "$0")/../sudo-asked"
+exit 1
+END
+chmod +x "$scratch/bin/dpkg-query" "$scratch/bin/cmake" "$scratch/bin/sudo"
 
 # ./run's function $1 with the other arguments, in a shell of its own, since a caller's || would keep errexit
 # from acting inside it. policy-rc.d, too, is the scratch folder's.
@@ -46,6 +55,15 @@ run() (
 
 install() {
     run apt_install "$@"
+}
+
+# ./run build as someone who is not root: root's tests run it as nobody.
+build_as_user() {
+    local user=()
+    ((EUID != 0)) || user=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
+    chmod -R a+rwX "$scratch"
+    (cd "$checkout" && PATH=$scratch/bin:$PATH "${user[@]}" bash -c 'source ./run && policy_rc=$PWD/policy-rc.d &&
+        main build')
 }
 
 fail() {
@@ -78,4 +96,12 @@ wait "$runner" || status=$?
 ((status == 130)) || fail "a Ctrl-C during the install ended ./run with $status: $(cat "$scratch/out")"
 [[ ! -e $scratch/cmake.log ]] || fail "./run went on after a Ctrl-C: cmake $(cat "$scratch/cmake.log")"
 grep -q '^Setting up.* g++ ' "$checkout/build/packages.log" || fail "a Ctrl-C kept apt from finishing"
-echo "packages: apt prints its errors alone, and only when the install fails; a Ctrl-C stops ./run"
+
+if build_as_user >"$scratch/out" 2>"$scratch/err"; then fail "./run built without the packages that it needs"; fi
+[[ $(wc -l <"$scratch/sudo-asked") == 1 ]] || fail "sudo asked $(wc -l <"$scratch/sudo-asked") times"
+[[ $(wc -l <"$scratch/err") == 4 && ! -e $scratch/cmake.log ]] || fail "a refused sudo led to: $(cat "$scratch/err")"
+PATH=$scratch/bin:$PATH bash -c "$(tail -n 1 "$scratch/err")" >"$scratch/out" 2>&1 || fail "the line to paste failed"
+packages=$(bash -c 'source "$1" && echo "${build_packages[*]}"' run "$checkout/run")
+grep -qx "Setting up install -y --no-install-recommends $packages" "$scratch/out" ||
+    fail "the line to paste installs: $(cat "$scratch/out")"
+echo "packages: apt prints its errors alone, and only when the install fails; a Ctrl-C stops ./run; sudo asks once"
