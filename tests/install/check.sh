@@ -1,34 +1,47 @@
 #!/usr/bin/env bash
-# Installs the release build, moves it, and builds the README's program against it in each documented way.
-# Then builds the core alone, with the back ends' dependencies out of reach.
+# Installs the release build, moves it, and builds the README's program against it in each way that the
+# README gives, by the README's own lines, which must work as written. Then builds the core alone, with the
+# back ends' dependencies out of reach.
 set -euo pipefail
 source=$(realpath "$(dirname "${BASH_SOURCE[0]}")/../..")
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 cd "$scratch"
+# The README installs in ~/zrt.
+export HOME=$scratch
+
+# The README's shell lines that begin with $1.
+readme() {
+    grep "^    $1" "$source/README.md" | sed 's/^    //'
+}
 
 sed -n '/^```cpp$/,/^```$/{/^```/d;p}' "$source/README.md" >program.cpp
-openssl req -x509 -newkey rsa:2048 -nodes -keyout key.pem -subj /CN=Installed -outform DER -out root.der 2>/dev/null
+openssl req -x509 -newkey rsa:2048 -nodes -keyout key.pem -subj /CN=Installed -outform DER -out installed.der 2>/dev/null
+
+fail() {
+    echo "install: $*" >&2
+    exit 1
+}
 
 # The signature check needs the crypto back end, which the library has to find beside itself.
 runs() {
-    "$1" root.der | grep -x 'CN=Installed is self-signed' >/dev/null
-    echo "install: $2"
+    "$1" installed.der | grep -x 'CN=Installed is self-signed' >/dev/null || fail "$2 does not work"
+    echo "install: $2 works"
 }
 
+# Nothing installed may name the prefix.
 cmake --install "$source/build/release" --prefix elsewhere >/dev/null
-mv elsewhere prefix
-libdir=$(dirname "$(find "$scratch/prefix" -name libvex7zrt.so)")
-diff <(ls "$source/build/release/lib") <(basename -a "$libdir"/*.so)
+mv elsewhere zrt
+diff <(ls "$source/build/release/lib") <(basename -a zrt/lib/*.so)
 
-cmake -S "$source/tests/install" -B application -G Ninja -DCMAKE_PREFIX_PATH="$scratch/prefix" \
+cmake -S "$source/tests/install" -B application -G Ninja -DCMAKE_PREFIX_PATH=~/zrt \
     -DPROGRAM="$scratch/program.cpp" >/dev/null
 cmake --build application >/dev/null
-runs application/application "find_package works"
+runs application/application "find_package"
 
-read -ra flags < <(PKG_CONFIG_PATH=$libdir/pkgconfig pkg-config --cflags --libs vexzrt)
-g++ -std=c++17 -Wall -Wextra -Werror program.cpp "${flags[@]}" -Wl,-rpath,"$libdir" -o program
-runs ./program "pkg-config works"
+bash -euc "$(readme 'export PKG_CONFIG_PATH=')
+$(readme 'g++ .* \$(pkg-config ')"
+runs ./program "pkg-config"
 
 cmake -S "$source" -B core -G Ninja -DCMAKE_BUILD_TYPE=None --no-warn-unused-cli \
     -DVEX_BACKEND_{CRYPTO,KEYDB,VALIDATOR,PKCS11,LDAP}=OFF \
