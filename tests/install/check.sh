@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the release build, moves it, and builds the README's program against it in each way that the
-# README gives, by the README's own lines, which must work as written. Then builds the core alone, with the
-# back ends' dependencies out of reach.
+# README gives, by the README's own lines, which must work as written. Runs the program on DER, on PEM and on
+# a broken file. Then builds the core alone, with the back ends' dependencies out of reach.
 set -euo pipefail
 source=$(realpath "$(dirname "${BASH_SOURCE[0]}")/../..")
 scratch=$(mktemp -d)
@@ -42,6 +42,19 @@ runs application/application "find_package"
 bash -euc "$(readme 'export PKG_CONFIG_PATH=')
 $(readme 'g++ .* \$(pkg-config ')"
 runs ./program "pkg-config"
+
+bash -euc "$(readme 'openssl x509 -in /etc/ssl/certs/')"
+said=$(readme './program root.der')
+[[ $(./program root.der) == "${said#*\# }" ]] || fail "the program says $(./program root.der), not ${said#*\# }"
+
+openssl x509 -inform DER -in root.der -out root.pem
+[[ $(./program root.pem 2>&1) == *"root.pem is PEM. Make a DER copy with: openssl x509 -in root.pem -outform DER "* ]] ||
+    fail "the program on PEM says: $(./program root.pem 2>&1)"
+head -c 100 root.der >broken.der
+if ./program broken.der 2>"$scratch/said" || grep -q PEM "$scratch/said" || ! grep -q '^WHAT .*ASN_' "$scratch/said"; then
+    fail "the program on a broken file says: $(cat "$scratch/said")"
+fi
+echo "install: the program tells DER, PEM and a broken file apart"
 
 cmake -S "$source" -B core -G Ninja -DCMAKE_BUILD_TYPE=None --no-warn-unused-cli \
     -DVEX_BACKEND_{CRYPTO,KEYDB,VALIDATOR,PKCS11,LDAP}=OFF \
