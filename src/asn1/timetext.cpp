@@ -4,7 +4,6 @@
 
 #include "asn1/calendar.h"
 
-#include <algorithm>
 #include <cstdlib>
 
 namespace vex {
@@ -16,7 +15,6 @@ constexpr unsigned int fullYearDigits = 4;
 constexpr unsigned int millisecondDigits = 3;
 
 constexpr unsigned int yearsPerCentury = 100;
-constexpr unsigned int maxField = 99;
 constexpr unsigned int maxFullYear = 9999;
 constexpr int maxZoneHours = 14;
 constexpr int maxZoneMinutes = 59;
@@ -90,9 +88,9 @@ bool hasValidZone(const ZonedTime& time) {
            time.zoneHours * time.zoneMinutes >= 0;
 }
 
-bool fitsItsDigits(const VEXASNUTCDateTime& time) {
-    return time.year <= maxFullYear && time.millisecond < millisecondsPerSecond &&
-           std::max({time.month, time.day, time.hour, time.minute, time.second}) <= maxField;
+/// Only what a getter can read back is written, so every field must be in range and fit its digits.
+bool canBeWritten(const VEXASNUTCDateTime& time) {
+    return time.year <= maxFullYear && time.millisecond < millisecondsPerSecond && exists(time);
 }
 
 /// The last `digits` digits of `value`.
@@ -162,15 +160,16 @@ std::optional<ZonedTime> parseGeneralizedTime(VEXASNCBuffer text) {
 
 std::optional<std::string> formatUTCTime(const ZonedTime& time) {
     const unsigned int year = time.fields.year;
-    if (year < firstUTCTimeYear || year > lastUTCTimeYear || !fitsItsDigits(time.fields) ||
+    if (year < firstUTCTimeYear || year > lastUTCTimeYear || !canBeWritten(time.fields) ||
         !hasValidZone(time))
         return std::nullopt;
     return formatYearToSecond(time.fields, fieldDigits) + formatZone(time);
 }
 
 std::optional<std::string> formatGeneralizedTime(const ZonedTime& time) {
-    const auto utc = fitsItsDigits(time.fields) ? inUTC(time) : std::nullopt;
-    if (!utc || !fitsItsDigits(*utc))
+    // The fields are checked as given, since the zone would carry a day past its month into the next.
+    const auto utc = canBeWritten(time.fields) ? inUTC(time) : std::nullopt;
+    if (!utc || !canBeWritten(*utc))
         return std::nullopt;
     return formatYearToSecond(*utc, fullYearDigits) + formatFraction(utc->millisecond) + 'Z';
 }

@@ -26,7 +26,8 @@ std::optional<ZonedTime> parseGeneralizedTime(VEXASNCBuffer text);
 /// The same for a UTCTime at the front of `text`, which is consumed. Anything may follow its zone.
 std::optional<ZonedTime> takeUTCTime(VEXASNCBuffer& text);
 
-/// Nothing when the zone is invalid or a field does not fit. A GeneralizedTime is written in UTC.
+/// Nothing when the zone is invalid, or the fields name no moment or do not fit. A GeneralizedTime is written
+/// in UTC.
 std::optional<std::string> formatUTCTime(const ZonedTime& time);
 std::optional<std::string> formatGeneralizedTime(const ZonedTime& time);
 

@@ -194,6 +194,75 @@ TEST(GeneralizedTime, WritesUTCWithTheShortestFraction) {
     }
 }
 
+/// Whether libcrypto takes `text` as a time of the type `tag`, and finds a moment in it.
+bool libcryptoReads(unsigned long tag, const std::string& text) {
+    const std::unique_ptr<ASN1_TIME, decltype(&ASN1_TIME_free)> theirs(ASN1_TIME_new(), ASN1_TIME_free);
+    const int set = tag == VEXASN_TAG_UTC_TIME ? ASN1_UTCTIME_set_string(theirs.get(), text.c_str())
+                                               : ASN1_GENERALIZEDTIME_set_string(theirs.get(), text.c_str());
+    std::tm fields{};
+    return set == 1 && ASN1_TIME_to_tm(theirs.get(), &fields) == 1;
+}
+
+/// The fields and the zone that a setter is given.
+struct Given {
+    VEXASNUTCDateTime time;
+    int zoneHours;
+    int zoneMinutes;
+};
+
+std::string twoDigits(int number) {
+    return std::to_string(100 + std::abs(number)).substr(1);
+}
+
+/// The text of a setter that took the fields and the zone as they come.
+std::string writtenAsGiven(const Given& given, unsigned long tag) {
+    const auto& [t, hours, minutes] = given;
+    std::string text = std::to_string(t.year + 10000).substr(tag == VEXASN_TAG_UTC_TIME ? 3 : 1);
+    for (const unsigned int field : {t.month, t.day, t.hour, t.minute, t.second})
+        text += twoDigits(static_cast<int>(field));
+    if (hours == 0 && minutes == 0)
+        return text + 'Z';
+    return text + (hours < 0 || minutes < 0 ? '-' : '+') + twoDigits(hours) + twoDigits(minutes);
+}
+
+int setFields(VEXASNUTCTime& time, const Given& given) {
+    const auto& [t, hours, minutes] = given;
+    return time.set_value(t.year, t.month, t.day, t.hour, t.minute, t.second, hours, minutes);
+}
+
+int setFields(VEXASNGeneralizedTime& time, const Given& given) {
+    const auto& [t, hours, minutes] = given;
+    return time.set_value(t.year, t.month, t.day, t.hour, t.minute, t.second, t.millisecond, hours, minutes);
+}
+
+/// The setter refuses, and keeps the former value, exactly when libcrypto refuses the fields as given; and
+/// libcrypto reads what it writes.
+template <class Time>
+void expectSettingAsLibcryptoReads(const Given& given, const std::string& former) {
+    Time time;
+    ASSERT_EQ(readText(time, time.get_tag(), former), 0);
+    const std::string asGiven = writtenAsGiven(given, time.get_tag());
+    const int status = setFields(time, given);
+    EXPECT_EQ(failure(status), failure(libcryptoReads(time.get_tag(), asGiven) ? 0 : ASN_INVALID_VALUE))
+        << asGiven;
+    const std::string written = after(0, time);
+    EXPECT_TRUE(status == 0 ? libcryptoReads(time.get_tag(), written) : written == former) << asGiven;
+}
+
+TEST(Times, SettersRefuseWhatNamesNoMoment) {
+    const Given cases[] = {{{2023, 2, 29, 0, 0, 0, 0}, 0, 0},    {{2023, 4, 31, 0, 0, 0, 0}, 0, 0},
+                           {{2023, 4, 0, 0, 0, 0, 0}, 0, 0},     {{2023, 0, 1, 0, 0, 0, 0}, 0, 0},
+                           {{2023, 13, 1, 0, 0, 0, 0}, 0, 0},    {{2023, 4, 30, 24, 0, 0, 0}, 0, 0},
+                           {{2023, 4, 30, 23, 60, 0, 0}, 0, 0},  {{2023, 4, 30, 23, 59, 61, 0}, 0, 0},
+                           {{2023, 2, 29, 0, 30, 0, 0}, 1, 0},   {{2023, 1, 32, 0, 0, 0, 0}, 0, 1},
+                           {{2023, 12, 31, 24, 0, 0, 0}, -1, 0}, {{2024, 2, 29, 23, 59, 59, 0}, -1, 0},
+                           {{2000, 2, 29, 0, 0, 0, 0}, 0, 0},    {{2049, 12, 31, 23, 59, 59, 0}, 0, 0}};
+    for (const Given& given : cases) {
+        expectSettingAsLibcryptoReads<VEXASNUTCTime>(given, "491231235959Z");
+        expectSettingAsLibcryptoReads<VEXASNGeneralizedTime>(given, "20491231235959Z");
+    }
+}
+
 TEST(Times, NormalizeToUTCOrStayAsTheyAre) {
     expectNormalForms<VEXASNUTCTime>({{"2401011200Z", "240101120000Z"},
                                       {"240101000000+0130", "231231223000Z"},
@@ -314,6 +383,15 @@ TEST(MerinTime, ChangesNothingWhenAStepOrASetterIsRefused) {
     using Change = std::function<int(VEXASNMerinTime&)>;
     const std::tm year1949 = vexasn_UTC2TM({1949, 12, 31, 23, 59, 59, 0});
     const std::tm year10000 = vexasn_UTC2TM({10000, 1, 1, 0, 0, 0, 0});
+    // vexasn_UTC2TM would carry these fields, and normalising leaves day 0.
+    std::tm february29 = year1949;
+    february29.tm_year = 123;
+    february29.tm_mon = 1;
+    february29.tm_mday = 29;
+    std::tm hour24 = february29;
+    hour24.tm_mday = 28;
+    hour24.tm_hour = 24;
+    const VEXASNUTCDateTime day0{2023, 4, 0, 0, 0, 0, 0};
     const std::pair<const char*, Change> cases[] = {
         {"99991231235959Z", [](VEXASNMerinTime& time) { return time.add_seconds(1); }},
         {"99991231235959Z", [](VEXASNMerinTime& time) { return time.add_hours(1); }},
@@ -322,7 +400,10 @@ TEST(MerinTime, ChangesNothingWhenAStepOrASetterIsRefused) {
         {"99991231235959Z", [&](VEXASNMerinTime& time) { return time.set_value(&year1949); }},
         {"20500101000000Z", [&](VEXASNMerinTime& time) { return time.set_value(&year10000); }},
         {"491231235959Z", [&](VEXASNMerinTime& time) { return time.set_value(&year10000); }},
-        {"20500101000000Z", [](VEXASNMerinTime& time) { return time.set_value(nullptr); }}};
+        {"20500101000000Z", [](VEXASNMerinTime& time) { return time.set_value(nullptr); }},
+        {"491231235959Z", [&](VEXASNMerinTime& time) { return time.set_value(&february29); }},
+        {"20500101000000Z", [&](VEXASNMerinTime& time) { return time.set_value(&hour24); }},
+        {"491231235959Z", [&](VEXASNMerinTime& time) { return time.set_value(day0); }}};
     VEXASNMerinTime time;
     for (const auto& [text, change] : cases) {
         load(time, text);
@@ -330,6 +411,13 @@ TEST(MerinTime, ChangesNothingWhenAStepOrASetterIsRefused) {
         EXPECT_EQ(change(time), ASN_INVALID_VALUE) << text;
         EXPECT_EQ(der(time), before) << text;
     }
+}
+
+TEST(MerinTime, CarriesTheExcessOfARecord) {
+    VEXASNMerinTime time;
+    EXPECT_EQ(after(time.set_value({2023, 2, 29, 0, 0, 0, 0}), time), "230301000000Z");
+    EXPECT_EQ(after(time.set_value({2023, 4, 31, 24, 60, 61, 0}), time), "230502010101Z");
+    EXPECT_EQ(after(time.set_value({2049, 12, 31, 23, 59, 60, 0}), time), "20500101000000Z");
 }
 
 TEST(MerinTime, KnowsThePresentMoment) {

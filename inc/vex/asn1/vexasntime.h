@@ -13,8 +13,8 @@
 // hour above 23, a minute above 59 or a second above 60 (60 itself is a leap second).
 //
 // A zone is given as hours and minutes east of UTC, both with the same sign and within 14 and 59. A setter
-// gives ASN_INVALID_VALUE for any other, and for a field with too many digits; the object then keeps the
-// value it had.
+// gives ASN_INVALID_VALUE for any other, for fields that the getters would refuse, taken in their own zone,
+// and for a field with too many digits; the object then keeps the value it had.
 
 /// UTCTime (X.680, 47): YYMMDDhhmm[ss], then Z, +hhmm or -hhmm. Its years run from 1950 to 2049 (RFC 5280,
 /// 4.1.2.5.1), and are given in full.
@@ -95,7 +95,8 @@ public:
 
     /// Writes the fields as they are given. Null gives ASN_INVALID_VALUE.
     int set_value(const std::tm* fields);
-    /// Normalises the fields first.
+    /// Carries the excess of each field into the next first, as vexasn_UTCNormalize does. Day 0, which that
+    /// leaves, gives ASN_INVALID_VALUE.
     int set_value(const VEXASNUTCDateTime& time);
     int set_now();
 
