@@ -1,6 +1,7 @@
 // Any bytes as a record of a key database, as the record of a token's key, and as that key's subject.
 
 #include <cstdint>
+#include <memory>
 #include <sstream>
 
 #include "roundtrip.h"
@@ -25,10 +26,21 @@ void useTokenRecord(const VEXASNCBuffer& input) {
     }
 }
 
-/// Text never fails as a subject, unless a NUL leaves nothing of it.
+/// Text never fails as a subject, unless a NUL leaves nothing of it. An encoded name either is refused when
+/// it is set, or can be written.
 void useAsSubject(const VEXASNCBuffer& input) {
-    if (input[0] != 0)
-        VEXPKCS11ASNKeyRecord(VEXPKCS11ASNKeyRecord("label", {}, 0, input).getBuffer()).getSubjectName();
+    if (input[0] == 0)
+        return;
+    std::unique_ptr<VEXPKCS11ASNKeyRecord> record;
+    try {
+        record = std::make_unique<VEXPKCS11ASNKeyRecord>("label", VEXBuffer(), 0, VEXBuffer(input));
+    } catch (const VEXASNException&) {
+        VEXASNx500Name name;
+        VEXASNCBuffer encoding = input;
+        fuzz::require(name.read(encoding) == 0);
+        return;
+    }
+    VEXPKCS11ASNKeyRecord(record->getBuffer()).getSubjectName();
 }
 
 }  // namespace

@@ -42,8 +42,12 @@ void setOneCommonName(VEXASNx500Name& name, const VEXASNCBuffer& text) {
 VEXBuffer normalizeSubjectName(const VEXBuffer& subject) {
     VEXASNx500Name name;
     VEXASNCBuffer encoding = subject.get();
-    if (name.read(encoding) == 0)
+    if (name.read(encoding) == 0) {
+        // A name may read and still not be written, such as one whose attribute type has two arcs. The
+        // record would then fail at every getBuffer, so such a name is refused here.
+        VEX_ASN_CHECK(name.get_encoding());
         return subject;
+    }
     const std::string withKeyword = "CN=" + std::string(subject.get().chars());
     if (!isName(name.set_value_IA5(subject.get()), name) &&
         !isName(name.set_value_C(withKeyword.c_str(), replacement), name))

@@ -133,6 +133,21 @@ TEST(TokenKeyRecord, TakesASubjectAsEncodingAsNameTextOrAsOneCommonName) {
     }
 }
 
+TEST(TokenKeyRecord, RefusesASubjectThatReadsButCannotBeWritten) {
+    const VEXBuffer alice = unhex(nameWithCN("1305416c696365"));
+    // The type of each is 0.4 or 1.2: two arcs, which no object identifier that is written may have.
+    const std::string subjects[] = {
+        "300c310a30080601040403546f6402020400300c310a300806010425307a3041",
+        element("30", element("31", element("30", "06012a" + element("0c", "61"))))};
+    for (const std::string& subject : subjects) {
+        VEXPKCS11ASNKeyRecord key("", {}, 0, alice);
+        EXPECT_ERROR(key.setSubjectName(unhex(subject)), VEXASNException, ASN_OID_TOO_FEW_ARCS);
+        EXPECT_EQ(key.getSubjectName(), alice);
+        EXPECT_EQ(VEXPKCS11ASNKeyRecord(key.getBuffer()).getSubjectName(), alice);
+        EXPECT_ERROR(VEXPKCS11ASNKeyRecord("", {}, 0, unhex(subject)), VEXASNException, ASN_OID_TOO_FEW_ARCS);
+    }
+}
+
 TEST(TokenKeyRecord, CutsALabelAtANulOnlyWhenItIsSet) {
     VEXPKCS11ASNKeyRecord key(unhex("300c 0400 0403410042 020101 3000"));
     EXPECT_EQ(key.getTokenLabel().size(), 3U);

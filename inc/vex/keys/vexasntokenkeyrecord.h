@@ -44,7 +44,9 @@ public:
     VEXBuffer getSubjectName() const;
     /// Takes an encoded name, or name text in the slash form ("/O=Example/CN=Alice"). Other text is tried, up
     /// to its first NUL, with "CN=" in front ("Alice/O=Example"); failing that, all of it becomes the value
-    /// of one common name ("a/b"). These two have '?' for each character outside ASCII.
+    /// of one common name ("a/b"). These two have '?' for each character outside ASCII. An encoded name that
+    /// cannot be written again, such as one with an attribute type of two arcs, throws the status of writing
+    /// it, and the subject stays as it was.
     void setSubjectName(const VEXBuffer& subject);
 
     /// Writes one line for each member, and flushes.
