@@ -101,6 +101,27 @@ TEST(RFC2253, ControlCharactersNeitherCutTheTextNorReachIt) {
                  ASN_CANT_CONVERT);
 }
 
+TEST(RFC2253, VisibleTextRefusesAValueWithoutASevenBitForm) {
+    const struct {
+        const char* value;
+        const char* utf8;
+        const char* visible;
+    } cases[] = {{"0c02c3a9", R"(CN=\c3\a9)", nullptr},
+                 {"1e0200e9", R"(CN=\c3\a9)", nullptr},
+                 {"1e0400410062", "CN=Ab", "CN=Ab"},
+                 {"14012b", R"(CN=\+)", R"(CN=\+)"}};
+    for (const auto& [value, utf8, visible] : cases) {
+        const auto name = vex::decoded<Name>(unhex(nameWithCN(value)).get());
+        EXPECT_EQ(rfc2253(*name), utf8) << value;
+        if (visible) {
+            EXPECT_STREQ(Utility::getRFC2253String(*name, false, VEXASN_REP_VISIBLE).c_str(), visible);
+        } else {
+            EXPECT_ERROR(Utility::getRFC2253String(*name, false, VEXASN_REP_VISIBLE), VEXASNException,
+                         ASN_CANT_CONVERT);
+        }
+    }
+}
+
 TEST(RFC2253, ReadsHexPairsInEveryForm) {
     const struct {
         VEXASNStrRepType form;

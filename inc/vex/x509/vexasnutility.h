@@ -50,9 +50,10 @@ public:
     static VEXString getAsString(const VEXASNVisibleString& text);
 
     /// `CN=Box+OU=Unit,O=Lab,C=US`, whatever syntax the name has; `bigEndian` puts the first RDN first,
-    /// against RFC 2253. Octets below 0x20, DEL and those from 0x80 are written as a backslash and two hex
-    /// digits, so the text is safe to log. A name without RDNs gives ",". Forms other than VEXASN_REP_VISIBLE
-    /// and VEXASN_REP_UTF8 throw VEXException VEX_ERR_INVALID_ARGUMENT.
+    /// against RFC 2253. A name without RDNs gives ",". In VEXASN_REP_UTF8, octets below 0x20, DEL and
+    /// those from 0x80 are written as a backslash and two hex digits, so the text is safe to log. In
+    /// VEXASN_REP_VISIBLE a value with a character outside 0x20 to 0x7E, such as an accented letter, throws
+    /// VEXASNException ASN_CANT_CONVERT. Other forms throw VEXException VEX_ERR_INVALID_ARGUMENT.
     static VEXString getRFC2253String(const VEXASNx500Name& name, bool bigEndian,
                                       const VEXASNStrRepType& form);
 
