@@ -187,6 +187,30 @@ TEST(ForgedPfx, SkipsOrReportsAPartBetweenTwoGoodOnes) {
         EXPECT_EQ(imported(fileOf(part(keyBag('1')) + middle + part(keyBag('2')))), outcome) << name;
 }
 
+TEST(ForgedPfx, AnExceptionKeepsWhatWasImportedUnlessTheListOfPartsIsBroken) {
+    const std::string neverClosed = "3080" + pkcs7Type + "09a080";
+    const std::string safe = sequence(part(keyBag('1')));
+    const struct {
+        std::string file;
+        const char* kept;
+    } cases[] = {{fileOf(part(keyBag('1')) + part(bag("01", "0500")) + part(keyBag('2'))), "1"},
+                 {fileOf(part(keyBag('1')) + part(keyBag('2') + bag("01", "0500"))), "12"},
+                 {fileOf(part(keyBag('1')) + neverClosed), ""},
+                 {fileOf(part(keyBag('1')) + part(bag("01", "0500")) + neverClosed), ""},
+                 {sequence("020102" + data(safe) + macData(safe)), ""},
+                 {fileOf(part(keyBag('1'))).substr(0, 40), ""}};
+    VEXASNPFX pfx;
+    for (const auto& row : cases) {
+        ASSERT_EQ(pfx.decode(password, unhex(fileOf(part(keyBag('8') + keyBag('9')))).get()), 0);
+        EXPECT_NE(thrownBy<VEXASNException>([&] { pfx.decode(password, unhex(row.file).get()); }).getError(),
+                  0);
+        std::string keys;
+        for (const Item& item : plainKeysOf(pfx))
+            keys += std::get<0>(item).back();
+        EXPECT_EQ(keys, row.kept) << row.file;
+    }
+}
+
 TEST(ForgedPfx, CopiesEachPartOnce) {
     // The octets of a part are copied with the authenticated safe, as the part and as its bags: three times.
     const std::string large = bag("05", element("04", std::string(2'000'000, 'a')));
