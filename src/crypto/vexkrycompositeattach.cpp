@@ -88,13 +88,22 @@ VEXLibraryManager::Entry loadProvider(const char* shortName) {
     }
 }
 
+// The loader tries a plug-in once, so from the second attempt on only its record tells why that failed.
+// Empty for a plug-in that loaded but registered no entry.
+VEXString whyNotLoaded(const char* shortName) {
+    const VEXString failure = vex::loadFailureOf(shortName);
+    return failure.empty() ? failure : shortName + VEXString(" failed to load: ") + failure;
+}
+
 }  // namespace
 
 Factory* Attributes::getAlgorithmFactory(const char* shortName, const char* /*libraryFileName*/,
                                          const void* attachInfo) {
     VEX_TRACE_SCOPE(VEX_COMPONENT_CRYPTO, "getAlgorithmFactory");
-    return vex::connectEntry<Factory, VEXKRYException>(VEX_HERE, loadProvider(shortName), attachInfo,
-                                                       {VEXKRY_ERR_INVALID_IMPL_LIBRARY});
+    const VEXLibraryManager::Entry entry = loadProvider(shortName);
+    const VEXString noEntry = entry ? VEXString() : whyNotLoaded(shortName);
+    return vex::connectEntry<Factory, VEXKRYException>(VEX_HERE, entry, attachInfo,
+                                                       {VEXKRY_ERR_INVALID_IMPL_LIBRARY, noEntry.c_str()});
 }
 
 const Factory* Composite::getDefaultImpl() {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "runtime/librarytable.h"
+#include "runtime/plugin.h"
 
 namespace {
 
@@ -25,6 +26,7 @@ struct LibraryInfo {
     State state;
     Entry entry = nullptr;
     void* handle = nullptr;  ///< null when someone else opened the plug-in
+    VEXString failure{};     ///< why the load failed, if it did
 };
 
 // The mutex is never held while a plug-in opens or closes, because the plug-in then calls back.
@@ -84,29 +86,36 @@ std::optional<Entry> lookUpOrClaim(const VEXString& name) {
     }
 }
 
-Entry recordOutcome(const VEXString& name, void* handle) {
+/// A handle, or null and the reason.
+struct Attempt {
+    void* handle = nullptr;
+    VEXString failure{};
+};
+
+Entry recordOutcome(const VEXString& name, const Attempt& attempt) {
     const std::lock_guard lock(table->mutex);
     LibraryInfo* library = findLibraryInfo(name);
     if (!library)
         return nullptr;
-    library->handle = handle;
-    library->state = handle ? LibraryInfo::LOADED : LibraryInfo::NOT_LOADED;
+    library->handle = attempt.handle;
+    library->state = attempt.handle ? LibraryInfo::LOADED : LibraryInfo::NOT_LOADED;
+    library->failure = attempt.failure;
     return library->entry;
 }
 
-// The handle, or null once the reason is in the trace.
-void* tryToLoad(const VEXString& name, const VEXString& path) {
+// The reason of a failure is in the trace too.
+Attempt tryToLoad(const VEXString& name, const VEXString& path) {
     try {
-        return VEXLibraryManager::loadLibraryReally(name, path);
+        return {VEXLibraryManager::loadLibraryReally(name, path)};
     } catch (const VEXException& failure) {
         VEX_TRACE(VEX_COMPONENT_GENERAL, VEX_LEVEL_ERROR,
                   "loadLibraryReally() threw VEXException below, setting rc = 2.");
-        traced(failure);
+        return {nullptr, traced(failure).getMessage()};
     } catch (...) {
-        VEX_TRACE(VEX_COMPONENT_GENERAL, VEX_LEVEL_ERROR,
-                  "loadLibraryReally() threw unknown exception, setting rc = 2.");
+        constexpr char unknown[] = "loadLibraryReally() threw unknown exception, setting rc = 2.";
+        VEX_TRACE(VEX_COMPONENT_GENERAL, VEX_LEVEL_ERROR, unknown);
+        return {nullptr, unknown};
     }
-    return nullptr;
 }
 
 void* loadBesideUs(const VEXString& name) {
@@ -117,7 +126,7 @@ void* loadBesideUs(const VEXString& name) {
         return nullptr;
     }
     const VEXString path = ownFile.get();
-    return tryToLoad(name, path.substr(0, path.rfind('/') + 1) + fileNameOf(name));
+    return tryToLoad(name, path.substr(0, path.rfind('/') + 1) + fileNameOf(name)).handle;
 }
 
 // Starts from the end each time, since a closing plug-in takes entries out of the table.
@@ -143,6 +152,14 @@ void vex::createLibraryTable() {
         table = new LibraryTable;
 }
 
+VEXString vex::loadFailureOf(const VEXString& name) {
+    if (!table)
+        return {};
+    const std::lock_guard lock(table->mutex);
+    const LibraryInfo* library = findLibraryInfo(name);
+    return library ? library->failure : VEXString();
+}
+
 void vex::destroyLibraryTable() noexcept {
     try {
         while (void* handle = table ? nextToClose() : nullptr)
@@ -160,9 +177,9 @@ Entry VEXLibraryManager::loadLibrary(const VEXString& name, const VEXString& pat
         return nullptr;
     if (const auto known = lookUpOrClaim(name))
         return *known;
-    void* handle = tryToLoad(name, path);
-    const Entry entry = recordOutcome(name, handle);
-    if (!handle)
+    const Attempt attempt = tryToLoad(name, path);
+    const Entry entry = recordOutcome(name, attempt);
+    if (!attempt.handle)
         throw loadFailure(VEX_HERE, "loadLibraryReally", name, path, threwResult);
     return entry;
 }

@@ -135,31 +135,42 @@ TEST(Attach, WithoutSoftwareTheLastFailurePassesAndTheNextCallTriesAgain) {
     });
 }
 
-// The loader tries a plug-in once; later attempts find it without an entry. Both are crypto failures.
+// The loader tries a plug-in once; later attempts find it without an entry, and say why it did not load.
+// Both are crypto failures.
 TEST(Attach, AMissingProviderFailsAsACryptoFailureEveryTime) {
-    inChildProcess([] {
-        withdrawZel();
-        const struct {
-            const char* caller;
-            std::function<void()> attempt;
-            int first;
-            const char* firstMessage;
-        } cases[] = {
-            {"NCIPHER", [] { Composite().attachImpl(Info::NCIPHER()); }, VEX_ERR_NOT_SUPPORTED,
-             "NCIPHER hardware attachment failed on Solaris during load library() returned error 571011"},
-            {"RAINBOW", [] { Composite().attachImpl(Info::RAINBOW()); }, VEX_ERR_LOAD_LIBRARY_FAILED,
-             "loadLibraryReally(vex7krrb, )() returned error 2"},
-            {"default", [] { Composite::getDefaultImpl(); }, VEX_ERR_LOAD_LIBRARY_FAILED,
-             "loadLibraryReally(vex7krsw, )() returned error 2"}};
-        for (const auto& [caller, attempt, first, firstMessage] : cases) {
-            const VEXException failure = thrownBy<VEXKRYException>(attempt);
-            EXPECT_EQ(failure.getError(), first) << caller;
-            EXPECT_EQ(failure.getMessage(), firstMessage) << caller;
-            for (int later = 0; later < 2; ++later)
-                EXPECT_EQ(thrownBy<VEXKRYException>(attempt).getError(), VEXKRY_ERR_INVALID_IMPL_LIBRARY)
-                    << caller;
-        }
-    });
+    const struct {
+        const char* caller;
+        std::function<void()> attempt;
+        int first;
+        const char* firstMessage;
+        const char* plugin;
+    } cases[] = {
+        {"NCIPHER", [] { Composite().attachImpl(Info::NCIPHER()); }, VEX_ERR_NOT_SUPPORTED,
+         "NCIPHER hardware attachment failed on Solaris during load library() returned error 571011",
+         "vex7krnc"},
+        {"RAINBOW", [] { Composite().attachImpl(Info::RAINBOW()); }, VEX_ERR_LOAD_LIBRARY_FAILED,
+         "loadLibraryReally(vex7krrb, )() returned error 2", "vex7krrb"},
+        {"BSAFE", [] { Composite().attachImpl(Info::BSAFE(false)); }, VEX_ERR_LOAD_LIBRARY_FAILED,
+         "loadLibraryReally(vex7krsw, )() returned error 2", "vex7krsw"},
+        {"SOFTWARE", [] { Composite().attachImpl(Info::SOFTWARE(false)); }, VEX_ERR_LOAD_LIBRARY_FAILED,
+         "loadLibraryReally(vex7krsw, )() returned error 2", "vex7krsw"},
+        {"default", [] { Composite::getDefaultImpl(); }, VEX_ERR_LOAD_LIBRARY_FAILED,
+         "loadLibraryReally(vex7krsw, )() returned error 2", "vex7krsw"}};
+    for (const auto& row : cases) {
+        inChildProcess([&] {
+            withdrawZel();
+            const VEXException failure = thrownBy<VEXKRYException>(row.attempt);
+            EXPECT_EQ(failure.getError(), row.first) << row.caller;
+            EXPECT_EQ(failure.getMessage(), row.firstMessage) << row.caller;
+            const std::string why = std::string(row.plugin) + " failed to load: vex_load_library(" +
+                                    row.plugin + ", lib" + row.plugin + ".so)() returned error ";
+            for (int later = 0; later < 2; ++later) {
+                const VEXException again = thrownBy<VEXKRYException>(row.attempt);
+                EXPECT_EQ(again.getError(), VEXKRY_ERR_INVALID_IMPL_LIBRARY) << row.caller;
+                EXPECT_THAT(again.getMessage().c_str(), testing::StartsWith(why)) << row.caller;
+            }
+        });
+    }
 }
 
 TEST(AttachInfo, CopiesKeepTheirSettingsAndSecretsAreSensitive) {

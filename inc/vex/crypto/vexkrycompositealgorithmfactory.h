@@ -42,14 +42,16 @@ public:
     static const VEXKRYAlgorithmFactory* getDefaultImpl();
 
     /// Attach a provider and return its factory; the three software kinds put the built-in SHA-2 provider
-    /// behind it. A plug-in that cannot be loaded throws VEXKRYException VEX_ERR_LOAD_LIBRARY_FAILED (later
-    /// attempts, which find it without an entry, VEXKRY_ERR_INVALID_IMPL_LIBRARY), one that gives no factory
-    /// VEXKRY_ERR_INVALID_IMPL_LIBRARY, and nothing is attached then.
+    /// behind it. Failures are VEXKRYException, and nothing is attached then. A plug-in is loaded once: when
+    /// that fails, the first attempt throws VEX_ERR_LOAD_LIBRARY_FAILED (NCIPHER: VEX_ERR_NOT_SUPPORTED), and
+    /// every later one VEXKRY_ERR_INVALID_IMPL_LIBRARY with a message that names the plug-in and why its load
+    /// failed. A plug-in that registers no entry, or whose entry gives no factory, throws
+    /// VEXKRY_ERR_INVALID_IMPL_LIBRARY with an empty message.
     const VEXKRYAlgorithmFactory* attachImpl(const VEXKRYAttachInfo::SOFTWARE& info);
     const VEXKRYAlgorithmFactory* attachImpl(const VEXKRYAttachInfo::ZEL& info);
     const VEXKRYAlgorithmFactory* attachImpl(const VEXKRYAttachInfo::BSAFE& info);
     const VEXKRYAlgorithmFactory* attachImpl(const VEXKRYAttachInfo::RAINBOW& info);
-    /// Throws VEXKRYException VEX_ERR_NOT_SUPPORTED when the plug-in is not installed.
+    /// The first attempt throws VEX_ERR_NOT_SUPPORTED when the plug-in is not installed.
     const VEXKRYAlgorithmFactory* attachImpl(const VEXKRYAttachInfo::NCIPHER& info);
     /// These two go through the managers of the token and CSP stores, whose exceptions pass.
     const VEXKRYAlgorithmFactory* attachImpl(const VEXKRYAttachInfo::PKCS11& info);
