@@ -63,22 +63,24 @@ TEST(GrowingBuffer, RefusesLengthsAndSumsBeyond31Bits) {
     EXPECT_EQ(text(buffer), "ab");
 }
 
-TEST(GrowingBuffer, ARefusedLengthNamesTheCheckThatRefusedIt) {
+TEST(GrowingBuffer, ARefusedLengthNamesTheCallThatGaveIt) {
     VEXASNBuffer buffer;
     constexpr char unit[] = "src/runtime/vexasnbuffer.cpp";
+    const int viewLine = __LINE__ + 1;
+    const auto view = [] { VEXASNCBuffer(static_cast<const unsigned char*>(nullptr), 0x80000000UL); };
     const struct {
         std::function<void()> action;
         const char* file;
-        const char* check;
-    } cases[] = {
-        {[] { VEXASNCBuffer(static_cast<const unsigned char*>(nullptr), 0x80000000UL); },
-         "inc/vex/runtime/vexasnbuffer.h", "baseLength_(checked(length, __FILE__, __LINE__))"},
-        {[&] { buffer.extend(0x80000000UL); }, unit, "checked(static_cast<unsigned long>(capacity_)"},
-        {[&] { buffer.append(buffer.data(), 0x80000000UL); }, unit, "checked(consumed() + remaining_"}};
-    for (const auto& [action, file, check] : cases) {
+        int line;
+    } cases[] = {{view, "tests/runtime/buffers.cpp", viewLine},
+                 {[&] { buffer.extend(0x80000000UL); }, unit,
+                  sourceLine(unit, "checked(static_cast<unsigned long>(capacity_)")},
+                 {[&] { buffer.append(buffer.data(), 0x80000000UL); }, unit,
+                  sourceLine(unit, "checked(consumed() + remaining_")}};
+    for (const auto& [action, file, line] : cases) {
         const VEXException failure = thrownBy<VEXASNException>(action);
         EXPECT_EQ(failure.getFile(), file);
-        EXPECT_EQ(failure.getLine(), sourceLine(file, check)) << check;
+        EXPECT_EQ(failure.getLine(), line) << file;
     }
 }
 

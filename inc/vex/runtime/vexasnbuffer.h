@@ -14,13 +14,13 @@ public:
     static constexpr unsigned long maxLength = 0x7FFFFFFF;
 
     VEXASNCBuffer() = default;
-    VEXASNCBuffer(const unsigned char* bytes, unsigned long length)
-        : base_(bytes),
-          cursor_(bytes),
-          baseLength_(checked(length, __FILE__, __LINE__)),
-          remaining_(baseLength_) {}
-    explicit VEXASNCBuffer(std::string_view text)
-        : VEXASNCBuffer(reinterpret_cast<const unsigned char*>(text.data()), text.size()) {}
+    /// The exception of a length that is too long names the caller's `file` and `line`.
+    VEXASNCBuffer(const unsigned char* bytes, unsigned long length, const char* file = __builtin_FILE(),
+                  int line = __builtin_LINE())
+        : base_(bytes), cursor_(bytes), baseLength_(checked(length, file, line)), remaining_(baseLength_) {}
+    explicit VEXASNCBuffer(std::string_view text, const char* file = __builtin_FILE(),
+                           int line = __builtin_LINE())
+        : VEXASNCBuffer(reinterpret_cast<const unsigned char*>(text.data()), text.size(), file, line) {}
 
     /// Points the view at other bytes.
     virtual void set(const unsigned char* bytes, unsigned long length);
