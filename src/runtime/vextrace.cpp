@@ -17,6 +17,11 @@ namespace {
 
 constexpr unsigned int maxFileCount = 1000;
 
+// Every scope counts in the library's trace while it is on, whatever the filter, so each thread keeps its
+// depth there itself: a scope whose records are dropped then takes no lock, and a process forked while
+// other threads are in such scopes does not wait for them.
+thread_local unsigned long libraryDepth = 0;
+
 }  // namespace
 
 VEXTrace* VEXTrace::s_defaultTracePtr = nullptr;
@@ -150,7 +155,13 @@ VEXString VEXTrace::getFileName() const {
 
 bool VEXTrace::write(const char* file, unsigned int line, unsigned long level, const char* message,
                      unsigned int length) {
-    return locked([&] { return impl_->isOpen() && impl_->writeNested(file, line, level, message, length); });
+    return locked([&] {
+        if (!impl_->isOpen())
+            return false;
+        if (this == s_defaultTracePtr)
+            return impl_->writeNested(file, line, level, message, length, libraryDepth);
+        return impl_->writeCounted(file, line, level, message, length);
+    });
 }
 
 bool VEXTrace::write(const char* file, unsigned int line, const unsigned long& component,
@@ -162,38 +173,27 @@ bool VEXTrace::write(const char* file, unsigned int line, const unsigned long& c
     return written;
 }
 
-bool VEXTrace::enterScope(const char* file, unsigned int line, unsigned long component, const char* name,
-                          bool& written) {
-    bool counted = false;
-    written = false;
-    locked([&] {
-        const unsigned long thread = vex_gettid();
-        const unsigned int depth = impl_->enterScope(thread);
-        counted = true;
-        written = name && accepts(component, VEX_LEVEL_ENTRY) &&
-                  impl_->bufferedWrite(file, line, VEX_LEVEL_ENTRY, name, std::strlen(name), thread, depth);
-        return written;
-    });
-    return counted;
-}
-
-void VEXTrace::leaveScope(unsigned long component, const char* name) {
-    locked([&] {
-        const unsigned long thread = vex_gettid();
-        const unsigned int depth = impl_->leaveScope(thread);
-        return name && accepts(component, VEX_LEVEL_EXIT) &&
-               impl_->bufferedWrite(nullptr, 0, VEX_LEVEL_EXIT, name, std::strlen(name), thread, depth);
-    });
+// The filter is asked again under the mutex, since the trace may have been turned off meanwhile.
+bool VEXTrace::writeScope(const char* file, unsigned int line, unsigned long component, unsigned long level,
+                          const char* name, unsigned long depth) {
+    return accepts(component, level) && locked([&] {
+               return accepts(component, level) &&
+                      impl_->bufferedWrite(file, line, level, name, std::strlen(name), vex_gettid(),
+                                           static_cast<unsigned int>(depth));
+           });
 }
 
 void VEXTraceScope::enter(const char* file, unsigned int line, const char* name) noexcept {
-    bool written = false;
-    counted_ = VEXTrace::s_defaultTracePtr->enterScope(file, line, component_, name, written);
-    if (written)
+    counted_ = true;
+    const unsigned long depth = ++libraryDepth;
+    if (name && VEXTrace::s_defaultTracePtr->writeScope(file, line, component_, VEX_LEVEL_ENTRY, name, depth))
         name_ = name;
 }
 
 void VEXTraceScope::leave() noexcept {
-    if (VEXTrace::s_defaultTracePtr)
-        VEXTrace::s_defaultTracePtr->leaveScope(component_, name_);
+    const unsigned long depth = libraryDepth;
+    if (libraryDepth > 0)
+        --libraryDepth;
+    if (name_ && VEXTrace::s_defaultTracePtr)
+        VEXTrace::s_defaultTracePtr->writeScope(nullptr, 0, component_, VEX_LEVEL_EXIT, name_, depth);
 }

@@ -99,33 +99,25 @@ void VEXTraceImpl::stop() {
     options_ = fileSize_ = fileCount_ = 0;
 }
 
-unsigned int VEXTraceImpl::enterScope(unsigned long thread) {
-    return static_cast<unsigned int>(++depths_[thread]);
-}
-
-// A thread that leaves its last scope is forgotten, so that the map does not keep the threads that ended.
-unsigned int VEXTraceImpl::leaveScope(unsigned long thread) {
-    const auto found = depths_.find(thread);
-    if (found == depths_.end())
-        return 0;
-    const auto depth = static_cast<unsigned int>(found->second);
-    if (--found->second == 0)
-        depths_.erase(found);
-    return depth;
-}
-
-unsigned int VEXTraceImpl::depthOf(unsigned long thread) const {
-    const auto found = depths_.find(thread);
-    return found == depths_.end() ? 0 : static_cast<unsigned int>(found->second);
-}
-
 bool VEXTraceImpl::writeNested(const char* file, unsigned int line, unsigned long level, const char* message,
-                               unsigned int length) {
+                               unsigned int length, unsigned long& depth) {
+    if (level & VEX_LEVEL_ENTRY)
+        ++depth;
+    const auto recordDepth = static_cast<unsigned int>(depth);
+    if ((level & VEX_LEVEL_EXIT) && depth > 0)
+        --depth;
+    return bufferedWrite(file, line, level, message, length, vex_gettid(), recordDepth);
+}
+
+// A thread whose depth comes back to 0 is forgotten, so that the map does not keep the threads that ended.
+bool VEXTraceImpl::writeCounted(const char* file, unsigned int line, unsigned long level, const char* message,
+                                unsigned int length) {
     const unsigned long thread = vex_gettid();
-    const unsigned int depth = (level & VEX_LEVEL_ENTRY) ? enterScope(thread) : depthOf(thread);
-    if (level & VEX_LEVEL_EXIT)
-        leaveScope(thread);
-    return bufferedWrite(file, line, level, message, length, thread, depth);
+    unsigned long& depth = depths_[thread];
+    const bool written = writeNested(file, line, level, message, length, depth);
+    if (depth == 0)
+        depths_.erase(thread);
+    return written;
 }
 
 bool VEXTraceImpl::writeNotice(const char* text, const char* file, unsigned int line) {

@@ -8,10 +8,12 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <set>
+#include <thread>
 #include <tuple>
 
 #include "support/bytes.h"
@@ -141,6 +143,23 @@ TEST_F(Trace, ATraceTurnedOnAgainStartsFromTheScopesThatAreOpen) {
                                   {VEX_LEVEL_EXIT, 1, "open"}}));
 }
 
+TEST_F(Trace, AnotherTraceCountsOnlyTheEntriesWrittenToIt) {
+    const std::string own = folder.path("own");
+    VEXTrace other(0, VEX_TRACE_ALL, VEX_TRACE_ALL, own.c_str(), VEXTrace::defaultFileSize, 1);
+    turnOn(0, VEXTrace::defaultFileSize, 1);
+    call(VEX_COMPONENT_CRYPTO, "library", [&] {
+        other.write(nullptr, 0, VEX_LEVEL_ENTRY, "own", 3);
+        VEX_TRACE(VEX_COMPONENT_CRYPTO, VEX_LEVEL_MESSAGE, "inside");
+    });
+    other.turnOff();
+    trace.turnOff();
+
+    EXPECT_EQ(nesting(), (Nesting{{VEX_LEVEL_ENTRY, 1, "library"},
+                                  {VEX_LEVEL_MESSAGE, 1, "inside"},
+                                  {VEX_LEVEL_EXIT, 1, "library"}}));
+    EXPECT_EQ(readTrace(own).at(3).depth, 1U);
+}
+
 TEST_F(Trace, AFileThatCannotBeUsedLeavesTheOldOneOn) {
     turnOn(VEX_TRACE_UNBUFFERED, 9999, 1);
     std::string deep = folder.path();
@@ -219,6 +238,29 @@ TEST_F(TraceThreads, EachThreadHasADepthOfItsOwn) {
     for (const auto& [level, depth, message] : nesting())
         depths[message].insert(depth);
     EXPECT_EQ(depths, (decltype(depths){{"inner", {2}}, {"outer", {1}}}));
+}
+
+TEST_F(TraceThreads, AProcessForkedWhileOtherThreadsAreInScopesGoesOn) {
+    trace.turnOn(0, VEX_TRACE_ALL, VEX_LEVEL_ERROR, file.c_str(), VEXTrace::defaultFileSize, 1);
+    std::atomic<bool> done{false};
+    std::vector<std::thread> busy;
+    for (int i = 0; i < 4; ++i)
+        busy.emplace_back([&] {
+            while (!done)
+                call(VEX_COMPONENT_CRYPTO, "busy", [] { call(VEX_COMPONENT_CRYPTO, "inner", [] {}); });
+        });
+    for (int i = 0; i < 20 && !HasFailure(); ++i) {
+        // The child has none of those threads: a lock that one of them held at the fork stays held there.
+        ChildProcess child([] {
+            alarm(5);
+            call(VEX_COMPONENT_CRYPTO, "child",
+                 [] { VEX_TRACE(VEX_COMPONENT_CRYPTO, VEX_LEVEL_ERROR, "x"); });
+        });
+        EXPECT_EQ(child.wait(), 0) << "child " << i;
+    }
+    done = true;
+    for (std::thread& thread : busy)
+        thread.join();
 }
 
 TEST_F(TraceThreads, TwoProcessesLoseNothingAcrossRotations) {

@@ -99,13 +99,10 @@ private:
     static bool defaultIsOn() {
         return s_defaultTracePtr && s_defaultTracePtr->on_.load(std::memory_order_relaxed);
     }
-    /// Counts a scope in the calling thread's depth, and writes its entry if the filter lets it through.
-    /// Returns whether the scope was counted; `written` tells whether its entry was written.
-    bool enterScope(const char* file, unsigned int line, unsigned long component, const char* name,
-                    bool& written);
-    /// Takes a counted scope out of the depth, and writes its exit if `name` is not null and the filter
-    /// lets it through.
-    void leaveScope(unsigned long component, const char* name);
+    /// Writes the entry or exit record of a scope at `depth`, if the filter lets it through. Takes the
+    /// mutex only then, so that a scope whose records are dropped takes no lock.
+    bool writeScope(const char* file, unsigned int line, unsigned long component, unsigned long level,
+                    const char* name, unsigned long depth);
 
     template <class Action>
     bool locked(Action action) const noexcept;
@@ -124,7 +121,8 @@ private:
 ///
 /// A record's depth is the number of scopes open on its thread, whichever records the filter lets through:
 /// every scope that begins while the trace is on counts until it ends, even if the trace is turned off
-/// meanwhile. A scope that begins while the trace is off costs one test and is not counted.
+/// meanwhile. A scope that begins while the trace is off costs one test and is not counted. Each thread
+/// keeps its depth without a lock.
 class VEXTraceScope {
 public:
     /// `name` must outlive the scope.

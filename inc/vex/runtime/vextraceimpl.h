@@ -45,13 +45,12 @@ private:
     bool isOpen() const { return fd_ != -1; }
     bool start(int fd, const char* path);
     void stop();
-    /// Counts a scope in the thread's depth, and returns the depth with it.
-    unsigned int enterScope(unsigned long thread);
-    /// Ends the thread's innermost scope, if any, and returns the depth that it had.
-    unsigned int leaveScope(unsigned long thread);
-    unsigned int depthOf(unsigned long thread) const;
+    /// Writes a record at the calling thread's `depth`, which an entry raises first and an exit lowers after.
     bool writeNested(const char* file, unsigned int line, unsigned long level, const char* message,
-                     unsigned int length);
+                     unsigned int length, unsigned long& depth);
+    /// The same with the thread's depth in `depths_`.
+    bool writeCounted(const char* file, unsigned int line, unsigned long level, const char* message,
+                      unsigned int length);
     bool writeNotice(const char* text, const char* file = nullptr, unsigned int line = 0);
     bool flushBuffer() { return flush(buffer_, used_); }
     bool rotate();
@@ -63,7 +62,8 @@ private:
     unsigned long options_;
     unsigned int fileSize_;
     unsigned int fileCount_;
-    std::map<unsigned long, unsigned long> depths_;  ///< of the threads that are inside a scope
+    /// Of the threads inside an entry written to a trace other than the library's, which keeps its own.
+    std::map<unsigned long, unsigned long> depths_;
     void* mutex_ = nullptr;
     bool repeatingHeader_ = false;
     bool emptiable_ = true;  ///< false once the live file could not be emptied
