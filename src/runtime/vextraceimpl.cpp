@@ -60,6 +60,55 @@ void appendCut(char* out, std::size_t size, std::string_view text) {
     out[used + text.copy(out + used, size - 1 - std::min(used, size - 1))] = '\0';
 }
 
+std::vector<unsigned char> bytesOf(const Record& record) {
+    std::vector<unsigned char> bytes(record.size());
+    record.store(bytes.data());
+    return bytes;
+}
+
+// Ends the copy of a live file that could not be emptied, so that no process copies that file again.
+constexpr std::string_view notEmptied = ">>>>> VEXTrace could not empty the live file <<<<<";
+
+Record notEmptiedRecord(unsigned long options) {
+    return {options, vex_gettid(), VEX_LEVEL_MESSAGE, 0, {}, 0, notEmptied};
+}
+
+std::vector<unsigned char> readAt(int fd, long offset, std::size_t count) {
+    std::vector<unsigned char> bytes(count);
+    const long got = fd < 0 ? -1 : pread(fd, bytes.data(), count, offset);
+    bytes.resize(got < 0 ? 0 : static_cast<std::size_t>(got));
+    return bytes;
+}
+
+bool sameBytes(int first, int second, long count) {
+    constexpr long block = 4096;
+    for (long offset = 0; offset < count; offset += block) {
+        const auto size = static_cast<std::size_t>(std::min(block, count - offset));
+        const std::vector<unsigned char> bytes = readAt(first, offset, size);
+        if (bytes.size() != size || bytes != readAt(second, offset, size))
+            return false;
+    }
+    return true;
+}
+
+// Whether `copy` is the start of the live file followed by that notice, and not the copy of a file that has
+// since been replaced. Only the end of the notice is alike from every writer: no file, line 0, and the text.
+bool copiedNotEmptied(int live, const std::string& copy) {
+    const vex::Descriptor file(open(copy.c_str(), O_RDONLY | O_CLOEXEC));
+    const std::vector<unsigned char> notice = bytesOf(notEmptiedRecord(0));
+    const std::vector<unsigned char> tail(notice.end() - 3 * wordSize - notEmptied.size(), notice.end());
+    const long end = (file ? vex_filesize(file.get()) : -1) - static_cast<long>(tail.size());
+    return end > 0 && readAt(file.get(), end, tail.size()) == tail &&
+           sameBytes(file.get(), live, end - static_cast<long>(notice.size() - tail.size()));
+}
+
+void endNotEmptied(const std::string& copy, unsigned long options) {
+    const vex::Descriptor file(open(copy.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC));
+    const std::vector<unsigned char> record = bytesOf(notEmptiedRecord(options));
+    if (file)
+        vex::writeAll(file.get(), record.data(), record.size());
+}
+
 void copyContent(int from, int to) {
     char block[4096];
     for (long count = 0; (count = vex::readUpTo(from, block, sizeof block)) > 0;)
@@ -165,22 +214,33 @@ bool VEXTraceImpl::flush(const void* data, unsigned int length) {
 }
 
 // The live file is emptied rather than renamed, because other processes hold it open. One that cannot be
-// emptied is copied once and then left to grow: copying it at every flush would push out the older copies.
+// emptied is copied once and then left to grow: copying it again would push out the older copies. So its
+// copy ends with a notice that says so, which the process that finds the file too large next heeds: another
+// one, or this one after it turned the trace on again.
 bool VEXTraceImpl::rotate() {
-    if (fileCount_ >= 2 && fileName_.size() + copySuffixSize < VEX_PATH_SIZE)
+    const bool copies = fileCount_ >= 2 && fileName_.size() + copySuffixSize < VEX_PATH_SIZE;
+    emptiable_ = !(copies && copiedNotEmptied(fd_, copyName(1)));
+    if (!emptiable_)
+        return false;
+    if (copies)
         keepCopy();
     emptiable_ = vex_chsize(fd_, 0) == 0;
+    if (!emptiable_ && copies)
+        endNotEmptied(copyName(1), options_);
     return emptiable_;
 }
 
+std::string VEXTraceImpl::copyName(unsigned int number) const {
+    return fileName_.c_str() + ('.' + std::to_string(number));
+}
+
 void VEXTraceImpl::keepCopy() const {
-    const auto copy = [&](unsigned int number) { return fileName_.c_str() + ('.' + std::to_string(number)); };
-    unlink(copy(fileCount_ - 1).c_str());
+    unlink(copyName(fileCount_ - 1).c_str());
     for (unsigned int number = fileCount_ - 1; number > 1; --number)
-        vex_rename(copy(number - 1).c_str(), copy(number).c_str());
+        vex_rename(copyName(number - 1).c_str(), copyName(number).c_str());
 
     constexpr int flags = O_WRONLY | O_APPEND | O_CREAT | O_TRUNC | O_CLOEXEC;
-    const vex::Descriptor newest(open(copy(1).c_str(), flags, S_IRUSR | S_IWUSR));
+    const vex::Descriptor newest(open(copyName(1).c_str(), flags, S_IRUSR | S_IWUSR));
     if (newest && lseek(fd_, 0, SEEK_SET) == 0)
         copyContent(fd_, newest.get());
 }

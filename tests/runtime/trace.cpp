@@ -208,7 +208,7 @@ TEST_F(Trace, RecordsThatMetAFailedLockAreWrittenLater) {
     close(readOnly);
 }
 
-TEST_F(Trace, AFileThatCannotBeEmptiedGoesOnGrowingAndRotatesOnce) {
+TEST_F(Trace, AFileThatCannotBeEmptiedGoesOnGrowingAndIsCopiedOnce) {
     const int fd = memfd_create("trace", MFD_ALLOW_SEALING);
     ASSERT_EQ(fcntl(fd, F_ADD_SEALS, F_SEAL_SHRINK), 0);
     std::filesystem::create_symlink("/proc/self/fd/" + std::to_string(fd), file);
@@ -217,10 +217,30 @@ TEST_F(Trace, AFileThatCannotBeEmptiedGoesOnGrowingAndRotatesOnce) {
     EXPECT_TRUE(say(std::string(3000, 'x')) && say("last") && say("more"));
     EXPECT_EQ(readTrace(file).size(), 6U);
 
+    // Neither another process nor a trace turned on again copies it once more.
+    const auto again = [&] {
+        ASSERT_TRUE(turnOn(VEX_TRACE_UNBUFFERED, 3000, 3));
+        EXPECT_TRUE(say("again"));
+    };
+    EXPECT_EQ(ChildProcess(again).wait(), 0);
+    for (int i = 0; i < 3; ++i)
+        again();
+    EXPECT_EQ(readTrace(file).size(), 6U + 4 * 5);
+
     // The one copy holds the file as it was when it first grew too large, and the older one is kept.
     EXPECT_EQ(folder.run("ls"), "trace\ntrace.1\ntrace.2\n");
-    EXPECT_EQ(readTrace(file + ".1").size(), 4U);
-    EXPECT_EQ(text(folder.read("trace.2")), "older");
+    EXPECT_TRUE(text(folder.read("trace.2")) == "older") << "the older copy is gone";
+    const auto copy = readTrace(file + ".1");
+    ASSERT_EQ(copy.size(), 5U);
+    EXPECT_EQ(copy[3].message, std::string(3000, 'x'));
+    EXPECT_EQ(copy[4].message, ">>>>> VEXTrace could not empty the live file <<<<<");
+
+    // A file made in its place is not taken for it.
+    std::filesystem::remove(file);
+    ASSERT_TRUE(turnOn(VEX_TRACE_UNBUFFERED, 3000, 3));
+    EXPECT_TRUE(say(std::string(3000, 'y')));
+    EXPECT_EQ(readTrace(file + ".1").at(3).message[0], 'y');
+    EXPECT_EQ(readTrace(file + ".2").back().message, copy[4].message);
     close(fd);
 }
 

@@ -3,6 +3,7 @@
 #include <vex/runtime/vexstring.h>
 
 #include <map>
+#include <string>
 
 /// The library's identification: lines of the form "Key: value".
 extern const char vexzrt_SCCSInfo[];
@@ -54,6 +55,8 @@ private:
     bool writeNotice(const char* text, const char* file = nullptr, unsigned int line = 0);
     bool flushBuffer() { return flush(buffer_, used_); }
     bool rotate();
+    /// The name of the copy with this number.
+    std::string copyName(unsigned int number) const;
     void keepCopy() const;
     bool repeatHeader();
     void dropFile();
@@ -66,7 +69,7 @@ private:
     std::map<unsigned long, unsigned long> depths_;
     void* mutex_ = nullptr;
     bool repeatingHeader_ = false;
-    bool emptiable_ = true;  ///< false once the live file could not be emptied
+    bool emptiable_ = true;  ///< false once the live file could not be emptied, or its copy says so
     unsigned int used_ = 0;
     unsigned char buffer_[s_maxBufSize] = {};
     VEXString fileName_;
