@@ -4,12 +4,14 @@
 #include <vex/runtime/vextraceimpl.h>
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "runtime/descriptor.h"
 
@@ -21,6 +23,13 @@ constexpr unsigned int maxFileCount = 1000;
 // depth there itself: a scope whose records are dropped then takes no lock, and a process forked while
 // other threads are in such scopes does not wait for them.
 thread_local unsigned long libraryDepth = 0;
+
+// Whether the calling thread took the mutex of the library's trace for the fork that it is making. The child
+// has a copy of it.
+thread_local bool heldForFork = false;
+
+// The mutex that a child inherits held. It can be neither released nor destroyed there, so it is only kept.
+void* inheritedMutex = nullptr;
 
 }  // namespace
 
@@ -75,6 +84,34 @@ VEXTrace::VEXTrace()
     }
     char directory[VEX_PATH_SIZE];
     impl_->fileName_ = VEXString(vex_tmpdir(directory)) + VEXTraceImpl::s_defaultName;
+    static const bool forkHandled = pthread_atfork(holdForFork, releaseAfterFork, renewAfterFork) == 0;
+    static_cast<void>(forkHandled);
+}
+
+// A child has only the thread that forked it, so a mutex that another thread held at that moment would stay
+// held in the child for ever. A fork therefore waits until the library's trace is free. The child cannot
+// release the mutex, which belongs to the thread of the parent, so it takes a new one; and it drops the
+// records in the buffer, which the parent writes itself.
+void VEXTrace::holdForFork() noexcept {
+    heldForFork = s_defaultTracePtr && vex_src_lock(s_defaultTracePtr->impl_->mutex_, nullptr) == 0;
+}
+
+void VEXTrace::releaseAfterFork() noexcept {
+    if (std::exchange(heldForFork, false))
+        vex_src_unlock(s_defaultTracePtr->impl_->mutex_, nullptr);
+}
+
+// Should no new mutex be had, the child's trace is off and has none, so that its members fail at once.
+void VEXTrace::renewAfterFork() noexcept {
+    if (!std::exchange(heldForFork, false))
+        return;
+    VEXTrace& trace = *s_defaultTracePtr;
+    trace.impl_->used_ = 0;
+    inheritedMutex = trace.impl_->mutex_;
+    if (vex_src_create(&trace.impl_->mutex_, nullptr) != 0) {
+        trace.impl_->mutex_ = nullptr;
+        trace.on_ = false;
+    }
 }
 
 VEXTrace::VEXTrace(const unsigned long& options, const unsigned long& componentMask,

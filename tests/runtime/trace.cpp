@@ -260,14 +260,17 @@ TEST_F(TraceThreads, EachThreadHasADepthOfItsOwn) {
     EXPECT_EQ(depths, (decltype(depths){{"inner", {2}}, {"outer", {1}}}));
 }
 
-TEST_F(TraceThreads, AProcessForkedWhileOtherThreadsAreInScopesGoesOn) {
+TEST_F(TraceThreads, AProcessForkedWhileOtherThreadsTraceGoesOn) {
     trace.turnOn(0, VEX_TRACE_ALL, VEX_LEVEL_ERROR, file.c_str(), VEXTrace::defaultFileSize, 1);
     std::atomic<bool> done{false};
     std::vector<std::thread> busy;
     for (int i = 0; i < 4; ++i)
         busy.emplace_back([&] {
             while (!done)
-                call(VEX_COMPONENT_CRYPTO, "busy", [] { call(VEX_COMPONENT_CRYPTO, "inner", [] {}); });
+                call(VEX_COMPONENT_CRYPTO, "busy", [] {
+                    call(VEX_COMPONENT_CRYPTO, "inner", [] {});
+                    VEX_TRACE(VEX_COMPONENT_CRYPTO, VEX_LEVEL_ERROR, "written");
+                });
         });
     for (int i = 0; i < 20 && !HasFailure(); ++i) {
         // The child has none of those threads: a lock that one of them held at the fork stays held there.
@@ -281,6 +284,23 @@ TEST_F(TraceThreads, AProcessForkedWhileOtherThreadsAreInScopesGoesOn) {
     done = true;
     for (std::thread& thread : busy)
         thread.join();
+}
+
+TEST_F(Trace, AForkedProcessLeavesTheRecordsOfItsParentToIt) {
+    turnOn(0, VEXTrace::defaultFileSize, 1);
+    say("parent");
+    EXPECT_EQ(ChildProcess([&] {
+                  say("child");
+                  trace.turnOff();
+              }).wait(),
+              0);
+    trace.turnOff();
+
+    std::multiset<std::string> messages;
+    for (const auto& record : readTrace(file))
+        messages.insert(record.message);
+    EXPECT_EQ(messages.count("parent"), 1U);
+    EXPECT_EQ(messages.count("child"), 1U);
 }
 
 TEST_F(TraceThreads, TwoProcessesLoseNothingAcrossRotations) {

@@ -104,6 +104,12 @@ private:
     bool writeScope(const char* file, unsigned int line, unsigned long component, unsigned long level,
                     const char* name, unsigned long depth);
 
+    /// Around a fork: the library's trace mutex is taken before, released after in the parent, and
+    /// replaced in the child.
+    static void holdForFork() noexcept;
+    static void releaseAfterFork() noexcept;
+    static void renewAfterFork() noexcept;
+
     template <class Action>
     bool locked(Action action) const noexcept;
     template <class Value>
