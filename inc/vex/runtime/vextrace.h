@@ -42,7 +42,8 @@ constexpr unsigned long VEX_TRACE_UNBUFFERED = 0x1;
 ///
 /// The file is a series of records whose numbers are big-endian 32-bit words: options, time, process,
 /// thread, level, depth, the counted source file name, the line, and the counted message.
-/// Members report failure by their result (false, 0 or empty).
+/// Members report failure by their result (false, 0 or empty). A fork waits while another thread writes to
+/// the library's trace, and the child starts with an empty buffer.
 class VEXTrace {
 public:
     /// The trace that the library writes to. Off until the application turns it on; null after unloading.
@@ -59,6 +60,8 @@ public:
 
     /// Appends to `fileName`, which is created for its owner only. A file that grows past `fileSize` is
     /// rotated; `fileCount` (1 to 1000) includes the live file. If the file does not open, nothing changes.
+    /// A live file that cannot be emptied is copied once, with a notice at the end of the copy, and then
+    /// goes on growing.
     bool turnOn(const unsigned long& options, const unsigned long& componentMask,
                 const unsigned long& levelMask, const char* fileName, const unsigned int& fileSize,
                 const unsigned int& fileCount);
