@@ -53,6 +53,14 @@ VEXASNCBuffer seekEntry(VEXASNCBuffer entries, const VEXASNCBuffer& serial) {
     return {};
 }
 
+/// Appends the content octets of the entries, which stand in the place of those that were read.
+auto entriesOf(const VEXASNTBSCertList& signedPart) {
+    return [&signedPart](VEXASNBuffer& out) {
+        VEXASNCBuffer entries;
+        return signedPart.revokedCertificates.get_view(entries) == 0 ? out.append(entries) : 0;
+    };
+}
+
 }  // namespace
 
 VEXASNRevokedCertificate::VEXASNRevokedCertificate(VEXASNSecurityType security) : VEXASNSequence(security) {
@@ -82,26 +90,23 @@ VEX_ASN_DEFINE_IDENTITY(VEXASNTBSCertListEx)
 
 // The entries are the bulk of a CRL, and `revokedCertificates` holds their content octets as they came.
 int VEXASNTBSCertList::read(VEXASNCBuffer& in) {
-    const VEXASNCBuffer start = in;
-    if (const int status = VEXASNTBSCertListOf::read(in))
-        return status;
-    const VEXASNCBuffer element = start.first(start.size() - in.size());
-    VEXASNCBuffer entries;
-    if (revokedCertificates.get_view(entries) != 0) {
-        readOctets_.keep(element);
-        return 0;
-    }
-    const auto entriesEnd = static_cast<unsigned long>(revokedCertificates.readEnd_ - element.data());
-    readOctets_.keep(element, entriesEnd - entries.size(), entries.size());
-    return 0;
+    const auto readMembers = [this](VEXASNCBuffer& from) { return VEXASNTBSCertListOf::read(from); };
+    const auto keep = [this](const VEXASNCBuffer& element) {
+        VEXASNCBuffer entries;
+        if (revokedCertificates.get_view(entries) != 0)
+            return readOctets_.keep(element);
+        const auto entriesEnd = static_cast<unsigned long>(revokedCertificates.readEnd_ - element.data());
+        readOctets_.keep(element, entriesEnd - entries.size(), entries.size());
+    };
+    return readOctets_.read(in, readMembers, keep);
 }
 
 int VEXASNTBSCertList::write(VEXASNBuffer& out) const {
-    const auto writeEntries = [this](VEXASNBuffer& to) {
-        VEXASNCBuffer entries;
-        return revokedCertificates.get_view(entries) == 0 ? to.append(entries) : 0;
-    };
-    return readOctets_.write(out, get_security(), writeEntries) ? 0 : VEXASNTBSCertListOf::write(out);
+    return readOctets_.write(out, *this, entriesOf(*this)) ? 0 : VEXASNTBSCertListOf::write(out);
+}
+
+bool VEXASNTBSCertList::writeAsRead(VEXASNBuffer& out) const {
+    return readOctets_.writeAsRead(out, entriesOf(*this));
 }
 
 void VEXASNTBSCertList::invalidate_encoding() const {
@@ -110,16 +115,17 @@ void VEXASNTBSCertList::invalidate_encoding() const {
 }
 
 int VEXASNTBSCertListEx::read(VEXASNCBuffer& in) {
-    const VEXASNCBuffer start = in;
-    if (const int status = VEXASNTBSCertListOf::read(in))
-        return status;
-    readOctets_.keep(start.first(start.size() - in.size()));
-    return 0;
+    const auto readMembers = [this](VEXASNCBuffer& from) { return VEXASNTBSCertListOf::read(from); };
+    const auto keep = [this](const VEXASNCBuffer& element) { readOctets_.keep(element); };
+    return readOctets_.read(in, readMembers, keep);
 }
 
 int VEXASNTBSCertListEx::write(VEXASNBuffer& out) const {
-    const auto nothing = [](VEXASNBuffer&) { return 0; };
-    return readOctets_.write(out, get_security(), nothing) ? 0 : VEXASNTBSCertListOf::write(out);
+    return readOctets_.write(out, *this, VEXASNReadOctets::noPart) ? 0 : VEXASNTBSCertListOf::write(out);
+}
+
+bool VEXASNTBSCertListEx::writeAsRead(VEXASNBuffer& out) const {
+    return readOctets_.writeAsRead(out, VEXASNReadOctets::noPart);
 }
 
 void VEXASNTBSCertListEx::invalidate_encoding() const {
@@ -129,18 +135,25 @@ void VEXASNTBSCertListEx::invalidate_encoding() const {
 
 template <class SignedPart>
 int VEXASNCertificateListOf<SignedPart>::read(VEXASNCBuffer& in) {
-    const VEXASNCBuffer start = in;
-    if (const int status = VEXASNSequence::read(in))
-        return status;
-    const VEXASNCBuffer element = start.first(start.size() - in.size());
-    readOctets_.keepAroundFirst(element, tbsCertList.readOctets_.size());
-    return 0;
+    const auto readMembers = [this](VEXASNCBuffer& from) { return VEXASNSequence::read(from); };
+    const auto keep = [this](const VEXASNCBuffer& element) {
+        readOctets_.keepAroundFirst(element, tbsCertList.readOctets_.size());
+    };
+    return readOctets_.read(in, readMembers, keep);
 }
 
 template <class SignedPart>
 int VEXASNCertificateListOf<SignedPart>::write(VEXASNBuffer& out) const {
     const auto writeSignedPart = [this](VEXASNBuffer& to) { return tbsCertList.write(to); };
-    return readOctets_.write(out, get_security(), writeSignedPart) ? 0 : VEXASNSequence::write(out);
+    return readOctets_.write(out, *this, writeSignedPart) ? 0 : VEXASNSequence::write(out);
+}
+
+template <class SignedPart>
+bool VEXASNCertificateListOf<SignedPart>::writeAsRead(VEXASNBuffer& out) const {
+    const auto signedPartAsRead = [this](VEXASNBuffer& to) {
+        return tbsCertList.writeAsRead(to) ? 0 : ASN_VALUE_NOT_SET;
+    };
+    return readOctets_.writeAsRead(out, signedPartAsRead);
 }
 
 template <class SignedPart>

@@ -2,11 +2,16 @@
 
 #include <vex/asn1/vexasnheader.h>
 
+namespace {
+
+thread_local unsigned int valuesOnlyDepth = 0;
+
+}  // namespace
+
 void VEXASNReadOctets::keep(const VEXASNCBuffer& element, unsigned long partAt, unsigned long partLength) {
-    octets_.clear();
+    release();
     // An OPTIONAL structure that found no element of its own has nothing to keep.
-    current_ = !element.empty() && partAt + partLength <= element.size();
-    if (!current_)
+    if (element.empty() || partAt + partLength > element.size())
         return;
     octets_.reserve(element.size() - partLength);
     octets_.append(element.first(partAt));
@@ -15,12 +20,32 @@ void VEXASNReadOctets::keep(const VEXASNCBuffer& element, unsigned long partAt, 
     octets_.append(rest);
     partAt_ = static_cast<unsigned int>(partAt);
     partLength_ = static_cast<unsigned int>(partLength);
+    current_ = true;
 }
 
 void VEXASNReadOctets::keepAroundFirst(const VEXASNCBuffer& element, unsigned long firstLength) {
     VEXASNCBuffer content = element;
     VEXASNHeader header;
     if (header.read_identifier(content) != 0 || header.read_length(content) != 0)
-        return forget();
+        return release();
     keep(element, element.size() - content.size(), firstLength);
+}
+
+void VEXASNReadOctets::release() {
+    octets_.clear();
+    partAt_ = 0;
+    partLength_ = 0;
+    current_ = false;
+}
+
+VEXASNReadOctets::ValuesOnly::ValuesOnly() {
+    ++valuesOnlyDepth;
+}
+
+VEXASNReadOctets::ValuesOnly::~ValuesOnly() {
+    --valuesOnlyDepth;
+}
+
+bool VEXASNReadOctets::ValuesOnly::active() {
+    return valuesOnlyDepth != 0;
 }

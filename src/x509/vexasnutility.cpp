@@ -3,7 +3,9 @@
 #include <vex/asn1/vexasnstatus.h>
 #include <vex/runtime/vexsystem.h>
 #include <vex/runtime/vextrace.h>
+#include <vex/x509/vexasncertificatelist.h>
 #include <vex/x509/vexasnlabelstring.h>
+#include <vex/x509/vexasnreadoctets.h>
 #include <vex/x509/vexasnutility.h>
 #include <vex/x509/vexasnx500name.h>
 #include <vex/x509/vexasnx509certificate.h>
@@ -84,6 +86,39 @@ VEXBuffer VEXASNUtility::getDEREncoding(const VEXASNObject& object) {
     VEXASNBuffer der(object.get_security());
     VEX_ASN_CHECK(object.write(der));
     return {std::move(der)};
+}
+
+VEXBuffer VEXASNUtility::getValuesDEREncoding(const VEXASNObject& object) {
+    const VEXASNReadOctets::ValuesOnly values;
+    VEXASNBuffer der(object.get_security());
+    VEX_ASN_CHECK(object.write(der));
+    return {std::move(der)};
+}
+
+// The octets as read are the common case, and the same as the DER; only when they differ are they decoded.
+template <class Signed>
+VEXBuffer VEXASNUtility::checkedEncoding(const Signed& object) {
+    VEXBuffer der = getValuesDEREncoding(object);
+    VEXASNBuffer asRead(der.security());
+    if (!object.writeAsRead(asRead) || asRead == der.get() ||
+        !isEncodingOf<Signed>(asRead, der.get(), object.get_security()))
+        return der;
+    return {std::move(asRead)};
+}
+
+VEXBuffer VEXASNUtility::getCheckedEncoding(const VEXASNx509Certificate& certificate) {
+    VEX_TRACE_SCOPE(VEX_COMPONENT_ASN, "getCheckedEncoding");
+    return checkedEncoding(certificate);
+}
+
+VEXBuffer VEXASNUtility::getCheckedEncoding(const VEXASNCertificateList& crl) {
+    VEX_TRACE_SCOPE(VEX_COMPONENT_ASN, "getCheckedEncoding");
+    return checkedEncoding(crl);
+}
+
+VEXBuffer VEXASNUtility::getCheckedEncoding(const VEXASNCertificateListEx& crl) {
+    VEX_TRACE_SCOPE(VEX_COMPONENT_ASN, "getCheckedEncoding");
+    return checkedEncoding(crl);
 }
 
 void VEXASNUtility::setDEREncoding(const VEXASNCBuffer& der, VEXASNObject& object) {

@@ -1,5 +1,7 @@
 #include <vex/x509/vexasnx509certificate.h>
 
+#include <vex/asn1/vexasnstatus.h>
+
 namespace {
 
 bool isVersion(long number) {
@@ -47,26 +49,26 @@ VEXASNTBSCertificate::VEXASNTBSCertificate(VEXASNSecurityType security) : VEXASN
 VEX_ASN_DEFINE_IDENTITY(VEXASNTBSCertificate)
 
 int VEXASNTBSCertificate::read(VEXASNCBuffer& in) {
-    const VEXASNCBuffer start = in;
     readEncoding.clear();
-    if (const int status = VEXASNSequence::read(in))
-        return status;
-    readEncoding.append(start.first(start.size() - in.size()));
-    readEncodingCurrent_ = !readEncoding.empty();
-    return 0;
+    const auto readMembers = [this](VEXASNCBuffer& from) { return VEXASNSequence::read(from); };
+    const auto keep = [this](const VEXASNCBuffer& element) {
+        readEncoding.append(element);
+        readOctets_.keep(element);
+    };
+    return readOctets_.read(in, readMembers, keep);
 }
 
 int VEXASNTBSCertificate::write(VEXASNBuffer& out) const {
-    if (!readEncodingCurrent_)
-        return VEXASNSequence::write(out);
-    if (get_security() == VEXASN_SECURE)
-        out.makeSecure();
-    return out.append(readEncoding);
+    return readOctets_.write(out, *this, VEXASNReadOctets::noPart) ? 0 : VEXASNSequence::write(out);
+}
+
+bool VEXASNTBSCertificate::writeAsRead(VEXASNBuffer& out) const {
+    return readOctets_.writeAsRead(out, VEXASNReadOctets::noPart);
 }
 
 // Every change below the signed part reaches it here, as does every new read.
 void VEXASNTBSCertificate::invalidate_encoding() const {
-    readEncodingCurrent_ = false;
+    readOctets_.forget();
     VEXASNSequence::invalidate_encoding();
 }
 
@@ -75,17 +77,23 @@ VEXASNx509Certificate::VEXASNx509Certificate(VEXASNSecurityType security) : VEXA
 }
 
 int VEXASNx509Certificate::read(VEXASNCBuffer& in) {
-    const VEXASNCBuffer start = in;
-    if (const int status = VEXASNSequence::read(in))
-        return status;
-    const VEXASNCBuffer element = start.first(start.size() - in.size());
-    readOctets_.keepAroundFirst(element, tbsCertificate.readEncoding.size());
-    return 0;
+    const auto readMembers = [this](VEXASNCBuffer& from) { return VEXASNSequence::read(from); };
+    const auto keep = [this](const VEXASNCBuffer& element) {
+        readOctets_.keepAroundFirst(element, tbsCertificate.readOctets_.size());
+    };
+    return readOctets_.read(in, readMembers, keep);
 }
 
 int VEXASNx509Certificate::write(VEXASNBuffer& out) const {
     const auto writeSignedPart = [this](VEXASNBuffer& to) { return tbsCertificate.write(to); };
-    return readOctets_.write(out, get_security(), writeSignedPart) ? 0 : VEXASNSequence::write(out);
+    return readOctets_.write(out, *this, writeSignedPart) ? 0 : VEXASNSequence::write(out);
+}
+
+bool VEXASNx509Certificate::writeAsRead(VEXASNBuffer& out) const {
+    const auto signedPartAsRead = [this](VEXASNBuffer& to) {
+        return tbsCertificate.writeAsRead(to) ? 0 : ASN_VALUE_NOT_SET;
+    };
+    return readOctets_.writeAsRead(out, signedPartAsRead);
 }
 
 void VEXASNx509Certificate::invalidate_encoding() const {

@@ -168,6 +168,20 @@ TEST(Certificate, WritesBackWhatOpensslSignedThoughDerWouldNot) {
     pki.expectWrittenAsSigned(*vex::copyOf(*vex::decoded<VEXASNx509Certificate>(issued)), issued, "root");
 }
 
+TEST(Certificate, WritesNoOctetsButThoseItsValuesCameFrom) {
+    const std::string signedPart = element("30", v3 + mandatory + extensions("010100"));
+    const std::string whole = signedWhole(signedPart);
+    VEXASNx509Certificate certificate;
+    VEXASNBuffer& readEncoding = certificate.tbsCertificate.readEncoding;
+    for (const std::string& replacement : {std::string(), std::string("3000"), signedPart + "00",
+                                           element("30", v3 + mandatory + extensions(""))}) {
+        ASSERT_EQ(decode(certificate, whole), 0);
+        readEncoding.set(unhex(replacement).getValue(), replacement.size() / 2);
+        EXPECT_EQ(der(certificate), whole) << replacement;
+        EXPECT_EQ(der(certificate.tbsCertificate), signedPart) << replacement;
+    }
+}
+
 TEST(Certificate, OnlyAFailureInsideTheSignedPartEmptiesItsKeptBytes) {
     const std::string signedPart = element("30", mandatory);
     const struct {

@@ -93,6 +93,9 @@ public:
 private:
     template <class>
     friend class VEXASNCertificateListOf;
+    friend class VEXASNUtility;
+
+    bool writeAsRead(VEXASNBuffer& out) const;
 
     VEXASNReadOctets readOctets_;  // all but the content of the entries, which `revokedCertificates` holds
 };
@@ -112,6 +115,9 @@ public:
 private:
     template <class>
     friend class VEXASNCertificateListOf;
+    friend class VEXASNUtility;
+
+    bool writeAsRead(VEXASNBuffer& out) const;
 
     VEXASNReadOctets readOctets_;
 };
@@ -134,6 +140,10 @@ public:
     VEXASNBitString signatureValue;
 
 private:
+    friend class VEXASNUtility;
+
+    bool writeAsRead(VEXASNBuffer& out) const;
+
     VEXASNReadOctets readOctets_;  // all but `tbsCertList`, which keeps its own
 };
 

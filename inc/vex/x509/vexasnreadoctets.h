@@ -1,31 +1,56 @@
 #pragma once
 
+#include <vex/asn1/vexasnobject.h>
 #include <vex/runtime/vexasnbuffer.h>
+#include <vex/x509/vexasnutility.h>
 
 /// The octets that a certificate or CRL, or its signed part, was last read from. An issuer may have signed an
 /// encoding that DER would not reproduce, and no signer's bytes may be rewritten, so the structure writes
-/// these back for as long as none of its values changes. A stretch inside may be left out: that of a part
-/// which keeps those very octets itself and writes them in their place.
+/// these back for as long as they hold its values: until a value changes. A stretch inside may be left out:
+/// that of a part which keeps those very octets itself and writes them in their place.
 class VEXASNReadOctets {
 public:
+    /// Has `read` consume one element of `in`, and then `keep` what it consumed.
+    template <class Read, class Keep>
+    int read(VEXASNCBuffer& in, Read read, Keep keep) {
+        const VEXASNCBuffer start = in;
+        release();
+        if (const int status = read(in))
+            return status;
+        keep(start.first(start.size() - in.size()));
+        return 0;
+    }
+
     /// Keeps `element` less the `partLength` octets from `partAt`, and counts them as current.
     void keep(const VEXASNCBuffer& element, unsigned long partAt = 0, unsigned long partLength = 0);
     /// Keeps a structure less its first member, which comes right after its identifier and length octets.
     void keepAroundFirst(const VEXASNCBuffer& element, unsigned long firstLength);
-    /// A value has changed, or the element has been read anew: nothing is written back until `keep`.
+    /// A value may have changed: nothing is written back, though the octets stay for a signature check,
+    /// which may still find that they hold the values.
     void forget() const { current_ = false; }
-    /// The length of the element as it was read, or 0 when nothing is current.
-    unsigned long size() const { return current_ ? octets_.size() + partLength_ : 0; }
+    /// Nothing is kept: the element is read anew.
+    void release();
+    /// The length of the element as it was read, or 0 when nothing is kept.
+    unsigned long size() const { return octets_.empty() ? 0 : octets_.size() + partLength_; }
 
     /// Appends the element as it was read, with what `writePart` appends in place of the part, and returns
-    /// true; `out` becomes secure for a secure structure. Returns false, with `out` as it was, when nothing
-    /// is current or the part does not come out at its former length.
+    /// true; `out` becomes secure for a secure structure. Returns false, with `out` as it was,
+    /// when nothing is current, while a ValuesOnly lives, or when the part does not come out at its former
+    /// length.
     template <class WritePart>
-    bool write(VEXASNBuffer& out, VEXASNSecurityType security, WritePart writePart) const {
-        if (!current_)
+    bool write(VEXASNBuffer& out, const VEXASNObject& structure, WritePart writePart) const {
+        if (!current_ || ValuesOnly::active())
             return false;
-        if (security == VEXASN_SECURE)
+        if (structure.get_security() == VEXASN_SECURE)
             out.makeSecure();
+        return writeAsRead(out, writePart);
+    }
+
+    /// The same, whether or not the octets are current, and without a look at security.
+    template <class WritePart>
+    bool writeAsRead(VEXASNBuffer& out, WritePart writePart) const {
+        if (octets_.empty())
+            return false;
         const unsigned long start = out.size();
         out.append(octets_.first(partAt_));
         if (writePart(out) != 0 || out.size() - start != static_cast<unsigned long>(partAt_) + partLength_) {
@@ -37,6 +62,20 @@ public:
         out.append(rest);
         return true;
     }
+
+    /// What a structure without a part writes in its place.
+    static int noPart(VEXASNBuffer& /*out*/) { return 0; }
+
+    /// While one lives, every structure on this thread writes the DER of its values, never what it kept.
+    class ValuesOnly {
+    public:
+        ValuesOnly();
+        ValuesOnly(const ValuesOnly&) = delete;
+        ValuesOnly& operator=(const ValuesOnly&) = delete;
+        ~ValuesOnly();
+
+        static bool active();
+    };
 
 private:
     VEXASNBuffer octets_;

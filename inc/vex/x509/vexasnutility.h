@@ -8,6 +8,8 @@
 #include <memory>
 
 class VEXASNBitString;
+class VEXASNCertificateList;
+class VEXASNCertificateListEx;
 class VEXASNInteger;
 class VEXASNIssuerAndSerialNumber;
 class VEXASNLabelString;
@@ -15,6 +17,7 @@ class VEXASNOctetString;
 class VEXASNPrintableString;
 class VEXASNVisibleString;
 class VEXASNx500Name;
+class VEXASNx509Certificate;
 
 /// The code set of name text.
 enum VEXASNStrRepType : int {
@@ -34,6 +37,31 @@ public:
     static VEXBuffer getDEREncoding(const VEXASNObject& object);
     /// Decodes the first element of `der`, and does not look at what follows it.
     static void setDEREncoding(const VEXASNCBuffer& der, VEXASNObject& object);
+
+    /// The DER of the values that the object holds, also where a certificate or CRL, or a part of one, would
+    /// write back the octets it was read from. Sensitive as getDEREncoding is. This is what two signed
+    /// parts are compared by, since their issuers may have signed the same values in different encodings.
+    static VEXBuffer getValuesDEREncoding(const VEXASNObject& object);
+    /// What a signature check may trust: the octets that the certificate or CRL was last read from, for as
+    /// long as they decode to exactly the values it holds, whatever was done to it since; otherwise the DER
+    /// of those values. Sensitive as getDEREncoding is.
+    static VEXBuffer getCheckedEncoding(const VEXASNx509Certificate& certificate);
+    static VEXBuffer getCheckedEncoding(const VEXASNCertificateList& crl);
+    static VEXBuffer getCheckedEncoding(const VEXASNCertificateListEx& crl);
+    /// Whether `octets` are one whole element that a new `Structure`, of the security of `values`, decodes
+    /// to the values that `values` holds. Each is compared by its getValuesDEREncoding.
+    template <class Structure>
+    static bool isEncodingOf(const VEXASNCBuffer& octets, const Structure& values) {
+        return isEncodingOf<Structure>(octets, getValuesDEREncoding(values).get(), values.get_security());
+    }
+    /// The same against values whose getValuesDEREncoding is `der`.
+    template <class Structure>
+    static bool isEncodingOf(const VEXASNCBuffer& octets, const VEXASNCBuffer& der,
+                             VEXASNSecurityType security) {
+        Structure decoded(security);
+        VEXASNCBuffer in = octets;
+        return decoded.read(in) == 0 && in.empty() && getValuesDEREncoding(decoded).get() == der;
+    }
 
     /// Create the file or replace its content. Throw VEXException VEX_ERR_INVALID_RETURN_VALUE for "fopen",
     /// "fwrite" or "fclose", with the system's error number.
@@ -72,6 +100,10 @@ public:
     /// Every bit of the octets is used.
     static void setASNBitString(VEXASNBitString& target, const VEXBuffer& octets);
     static void setASNOctetString(VEXASNOctetString& target, const VEXBuffer& octets);
+
+private:
+    template <class Signed>
+    static VEXBuffer checkedEncoding(const Signed& object);
 };
 
 /// `vex_malloc` and its kin without a context. Exhaustion throws std::bad_alloc.

@@ -47,7 +47,7 @@ public:
 
     /// Also fills `readEncoding`, or empties it on failure.
     int read(VEXASNCBuffer& in) override;
-    /// `readEncoding` while no value has changed since it was read, and otherwise the DER.
+    /// The octets it was read from while no value has changed since, and otherwise the DER.
     int write(VEXASNBuffer& out) const override;
     void invalidate_encoding() const override;
 
@@ -62,12 +62,18 @@ public:
     VEXASNImplicit<VEXASNBitString, VEXASN_CONTEXT, 2> subjectUniqueID;  ///< OPTIONAL
     VEXASNExplicit<VEXASNx509Extensions, VEXASN_CONTEXT, 3> extensions;  ///< OPTIONAL
 
-    /// The whole element as the last `read` found it, since an issuer may have signed an encoding that DER
-    /// would not reproduce. Nothing else changes it, and `write` uses it only while nothing has changed.
+    /// The whole element as the last `read` found it, for callers to read. Nothing else changes it, and
+    /// `write` does not use it: whatever a caller does to it, the signed part writes either the octets its
+    /// values came from or their DER.
     VEXASNBuffer readEncoding;
 
 private:
-    mutable bool readEncodingCurrent_ = false;
+    friend class VEXASNUtility;
+    friend class VEXASNx509Certificate;
+
+    bool writeAsRead(VEXASNBuffer& out) const;
+
+    VEXASNReadOctets readOctets_;
 };
 
 /// Certificate (RFC 5280, 4.1).
@@ -85,6 +91,10 @@ public:
     VEXASNBitString signatureValue;
 
 private:
+    friend class VEXASNUtility;
+
+    bool writeAsRead(VEXASNBuffer& out) const;
+
     VEXASNReadOctets readOctets_;  // all but `tbsCertificate`, which keeps its own
 };
 
