@@ -94,9 +94,9 @@ int VEXASNTBSCertList::read(VEXASNCBuffer& in) {
     const auto keep = [this](const VEXASNCBuffer& element) {
         VEXASNCBuffer entries;
         if (revokedCertificates.get_view(entries) != 0)
-            return readOctets_.keep(element);
+            return readOctets_.keep(element, get_security());
         const auto entriesEnd = static_cast<unsigned long>(revokedCertificates.readEnd_ - element.data());
-        readOctets_.keep(element, entriesEnd - entries.size(), entries.size());
+        readOctets_.keep(element, get_security(), entriesEnd - entries.size(), entries.size());
     };
     return readOctets_.read(in, readMembers, keep);
 }
@@ -116,7 +116,7 @@ void VEXASNTBSCertList::invalidate_encoding() const {
 
 int VEXASNTBSCertListEx::read(VEXASNCBuffer& in) {
     const auto readMembers = [this](VEXASNCBuffer& from) { return VEXASNTBSCertListOf::read(from); };
-    const auto keep = [this](const VEXASNCBuffer& element) { readOctets_.keep(element); };
+    const auto keep = [this](const VEXASNCBuffer& element) { readOctets_.keep(element, get_security()); };
     return readOctets_.read(in, readMembers, keep);
 }
 
@@ -137,7 +137,7 @@ template <class SignedPart>
 int VEXASNCertificateListOf<SignedPart>::read(VEXASNCBuffer& in) {
     const auto readMembers = [this](VEXASNCBuffer& from) { return VEXASNSequence::read(from); };
     const auto keep = [this](const VEXASNCBuffer& element) {
-        readOctets_.keepAroundFirst(element, tbsCertList.readOctets_.size());
+        readOctets_.keepAroundFirst(element, get_security(), tbsCertList.readOctets_.size());
     };
     return readOctets_.read(in, readMembers, keep);
 }

@@ -1,5 +1,6 @@
 #include <vex/x509/vexasnreadoctets.h>
 
+#include <vex/asn1/vexasncomposite.h>
 #include <vex/asn1/vexasnheader.h>
 
 namespace {
@@ -8,11 +9,14 @@ thread_local unsigned int valuesOnlyDepth = 0;
 
 }  // namespace
 
-void VEXASNReadOctets::keep(const VEXASNCBuffer& element, unsigned long partAt, unsigned long partLength) {
+void VEXASNReadOctets::keep(const VEXASNCBuffer& element, VEXASNSecurityType security, unsigned long partAt,
+                            unsigned long partLength) {
     release();
     // An OPTIONAL structure that found no element of its own has nothing to keep.
     if (element.empty() || partAt + partLength > element.size())
         return;
+    if (security == VEXASN_SECURE)
+        octets_.makeSecure();
     octets_.reserve(element.size() - partLength);
     octets_.append(element.first(partAt));
     VEXASNCBuffer rest = element;
@@ -23,12 +27,13 @@ void VEXASNReadOctets::keep(const VEXASNCBuffer& element, unsigned long partAt, 
     current_ = true;
 }
 
-void VEXASNReadOctets::keepAroundFirst(const VEXASNCBuffer& element, unsigned long firstLength) {
+void VEXASNReadOctets::keepAroundFirst(const VEXASNCBuffer& element, VEXASNSecurityType security,
+                                       unsigned long firstLength) {
     VEXASNCBuffer content = element;
     VEXASNHeader header;
     if (header.read_identifier(content) != 0 || header.read_length(content) != 0)
         return release();
-    keep(element, element.size() - content.size(), firstLength);
+    keep(element, security, element.size() - content.size(), firstLength);
 }
 
 void VEXASNReadOctets::release() {
@@ -36,6 +41,21 @@ void VEXASNReadOctets::release() {
     partAt_ = 0;
     partLength_ = 0;
     current_ = false;
+}
+
+bool VEXASNReadOctets::holdsSecurePart(const VEXASNObject& structure) {
+    if (structure.get_security() == VEXASN_SECURE)
+        return true;
+    const auto* composite = dynamic_cast<const VEXASNComposite*>(&structure);
+    if (!composite)
+        return false;
+    // A tagged wrapper answers the count of its inner object's children, so ask for the registered ones.
+    const unsigned int count = composite->VEXASNComposite::get_child_count();
+    for (unsigned int i = 0; i < count; ++i) {
+        if (holdsSecurePart(*composite->get_child(i)))
+            return true;
+    }
+    return false;
 }
 
 VEXASNReadOctets::ValuesOnly::ValuesOnly() {

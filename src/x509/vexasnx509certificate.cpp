@@ -52,8 +52,10 @@ int VEXASNTBSCertificate::read(VEXASNCBuffer& in) {
     readEncoding.clear();
     const auto readMembers = [this](VEXASNCBuffer& from) { return VEXASNSequence::read(from); };
     const auto keep = [this](const VEXASNCBuffer& element) {
+        if (get_security() == VEXASN_SECURE)
+            readEncoding.makeSecure();
         readEncoding.append(element);
-        readOctets_.keep(element);
+        readOctets_.keep(element, get_security());
     };
     return readOctets_.read(in, readMembers, keep);
 }
@@ -79,7 +81,7 @@ VEXASNx509Certificate::VEXASNx509Certificate(VEXASNSecurityType security) : VEXA
 int VEXASNx509Certificate::read(VEXASNCBuffer& in) {
     const auto readMembers = [this](VEXASNCBuffer& from) { return VEXASNSequence::read(from); };
     const auto keep = [this](const VEXASNCBuffer& element) {
-        readOctets_.keepAroundFirst(element, tbsCertificate.readOctets_.size());
+        readOctets_.keepAroundFirst(element, get_security(), tbsCertificate.readOctets_.size());
     };
     return readOctets_.read(in, readMembers, keep);
 }

@@ -4,6 +4,7 @@
 #include <openssl/x509.h>
 
 #include "support/asn1.h"
+#include "support/freedmemory.h"
 #include "support/pki.h"
 #include "support/roots.h"
 #include "support/x509.h"
@@ -180,6 +181,29 @@ TEST(Certificate, WritesNoOctetsButThoseItsValuesCameFrom) {
         EXPECT_EQ(der(certificate), whole) << replacement;
         EXPECT_EQ(der(certificate.tbsCertificate), signedPart) << replacement;
     }
+}
+
+TEST(Certificate, KeepsTheOctetsOfASecureOneInSecureBuffers) {
+    Pki pki;
+    const VEXBuffer issued = pki.issueRoot("root");
+    const auto plain = vex::decoded<VEXASNx509Certificate>(issued);
+    const VEXBuffer key = VEXASNUtility::getDEREncoding(plain->tbsCertificate.subjectPublicKeyInfo);
+    const VEXASNCBuffer modulus = key.get().first(key.getLength() - 8), signature = issued.get();
+    const auto readAndWritten = [&] {
+        const auto secure = vex::decoded<VEXASNx509Certificate>(issued.get(), VEXASN_SECURE);
+        EXPECT_TRUE(VEXASNUtility::getDEREncoding(*secure).security() == VEXASN_SECURE);
+        EXPECT_EQ(decode(*secure, issued), 0);  // anew, over what it kept
+    };
+    EXPECT_EQ(
+        freedBlocksHolding({VEXASNCBuffer(modulus.end() - 64, 64), VEXASNCBuffer(signature.end() - 64, 64)},
+                           readAndWritten),
+        0);
+
+    // Only a part is secure, and what it writes is sensitive all the same.
+    plain->tbsCertificate.subjectPublicKeyInfo.set_secure(VEXASN_SECURE);
+    EXPECT_EQ(hex(VEXASNUtility::getDEREncoding(*plain)), hex(issued));
+    EXPECT_TRUE(VEXASNUtility::getDEREncoding(*plain).security() == VEXASN_SECURE);
+    EXPECT_TRUE(VEXASNUtility::getDEREncoding(plain->tbsCertificate).security() == VEXASN_SECURE);
 }
 
 TEST(Certificate, OnlyAFailureInsideTheSignedPartEmptiesItsKeptBytes) {

@@ -4,6 +4,7 @@
 
 #include "support/asn1.h"
 #include "support/errors.h"
+#include "support/freedmemory.h"
 #include "support/pki.h"
 #include "support/x509.h"
 
@@ -110,6 +111,26 @@ TEST(Crl, WritesTheOctetsItWasReadFromUntilAValueChanges) {
     const VEXBuffer other = unhex(entry("07"));
     working.tbsCertList.revokedCertificates.set_value(other.getValue(), other.getLength());
     EXPECT_EQ(der(working), element("30", signedPart(element("30", entry("07")) + numbered("")) + signature));
+}
+
+TEST(Crl, BothFormsKeepTheOctetsOfASecureOneInSecureBuffers) {
+    Pki pki;
+    pki.issueRoot("root");
+    const VEXBuffer issued = pki.crl("root");
+    const auto plain = vex::decoded<VEXASNCertificateList>(issued);
+    const VEXBuffer thisUpdate = VEXASNUtility::getDEREncoding(plain->tbsCertList.thisUpdate);
+    const VEXASNCBuffer signature(issued.get().end() - 64, 64);
+    const auto readAndWritten = [&] {
+        const auto working = vex::decoded<VEXASNCertificateList>(issued.get(), VEXASN_SECURE);
+        const auto full = vex::decoded<VEXASNCertificateListEx>(issued.get(), VEXASN_SECURE);
+        EXPECT_TRUE(VEXASNUtility::getDEREncoding(*working).security() == VEXASN_SECURE);
+        EXPECT_TRUE(VEXASNUtility::getDEREncoding(*full).security() == VEXASN_SECURE);
+    };
+    EXPECT_EQ(freedBlocksHolding({thisUpdate.get(), signature}, readAndWritten), 0);
+
+    plain->tbsCertList.thisUpdate.set_secure(VEXASN_SECURE);
+    EXPECT_EQ(hex(VEXASNUtility::getDEREncoding(*plain)), hex(issued));
+    EXPECT_TRUE(VEXASNUtility::getDEREncoding(*plain).security() == VEXASN_SECURE);
 }
 
 TEST(Crl, BuiltMemberByMemberIsVerifiedByOpenssl) {

@@ -7,7 +7,8 @@
 /// The octets that a certificate or CRL, or its signed part, was last read from. An issuer may have signed an
 /// encoding that DER would not reproduce, and no signer's bytes may be rewritten, so the structure writes
 /// these back for as long as they hold its values: until a value changes. A stretch inside may be left out:
-/// that of a part which keeps those very octets itself and writes them in their place.
+/// that of a part which keeps those very octets itself and writes them in their place. A secure structure
+/// keeps them in a buffer that wipes them.
 class VEXASNReadOctets {
 public:
     /// Has `read` consume one element of `in`, and then `keep` what it consumed.
@@ -22,9 +23,11 @@ public:
     }
 
     /// Keeps `element` less the `partLength` octets from `partAt`, and counts them as current.
-    void keep(const VEXASNCBuffer& element, unsigned long partAt = 0, unsigned long partLength = 0);
+    void keep(const VEXASNCBuffer& element, VEXASNSecurityType security, unsigned long partAt = 0,
+              unsigned long partLength = 0);
     /// Keeps a structure less its first member, which comes right after its identifier and length octets.
-    void keepAroundFirst(const VEXASNCBuffer& element, unsigned long firstLength);
+    void keepAroundFirst(const VEXASNCBuffer& element, VEXASNSecurityType security,
+                         unsigned long firstLength);
     /// A value may have changed: nothing is written back, though the octets stay for a signature check,
     /// which may still find that they hold the values.
     void forget() const { current_ = false; }
@@ -34,14 +37,14 @@ public:
     unsigned long size() const { return octets_.empty() ? 0 : octets_.size() + partLength_; }
 
     /// Appends the element as it was read, with what `writePart` appends in place of the part, and returns
-    /// true; `out` becomes secure for a secure structure. Returns false, with `out` as it was,
+    /// true; `out` becomes secure when `structure` or a part of it is. Returns false, with `out` as it was,
     /// when nothing is current, while a ValuesOnly lives, or when the part does not come out at its former
     /// length.
     template <class WritePart>
     bool write(VEXASNBuffer& out, const VEXASNObject& structure, WritePart writePart) const {
         if (!current_ || ValuesOnly::active())
             return false;
-        if (structure.get_security() == VEXASN_SECURE)
+        if (holdsSecurePart(structure))
             out.makeSecure();
         return writeAsRead(out, writePart);
     }
@@ -78,6 +81,9 @@ public:
     };
 
 private:
+    // Parts may be made secure on their own, after the read, and a written DER would be sensitive then.
+    static bool holdsSecurePart(const VEXASNObject& structure);
+
     VEXASNBuffer octets_;
     unsigned int partAt_ = 0;
     unsigned int partLength_ = 0;

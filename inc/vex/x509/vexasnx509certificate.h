@@ -62,9 +62,9 @@ public:
     VEXASNImplicit<VEXASNBitString, VEXASN_CONTEXT, 2> subjectUniqueID;  ///< OPTIONAL
     VEXASNExplicit<VEXASNx509Extensions, VEXASN_CONTEXT, 3> extensions;  ///< OPTIONAL
 
-    /// The whole element as the last `read` found it, for callers to read. Nothing else changes it, and
-    /// `write` does not use it: whatever a caller does to it, the signed part writes either the octets its
-    /// values came from or their DER.
+    /// The whole element as the last `read` found it, for callers to read; secure when the signed part
+    /// was. Nothing else changes it, and `write` does not use it: whatever a caller does to it, the signed
+    /// part writes either the octets its values came from or their DER.
     VEXASNBuffer readEncoding;
 
 private:
