@@ -98,7 +98,7 @@ int VEXASNTBSCertList::read(VEXASNCBuffer& in) {
         const auto entriesEnd = static_cast<unsigned long>(revokedCertificates.readEnd_ - element.data());
         readOctets_.keep(element, get_security(), entriesEnd - entries.size(), entries.size());
     };
-    return readOctets_.read(in, readMembers, keep);
+    return readOctets_.read(in, *this, readMembers, keep);
 }
 
 int VEXASNTBSCertList::write(VEXASNBuffer& out) const {
@@ -117,7 +117,7 @@ void VEXASNTBSCertList::invalidate_encoding() const {
 int VEXASNTBSCertListEx::read(VEXASNCBuffer& in) {
     const auto readMembers = [this](VEXASNCBuffer& from) { return VEXASNTBSCertListOf::read(from); };
     const auto keep = [this](const VEXASNCBuffer& element) { readOctets_.keep(element, get_security()); };
-    return readOctets_.read(in, readMembers, keep);
+    return readOctets_.read(in, *this, readMembers, keep);
 }
 
 int VEXASNTBSCertListEx::write(VEXASNBuffer& out) const {
@@ -139,7 +139,7 @@ int VEXASNCertificateListOf<SignedPart>::read(VEXASNCBuffer& in) {
     const auto keep = [this](const VEXASNCBuffer& element) {
         readOctets_.keepAroundFirst(element, get_security(), tbsCertList.readOctets_.size());
     };
-    return readOctets_.read(in, readMembers, keep);
+    return readOctets_.read(in, *this, readMembers, keep);
 }
 
 template <class SignedPart>

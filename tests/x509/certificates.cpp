@@ -183,6 +183,26 @@ TEST(Certificate, WritesNoOctetsButThoseItsValuesCameFrom) {
     }
 }
 
+TEST(Certificate, WritesWhatAReadHookChanged) {
+    const auto whole = [](const std::string& serialNumber, const std::string& flag,
+                          const std::string& signature) {
+        const std::string rest = algorithm + name + validity + name + publicKey + extensions(flag);
+        return signedWhole(element("30", v3 + serialNumber + rest), signature);
+    };
+    const VEXBuffer read = unhex(whole(serial, "010100", "030200bb"));
+    const struct {
+        Change change;
+        std::string written;
+    } cases[] = {
+        {Change::NONE, whole(serial, "010100", "030200bb")},
+        {Change::HOOK_ON_SIGNED_PART, whole("02020999", "", "030200bb")},
+        {Change::HOOK_ON_SERIAL, whole("02020999", "", "030200bb")},
+        {Change::HOOK_ON_CERTIFICATE, whole(serial, "010100", "030200cc")},
+    };
+    for (const auto& [change, written] : cases)
+        EXPECT_EQ(der(*readAndChanged(read, change)), written) << nameOf(change);
+}
+
 TEST(Certificate, KeepsTheOctetsOfASecureOneInSecureBuffers) {
     Pki pki;
     const VEXBuffer issued = pki.issueRoot("root");

@@ -29,6 +29,17 @@ std::string signedPart(const std::string& rest) {
                        date + rest);
 }
 
+template <class SignedPart>
+void setLaterThisUpdate(VEXASNObject* signedPart, VEXASNCBuffer& /*in*/, int /*status*/) {
+    static_cast<SignedPart*>(signedPart)->thisUpdate.set_value(VEXASNUTCDateTime{2021, 1, 1, 0, 0, 0, 0});
+}
+
+void dropFirstEntry(VEXASNObject* crl, VEXASNCBuffer& /*in*/, int /*status*/) {
+    static_cast<VEXASNCertificateListEx*>(crl)->tbsCertList.revokedCertificates.delete_child(0);
+}
+
+void observe(VEXASNObject* /*object*/, VEXASNCBuffer& /*in*/, int /*status*/) {}
+
 /// The entry that is found, "none", or the failure.
 std::string search(const VEXASNTBSCertList& list, const std::string& serial) {
     VEXASNInteger number;
@@ -111,6 +122,32 @@ TEST(Crl, WritesTheOctetsItWasReadFromUntilAValueChanges) {
     const VEXBuffer other = unhex(entry("07"));
     working.tbsCertList.revokedCertificates.set_value(other.getValue(), other.getLength());
     EXPECT_EQ(der(working), element("30", signedPart(element("30", entry("07")) + numbered("")) + signature));
+}
+
+TEST(Crl, WritesWhatAReadHookChanged) {
+    const std::string entries = element("30", entry("05") + entry("06")),
+                      signature = "300506032b6570030200bb";
+    const auto whole = [&](const std::string& thisUpdate, const std::string& list) {
+        return element("30", element("30", "300506032b65703000" + thisUpdate + list) + signature);
+    };
+    const std::string read = element("30", signedPart("3081" + entries.substr(2)) + signature);
+    const std::string later = whole(laterDate, entries);
+
+    VEXASNCertificateList working;
+    working.tbsCertList.set_postread(setLaterThisUpdate<VEXASNTBSCertList>);
+    EXPECT_EQ(reencoded(working, read), later);
+    VEXASNCertificateListEx full;
+    full.tbsCertList.set_postread(setLaterThisUpdate<VEXASNTBSCertListEx>);
+    EXPECT_EQ(reencoded(full, read), later);
+    VEXASNCertificateListEx dropped;
+    dropped.set_postread(dropFirstEntry);
+    EXPECT_EQ(reencoded(dropped, read), whole(date, element("30", entry("06"))));
+
+    // A hook that changes nothing leaves the octets as they were read.
+    VEXASNCertificateList observed;
+    observed.set_postread(observe);
+    observed.tbsCertList.set_postread(observe);
+    EXPECT_EQ(reencoded(observed, read), read);
 }
 
 TEST(Crl, BothFormsKeepTheOctetsOfASecureOneInSecureBuffers) {

@@ -6,19 +6,25 @@
 
 /// The octets that a certificate or CRL, or its signed part, was last read from. An issuer may have signed an
 /// encoding that DER would not reproduce, and no signer's bytes may be rewritten, so the structure writes
-/// these back for as long as they hold its values: until a value changes. A stretch inside may be left out:
-/// that of a part which keeps those very octets itself and writes them in their place. A secure structure
-/// keeps them in a buffer that wipes them.
+/// these back for as long as they hold its values: until a value changes, or not at all when a read hook
+/// changed what was read. A stretch inside may be left out: that of a part which keeps those very octets
+/// itself and writes them in their place. A secure structure keeps them in a buffer that wipes them.
 class VEXASNReadOctets {
 public:
-    /// Has `read` consume one element of `in`, and then `keep` what it consumed.
-    template <class Read, class Keep>
-    int read(VEXASNCBuffer& in, Read read, Keep keep) {
+    /// Has `read` consume one element of `in`, and then `keep` what it consumed. When a hook ran meanwhile,
+    /// the octets stay current only if they still decode to the values that `structure` holds.
+    template <class Structure, class Read, class Keep>
+    int read(VEXASNCBuffer& in, const Structure& structure, Read read, Keep keep) {
         const VEXASNCBuffer start = in;
+        const unsigned long hooks = VEXASNObject::read_hooks_run();
         release();
         if (const int status = read(in))
             return status;
-        keep(start.first(start.size() - in.size()));
+        const VEXASNCBuffer element = start.first(start.size() - in.size());
+        keep(element);
+        if (current_ && VEXASNObject::read_hooks_run() != hooks &&
+            !VEXASNUtility::isEncodingOf<Structure>(element, structure))
+            forget();
         return 0;
     }
 
