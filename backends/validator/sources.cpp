@@ -26,11 +26,11 @@ bool Sources::checksRevocation() const {
 }
 
 X509* Sources::adopt(const VEXASNx509Certificate& certificate) {
-    return objects_.certificate(VEXASNUtility::getDEREncoding(certificate));
+    return objects_.certificate(VEXASNUtility::getCheckedEncoding(certificate));
 }
 
 X509_CRL* Sources::adopt(const VEXASNCertificateList& crl) {
-    return objects_.crl(VEXASNUtility::getDEREncoding(crl));
+    return objects_.crl(VEXASNUtility::getCheckedEncoding(crl));
 }
 
 template <class Object, class Query>

@@ -26,7 +26,7 @@ bool runAlike(const Certificates& chain, const Certificates& path) {
 
 Verdict Validation::ofCertificate(const VEXASNx509Certificate& certificate,
                                   const VEXASNCertificateContainer* further) {
-    X509* target = objects_.certificate(VEXASNUtility::getDEREncoding(certificate));
+    X509* target = objects_.certificate(VEXASNUtility::getCheckedEncoding(certificate));
     if (!target)
         return undecodable;
     Certificates offered = further ? decode(*further) : Certificates();
@@ -56,7 +56,7 @@ Verdict Validation::ofChain(const VEXASNCertificateContainer& certificates) {
 Certificates Validation::decode(const VEXASNCertificateContainer& certificates) {
     Certificates decoded;
     for (const VEXASNx509Certificate& certificate : certificates)
-        decoded.push_back(objects_.certificate(VEXASNUtility::getDEREncoding(certificate)));
+        decoded.push_back(objects_.certificate(VEXASNUtility::getCheckedEncoding(certificate)));
     return decoded;
 }
 

@@ -64,24 +64,25 @@ bool isKeyIdentifier(const VEXASNx509Extension& extension) {
            extension.extnID.is_equal(OID::VALUE_SubjectKeyIdentifier);
 }
 
-VEXBuffer withExplicitDefaults(const VEXASNx509Certificate& certificate, ExplicitFlags flags) {
-    const auto whole = vex::copyOf(certificate);
-    VEXASNTBSCertificate& copy = whole->tbsCertificate;
-    copy.set_bug56mode(true);
-    if (!copy.version.is_present())
-        VEX_ASN_CHECK(copy.version.set_value(VEXASN_X509_V1));
-    for (VEXASNx509Extension& extension : copy.extensions.inner)
+// The copy is made from the DER of the values, since the octets as read may no longer hold them.
+VEXBuffer withExplicitDefaults(const VEXBuffer& signedPart, ExplicitFlags flags) {
+    const auto copy = vex::decoded<VEXASNTBSCertificate>(signedPart);
+    copy->set_bug56mode(true);
+    if (!copy->version.is_present())
+        VEX_ASN_CHECK(copy->version.set_value(VEXASN_X509_V1));
+    for (VEXASNx509Extension& extension : copy->extensions.inner)
         if (!extension.critical.is_present() && (flags == ALL_EXTENSIONS || !isKeyIdentifier(extension)))
             VEX_ASN_CHECK(extension.critical.set_value(false));
-    return VEXASNUtility::getDEREncoding(copy);
+    return VEXASNUtility::getValuesDEREncoding(*copy);
 }
 
-// The DER of the values, which the signed part itself does not write while it keeps the octets it was read
-// from.
-VEXASNBuffer derOfValues(const VEXASNTBSCertificate& signedPart) {
-    VEXASNBuffer der;
-    VEX_ASN_CHECK(signedPart.VEXASNSequence::write(der));
-    return der;
+// The octets the signed part was read from, when they differ from the DER and yet hold the same values.
+VEXASNCBuffer otherEncodingOfValues(const VEXASNTBSCertificate& signedPart, const VEXBuffer& der) {
+    const VEXASNCBuffer& asRead = signedPart.readEncoding;
+    if (asRead.empty() || asRead == der.get() ||
+        !VEXASNUtility::isEncodingOf<VEXASNTBSCertificate>(asRead, der.get(), signedPart.get_security()))
+        return {};
+    return asRead;
 }
 
 }  // namespace
@@ -127,15 +128,14 @@ bool VEXKRYUtility::isSignedBy(const VEXASNx509Certificate& subject, const VEXAS
         return verifies(issuer.tbsCertificate.subjectPublicKeyInfo, subject.signatureAlgorithm, encoding,
                         subject.signatureValue, factory);
     };
-    // An unchanged signed part writes the octets it was read from, so the first attempt covers what the
-    // issuer signed. The next two stand in for a certificate that was built, or changed, without the
-    // DEFAULTs that its issuer wrote out, and the last for one that was re-encoded after it was signed.
-    const VEXBuffer written = VEXASNUtility::getDEREncoding(subject.tbsCertificate);
-    if (wasSigned(written.get()) || wasSigned(withExplicitDefaults(subject, ALL_BUT_KEY_IDENTIFIERS).get()) ||
-        wasSigned(withExplicitDefaults(subject, ALL_EXTENSIONS).get()))
-        return true;
-    const VEXASNBuffer der = derOfValues(subject.tbsCertificate);
-    return der != written.get() && wasSigned(der);
+    // The octets as read come first, since they are what an issuer signed, and count only while they hold
+    // the values. The DER is next. The last two stand in for a certificate that was built, or changed,
+    // without the DEFAULTs that its issuer wrote out.
+    const VEXBuffer der = VEXASNUtility::getValuesDEREncoding(subject.tbsCertificate);
+    const VEXASNCBuffer asRead = otherEncodingOfValues(subject.tbsCertificate, der);
+    return (!asRead.empty() && wasSigned(asRead)) || wasSigned(der.get()) ||
+           wasSigned(withExplicitDefaults(der, ALL_BUT_KEY_IDENTIFIERS).get()) ||
+           wasSigned(withExplicitDefaults(der, ALL_EXTENSIONS).get());
 }
 
 bool VEXKRYUtility::isSelfSigned(const VEXASNx509Certificate& certificate, const Factory* factory) {

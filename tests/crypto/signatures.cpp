@@ -6,6 +6,7 @@
 #include "support/pki.h"
 #include "support/roots.h"
 #include "support/trace.h"
+#include "support/x509.h"
 
 namespace test {
 namespace {
@@ -164,6 +165,20 @@ TEST(CertificateSignature, AcceptsEncodingsThatAreNotDer) {
     const auto reencoded = vex::decoded<Certificate>(
         unhex(element("30", element("30", "02810101" + middle) + sha256 + element("03", "00" + signature))));
     EXPECT_TRUE(Crypto::isSelfSigned(*reencoded));
+}
+
+TEST(CertificateSignature, TrustsTheOctetsAsReadOnlyWhileTheyHoldTheValues) {
+    Pki pki;
+    const auto root = vex::decoded<Certificate>(pki.issueRoot("root"));
+    const VEXBuffer leaf =
+        pki.issue("leaf", "root", {"keyUsage=digitalSignature\nsubjectKeyIdentifier=hash\n"});
+    for (const auto& [form, der] : pki.signedForms(leaf, "root")) {
+        ASSERT_TRUE(pki.verifies(der, "root")) << form;
+        for (const Change change : changes) {
+            EXPECT_EQ(Crypto::isSignedBy(*readAndChanged(der, change), *root), keepsTheValues(change))
+                << form << ", " << nameOf(change);
+        }
+    }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <ctime>
 #include <sstream>
 #include <stdexcept>
@@ -75,17 +76,41 @@ std::string withFalseFlags(const std::string& tlv) {
     return element(identifier, content);
 }
 
+/// The element with four length octets, whatever its length.
+std::string withFourLengthOctets(const std::string& tlv) {
+    const VEXBuffer octets = unhex(tlv);
+    VEXASNCBuffer content = octets.get();
+    VEXASNHeader header;
+    header.read(content);
+    char length[9];
+    std::snprintf(length, sizeof length, "%08lx", content.size());
+    return tlv.substr(0, 2) + "84" + length + hex(content);
+}
+
 }  // namespace
 
 VEXBuffer Pki::spelledOut(const VEXBuffer& signedObject, const std::string& issuer) const {
-    const std::vector<std::string> parts = partsOf(hex(signedObject));
-    const std::string signedPart = withFalseFlags(parts.at(0));
-    if (signedPart == parts.at(0))
+    const std::string signedPart = partsOf(hex(signedObject)).at(0);
+    if (withFalseFlags(signedPart) == signedPart)
         throw std::invalid_argument("no extension leaves its flag out");
-    write("spelled-out", unhex(signedPart));
-    openssl("dgst -sha256 -sign " + issuer + ".key -out spelled-out.sig spelled-out");
-    return unhex(
-        element("30", signedPart + parts.at(1) + element("03", "00" + hex(read("spelled-out.sig")))));
+    return resigned(signedObject, withFalseFlags(signedPart), issuer);
+}
+
+VEXBuffer Pki::lengthened(const VEXBuffer& signedObject, const std::string& issuer) const {
+    return resigned(signedObject, withFourLengthOctets(partsOf(hex(signedObject)).at(0)), issuer);
+}
+
+VEXBuffer Pki::lengthenedAfterSigning(const VEXBuffer& signedObject) {
+    const std::vector<std::string> parts = partsOf(hex(signedObject));
+    return unhex(element("30", withFourLengthOctets(parts.at(0)) + parts.at(1) + parts.at(2)));
+}
+
+VEXBuffer Pki::resigned(const VEXBuffer& signedObject, const std::string& signedPart,
+                        const std::string& issuer) const {
+    write("resigned", unhex(signedPart));
+    openssl("dgst -sha256 -sign " + issuer + ".key -out resigned.sig resigned");
+    const std::string algorithm = partsOf(hex(signedObject)).at(1);
+    return unhex(element("30", signedPart + algorithm + element("03", "00" + hex(read("resigned.sig")))));
 }
 
 bool Pki::verifies(const VEXBuffer& signedObject, const std::string& issuer) const {

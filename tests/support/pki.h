@@ -59,6 +59,24 @@ public:
     /// A certificate or CRL that `issuer` has signed, with "critical FALSE" spelled out in each extension
     /// that leaves it out, as DER would not, and signed anew by openssl over those octets.
     VEXBuffer spelledOut(const VEXBuffer& signedObject, const std::string& issuer) const;
+    /// The same with four length octets for its signed part, a BER form (X.690, 8.1.3.5), signed anew.
+    VEXBuffer lengthened(const VEXBuffer& signedObject, const std::string& issuer) const;
+    /// The same with four length octets for its signed part, and the signature it had: re-encoded on the
+    /// way after its issuer signed the DER.
+    static VEXBuffer lengthenedAfterSigning(const VEXBuffer& signedObject);
+    /// The certificate or CRL as it was issued, lengthened and spelled out, each signed by `issuer`.
+    struct Form {
+        const char* name;
+        VEXBuffer der;
+    };
+    std::vector<Form> signedForms(const VEXBuffer& signedObject, const std::string& issuer) const {
+        return {{"DER", signedObject},
+                {"a long length", lengthened(signedObject, issuer)},
+                {"explicit FALSE", spelledOut(signedObject, issuer)}};
+    }
+    /// The same with `signedPart`, the hex of a whole element, signed by `issuer` in place of its own.
+    VEXBuffer resigned(const VEXBuffer& signedObject, const std::string& signedPart,
+                       const std::string& issuer) const;
     /// Whether openssl finds the signature of this certificate or CRL to be `issuer`'s.
     bool verifies(const VEXBuffer& signedObject, const std::string& issuer) const;
     /// Expects `object`, read from such a certificate or CRL, to write it back as it was signed, and the

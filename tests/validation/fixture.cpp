@@ -49,6 +49,10 @@ int NativeValidator::validate(const VEXBuffer& certificate, const Ders& further)
     });
 }
 
+int NativeValidator::validate(const VEXASNx509Certificate& certificate) {
+    return logged([&] { return validator->validateCertificate(certificate, nullptr); });
+}
+
 int NativeValidator::validateChain(const Ders& chain) {
     const std::unique_ptr<VEXASNCertificateContainer> certificates(newCertificates(chain));
     return logged([&] { return validator->validateCertificateChain(*certificates); });

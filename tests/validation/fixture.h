@@ -24,6 +24,7 @@ protected:
 
     /// Expects a failure to write one log line with the name of its code, and success none.
     int validate(const VEXBuffer& certificate, const Ders& further = {});
+    int validate(const VEXASNx509Certificate& certificate);
     int validateChain(const Ders& chain);
     /// The common names of the certificates that the last validation left unchecked, each with a blank after
     /// it.

@@ -5,6 +5,7 @@
 
 #include "fixture.h"
 #include "support/asn1.h"
+#include "support/x509.h"
 
 using namespace test;
 using testing::HasSubstr;
@@ -40,6 +41,18 @@ TEST_F(Path, EachFaultOfTheCertificateHasItsCode) {
     for (const auto& [certificate, further, code] : cases)
         EXPECT_EQ(validate(certificate, further), code) << method->validationLog;
     EXPECT_EQ(validator->validateCertificate(VEXASNx509Certificate(), nullptr), VEXVAL_ERR_ASN_ERROR);
+}
+
+TEST_F(Path, TrustsTheOctetsAsReadOnlyWhileTheyHoldTheValues) {
+    const VEXBuffer leaf =
+        pki.issue("leaf", "ca", {"keyUsage=digitalSignature\nsubjectKeyIdentifier=hash\n"});
+    for (const auto& [form, der] : pki.signedForms(leaf, "ca")) {
+        for (const Change change : changes) {
+            EXPECT_EQ(validate(*readAndChanged(der, change)),
+                      keepsTheValues(change) ? 0 : VEXVAL_ERR_SIGNATURE_MISMATCH)
+                << form << ", " << nameOf(change) << ": " << method->validationLog;
+        }
+    }
 }
 
 TEST_F(Path, EachLimitOfAnIssuerHasItsCode) {

@@ -267,6 +267,32 @@ TEST_F(Revocation, AnAuthorityIsLookedUpInBothKindsOfList) {
     }
 }
 
+void setOldThisUpdate(VEXASNObject* signedPart, VEXASNCBuffer& /*in*/, int /*status*/) {
+    static_cast<VEXASNTBSCertList*>(signedPart)
+        ->thisUpdate.set_value(VEXASNUTCDateTime{2020, 1, 1, 0, 0, 0, 0});
+}
+
+TEST_F(Revocation, ACrlCountsOnlyWithTheValuesThatItsIssuerSigned) {
+    const auto readWith = [crl = rootCrl](VEXASNObject::PostreadHook hook) {
+        return [crl, hook] {
+            auto crls = std::make_unique<VEXASNCRLContainer>(VEX_OWNED);
+            auto* read = new VEXASNCertificateList;
+            crls->push_back(read);
+            read->tbsCertList.set_postread(hook);
+            VEXASNUtility::setDEREncoding(crl.get(), *read);
+            return crls.release();
+        };
+    };
+    const std::pair<VEXASNObject::PostreadHook, int> cases[] = {
+        {nullptr, 0}, {setOldThisUpdate, VEXVAL_ERR_SIGNATURE_MISMATCH}};
+    for (const auto& [hook, code] : cases) {
+        ScriptedSource source;
+        source.crls = readWith(hook);
+        use(inMemory({root}), nullptr, {&source});
+        EXPECT_EQ(validate(ca), code) << method->validationLog;
+    }
+}
+
 TEST_F(Revocation, ASourceThatFailsCountsAsHavingNothing) {
     ScriptedSource broken;
     broken.crls = ScriptedSource::failing;
