@@ -39,8 +39,9 @@ bool isTeletexBeyondAscii(const VEXASNAVA& ava) {
            std::any_of(text.begin(), text.end(), [](unsigned char octet) { return octet >= 0x80; });
 }
 
+// By the values, since issuers may have signed the same values in other encodings than the one at hand.
 Key keyOf(const VEXASNObject& object) {
-    return {VEXASNUtility::getDEREncoding(object)};
+    return {VEXASNUtility::getValuesDEREncoding(object)};
 }
 
 Key keyOf(const VEXASNx500Name& name) {

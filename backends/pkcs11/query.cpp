@@ -1,6 +1,7 @@
 #include "query.h"
 
 #include <vex/asn1/vexasnstatus.h>
+#include <vex/x509/vexasnutility.h>
 
 namespace p11 {
 namespace {
@@ -32,8 +33,11 @@ Query bySignature(const VEXASNBitString& signature) {
     };
 }
 
+// By the values, since issuers may have signed the same values in other encodings than the one at hand.
 Query bySignedPart(const VEXASNTBSCertificate& signedPart) {
-    return [&](const Certificate& c) { return VEXASNObject::compare(signedPartOf(c), signedPart) == 0; };
+    return [der = VEXASNUtility::getValuesDEREncoding(signedPart)](const Certificate& c) {
+        return VEXASNUtility::getValuesDEREncoding(signedPartOf(c)) == der;
+    };
 }
 
 // Takes an IssuerAndSerialNumber, or the signed part of a certificate.

@@ -279,3 +279,25 @@ TEST_F(SignedOctets, ComeBackFromTheFileAsOpensslSignedThem) {
         EXPECT_TRUE(pki.verifies(given, "root"));
     }
 }
+
+TEST_F(SignedOctets, AreFoundAndRefusedByTheValuesTheyHold) {
+    const VEXBuffer peer = pki.issue("peer", "root"), other = pki.issue("other", "root");
+    const VEXBuffer crl = pki.crl("root", {{"peer"}});
+    store.insertItem(VEXCertItem(peer, bytes("peer")));
+    store.insertItem(VEXCertItem(pki.lengthened(other, "root"), bytes("other")));
+    const std::pair<VEXBuffer, const char*> found[] = {
+        {pki.lengthened(peer, "root"), "peer"},
+        {Pki::lengthenedAfterSigning(peer), "peer"},
+        {other, "other"},
+    };
+    for (const auto& [reading, label] : found)
+        EXPECT_EQ(labelOf(store.getItem(Store::CERT_BY_SIGNED_PART, parsed(reading)->tbsCertificate)), label);
+
+    EXPECT_ERROR(store.insertItem(VEXCertItem(pki.lengthened(peer, "root"), bytes("again"))), VEXDBException,
+                 VEXDB_ERR_DUP_UNIQUE_KEY_UNSIGNED_CERTIFICATE);
+    store.insertItem(VEXCrlItem(*vex::decoded<VEXASNCertificateList>(crl), bytes("list")));
+    const auto resigned = vex::decoded<VEXASNCertificateList>(pki.lengthened(crl, "root"));
+    EXPECT_EQ(labelOf(store.getItem(Store::CRL_BY_SIGNED_PART, resigned->tbsCertList)), "list");
+    EXPECT_ERROR(store.insertItem(VEXCrlItem(*resigned, bytes("again"))), VEXDBException,
+                 VEXDB_ERR_DUP_UNIQUE_KEY_UNSIGNED_CRL);
+}

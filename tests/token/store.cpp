@@ -78,6 +78,15 @@ TEST_F(TokenStore, HandsOutACertificateAsOpensslSignedIt) {
     }
 }
 
+TEST_F(TokenStore, FindsAndRefusesSignedPartsByTheValuesTheyHold) {
+    const VEXBuffer issued = pki.issue("bob", "root"), lengthened = pki.lengthened(issued, "root");
+    EXPECT_TRUE(store.insertItem(VEXCertItem(issued, bytes("bob"))));
+    const auto reading = vex::decoded<VEXASNx509Certificate>(lengthened);
+    EXPECT_EQ(labelOf(store.getItem(Store::CERT_BY_SIGNED_PART, reading->tbsCertificate)), "bob");
+    EXPECT_ERROR(store.insertItem(VEXCertItem(lengthened, bytes("again"))), VEXPKCS11Exception,
+                 VEXPKCS11_ERR_DUP_UNIQUE_INDEX_UNSIGNED_CERTIFICATE);
+}
+
 TEST_F(TokenStore, HandsOutAKeyOnlyAsAReference) {
     store.insertItem(pair("alice"));
     const VEXKeyCertItem item = storedPair("alice");
