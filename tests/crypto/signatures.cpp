@@ -162,9 +162,11 @@ TEST(CertificateSignature, AcceptsEncodingsThatAreNotDer) {
     // Signed as DER, then re-encoded on the way: the values are still those that the issuer signed.
     const std::string der = element("30", "020101" + middle);
     const std::string signature = hex(keys.output("dgst -sha256 -sign key.pem", unhex(der)));
-    const auto reencoded = vex::decoded<Certificate>(
-        unhex(element("30", element("30", "02810101" + middle) + sha256 + element("03", "00" + signature))));
+    const std::string read =
+        element("30", element("30", "02810101" + middle) + sha256 + element("03", "00" + signature));
+    const auto reencoded = vex::decoded<Certificate>(unhex(read));
     EXPECT_TRUE(Crypto::isSelfSigned(*reencoded));
+    EXPECT_EQ(test::der(*reencoded), read);  // for a store keeps what it is given
 }
 
 TEST(CertificateSignature, TrustsTheOctetsAsReadOnlyWhileTheyHoldTheValues) {

@@ -121,7 +121,11 @@ public:
     // reason, gives false; only a structure that cannot be encoded throws.
 
     static bool isCertReqSigned(const VEXASNCertificationRequest& request, const Factory* factory = nullptr);
-    /// Accepts a signature over any encoding in which issuers are known to have signed the same values.
+    /// Accepts a signature over any encoding in which issuers are known to have signed the values that the
+    /// subject holds: the octets its signed part was read from, while they still decode to those values
+    /// whatever was done to it since; their DER; and the DER with DEFAULTs written out. A certificate that
+    /// was re-encoded after its issuer signed its DER therefore passes, since its values are the signed ones,
+    /// and it is still written back as it was read, since a store keeps what it is given.
     static bool isSignedBy(const VEXASNx509Certificate& subject, const VEXASNx509Certificate& issuer,
                            const Factory* factory = nullptr);
     static bool isSelfSigned(const VEXASNx509Certificate& certificate, const Factory* factory = nullptr);

@@ -33,8 +33,9 @@ public:
     /// a hold. Those that such an extension names are fetched, but one that cannot be had is no failure. A
     /// delegated OCSP responder is believed unless a CRL revokes it.
     ///
-    /// Certificates and CRLs are verified as they were read, wherever they come from: one that has not
-    /// changed since keeps the octets its issuer signed, also where DER would have written others.
+    /// Certificates and CRLs are verified as they were read, wherever they come from, also where DER would
+    /// have written other octets, for as long as those octets decode to the values they hold; otherwise
+    /// over the DER of those values.
     ///
     /// Throws VEXVAL_ERR_INVALID_IMPL_LIBRARY, or what VEXLibraryManager does.
     static VEXValidator* create(const VEXVALMethod::X509& method);
