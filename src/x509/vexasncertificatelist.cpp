@@ -102,7 +102,9 @@ int VEXASNTBSCertList::read(VEXASNCBuffer& in) {
 }
 
 int VEXASNTBSCertList::write(VEXASNBuffer& out) const {
-    return readOctets_.write(out, *this, entriesOf(*this)) ? 0 : VEXASNTBSCertListOf::write(out);
+    const auto members = [this](VEXASNBuffer& to) { return VEXASNTBSCertListOf::write(to); };
+    const auto asRead = [this](VEXASNBuffer& to) { return writeAsRead(to); };
+    return readOctets_.write<VEXASNTBSCertList>(out, members, asRead);
 }
 
 bool VEXASNTBSCertList::writeAsRead(VEXASNBuffer& out) const {
@@ -121,7 +123,9 @@ int VEXASNTBSCertListEx::read(VEXASNCBuffer& in) {
 }
 
 int VEXASNTBSCertListEx::write(VEXASNBuffer& out) const {
-    return readOctets_.write(out, *this, VEXASNReadOctets::noPart) ? 0 : VEXASNTBSCertListOf::write(out);
+    const auto members = [this](VEXASNBuffer& to) { return VEXASNTBSCertListOf::write(to); };
+    const auto asRead = [this](VEXASNBuffer& to) { return writeAsRead(to); };
+    return readOctets_.write<VEXASNTBSCertListEx>(out, members, asRead);
 }
 
 bool VEXASNTBSCertListEx::writeAsRead(VEXASNBuffer& out) const {
@@ -142,10 +146,12 @@ int VEXASNCertificateListOf<SignedPart>::read(VEXASNCBuffer& in) {
     return readOctets_.read(in, *this, readMembers, keep);
 }
 
+// The whole is checked at once, so that the signed part is not encoded a second time for its own check.
 template <class SignedPart>
 int VEXASNCertificateListOf<SignedPart>::write(VEXASNBuffer& out) const {
-    const auto writeSignedPart = [this](VEXASNBuffer& to) { return tbsCertList.write(to); };
-    return readOctets_.write(out, *this, writeSignedPart) ? 0 : VEXASNSequence::write(out);
+    const auto members = [this](VEXASNBuffer& to) { return VEXASNSequence::write(to); };
+    const auto asRead = [this](VEXASNBuffer& to) { return writeAsRead(to); };
+    return readOctets_.write<VEXASNCertificateListOf>(out, members, asRead);
 }
 
 template <class SignedPart>

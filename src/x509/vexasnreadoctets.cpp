@@ -1,6 +1,5 @@
 #include <vex/x509/vexasnreadoctets.h>
 
-#include <vex/asn1/vexasncomposite.h>
 #include <vex/asn1/vexasnheader.h>
 
 namespace {
@@ -41,21 +40,6 @@ void VEXASNReadOctets::release() {
     partAt_ = 0;
     partLength_ = 0;
     current_ = false;
-}
-
-bool VEXASNReadOctets::holdsSecurePart(const VEXASNObject& structure) {
-    if (structure.get_security() == VEXASN_SECURE)
-        return true;
-    const auto* composite = dynamic_cast<const VEXASNComposite*>(&structure);
-    if (!composite)
-        return false;
-    // A tagged wrapper answers the count of its inner object's children, so ask for the registered ones.
-    const unsigned int count = composite->VEXASNComposite::get_child_count();
-    for (unsigned int i = 0; i < count; ++i) {
-        if (holdsSecurePart(*composite->get_child(i)))
-            return true;
-    }
-    return false;
 }
 
 VEXASNReadOctets::ValuesOnly::ValuesOnly() {

@@ -44,6 +44,13 @@ void writeFile(const VEXString& path, const VEXASNCBuffer& octets) {
         throwFileError(__LINE__, "fclose");
 }
 
+VEXASNBuffer valuesDER(const VEXASNObject& object) {
+    const VEXASNReadOctets::ValuesOnly values;
+    VEXASNBuffer der(object.get_security());
+    VEX_ASN_CHECK(object.write(der));
+    return der;
+}
+
 std::string_view upToNul(const VEXASNCBuffer& text) {
     return text.chars().substr(0, text.chars().find('\0'));
 }
@@ -89,21 +96,16 @@ VEXBuffer VEXASNUtility::getDEREncoding(const VEXASNObject& object) {
 }
 
 VEXBuffer VEXASNUtility::getValuesDEREncoding(const VEXASNObject& object) {
-    const VEXASNReadOctets::ValuesOnly values;
-    VEXASNBuffer der(object.get_security());
-    VEX_ASN_CHECK(object.write(der));
-    return {std::move(der)};
+    return {valuesDER(object)};
 }
 
-// The octets as read are the common case, and the same as the DER; only when they differ are they decoded.
+// Unlike a write, this trusts the octets as read also after a setter that left the values as they were.
 template <class Signed>
 VEXBuffer VEXASNUtility::checkedEncoding(const Signed& object) {
-    VEXBuffer der = getValuesDEREncoding(object);
-    VEXASNBuffer asRead(der.security());
-    if (!object.writeAsRead(asRead) || asRead == der.get() ||
-        !isEncodingOf<Signed>(asRead, der.get(), object.get_security()))
-        return der;
-    return {std::move(asRead)};
+    VEXASNBuffer encoding = valuesDER(object);
+    VEXASNReadOctets::preferAsRead<Signed>(encoding, 0,
+                                           [&object](VEXASNBuffer& to) { return object.writeAsRead(to); });
+    return {std::move(encoding)};
 }
 
 VEXBuffer VEXASNUtility::getCheckedEncoding(const VEXASNx509Certificate& certificate) {

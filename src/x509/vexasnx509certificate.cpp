@@ -61,7 +61,9 @@ int VEXASNTBSCertificate::read(VEXASNCBuffer& in) {
 }
 
 int VEXASNTBSCertificate::write(VEXASNBuffer& out) const {
-    return readOctets_.write(out, *this, VEXASNReadOctets::noPart) ? 0 : VEXASNSequence::write(out);
+    const auto members = [this](VEXASNBuffer& to) { return VEXASNSequence::write(to); };
+    const auto asRead = [this](VEXASNBuffer& to) { return writeAsRead(to); };
+    return readOctets_.write<VEXASNTBSCertificate>(out, members, asRead);
 }
 
 bool VEXASNTBSCertificate::writeAsRead(VEXASNBuffer& out) const {
@@ -86,9 +88,11 @@ int VEXASNx509Certificate::read(VEXASNCBuffer& in) {
     return readOctets_.read(in, *this, readMembers, keep);
 }
 
+// The whole is checked at once, so that the signed part is not encoded a second time for its own check.
 int VEXASNx509Certificate::write(VEXASNBuffer& out) const {
-    const auto writeSignedPart = [this](VEXASNBuffer& to) { return tbsCertificate.write(to); };
-    return readOctets_.write(out, *this, writeSignedPart) ? 0 : VEXASNSequence::write(out);
+    const auto members = [this](VEXASNBuffer& to) { return VEXASNSequence::write(to); };
+    const auto asRead = [this](VEXASNBuffer& to) { return writeAsRead(to); };
+    return readOctets_.write<VEXASNx509Certificate>(out, members, asRead);
 }
 
 bool VEXASNx509Certificate::writeAsRead(VEXASNBuffer& out) const {

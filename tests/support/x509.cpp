@@ -18,6 +18,8 @@ void replaceSignature(VEXASNObject* certificate, VEXASNCBuffer& /*in*/, int /*st
     static_cast<VEXASNx509Certificate*>(certificate)->signatureValue.set_value(other, 8);
 }
 
+}  // namespace
+
 void changeLastValueBehindTheSetters(const VEXASNx500Name& name) {
     const VEXASNAVA* last = nullptr;
     for (const VEXASNRDN& rdn : name)
@@ -30,8 +32,6 @@ void changeLastValueBehindTheSetters(const VEXASNx500Name& name) {
     ASSERT_GT(length, 2U);
     content[length - 1] ^= 0x01;
 }
-
-}  // namespace
 
 const char* nameOf(Change change) {
     constexpr const char* names[] = {

@@ -56,6 +56,9 @@ inline bool keepsTheValues(Change change) {
 }
 const char* nameOf(Change change);
 
+/// Changes the last octet of the last value in `name` through the pointer that a const getter gives, which
+/// tells no one of the change.
+void changeLastValueBehindTheSetters(const VEXASNx500Name& name);
 /// A certificate read from `der` and changed so.
 std::unique_ptr<VEXASNx509Certificate> readAndChanged(const VEXBuffer& der, Change change);
 

@@ -183,24 +183,35 @@ TEST(Certificate, WritesNoOctetsButThoseItsValuesCameFrom) {
     }
 }
 
-TEST(Certificate, WritesWhatAReadHookChanged) {
-    const auto whole = [](const std::string& serialNumber, const std::string& flag,
-                          const std::string& signature) {
-        const std::string rest = algorithm + name + validity + name + publicKey + extensions(flag);
-        return signedWhole(element("30", v3 + serialNumber + rest), signature);
+TEST(Certificate, WritesWhatAHookOrAPointerChanged) {
+    const std::string box = nameWithCN("0c03426f78"), boy = nameWithCN("0c03426f79");
+    const auto signedPart = [](const std::string& serialNumber, const std::string& subject,
+                               const std::string& flag) {
+        const std::string rest = algorithm + name + validity + subject + publicKey + extensions(flag);
+        return element("30", v3 + serialNumber + rest);
     };
-    const VEXBuffer read = unhex(whole(serial, "010100", "030200bb"));
-    const struct {
-        Change change;
-        std::string written;
-    } cases[] = {
-        {Change::NONE, whole(serial, "010100", "030200bb")},
-        {Change::HOOK_ON_SIGNED_PART, whole("02020999", "", "030200bb")},
-        {Change::HOOK_ON_SERIAL, whole("02020999", "", "030200bb")},
-        {Change::HOOK_ON_CERTIFICATE, whole(serial, "010100", "030200cc")},
-    };
-    for (const auto& [change, written] : cases)
-        EXPECT_EQ(der(*readAndChanged(read, change)), written) << nameOf(change);
+    // Read as DER, and with an explicit FALSE, which DER would leave out.
+    for (const std::string flag : {"", "010100"}) {
+        const std::string asRead = signedPart(serial, box, flag);
+        const struct {
+            Change change;
+            std::string signedPart, signature;
+        } cases[] = {
+            {Change::NONE, asRead, "030200bb"},
+            {Change::HOOK_ON_SIGNED_PART, signedPart("02020999", box, ""), "030200bb"},
+            {Change::HOOK_ON_SERIAL, signedPart("02020999", box, ""), "030200bb"},
+            {Change::HOOK_ON_CERTIFICATE, asRead, "030200cc"},
+            {Change::CN_BEHIND_SETTERS, signedPart(serial, boy, ""), "030200bb"},
+        };
+        for (const auto& [change, written, signature] : cases) {
+            const auto certificate = readAndChanged(unhex(signedWhole(asRead)), change);
+            EXPECT_EQ(der(*certificate), signedWhole(written, signature)) << nameOf(change) << ", " << flag;
+            EXPECT_EQ(der(certificate->tbsCertificate), written) << nameOf(change) << ", " << flag;
+            EXPECT_EQ(hex(VEXASNUtility::getDEREncoding(*vex::copyOf(*certificate))),
+                      signedWhole(written, signature))
+                << nameOf(change) << ", " << flag;
+        }
+    }
 }
 
 TEST(Certificate, KeepsTheOctetsOfASecureOneInSecureBuffers) {

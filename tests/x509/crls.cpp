@@ -150,6 +150,29 @@ TEST(Crl, WritesWhatAReadHookChanged) {
     EXPECT_EQ(reencoded(observed, read), read);
 }
 
+TEST(Crl, BothFormsWriteWhatAPointerChanged) {
+    const std::string entries = element("30", entry("05") + entry("06"));
+    const auto signedPartBy = [](const std::string& issuer, const std::string& list) {
+        return element("30", "300506032b6570" + issuer + date + list);
+    };
+    const std::string box = nameWithCN("0c03426f78"), boy = nameWithCN("0c03426f79");
+    const std::string signature = "300506032b6570030200bb", written = signedPartBy(boy, entries);
+    // Read as DER, and with a long length for the entries, which DER would not write.
+    const std::pair<const char*, std::string> forms[] = {{"DER", entries},
+                                                         {"a long length", "3081" + entries.substr(2)}};
+    for (const auto& [form, list] : forms) {
+        const VEXBuffer read = unhex(element("30", signedPartBy(box, list) + signature));
+        const auto working = vex::decoded<VEXASNCertificateList>(read);
+        const auto full = vex::decoded<VEXASNCertificateListEx>(read);
+        changeLastValueBehindTheSetters(working->tbsCertList.issuer);
+        changeLastValueBehindTheSetters(full->tbsCertList.issuer);
+        EXPECT_EQ(der(*working), element("30", written + signature)) << form;
+        EXPECT_EQ(der(working->tbsCertList), written) << form;
+        EXPECT_EQ(der(*full), element("30", written + signature)) << form;
+        EXPECT_EQ(der(full->tbsCertList), written) << form;
+    }
+}
+
 TEST(Crl, BothFormsKeepTheOctetsOfASecureOneInSecureBuffers) {
     Pki pki;
     pki.issueRoot("root");

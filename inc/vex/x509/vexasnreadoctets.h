@@ -42,20 +42,42 @@ public:
     /// The length of the element as it was read, or 0 when nothing is kept.
     unsigned long size() const { return octets_.empty() ? 0 : octets_.size() + partLength_; }
 
-    /// Appends the element as it was read, with what `writePart` appends in place of the part, and returns
-    /// true; `out` becomes secure when `structure` or a part of it is. Returns false, with `out` as it was,
-    /// when nothing is current, while a ValuesOnly lives, or when the part does not come out at its former
-    /// length.
-    template <class WritePart>
-    bool write(VEXASNBuffer& out, const VEXASNObject& structure, WritePart writePart) const {
+    /// Appends what `writeValues` appends, with every part writing the DER of its values; then, while the
+    /// octets are current, puts in its place the element as `writeAsRead` gives it, as long as that decodes
+    /// to exactly those values as a `Structure`. A change behind the setters sends no notice, so the octets
+    /// are trusted only so. Returns the status of `writeValues`, with `out` as it was on failure.
+    template <class Structure, class WriteValues, class WriteAsRead>
+    int write(VEXASNBuffer& out, WriteValues writeValues, WriteAsRead writeAsRead) const {
         if (!current_ || ValuesOnly::active())
-            return false;
-        if (holdsSecurePart(structure))
-            out.makeSecure();
-        return writeAsRead(out, writePart);
+            return writeValues(out);
+        const unsigned long start = out.size();
+        {
+            const ValuesOnly values;
+            if (const int status = writeValues(out))
+                return status;
+        }
+        preferAsRead<Structure>(out, start, writeAsRead);
+        return 0;
     }
 
-    /// The same, whether or not the octets are current, and without a look at security.
+    /// Where `out` holds from `start` the DER of the values of a `Structure`, puts in its place what
+    /// `writeAsRead` appends, when it appends anything that decodes to exactly those values. The DER is the
+    /// common case, and costs no decoding. `out` keeps its security, which the DER set.
+    template <class Structure, class WriteAsRead>
+    static void preferAsRead(VEXASNBuffer& out, unsigned long start, WriteAsRead writeAsRead) {
+        VEXASNCBuffer der = out;
+        der.skip(start);
+        VEXASNBuffer asRead(out.security());
+        if (!writeAsRead(asRead) || asRead == der ||
+            !VEXASNUtility::isEncodingOf<Structure>(asRead, der, out.security()))
+            return;
+        out.truncate(start);
+        out.append(asRead);
+    }
+
+    /// Appends the element as it was read, with what `writePart` appends in place of the part, and returns
+    /// true, whether or not the octets are current. Returns false, with `out` as it was, when nothing is kept
+    /// or the part does not come out at its former length.
     template <class WritePart>
     bool writeAsRead(VEXASNBuffer& out, WritePart writePart) const {
         if (octets_.empty())
@@ -87,9 +109,6 @@ public:
     };
 
 private:
-    // Parts may be made secure on their own, after the read, and a written DER would be sensitive then.
-    static bool holdsSecurePart(const VEXASNObject& structure);
-
     VEXASNBuffer octets_;
     unsigned int partAt_ = 0;
     unsigned int partLength_ = 0;
