@@ -90,8 +90,6 @@ VEXASNObject::ClassAndNumber VEXASNAny::written_tag() const {
 int VEXASNAny::read(VEXASNCBuffer& in) {
     const VEXASNCBuffer start = in;
     run_preread(in);
-    if (preparse_)
-        count_read_hook();
     if (const int status = preparse_ ? preparse_(this) : 0)
         return status;
     if (syntax_)

@@ -98,7 +98,7 @@ int VEXASNTBSCertList::read(VEXASNCBuffer& in) {
         const auto entriesEnd = static_cast<unsigned long>(revokedCertificates.readEnd_ - element.data());
         readOctets_.keep(element, get_security(), entriesEnd - entries.size(), entries.size());
     };
-    return readOctets_.read(in, *this, readMembers, keep);
+    return readOctets_.read(in, readMembers, keep);
 }
 
 int VEXASNTBSCertList::write(VEXASNBuffer& out) const {
@@ -119,7 +119,7 @@ void VEXASNTBSCertList::invalidate_encoding() const {
 int VEXASNTBSCertListEx::read(VEXASNCBuffer& in) {
     const auto readMembers = [this](VEXASNCBuffer& from) { return VEXASNTBSCertListOf::read(from); };
     const auto keep = [this](const VEXASNCBuffer& element) { readOctets_.keep(element, get_security()); };
-    return readOctets_.read(in, *this, readMembers, keep);
+    return readOctets_.read(in, readMembers, keep);
 }
 
 int VEXASNTBSCertListEx::write(VEXASNBuffer& out) const {
@@ -143,7 +143,7 @@ int VEXASNCertificateListOf<SignedPart>::read(VEXASNCBuffer& in) {
     const auto keep = [this](const VEXASNCBuffer& element) {
         readOctets_.keepAroundFirst(element, get_security(), tbsCertList.readOctets_.size());
     };
-    return readOctets_.read(in, *this, readMembers, keep);
+    return readOctets_.read(in, readMembers, keep);
 }
 
 // The whole is checked at once, so that the signed part is not encoded a second time for its own check.

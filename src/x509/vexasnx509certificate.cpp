@@ -57,7 +57,7 @@ int VEXASNTBSCertificate::read(VEXASNCBuffer& in) {
         readEncoding.append(element);
         readOctets_.keep(element, get_security());
     };
-    return readOctets_.read(in, *this, readMembers, keep);
+    return readOctets_.read(in, readMembers, keep);
 }
 
 int VEXASNTBSCertificate::write(VEXASNBuffer& out) const {
@@ -85,7 +85,7 @@ int VEXASNx509Certificate::read(VEXASNCBuffer& in) {
     const auto keep = [this](const VEXASNCBuffer& element) {
         readOctets_.keepAroundFirst(element, get_security(), tbsCertificate.readOctets_.size());
     };
-    return readOctets_.read(in, *this, readMembers, keep);
+    return readOctets_.read(in, readMembers, keep);
 }
 
 // The whole is checked at once, so that the signed part is not encoded a second time for its own check.

@@ -152,9 +152,6 @@ public:
     /// `read` calls the one before it looks at the input, the other with its result. Null removes a hook.
     int set_preread(PrereadHook hook);
     int set_postread(PostreadHook hook);
-    /// How many read hooks, and syntax hooks on read, this thread has run so far. A read that keeps its
-    /// input learns by it whether a hook may have changed, unseen, what the input held.
-    static unsigned long read_hooks_run();
 
     /// Appends the identifier octets.
     int write_type(VEXASNBuffer& out) const;
@@ -282,7 +279,6 @@ private:
     void update_presence(bool present);
 
     Hooks& hooks();
-    static void count_read_hook();
     void run_preread(VEXASNCBuffer& in);
     int run_postread(VEXASNCBuffer& in, int status);
 

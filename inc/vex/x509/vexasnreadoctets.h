@@ -1,30 +1,24 @@
 #pragma once
 
-#include <vex/asn1/vexasnobject.h>
 #include <vex/runtime/vexasnbuffer.h>
 #include <vex/x509/vexasnutility.h>
 
 /// The octets that a certificate or CRL, or its signed part, was last read from. An issuer may have signed an
 /// encoding that DER would not reproduce, and no signer's bytes may be rewritten, so the structure writes
-/// these back for as long as they hold its values: until a value changes, or not at all when a read hook
-/// changed what was read. A stretch inside may be left out: that of a part which keeps those very octets
-/// itself and writes them in their place. A secure structure keeps them in a buffer that wipes them.
+/// these back for as long as they hold its values: until a setter changes a value, and even then only while
+/// they decode to exactly the values held, since a read hook, or a write through a pointer that a getter
+/// gave, tells no one of its change. A stretch inside may be left out: that of a part which keeps those very
+/// octets itself and writes them in their place. A secure structure keeps them in a buffer that wipes them.
 class VEXASNReadOctets {
 public:
-    /// Has `read` consume one element of `in`, and then `keep` what it consumed. When a hook ran meanwhile,
-    /// the octets stay current only if they still decode to the values that `structure` holds.
-    template <class Structure, class Read, class Keep>
-    int read(VEXASNCBuffer& in, const Structure& structure, Read read, Keep keep) {
+    /// Has `read` consume one element of `in`, and then `keep` what it consumed.
+    template <class Read, class Keep>
+    int read(VEXASNCBuffer& in, Read read, Keep keep) {
         const VEXASNCBuffer start = in;
-        const unsigned long hooks = VEXASNObject::read_hooks_run();
         release();
         if (const int status = read(in))
             return status;
-        const VEXASNCBuffer element = start.first(start.size() - in.size());
-        keep(element);
-        if (current_ && VEXASNObject::read_hooks_run() != hooks &&
-            !VEXASNUtility::isEncodingOf<Structure>(element, structure))
-            forget();
+        keep(start.first(start.size() - in.size()));
         return 0;
     }
 
@@ -42,10 +36,11 @@ public:
     /// The length of the element as it was read, or 0 when nothing is kept.
     unsigned long size() const { return octets_.empty() ? 0 : octets_.size() + partLength_; }
 
-    /// Appends what `writeValues` appends, with every part writing the DER of its values; then, while the
-    /// octets are current, puts in its place the element as `writeAsRead` gives it, as long as that decodes
-    /// to exactly those values as a `Structure`. A change behind the setters sends no notice, so the octets
-    /// are trusted only so. Returns the status of `writeValues`, with `out` as it was on failure.
+    /// Appends what `writeValues` appends, every part writing the DER of its values; then, while no setter
+    /// has changed a value, puts in its place the element as `writeAsRead` gives it, when that decodes to
+    /// exactly those values as a `Structure`. When it does not, the parts write again, each checking what
+    /// it keeps itself, so that a signed part that still holds its values comes out as it was read. Returns
+    /// the status of `writeValues`, with `out` as it was on failure.
     template <class Structure, class WriteValues, class WriteAsRead>
     int write(VEXASNBuffer& out, WriteValues writeValues, WriteAsRead writeAsRead) const {
         if (!current_ || ValuesOnly::active())
@@ -56,23 +51,30 @@ public:
             if (const int status = writeValues(out))
                 return status;
         }
-        preferAsRead<Structure>(out, start, writeAsRead);
-        return 0;
+        if (preferAsRead<Structure>(out, start, writeAsRead))
+            return 0;
+        out.truncate(start);
+        return writeValues(out);
     }
 
     /// Where `out` holds from `start` the DER of the values of a `Structure`, puts in its place what
-    /// `writeAsRead` appends, when it appends anything that decodes to exactly those values. The DER is the
-    /// common case, and costs no decoding. `out` keeps its security, which the DER set.
+    /// `writeAsRead` appends, and returns true, when that decodes to exactly those values. The DER is the
+    /// common case, and costs no decoding. `out` keeps its security, which the DER set. Returns false, with
+    /// `out` as it was, when `writeAsRead` appends nothing or other values.
     template <class Structure, class WriteAsRead>
-    static void preferAsRead(VEXASNBuffer& out, unsigned long start, WriteAsRead writeAsRead) {
+    static bool preferAsRead(VEXASNBuffer& out, unsigned long start, WriteAsRead writeAsRead) {
         VEXASNCBuffer der = out;
         der.skip(start);
         VEXASNBuffer asRead(out.security());
-        if (!writeAsRead(asRead) || asRead == der ||
-            !VEXASNUtility::isEncodingOf<Structure>(asRead, der, out.security()))
-            return;
+        if (!writeAsRead(asRead))
+            return false;
+        if (asRead == der)
+            return true;
+        if (!VEXASNUtility::isEncodingOf<Structure>(asRead, der, out.security()))
+            return false;
         out.truncate(start);
         out.append(asRead);
+        return true;
     }
 
     /// Appends the element as it was read, with what `writePart` appends in place of the part, and returns
