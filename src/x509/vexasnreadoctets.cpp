@@ -4,7 +4,8 @@
 
 namespace {
 
-thread_local unsigned int valuesOnlyDepth = 0;
+// How many Writing of each mode live on this thread.
+thread_local unsigned int writingDepth[2] = {};
 
 }  // namespace
 
@@ -42,14 +43,14 @@ void VEXASNReadOctets::release() {
     current_ = false;
 }
 
-VEXASNReadOctets::ValuesOnly::ValuesOnly() {
-    ++valuesOnlyDepth;
+VEXASNReadOctets::Writing::Writing(Mode mode) : mode_(mode) {
+    ++writingDepth[mode_];
 }
 
-VEXASNReadOctets::ValuesOnly::~ValuesOnly() {
-    --valuesOnlyDepth;
+VEXASNReadOctets::Writing::~Writing() {
+    --writingDepth[mode_];
 }
 
-bool VEXASNReadOctets::ValuesOnly::active() {
-    return valuesOnlyDepth != 0;
+bool VEXASNReadOctets::Writing::active(Mode mode) {
+    return writingDepth[mode] != 0;
 }

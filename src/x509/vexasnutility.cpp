@@ -45,7 +45,7 @@ void writeFile(const VEXString& path, const VEXASNCBuffer& octets) {
 }
 
 VEXASNBuffer valuesDER(const VEXASNObject& object) {
-    const VEXASNReadOctets::ValuesOnly values;
+    const VEXASNReadOctets::Writing values(VEXASNReadOctets::VALUES_ONLY);
     VEXASNBuffer der(object.get_security());
     VEX_ASN_CHECK(object.write(der));
     return der;
@@ -100,11 +100,10 @@ VEXBuffer VEXASNUtility::getValuesDEREncoding(const VEXASNObject& object) {
 }
 
 // Unlike a write, this trusts the octets as read also after a setter that left the values as they were.
-template <class Signed>
-VEXBuffer VEXASNUtility::checkedEncoding(const Signed& object) {
-    VEXASNBuffer encoding = valuesDER(object);
-    VEXASNReadOctets::preferAsRead<Signed>(encoding, 0,
-                                           [&object](VEXASNBuffer& to) { return object.writeAsRead(to); });
+VEXBuffer VEXASNUtility::checkedEncoding(const VEXASNObject& object) {
+    const VEXASNReadOctets::Writing asSigned(VEXASNReadOctets::EVEN_AFTER_SETTERS);
+    VEXASNBuffer encoding(object.get_security());
+    VEX_ASN_CHECK(object.write(encoding));
     return {std::move(encoding)};
 }
 

@@ -55,6 +55,23 @@ TEST_F(Path, TrustsTheOctetsAsReadOnlyWhileTheyHoldTheValues) {
     }
 }
 
+TEST_F(Path, TrustsASignedPartAsReadUnderASignatureSetSince) {
+    const VEXBuffer issuer = pki.issue(
+        "ecdsa", "ca", {caExtensions, -days, days, "", "-newkey ec -pkeyopt ec_paramgen_curve:P-256"});
+    use(inMemory({root}), inMemory({ca, issuer}));
+    // ECDSA signs the same octets differently each time, so the second is another signature that holds.
+    const VEXBuffer leaf = pki.issue("leaf", "ecdsa");
+    const VEXBuffer lengthened = pki.lengthened(leaf, "ecdsa");
+    const auto certificate = vex::decoded<VEXASNx509Certificate>(lengthened);
+    const auto resigned = vex::decoded<VEXASNx509Certificate>(pki.lengthened(leaf, "ecdsa"));
+    unsigned char* signature = nullptr;
+    unsigned long bits = 0;
+    ASSERT_EQ(resigned->signatureValue.get_value(signature, bits), 0);
+    ASSERT_EQ(certificate->signatureValue.set_value(signature, bits), 0);
+    ASSERT_NE(der(*certificate), hex(lengthened));
+    EXPECT_EQ(validate(*certificate), 0) << method->validationLog;
+}
+
 TEST_F(Path, EachLimitOfAnIssuerHasItsCode) {
     const std::string policy = "certificatePolicies=1.2.3.4\n",
                       required = "policyConstraints=requireExplicitPolicy:0\n";

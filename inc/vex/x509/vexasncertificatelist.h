@@ -93,7 +93,6 @@ public:
 private:
     template <class>
     friend class VEXASNCertificateListOf;
-    friend class VEXASNUtility;
 
     bool writeAsRead(VEXASNBuffer& out) const;
 
@@ -115,7 +114,6 @@ public:
 private:
     template <class>
     friend class VEXASNCertificateListOf;
-    friend class VEXASNUtility;
 
     bool writeAsRead(VEXASNBuffer& out) const;
 
@@ -140,8 +138,6 @@ public:
     VEXASNBitString signatureValue;
 
 private:
-    friend class VEXASNUtility;
-
     bool writeAsRead(VEXASNBuffer& out) const;
 
     VEXASNReadOctets readOctets_;  // all but `tbsCertList`, which keeps its own

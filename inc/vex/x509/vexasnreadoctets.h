@@ -37,17 +37,18 @@ public:
     unsigned long size() const { return octets_.empty() ? 0 : octets_.size() + partLength_; }
 
     /// Appends what `writeValues` appends, every part writing the DER of its values; then, while no setter
-    /// has changed a value, puts in its place the element as `writeAsRead` gives it, when that decodes to
-    /// exactly those values as a `Structure`. When it does not, the parts write again, each checking what
-    /// it keeps itself, so that a signed part that still holds its values comes out as it was read. Returns
-    /// the status of `writeValues`, with `out` as it was on failure.
+    /// has changed a value, or while EVEN_AFTER_SETTERS, puts in its place the element as `writeAsRead` gives
+    /// it, when that decodes to exactly those values as a `Structure`. When it does not, the parts write
+    /// again, each checking what it keeps itself, so that a signed part that still holds its values comes out
+    /// as it was read. Returns the status of `writeValues`, with `out` as it was on failure.
     template <class Structure, class WriteValues, class WriteAsRead>
     int write(VEXASNBuffer& out, WriteValues writeValues, WriteAsRead writeAsRead) const {
-        if (!current_ || ValuesOnly::active())
+        if (octets_.empty() || (!current_ && !Writing::active(EVEN_AFTER_SETTERS)) ||
+            Writing::active(VALUES_ONLY))
             return writeValues(out);
         const unsigned long start = out.size();
         {
-            const ValuesOnly values;
+            const Writing values(VALUES_ONLY);
             if (const int status = writeValues(out))
                 return status;
         }
@@ -55,26 +56,6 @@ public:
             return 0;
         out.truncate(start);
         return writeValues(out);
-    }
-
-    /// Where `out` holds from `start` the DER of the values of a `Structure`, puts in its place what
-    /// `writeAsRead` appends, and returns true, when that decodes to exactly those values. The DER is the
-    /// common case, and costs no decoding. `out` keeps its security, which the DER set. Returns false, with
-    /// `out` as it was, when `writeAsRead` appends nothing or other values.
-    template <class Structure, class WriteAsRead>
-    static bool preferAsRead(VEXASNBuffer& out, unsigned long start, WriteAsRead writeAsRead) {
-        VEXASNCBuffer der = out;
-        der.skip(start);
-        VEXASNBuffer asRead(out.security());
-        if (!writeAsRead(asRead))
-            return false;
-        if (asRead == der)
-            return true;
-        if (!VEXASNUtility::isEncodingOf<Structure>(asRead, der, out.security()))
-            return false;
-        out.truncate(start);
-        out.append(asRead);
-        return true;
     }
 
     /// Appends the element as it was read, with what `writePart` appends in place of the part, and returns
@@ -99,18 +80,47 @@ public:
     /// What a structure without a part writes in its place.
     static int noPart(VEXASNBuffer& /*out*/) { return 0; }
 
-    /// While one lives, every structure on this thread writes the DER of its values, never what it kept.
-    class ValuesOnly {
+    /// How every structure on this thread writes while a Writing of it lives.
+    enum Mode : int {
+        VALUES_ONLY,  ///< the DER of its values, never what it kept
+        /// what it kept, also after a setter ran, while that holds its values: a signature check wants the
+        /// octets that an issuer signed
+        EVEN_AFTER_SETTERS,
+    };
+    class Writing {
     public:
-        ValuesOnly();
-        ValuesOnly(const ValuesOnly&) = delete;
-        ValuesOnly& operator=(const ValuesOnly&) = delete;
-        ~ValuesOnly();
+        explicit Writing(Mode mode);
+        Writing(const Writing&) = delete;
+        Writing& operator=(const Writing&) = delete;
+        ~Writing();
 
-        static bool active();
+        static bool active(Mode mode);
+
+    private:
+        Mode mode_;
     };
 
 private:
+    /// Where `out` holds from `start` the DER of the values of a `Structure`, puts in its place what
+    /// `writeAsRead` appends, and returns true, when that decodes to exactly those values. The DER is the
+    /// common case, and costs no decoding. `out` keeps its security, which the DER set. Returns false, with
+    /// `out` as it was, when `writeAsRead` appends nothing or other values.
+    template <class Structure, class WriteAsRead>
+    static bool preferAsRead(VEXASNBuffer& out, unsigned long start, WriteAsRead writeAsRead) {
+        VEXASNCBuffer der = out;
+        der.skip(start);
+        VEXASNBuffer asRead(out.security());
+        if (!writeAsRead(asRead))
+            return false;
+        if (asRead == der)
+            return true;
+        if (!VEXASNUtility::isEncodingOf<Structure>(asRead, der, out.security()))
+            return false;
+        out.truncate(start);
+        out.append(asRead);
+        return true;
+    }
+
     VEXASNBuffer octets_;
     unsigned int partAt_ = 0;
     unsigned int partLength_ = 0;

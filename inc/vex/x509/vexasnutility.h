@@ -44,7 +44,8 @@ public:
     static VEXBuffer getValuesDEREncoding(const VEXASNObject& object);
     /// What a signature check may trust: the octets that the certificate or CRL was last read from, for as
     /// long as they decode to exactly the values it holds, whatever was done to it since; otherwise the DER
-    /// of those values. Sensitive as getDEREncoding is.
+    /// of those values, with the signed part as it was read while that part holds its own. Sensitive as
+    /// getDEREncoding is.
     static VEXBuffer getCheckedEncoding(const VEXASNx509Certificate& certificate);
     static VEXBuffer getCheckedEncoding(const VEXASNCertificateList& crl);
     static VEXBuffer getCheckedEncoding(const VEXASNCertificateListEx& crl);
@@ -102,8 +103,7 @@ public:
     static void setASNOctetString(VEXASNOctetString& target, const VEXBuffer& octets);
 
 private:
-    template <class Signed>
-    static VEXBuffer checkedEncoding(const Signed& object);
+    static VEXBuffer checkedEncoding(const VEXASNObject& object);
 };
 
 /// `vex_malloc` and its kin without a context. Exhaustion throws std::bad_alloc.

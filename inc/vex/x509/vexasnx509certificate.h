@@ -68,7 +68,6 @@ public:
     VEXASNBuffer readEncoding;
 
 private:
-    friend class VEXASNUtility;
     friend class VEXASNx509Certificate;
 
     bool writeAsRead(VEXASNBuffer& out) const;
@@ -91,8 +90,6 @@ public:
     VEXASNBitString signatureValue;
 
 private:
-    friend class VEXASNUtility;
-
     bool writeAsRead(VEXASNBuffer& out) const;
 
     VEXASNReadOctets readOctets_;  // all but `tbsCertificate`, which keeps its own
