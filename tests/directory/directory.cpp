@@ -33,6 +33,11 @@ std::unique_ptr<VEXDIRManager> connect(int port, const char* user = "", const ch
     return own(VEXDIRManager::connectDIR({host, port, user, bytes(password).get()}));
 }
 
+// At this level slapd says only what goes wrong, such as a port that is taken.
+std::string slapd(int port) {
+    return "/usr/sbin/slapd -d none -f slapd.conf -h ldap://127.0.0.1:" + std::to_string(port) + '/';
+}
+
 struct Directory : testing::Test {
     Directory() {
         pki.write("crl", crl);
@@ -59,7 +64,9 @@ struct Directory : testing::Test {
         pki.write("slapd.conf", bytes(settings));
         pki.write("entries", bytes(entries));
         pki.run("[ -e data.mdb ] || /usr/sbin/slapadd -q -s -f slapd.conf -l entries");
-        server.emplace(pki, "/usr/sbin/slapd -d 0 -f slapd.conf -h " + url(""), port);
+        // A successor takes its predecessor's port, where the clients that outlived it look.
+        server.emplace(pki, slapd, port);
+        port = server->port();
     }
     std::string url(const std::string& rest) const {
         return "ldap://127.0.0.1:" + std::to_string(port) + '/' + rest;
@@ -71,7 +78,7 @@ struct Directory : testing::Test {
     const VEXBuffer crl = pki.crl("root", {{"alice"}}), arl = pki.crl("root");
     const std::unique_ptr<VEXASNx500Name> rootName = nameOf("/O=Test/CN=root");
     std::string entries;
-    const int port = freePort();
+    int port = 0;
     std::optional<Server> server;
 };
 
@@ -169,6 +176,13 @@ TEST_F(Directory, ReportsADeadServerAndReconnectsToItsSuccessor) {
     start();
     EXPECT_EQ(encodingsOf(directory->getCRLs(*rootName)), Encodings{crl});
     EXPECT_TRUE(directory->isConnected());
+}
+
+TEST_F(Directory, SaysWhyItCannotStart) {
+    const UnusedPort taken;
+    port = taken.number();
+    EXPECT_THAT([&] { start(); },
+                testing::ThrowsMessage<std::runtime_error>(testing::HasSubstr("Address already in use")));
 }
 
 using DirectoryThreads = Directory;

@@ -63,10 +63,11 @@ TEST(Channel, ReadsUntilThePeerClosesWhateverTheTimeout) {
 
 TEST(Channel, AFailedOpenIsTracedAndLeavesItClosed) {
     const ScriptedServer server(greet);
+    const UnusedPort unused;
     const struct {
         std::string host;
         unsigned int port;
-    } cases[] = {{"127.0.0.1", static_cast<unsigned int>(freePort())},
+    } cases[] = {{"127.0.0.1", static_cast<unsigned int>(unused.number())},
                  {"127.0.0.1", server.port() + 65536},
                  {"", server.port()},
                  {std::string(300, 'h'), server.port()}};

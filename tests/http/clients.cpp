@@ -90,7 +90,8 @@ TEST(OcspClient, AndItsDuplicateSendTheRequestAsTheBody) {
 TEST(HttpClient, RefusesWhatItCannotFetch) {
     const ScriptedServer server([](const Peer& peer) { EXPECT_EQ(peer.awaitClose(), 0u); });
     // Nobody listens there, so any code but "open failed" shows that no connection was tried.
-    const std::string nowhere = "://127.0.0.1:" + std::to_string(freePort());
+    const UnusedPort unused;
+    const std::string nowhere = "://127.0.0.1:" + std::to_string(unused.number());
     const struct {
         std::string url;
         int error;

@@ -1,11 +1,9 @@
 #include "support/scriptedserver.h"
 
-#include <arpa/inet.h>
-#include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <stdexcept>
+#include "support/system.h"
 
 namespace test {
 
@@ -45,15 +43,7 @@ void Peer::resetOnClose() const {
 }
 
 ScriptedServer::ScriptedServer(std::function<void(const Peer&)> script)
-    : listener_(socket(AF_INET, SOCK_STREAM, 0)) {
-    sockaddr_in address{AF_INET, 0, {htonl(INADDR_LOOPBACK)}, {}};
-    socklen_t size = sizeof address;
-    auto* generic = reinterpret_cast<sockaddr*>(&address);
-    const int on = 1;
-    if (setsockopt(listener_, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on) || bind(listener_, generic, size) ||
-        listen(listener_, SOMAXCONN) || getsockname(listener_, generic, &size))
-        throw std::runtime_error("cannot listen");
-    port_ = ntohs(address.sin_port);
+    : listener_(listeningSocket()), port_(static_cast<unsigned int>(portOf(listener_))) {
     thread_ = std::thread([this, script = std::move(script)] {
         for (int connection = 0; (connection = accept(listener_, nullptr, nullptr)) >= 0; close(connection))
             script(Peer(connection));

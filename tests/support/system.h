@@ -7,6 +7,7 @@
 #include <sys/types.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace test {
@@ -60,7 +61,10 @@ public:
 
     /// The exit status, or 128 + the signal.
     int wait();
+    /// The same once the child has ended, without waiting for it.
+    std::optional<int> ended();
     void kill();
+    pid_t pid() const { return pid_; }
 
 private:
     pid_t pid_;
@@ -69,18 +73,54 @@ private:
 /// Runs `body` in a process of its own and expects it to pass: for what changes process-wide state.
 void inChildProcess(const std::function<void()>& body);
 
-/// A TCP port on loopback that nobody uses just now.
-int freePort();
+/// A TCP port on loopback that no client's socket takes, which the object holds bound without listening,
+/// so that nobody else takes it and a connection to it is refused.
+class UnusedPort {
+public:
+    /// Throws when it finds no port.
+    UnusedPort();
+    UnusedPort(const UnusedPort&) = delete;
+    UnusedPort& operator=(const UnusedPort&) = delete;
+    ~UnusedPort();
+
+    int number() const { return number_; }
+
+private:
+    int socket_;
+    int number_;
+};
+
+/// A new socket, the caller's to close, that listens with TCP_NODELAY on `port` of loopback, or when it is
+/// 0 on a port that no client's socket takes. Throws when it cannot.
+int listeningSocket(int port = 0);
+/// The port that `socket` is bound to.
+int portOf(int socket);
 
 /// A server program on loopback, run in `folder` with its output in "server-<port>.log".
 class Server {
 public:
-    /// Returns once something listens on `port`, without connecting to it. Throws when nothing does.
-    Server(const TempDir& folder, const std::string& command, int port);
-    void stop() { process_.kill(); }
+    /// The program's command line for a port.
+    using Command = std::function<std::string(int port)>;
+
+    /// Runs `command` on a port that nobody uses and no client's socket takes, or on `port` when it is
+    /// not 0, and returns once the program listens there, without connecting to it. Runs it again, on a
+    /// new port unless `port` was given, while it ends because it finds its port taken. Throws, with what
+    /// the program said, as soon as it ends otherwise, and when it does not listen within 30 s.
+    Server(const TempDir& folder, const Command& command, int port = 0);
+
+    int port() const { return port_; }
+    /// What the program has said so far.
+    std::string log() const;
+    void stop() { process_->kill(); }
 
 private:
-    ChildProcess process_;
+    /// Starts the program on `port_`, and returns its exit status when it ends before it listens.
+    std::optional<int> attempt(const std::string& line);
+    std::string logName() const { return "server-" + std::to_string(port_) + ".log"; }
+
+    const TempDir& folder_;
+    int port_ = 0;
+    std::optional<ChildProcess> process_;
 };
 
 /// Runs `body(0)` to `body(count - 1)` on threads that start together.

@@ -5,10 +5,11 @@
 namespace test {
 
 WebServer::WebServer(const TempDir& folder)
-    : folder_(folder), server_(folder, "busybox httpd -f -p 127.0.0.1:" + std::to_string(port_), port_) {}
+    : folder_(folder),
+      server_(folder, [](int port) { return "busybox httpd -f -p 127.0.0.1:" + std::to_string(port); }) {}
 
 std::string WebServer::url(const std::string& file) const {
-    return "http://127.0.0.1:" + std::to_string(port_) + '/' + file;
+    return "http://127.0.0.1:" + std::to_string(server_.port()) + '/' + file;
 }
 
 void WebServer::setResponder(const std::string& name, const std::string& options) const {
@@ -24,10 +25,10 @@ cat answer.$$
     folder_.run("chmod +x cgi-bin/" + name);
 }
 
-Proxy::Proxy() : server_(folder_, command(), port_) {}
+Proxy::Proxy() : server_(folder_, [this](int port) { return command(port); }) {}
 
-std::string Proxy::command() const {
-    folder_.write("proxy.conf", bytes("Listen 127.0.0.1\nPort " + std::to_string(port_) + "\nTimeout 30\n"));
+std::string Proxy::command(int port) const {
+    folder_.write("proxy.conf", bytes("Listen 127.0.0.1\nPort " + std::to_string(port) + "\nTimeout 30\n"));
     return "tinyproxy -d -c proxy.conf";
 }
 

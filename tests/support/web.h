@@ -21,7 +21,6 @@ public:
 
 private:
     const TempDir& folder_;
-    int port_ = freePort();
     Server server_;
 };
 
@@ -30,15 +29,14 @@ class Proxy {
 public:
     Proxy();
 
-    unsigned int port() const { return static_cast<unsigned int>(port_); }
+    unsigned int port() const { return static_cast<unsigned int>(server_.port()); }
     /// Holds the request line of everything that passed.
-    std::string log() const { return folder_.run("cat server-*.log"); }
+    std::string log() const { return server_.log(); }
 
 private:
-    std::string command() const;
+    std::string command(int port) const;
 
     TempDir folder_;
-    int port_ = freePort();
     Server server_;
 };
 
