@@ -34,6 +34,9 @@ std::size_t Peer::awaitClose() const {
     std::size_t total = 0;
     while (const std::size_t got = receive().size())
         total += got;
+    // The client is gone, so a reset costs it nothing and spares it the TIME_WAIT that would keep its
+    // port from every other client for a minute.
+    resetOnClose();
     return total;
 }
 

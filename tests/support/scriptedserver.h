@@ -17,7 +17,8 @@ public:
     /// Waits for bytes, and returns those that have come.
     std::string receive() const;
     void send(std::string_view bytes) const;
-    /// Stalls until the client closes. Returns the number of bytes that came meanwhile.
+    /// Stalls until the client closes, and has the close come as a reset. Returns the number of bytes
+    /// that came meanwhile.
     std::size_t awaitClose() const;
     /// Has the close come as a reset.
     void resetOnClose() const;
