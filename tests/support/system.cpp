@@ -54,9 +54,6 @@ bool portTaken(int port) {
     return taken;
 }
 
-// A port outside the ephemeral range, from which the kernel gives clients theirs: a client that held the
-// port for a moment between its choice and the program's bind would keep the program out. The kernel
-// picks one when that range leaves no other.
 // The kernel's pick, from the ephemeral range.
 int kernelsPort() {
     const int probe = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -68,6 +65,9 @@ int kernelsPort() {
     return port;
 }
 
+// A port outside the ephemeral range, from which the kernel gives clients theirs: a client that held the
+// port for a moment between its choice and the program's bind would keep the program out. The kernel
+// picks one when that range leaves no other.
 int freePort() {
     int low = 0;
     int high = 0;
