@@ -51,15 +51,6 @@ VEXString withoutFragment(const VEXString& text) {
     return text.substr(0, text.find('#'));
 }
 
-// RFC 9112, 3.2: a proxy gets the absolute form, a server the origin form.
-VEXString requestTarget(const VEXHTTPChannel& channel) {
-    const VEXURL& url = channel.getURLObject();
-    if (channel.isUsingProxy())
-        return percentEncoded(withoutFragment(url.text));
-    const VEXString path = withoutFragment(url.path);
-    return percentEncoded(path.find('/') == 0 ? path : "/" + path);
-}
-
 // RFC 9110, 7.2: the host as a URI writes it, an IPv6 address in brackets, and the port unless it is http's.
 VEXString hostField(const VEXURL& url) {
     constexpr unsigned short httpPort = 80;
@@ -67,6 +58,17 @@ VEXString hostField(const VEXURL& url) {
     if (url.port != httpPort)
         field += (":" + std::to_string(url.port)).c_str();
     return field;
+}
+
+// RFC 9112, 3.2: a proxy gets the absolute form, a server the origin form. The absolute form is written
+// from the parts, so that it names the host and port that the Host field does, and no userinfo, which a
+// sender must not generate (RFC 9110, 4.2.4).
+VEXString requestTarget(const VEXHTTPChannel& channel) {
+    const VEXURL& url = channel.getURLObject();
+    const VEXString path = withoutFragment(url.path);
+    if (channel.isUsingProxy())
+        return "http://" + hostField(url) + percentEncoded(path);
+    return percentEncoded(path.find('/') == 0 ? path : "/" + path);
 }
 
 VEXBuffer formatRequest(const char* method, const VEXHTTPChannel& channel, const std::string& fields,

@@ -41,11 +41,21 @@ bool takeIfNext(VEXString& rest, char expected) {
 
 bool takeHost(VEXString& rest, VEXString& host) {
     const bool bracketed = takeIfNext(rest, '[');
-    const VEXString name = takeUntil(rest, bracketed ? "]" : ":/?");
+    const VEXString name = takeUntil(rest, bracketed ? "]" : ":");
     if (bracketed ? !takeIfNext(rest, ']') : name.empty())
         return false;
     host = name;
     return true;
+}
+
+// RFC 3986, 3.2: the authority is [ userinfo "@" ] host [ ":" port ]. The userinfo may hold "@" and ":",
+// the host and port hold no "@", so the host begins after the last "@".
+void readAuthority(VEXString authority, VEXURL& url) {
+    authority.erase(0, authority.rfind('@') + 1);
+    if (!takeHost(authority, url.host))
+        return;
+    if (takeIfNext(authority, ':'))
+        url.port = portFrom(authority);
 }
 
 }  // namespace
@@ -77,10 +87,10 @@ void VEXURL::ParseURL(VEXString url) {
         return;
     setProtocol(url.substr(0, schemeLength));
     url.erase(0, schemeLength + separator.size());
-    if (protocol == PROTOCOL_UNKNOWN || !takeHost(url, host))
+    if (protocol == PROTOCOL_UNKNOWN)
         return;
-    if (takeIfNext(url, ':'))
-        port = portFrom(takeUntil(url, "/?"));
-    if (url.find_first_of("/?") == 0)
+    // RFC 3986, 3.2: the authority ends at the first "/", "?" or "#".
+    readAuthority(takeUntil(url, "/?#"), *this);
+    if (!url.empty())
         path = url;
 }

@@ -49,13 +49,41 @@ TEST(CrlClient, AsksForThePathAndQuery) {
         EXPECT_EQ(fetch(client, server.url(path), bytes("ignored")), "GET " + target + " HTTP/1.1" + host);
 }
 
+// RFC 3986, 3.2: the authority ends at the first "/", "?" or "#", and its host follows the last "@" in it.
+TEST(CrlClient, ConnectsToTheHostAfterTheUserinfoAndSendsNoUserinfo) {
+    std::atomic<int> misled = 0;
+    const ScriptedServer decoy([&](const Peer& peer) {
+        ++misled;
+        echo(peer);
+    });
+    const ScriptedServer server(echo);
+    const std::string host = "127.0.0.1:" + std::to_string(server.port());
+    const std::string other = "127.0.0.1:" + std::to_string(decoy.port());
+    const struct {
+        std::string url, target;
+    } cases[] = {{"http://" + other + "@" + host + "/x", "/x"},
+                 {"http://u:p@" + host + "/x?q#f", "/x?q"},
+                 {"http://u@" + other + "@" + host, "/"},
+                 {"http://" + host + "#@" + other + "/", "/"},
+                 {"http://" + host + "?@" + other, "/?@" + other},
+                 {"http://" + host + "/@" + other, "/@" + other}};
+    VEXHttpCRLClient client(maxPayload, timeout);
+    for (const auto& [url, target] : cases)
+        EXPECT_EQ(fetch(client, url), "GET " + target + " HTTP/1.1\r\nHOST:" + host + "\r\n\r\n");
+    EXPECT_EQ(misled, 0);
+}
+
 TEST(CrlClient, WritesTheHostAsTheUrlHasIt) {
     const ScriptedServer proxy(echo);
     const struct {
         std::string url, target, host;
     } cases[] = {
         {"http://ca.example/a#part", "http://ca.example/a", "ca.example"},
-        {"http://ca.example:80/", "http://ca.example:80/", "ca.example"},
+        {"HTTP://ca.example:80/", "http://ca.example/", "ca.example"},
+        {"http://u:p@ca.example/a", "http://ca.example/a", "ca.example"},
+        {"http://u@v:w@ca.example:81/?q#f", "http://ca.example:81/?q", "ca.example:81"},
+        {"http://ca.example#frag", "http://ca.example", "ca.example"},
+        {"http://ca.example#@evil.example/", "http://ca.example", "ca.example"},
         {"http://ca.example:8080?q", "http://ca.example:8080?q", "ca.example:8080"},
         {"http://[::1]:81/", "http://[::1]:81/", "[::1]:81"},
         {"http://[2001:db8::1]/", "http://[2001:db8::1]/", "[2001:db8::1]"},
@@ -175,6 +203,11 @@ TEST(RealServers, ServeACrlDirectlyAndThroughAProxy) {
     EXPECT_EQ(fetch(*copy, web.url("root.crl#part")), text(crl));
     EXPECT_THAT(proxy.log(), HasSubstr("GET " + web.url("root.crl")));
     EXPECT_THAT(proxy.log(), HasSubstr("GET " + web.url("r%C3%A9%41.crl")));
+    // The userinfo goes neither to the server nor to the proxy.
+    const std::string withUserinfo = "http://user:secret@" + web.url("root.crl").substr(7);
+    EXPECT_EQ(fetch(*copy, withUserinfo), text(crl));
+    EXPECT_EQ(fetch(client, withUserinfo), text(crl));
+    EXPECT_THAT(proxy.log(), testing::Not(HasSubstr("secret")));
 }
 
 TEST(RealServers, AnswerAnOcspRequest) {

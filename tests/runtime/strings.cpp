@@ -56,13 +56,18 @@ TEST(Url, SplitsEachTextAfresh) {
         {"http://server/crl/ca.crl?x", 0, "server", 80, "/crl/ca.crl?x"},
         {"HTTPS://server:8443", 1, "server", 8443, ""},
         {"ftp://server?list", 2, "server", 21, "?list"},
-        {"file:///tmp/crl", 3, "", 0, ""},
+        {"file:///tmp/crl", 3, "", 0, "/tmp/crl"},
         {"ldap://server", 4, "server", 389, ""},
         {"http://server:/x", 0, "server", 0, "/x"},
         {"http://server:8080?q", 0, "server", 8080, "?q"},
         {"http://server:65616/", 0, "server", 0, "/"},
         {"http://server:-1/", 0, "server", 0, "/"},
         {"http://[::1]:8443/ocsp", 0, "::1", 8443, "/ocsp"},
+        {"http://u:p@server:81/x", 0, "server", 81, "/x"},
+        {"http://127.0.0.1:81@[::1]:82@server:83", 0, "server", 83, ""},
+        {"http://server#@evil:81/", 0, "server", 80, "#@evil:81/"},
+        {"http://server/@evil:81", 0, "server", 80, "/@evil:81"},
+        {"ldap://u@server/cn=CA?certificateRevocationList", 4, "server", 389, "/cn=CA?certificateRevocationList"},
         {"http://[::1", 0, "", 80, ""},
         {"gopher://server", 5, "", 0, ""},
         {"server/path", 5, "", 0, ""},
@@ -74,7 +79,8 @@ TEST(Url, SplitsEachTextAfresh) {
         url.setURL(row.url);
         EXPECT_STREQ(url.getURL(), row.url);
         EXPECT_EQ(std::tie(url.protocol, url.host, url.port, url.path),
-                  std::tie(row.protocol, row.host, row.port, row.path));
+                  std::tie(row.protocol, row.host, row.port, row.path))
+            << row.url;
     }
 }
 

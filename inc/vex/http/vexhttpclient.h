@@ -27,8 +27,10 @@ public:
     ///  - VEX_HTTPCLN_ERR_OPEN_CONNECTION_FAILED;
     ///  - VEX_HTTPCLN_ERR_NOT_SUPPROTED, before any connection is made: the URL is not http, or holds a blank
     ///    or a control character.
-    /// The request line leaves out the URL's fragment. It and the Host field percent-encode the octets from
-    /// 0x80 up and the ASCII characters that a URI may not hold; the Host field names any port but 80.
+    /// The request goes to the URL's host and port, or to the proxy with the absolute form written from the
+    /// scheme "http", that host and port and the path. Neither the request line nor the Host field holds the
+    /// userinfo or the fragment. Both percent-encode the octets from 0x80 up and the ASCII characters that a
+    /// URI may not hold, and name any port but 80.
     virtual int getHttpResponse(const VEXBuffer& url, const VEXBuffer& request, VEXBuffer& response) = 0;
 
     VEX_ROOT_IDENTITY(VEXHttpClient)

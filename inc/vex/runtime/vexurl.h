@@ -3,8 +3,10 @@
 #include <vex/runtime/vexidentity.h>
 #include <vex/runtime/vexstring.h>
 
-/// A URL split into its parts. Parsing never fails: text that cannot be split leaves the protocol unknown
-/// or the host empty.
+/// A URL split into its parts as RFC 3986 reads "scheme://authority", then the path, query and fragment.
+/// The authority ends at the first "/", "?" or "#", and its host follows the last "@" in it: the userinfo
+/// before that is kept in no field. Parsing never fails: text that cannot be split leaves the protocol
+/// unknown or the host empty.
 class VEXURL {
 public:
     enum Protocol : int {
@@ -31,8 +33,8 @@ public:
     void ParseURL(VEXString url);
 
     int protocol = PROTOCOL_UNKNOWN;
-    VEXString host;           ///< without brackets
+    VEXString host;           ///< without brackets and userinfo
     unsigned short port = 0;  ///< 0 when the one given is empty, no number or out of range
-    VEXString path;           ///< with the query; only the query ("?q") when there is no path
+    VEXString path;           ///< all that follows the authority, query and fragment included, as given
     VEXString text;
 };
