@@ -130,7 +130,9 @@ bool VEXHttpClient::aimAt(const VEXBuffer& url) {
     const std::string text(url.get().chars());
     if (!getURL() || text != getURL())
         setURL(text.c_str());
-    return channel_->getURLObject().protocol == VEXURL::PROTOCOL_HTTP;
+    // RFC 9110, 4.2.1: an http URI without a host is invalid.
+    const VEXURL& target = channel_->getURLObject();
+    return target.protocol == VEXURL::PROTOCOL_HTTP && !target.host.empty();
 }
 
 int VEXHttpClient::readBytes(void* buffer, int length) {

@@ -145,23 +145,30 @@ TEST(HttpClient, RefusesWhatItCannotFetch) {
     EXPECT_EQ(client.getResponse(bytes("GET"), response), VEX_HTTPCLN_ERR_INVALID_STATE);
 }
 
-TEST(HttpClient, ConnectsToNoServerForAnotherScheme) {
+TEST(HttpClient, ConnectsToNoServerOrProxyForWhatItRefuses) {
     std::atomic<int> connections = 0;
     const ScriptedServer server([&](const Peer& peer) {
         ++connections;
         echo(peer);
     });
-    const std::string authority = "://127.0.0.1:" + std::to_string(server.port()) + "/";
+    const std::string port = std::to_string(server.port());
+    const std::string authority = "127.0.0.1:" + port;
+    const std::string refused[] = {
+        "https://" + authority + "/", "HTTPS://" + authority + "/", "ldap://" + authority + "/",
+        "ftp://" + authority + "/",
+        // RFC 9110, 4.2.1: an http URI has a host.
+        "http://", "http:///nohost", "http://:" + port + "/", "http://u@:" + port, "http://[]:" + port + "/"};
     VEXHttpCRLClient crls(maxPayload, timeout);
     VEXOcspClient ocsp(maxPayload, true, timeout);
+    VEXHttpCRLClient proxied(maxPayload, timeout);
+    proxied.setProxy("127.0.0.1", server.port());
     VEXBuffer response;
-    for (VEXHttpClient* client : std::initializer_list<VEXHttpClient*>{&crls, &ocsp})
-        for (const std::string scheme : {"https", "HTTPS", "ldap", "ftp"})
-            EXPECT_EQ(client->getHttpResponse(bytes(scheme + authority), bytes("?"), response),
-                      VEX_HTTPCLN_ERR_NOT_SUPPROTED)
-                << scheme;
+    for (VEXHttpClient* client : std::initializer_list<VEXHttpClient*>{&crls, &ocsp, &proxied})
+        for (const std::string& url : refused)
+            EXPECT_EQ(client->getHttpResponse(bytes(url), bytes("?"), response), VEX_HTTPCLN_ERR_NOT_SUPPROTED)
+                << url << (client->isUsingProxy() ? " through a proxy" : "");
     // The server takes its connections in turn, so any earlier one has been counted once this is answered.
-    fetch(crls, "http" + authority);
+    fetch(crls, "http://" + authority + "/");
     EXPECT_EQ(connections, 1);
 }
 

@@ -25,8 +25,8 @@ public:
 
     /// One whole exchange. Returns what `getResponse` does, or, with `response` as it was:
     ///  - VEX_HTTPCLN_ERR_OPEN_CONNECTION_FAILED;
-    ///  - VEX_HTTPCLN_ERR_NOT_SUPPROTED, before any connection is made: the URL is not http, or holds a blank
-    ///    or a control character.
+    ///  - VEX_HTTPCLN_ERR_NOT_SUPPROTED, before any connection is made, to a server or a proxy: the URL is not
+    ///    http, has no host, or holds a blank or a control character.
     /// The request goes to the URL's host and port, or to the proxy with the absolute form written from the
     /// scheme "http", that host and port and the path. Neither the request line nor the Host field holds the
     /// userinfo or the fragment. Both percent-encode the octets from 0x80 up and the ASCII characters that a
@@ -75,7 +75,7 @@ protected:
     int getMaxPayload() const { return maxPayload_; }
 
 private:
-    /// Points the channel at `url`, unless that is its URL already. Returns whether it is an http URL.
+    /// Points the channel at `url`, unless that is its URL already. Returns whether it is an http URL with a host.
     bool aimAt(const VEXBuffer& url);
     int sendAndReceive(const VEXBuffer& request, VEXBuffer& response);
 
