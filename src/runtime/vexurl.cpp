@@ -1,7 +1,9 @@
 #include <vex/runtime/vexurl.h>
 
+#include <charconv>
 #include <climits>
-#include <cstdlib>
+#include <string_view>
+#include <system_error>
 
 namespace {
 
@@ -20,9 +22,18 @@ bool mayBeURL(const VEXString& text) {
     return !text.empty() && static_cast<unsigned char>(text[0]) < 0x80 && !hasDriveLetter;
 }
 
-unsigned short portFrom(const VEXString& digits) {
-    const long port = std::strtol(digits.c_str(), nullptr, 10);
-    return port < 0 || port > USHRT_MAX ? 0 : static_cast<unsigned short>(port);
+// RFC 3986, 3.2.3: a port is decimal digits, and an empty one leaves the scheme's default. False for
+// anything else and for a number above 65535, leaving the port as it was.
+bool readPort(std::string_view digits, unsigned short& port) {
+    unsigned long number = 0;
+    const char* end = digits.data() + digits.size();
+    if (digits.empty())
+        return true;
+    const auto [stop, error] = std::from_chars(digits.data(), end, number);
+    if (stop != end || error != std::errc() || number > USHRT_MAX)
+        return false;
+    port = static_cast<unsigned short>(number);
+    return true;
 }
 
 // Removes and returns what comes before the first of the delimiters.
@@ -49,13 +60,14 @@ bool takeHost(VEXString& rest, VEXString& host) {
 }
 
 // RFC 3986, 3.2: the authority is [ userinfo "@" ] host [ ":" port ]. The userinfo may hold "@" and ":",
-// the host and port hold no "@", so the host begins after the last "@".
+// the host and port hold no "@", so the host begins after the last "@". An authority that cannot be read
+// has no host, so that no request goes to a guess at it.
 void readAuthority(VEXString authority, VEXURL& url) {
     authority.erase(0, authority.rfind('@') + 1);
-    if (!takeHost(authority, url.host))
-        return;
-    if (takeIfNext(authority, ':'))
-        url.port = portFrom(authority);
+    VEXString host;
+    const bool readable = takeHost(authority, host) &&
+                          (authority.empty() || (takeIfNext(authority, ':') && readPort(authority.view(), url.port)));
+    url.host = readable ? host : VEXString();
 }
 
 }  // namespace

@@ -83,6 +83,8 @@ TEST(CrlClient, WritesTheHostAsTheUrlHasIt) {
         {"http://u:p@ca.example/a", "http://ca.example/a", "ca.example"},
         {"http://u@v:w@ca.example:81/?q#f", "http://ca.example:81/?q", "ca.example:81"},
         {"http://ca.example#frag", "http://ca.example", "ca.example"},
+        {"http://ca.example:/a", "http://ca.example/a", "ca.example"},
+        {"http://ca.example:00081", "http://ca.example:81", "ca.example:81"},
         {"http://ca.example#@evil.example/", "http://ca.example", "ca.example"},
         {"http://ca.example:8080?q", "http://ca.example:8080?q", "ca.example:8080"},
         {"http://[::1]:81/", "http://[::1]:81/", "[::1]:81"},
@@ -131,7 +133,7 @@ TEST(HttpClient, RefusesWhatItCannotFetch) {
         {"http" + nowhere + "/a\x7f", VEX_HTTPCLN_ERR_NOT_SUPPROTED},
         {"http" + nowhere + "/!~\x80", VEX_HTTPCLN_ERR_OPEN_CONNECTION_FAILED},
         {"https" + nowhere, VEX_HTTPCLN_ERR_NOT_SUPPROTED},
-        {"http://127.0.0.1:" + std::to_string(server.port() + 65536), VEX_HTTPCLN_ERR_OPEN_CONNECTION_FAILED},
+        {"http://127.0.0.1:" + std::to_string(server.port() + 65536), VEX_HTTPCLN_ERR_NOT_SUPPROTED},
         {"no-url", VEX_HTTPCLN_ERR_NOT_SUPPROTED},
         {"", VEX_HTTPCLN_ERR_NOT_SUPPROTED},
     };
@@ -157,7 +159,11 @@ TEST(HttpClient, ConnectsToNoServerOrProxyForWhatItRefuses) {
         "https://" + authority + "/", "HTTPS://" + authority + "/", "ldap://" + authority + "/",
         "ftp://" + authority + "/",
         // RFC 9110, 4.2.1: an http URI has a host.
-        "http://", "http:///nohost", "http://:" + port + "/", "http://u@:" + port, "http://[]:" + port + "/"};
+        "http://", "http:///nohost", "http://:" + port + "/", "http://u@:" + port, "http://[]:" + port + "/",
+        // RFC 3986, 3.2.3: a port is digits.
+        "http://" + authority + "abc/", "http://" + authority + ":" + port + "/", "http://127.0.0.1:+" + port,
+        "http://127.0.0.1:" + std::to_string(server.port() + 65536) + "/", "http://127.0.0.1:-1/",
+        "http://127.0.0.1:abc/", "http://[127.0.0.1]" + port + "/"};
     VEXHttpCRLClient crls(maxPayload, timeout);
     VEXOcspClient ocsp(maxPayload, true, timeout);
     VEXHttpCRLClient proxied(maxPayload, timeout);

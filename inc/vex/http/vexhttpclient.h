@@ -26,7 +26,8 @@ public:
     /// One whole exchange. Returns what `getResponse` does, or, with `response` as it was:
     ///  - VEX_HTTPCLN_ERR_OPEN_CONNECTION_FAILED;
     ///  - VEX_HTTPCLN_ERR_NOT_SUPPROTED, before any connection is made, to a server or a proxy: the URL is not
-    ///    http, has no host, or holds a blank or a control character.
+    ///    http, has no host or a port that is not decimal digits from 0 to 65535 (both of which leave the
+    ///    VEXURL's host empty), or holds a blank or a control character.
     /// The request goes to the URL's host and port, or to the proxy with the absolute form written from the
     /// scheme "http", that host and port and the path. Neither the request line nor the Host field holds the
     /// userinfo or the fragment. Both percent-encode the octets from 0x80 up and the ASCII characters that a

@@ -29,12 +29,15 @@ public:
     const char* getURL() const { return text.empty() ? nullptr : text.c_str(); }
     /// Sets the protocol, and its default port, from a scheme in any case.
     void setProtocol(const VEXString& scheme);
-    /// Sets the fields that `url` has, and leaves the others and `text` alone.
+    /// Sets the protocol and its default port from the scheme; for a known one also the host, any port named
+    /// and any path. Leaves `text` alone, and the other fields when there is no "://".
     void ParseURL(VEXString url);
 
     int protocol = PROTOCOL_UNKNOWN;
-    VEXString host;           ///< without brackets and userinfo
-    unsigned short port = 0;  ///< 0 when the one given is empty, no number or out of range
+    /// Without brackets and userinfo. Empty when the authority has none, or cannot be read: it names a port
+    /// that is not decimal digits from 0 to 65535, or a "]" is missing or followed by anything but a port.
+    VEXString host;
+    unsigned short port = 0;  ///< the one named, or the scheme's default when none or an empty one is
     VEXString path;           ///< all that follows the authority, query and fragment included, as given
     VEXString text;
 };
