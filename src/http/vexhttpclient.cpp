@@ -26,22 +26,34 @@ bool fitsInRequestLine(const VEXBuffer& url) {
                         [](unsigned char byte) { return byte <= ' ' || byte == del; });
 }
 
-// A URI holds neither an octet from 0x80 up nor these ASCII characters (RFC 3986, 2 and appendix A), so
-// each goes as "%" and two upper-case digits (2.1). A "%" stays as it is, so that the escapes that the URL
-// holds keep their meaning.
+// A request target holds neither an octet from 0x80 up nor these ASCII characters (RFC 3986, 2, 3.3, 3.4
+// and appendix A): "[" and "]" only ever enclose an IP literal host. Each goes as "%" and two upper-case
+// digits (2.1).
 bool isExcludedFromURIs(unsigned char octet) {
     constexpr unsigned char firstNonASCII = 0x80;
-    constexpr std::string_view excluded = "\"<>\\^`{|}";
+    constexpr std::string_view excluded = "\"<>\\^`{|}[]";
     return octet >= firstNonASCII || excluded.find(static_cast<char>(octet)) != excluded.npos;
+}
+
+bool isHexDigit(char digit) {
+    constexpr std::string_view hexDigits = "0123456789ABCDEFabcdef";
+    return hexDigits.find(digit) != hexDigits.npos;
+}
+
+// An escape that the URL holds keeps its meaning. A "%" that begins none is a percent sign of its own,
+// and is encoded like any other (2.4).
+bool beginsAnEscape(std::string_view text) {
+    return text.size() > 2 && text[0] == '%' && isHexDigit(text[1]) && isHexDigit(text[2]);
 }
 
 VEXString percentEncoded(const VEXString& text) {
     std::string encoded;
-    for (const unsigned char& octet : VEXASNCBuffer(text.view())) {
-        if (isExcludedFromURIs(octet))
+    for (std::string_view rest = text.view(); !rest.empty(); rest.remove_prefix(1)) {
+        const auto octet = static_cast<unsigned char>(rest[0]);
+        if (isExcludedFromURIs(octet) || (octet == '%' && !beginsAnEscape(rest)))
             encoded += '%' + vex::hexOf({&octet, 1}, /*upperCase=*/true);
         else
-            encoded += static_cast<char>(octet);
+            encoded += rest[0];
     }
     return VEXString(std::move(encoded));
 }
@@ -54,7 +66,8 @@ VEXString withoutFragment(const VEXString& text) {
 // RFC 9110, 7.2: the host as a URI writes it, an IPv6 address in brackets, and the port unless it is http's.
 VEXString hostField(const VEXURL& url) {
     constexpr unsigned short httpPort = 80;
-    VEXString field = percentEncoded(url.host.find(':') == VEXString::npos ? url.host : "[" + url.host + "]");
+    const VEXString host = percentEncoded(url.host);
+    VEXString field = url.host.find(':') == VEXString::npos ? host : "[" + host + "]";
     if (url.port != httpPort)
         field += (":" + std::to_string(url.port)).c_str();
     return field;

@@ -34,10 +34,13 @@ TEST(CrlClient, AsksForThePathAndQuery) {
     const std::string longPath = '/' + std::string(3000, 'p');
     const struct {
         std::string path, target;
-    } cases[] = {{"/ca.crl?a=%s%n", "/ca.crl?a=%s%n"},
-                 {"/\xc3\xa9%41?q=\xff%", "/%C3%A9%41?q=%FF%"},
+    } cases[] = {{"/ca.crl?a=%s%n", "/ca.crl?a=%25s%25n"},
+                 {"/\xc3\xa9%41?q=\xff%", "/%C3%A9%41?q=%FF%25"},
+                 {"/%4a%Fe%00/%zz%4%?%%41", "/%4a%Fe%00/%25zz%254%25?%25%41"},
+                 {"/100%", "/100%25"},
                  {"/\"<>\\^`{|}?q=\"x\"", "/%22%3C%3E%5C%5E%60%7B%7C%7D?q=%22x%22"},
-                 {"/!$&'()*+,;=:@-._~[]", "/!$&'()*+,;=:@-._~[]"},
+                 {"/a[b]c?[x]", "/a%5Bb%5Dc?%5Bx%5D"},
+                 {"/!$&'()*+,;=:@-._~?/", "/!$&'()*+,;=:@-._~?/"},
                  {"/ca.crl?q#part", "/ca.crl?q"},
                  {"/a#b#c?d", "/a"},
                  {"", "/"},
@@ -84,6 +87,7 @@ TEST(CrlClient, WritesTheHostAsTheUrlHasIt) {
         {"http://u@v:w@ca.example:81/?q#f", "http://ca.example:81/?q", "ca.example:81"},
         {"http://ca.example#frag", "http://ca.example", "ca.example"},
         {"http://ca.example:/a", "http://ca.example/a", "ca.example"},
+        {"http://ca.example/a[b]%?%4%41", "http://ca.example/a%5Bb%5D%25?%254%41", "ca.example"},
         {"http://ca.example:00081", "http://ca.example:81", "ca.example:81"},
         {"http://ca.example#@evil.example/", "http://ca.example", "ca.example"},
         {"http://ca.example:8080?q", "http://ca.example:8080?q", "ca.example:8080"},
@@ -199,6 +203,7 @@ TEST(RealServers, ServeACrlDirectlyAndThroughAProxy) {
     const VEXBuffer crl = pki.crl("root");
     pki.write("root.crl", crl);
     pki.write("r\xc3\xa9" + "A.crl"s, crl);
+    pki.write("[100%].crl", crl);
     const WebServer web(pki);
     VEXHttpCRLClient client(maxPayload, timeout);
     VEXBuffer page;
@@ -206,6 +211,7 @@ TEST(RealServers, ServeACrlDirectlyAndThroughAProxy) {
     // Escapes that the URL holds stay as they are, beside those that the client makes.
     EXPECT_EQ(fetch(client, web.url("r\xc3\xa9%41.crl")), text(crl));
     EXPECT_EQ(fetch(client, web.url("root.crl#part")), text(crl));
+    EXPECT_EQ(fetch(client, web.url("[100%].crl")), text(crl));
     EXPECT_EQ(client.getHttpResponse(bytes(web.url("none.crl")), {}, page), VEX_HTTPCLN_ERR_IO_ERROR);
 
     const Proxy proxy;
@@ -214,8 +220,10 @@ TEST(RealServers, ServeACrlDirectlyAndThroughAProxy) {
     EXPECT_EQ(fetch(*copy, web.url("root.crl")), text(crl));
     EXPECT_EQ(fetch(*copy, web.url("r\xc3\xa9%41.crl")), text(crl));
     EXPECT_EQ(fetch(*copy, web.url("root.crl#part")), text(crl));
+    EXPECT_EQ(fetch(*copy, web.url("[100%].crl")), text(crl));
     EXPECT_THAT(proxy.log(), HasSubstr("GET " + web.url("root.crl")));
     EXPECT_THAT(proxy.log(), HasSubstr("GET " + web.url("r%C3%A9%41.crl")));
+    EXPECT_THAT(proxy.log(), HasSubstr("GET " + web.url("%5B100%25%5D.crl")));
     // The userinfo goes neither to the server nor to the proxy.
     const std::string withUserinfo = "http://user:secret@" + web.url("root.crl").substr(7);
     EXPECT_EQ(fetch(*copy, withUserinfo), text(crl));

@@ -30,8 +30,9 @@ public:
     ///    VEXURL's host empty), or holds a blank or a control character.
     /// The request goes to the URL's host and port, or to the proxy with the absolute form written from the
     /// scheme "http", that host and port and the path. Neither the request line nor the Host field holds the
-    /// userinfo or the fragment. Both percent-encode the octets from 0x80 up and the ASCII characters that a
-    /// URI may not hold, and name any port but 80.
+    /// userinfo or the fragment. Both name any port but 80, and percent-encode the octets from 0x80 up, the
+    /// ASCII characters that a URI may not hold there ("[" and "]" too, but for an IPv6 host's brackets) and
+    /// a "%" that does not begin an escape; an escape that the URL holds, such as "%41", stays as it is.
     virtual int getHttpResponse(const VEXBuffer& url, const VEXBuffer& request, VEXBuffer& response) = 0;
 
     VEX_ROOT_IDENTITY(VEXHttpClient)
