@@ -65,8 +65,9 @@ bool takeHost(VEXString& rest, VEXString& host) {
 void readAuthority(VEXString authority, VEXURL& url) {
     authority.erase(0, authority.rfind('@') + 1);
     VEXString host;
-    const bool readable = takeHost(authority, host) &&
-                          (authority.empty() || (takeIfNext(authority, ':') && readPort(authority.view(), url.port)));
+    const bool readable =
+        takeHost(authority, host) &&
+        (authority.empty() || (takeIfNext(authority, ':') && readPort(authority.view(), url.port)));
     url.host = readable ? host : VEXString();
 }
 

@@ -64,12 +64,11 @@ TEST(CrlClient, ConnectsToTheHostAfterTheUserinfoAndSendsNoUserinfo) {
     const std::string other = "127.0.0.1:" + std::to_string(decoy.port());
     const struct {
         std::string url, target;
-    } cases[] = {{"http://" + other + "@" + host + "/x", "/x"},
-                 {"http://u:p@" + host + "/x?q#f", "/x?q"},
-                 {"http://u@" + other + "@" + host, "/"},
-                 {"http://" + host + "#@" + other + "/", "/"},
-                 {"http://" + host + "?@" + other, "/?@" + other},
-                 {"http://" + host + "/@" + other, "/@" + other}};
+    } cases[] = {
+        {"http://" + other + "@" + host + "/x", "/x"},    {"http://u:p@" + host + "/x?q#f", "/x?q"},
+        {"http://u@" + other + "@" + host, "/"},          {"http://" + host + "#@" + other + "/", "/"},
+        {"http://" + host + "?@" + other, "/?@" + other}, {"http://" + host + "/@" + other, "/@" + other},
+    };
     VEXHttpCRLClient client(maxPayload, timeout);
     for (const auto& [url, target] : cases)
         EXPECT_EQ(fetch(client, url), "GET " + target + " HTTP/1.1\r\nHOST:" + host + "\r\n\r\n");
@@ -93,6 +92,9 @@ TEST(CrlClient, WritesTheHostAsTheUrlHasIt) {
         {"http://ca.example:8080?q", "http://ca.example:8080?q", "ca.example:8080"},
         {"http://[::1]:81/", "http://[::1]:81/", "[::1]:81"},
         {"http://[2001:db8::1]/", "http://[2001:db8::1]/", "[2001:db8::1]"},
+        {"http://[fe80::1%25eth0]/a", "http://[fe80::1]/a", "[fe80::1]"},
+        {"http://[fe80::1%eth0]:81/%25", "http://[fe80::1]:81/%25", "[fe80::1]:81"},
+        {"http://ca%2Dexample/", "http://ca%2Dexample/", "ca%2Dexample"},
         {"http://h\xc3\xa9{x}.example/\xc3\xa9", "http://h%C3%A9%7Bx%7D.example/%C3%A9",
          "h%C3%A9%7Bx%7D.example"},
     };
@@ -175,7 +177,8 @@ TEST(HttpClient, ConnectsToNoServerOrProxyForWhatItRefuses) {
     VEXBuffer response;
     for (VEXHttpClient* client : std::initializer_list<VEXHttpClient*>{&crls, &ocsp, &proxied})
         for (const std::string& url : refused)
-            EXPECT_EQ(client->getHttpResponse(bytes(url), bytes("?"), response), VEX_HTTPCLN_ERR_NOT_SUPPROTED)
+            EXPECT_EQ(client->getHttpResponse(bytes(url), bytes("?"), response),
+                      VEX_HTTPCLN_ERR_NOT_SUPPROTED)
                 << url << (client->isUsingProxy() ? " through a proxy" : "");
     // The server takes its connections in turn, so any earlier one has been counted once this is answered.
     fetch(crls, "http://" + authority + "/");

@@ -25,14 +25,16 @@ public:
 
     /// One whole exchange. Returns what `getResponse` does, or, with `response` as it was:
     ///  - VEX_HTTPCLN_ERR_OPEN_CONNECTION_FAILED;
-    ///  - VEX_HTTPCLN_ERR_NOT_SUPPROTED, before any connection is made, to a server or a proxy: the URL is not
-    ///    http, has no host or a port that is not decimal digits from 0 to 65535 (both of which leave the
-    ///    VEXURL's host empty), or holds a blank or a control character.
-    /// The request goes to the URL's host and port, or to the proxy with the absolute form written from the
-    /// scheme "http", that host and port and the path. Neither the request line nor the Host field holds the
-    /// userinfo or the fragment. Both name any port but 80, and percent-encode the octets from 0x80 up, the
-    /// ASCII characters that a URI may not hold there ("[" and "]" too, but for an IPv6 host's brackets) and
-    /// a "%" that does not begin an escape; an escape that the URL holds, such as "%41", stays as it is.
+    ///  - VEX_HTTPCLN_ERR_NOT_SUPPROTED, before any connection to a server or a proxy is made: the URL is not
+    ///    http, has no host (RFC 9110, 4.2.1), has an authority that cannot be read, such as one with a port
+    ///    that is not decimal digits from 0 to 65535 (VEXURL leaves the host of both empty), or holds a blank
+    ///    or a control character.
+    /// The request goes to the URL's host and port, or to the proxy in the absolute form, written from
+    /// "http://", that host and port, and the path. Neither the request line nor the Host field holds the
+    /// userinfo (RFC 9110, 4.2.4), the fragment or an IPv6 zone (RFC 6874, 4). Both name any port but 80,
+    /// and percent-encode the octets from 0x80 up, the ASCII characters that a URI may not hold there ("["
+    /// and "]" among them, but for the brackets of an IPv6 host) and a "%" that begins no escape. An escape
+    /// that the URL holds, such as "%41", stays as it is.
     virtual int getHttpResponse(const VEXBuffer& url, const VEXBuffer& request, VEXBuffer& response) = 0;
 
     VEX_ROOT_IDENTITY(VEXHttpClient)
@@ -77,7 +79,7 @@ protected:
     int getMaxPayload() const { return maxPayload_; }
 
 private:
-    /// Points the channel at `url`, unless that is its URL already. Returns whether it is an http URL with a host.
+    /// Points the channel at `url`, unless that is its URL already. True for an http URL with a host.
     bool aimAt(const VEXBuffer& url);
     int sendAndReceive(const VEXBuffer& request, VEXBuffer& response);
 

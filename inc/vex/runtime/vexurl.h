@@ -3,10 +3,11 @@
 #include <vex/runtime/vexidentity.h>
 #include <vex/runtime/vexstring.h>
 
-/// A URL split into its parts as RFC 3986 reads "scheme://authority", then the path, query and fragment.
-/// The authority ends at the first "/", "?" or "#", and its host follows the last "@" in it: the userinfo
-/// before that is kept in no field. Parsing never fails: text that cannot be split leaves the protocol
-/// unknown or the host empty.
+/// A URL split into its parts as RFC 3986 reads "scheme://authority" and what follows it. The authority
+/// ends at the first "/", "?" or "#", and is [ userinfo "@" ] host [ ":" port ]: its host follows the last
+/// "@" in it, and the userinfo is kept in no field. Parsing never fails: a text without "://", or with
+/// another scheme, leaves the protocol unknown; an authority without a host, or one that cannot be read,
+/// leaves the host empty.
 class VEXURL {
 public:
     enum Protocol : int {
@@ -29,15 +30,20 @@ public:
     const char* getURL() const { return text.empty() ? nullptr : text.c_str(); }
     /// Sets the protocol, and its default port, from a scheme in any case.
     void setProtocol(const VEXString& scheme);
-    /// Sets the protocol and its default port from the scheme; for a known one also the host, any port named
-    /// and any path. Leaves `text` alone, and the other fields when there is no "://".
+    /// Sets the protocol and its default port from the scheme. For a known scheme, then sets the host, the
+    /// port that the authority names, and the path unless the URL has none. Leaves `text` alone, and every
+    /// field when there is no "://".
     void ParseURL(VEXString url);
 
     int protocol = PROTOCOL_UNKNOWN;
-    /// Without brackets and userinfo. Empty when the authority has none, or cannot be read: it names a port
-    /// that is not decimal digits from 0 to 65535, or a "]" is missing or followed by anything but a port.
+    /// As written, without brackets or userinfo; an IPv6 zone ("%25eth0") stays in it. Empty when the
+    /// authority has no host, or cannot be read: it names a port that is not decimal digits from 0 to 65535,
+    /// or a "]" is missing or followed by anything but ":" and a port.
     VEXString host;
-    unsigned short port = 0;  ///< the one named, or the scheme's default when none or an empty one is
-    VEXString path;           ///< all that follows the authority, query and fragment included, as given
+    /// The one that the authority names; the scheme's default when it names none or an empty one.
+    unsigned short port = 0;
+    /// All that follows the authority, as given: the path, query and fragment. It begins with "/", "?" or
+    /// "#", and is empty when nothing follows.
+    VEXString path;
     VEXString text;
 };
