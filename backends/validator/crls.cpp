@@ -27,10 +27,21 @@ bool isDelta(const X509_CRL* crl) {
     return X509_CRL_get_ext_by_NID(crl, NID_delta_crl, -1) >= 0;
 }
 
-bool isForSomeReasons(const X509_CRL* crl) {
-    const ossl::Owned<ISSUING_DIST_POINT, ISSUING_DIST_POINT_free> scope(static_cast<ISSUING_DIST_POINT*>(
+using Scope = ossl::Owned<ISSUING_DIST_POINT, ISSUING_DIST_POINT_free>;
+
+Scope scopeOf(const X509_CRL* crl) {
+    return Scope(static_cast<ISSUING_DIST_POINT*>(
         X509_CRL_get_ext_d2i(crl, NID_issuing_distribution_point, nullptr, nullptr)));
+}
+
+bool isForSomeReasons(const X509_CRL* crl) {
+    const Scope scope = scopeOf(crl);
     return scope && scope->onlysomereasons;
+}
+
+bool isIndirect(const X509_CRL* crl) {
+    const Scope scope = scopeOf(crl);
+    return scope && scope->indirectCRL;
 }
 
 bool isCurrent(const X509_CRL* crl) {
@@ -106,6 +117,12 @@ public:
         for (const VEXString& uri : points_.uris())
             if (!best_.verdict.isConclusive())
                 attemptDistributionPoint(uri);
+        // Where a distribution point names the issuer of its CRLs, only that issuer's indirect lists are in
+        // its scope, and the certificate issuer's others count only while they leave the status open (RFC
+        // 5280, 6.3.3 (b)(1)). libcrypto scores the certificate issuer's own lists higher, and would pass
+        // over one of those that revokes.
+        if (!best_.verdict.saysRevoked())
+            attempt(ofNamedIssuers(known_));
         // libcrypto reads only the list that suits it best, and a delta only if a freshestCRL extension leads
         // to it. What it has passed over may count against the certificate, though never for it.
         if (best_.verdict.passed() && isListedInLatest(path_[0], known_, signers()))
@@ -125,6 +142,18 @@ private:
         for (const Certificates& signerPath : best_.signerPaths)
             verified.push_back(signerPath[0]);
         return verified;
+    }
+
+    Crls ofNamedIssuers(Crls crls) const {
+        const auto isOutOfScope = [&](const X509_CRL* crl) {
+            const auto isIssuer = [&](const X509_NAME* name) {
+                return X509_NAME_cmp(name, X509_CRL_get_issuer(crl)) == 0;
+            };
+            return !isIndirect(crl) ||
+                   std::none_of(points_.issuers().begin(), points_.issuers().end(), isIssuer);
+        };
+        crls.erase(std::remove_if(crls.begin(), crls.end(), isOutOfScope), crls.end());
+        return crls;
     }
 
     void gatherSigners() {

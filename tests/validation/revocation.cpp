@@ -224,6 +224,7 @@ TEST_F(Revocation, ACrlMayCoverItsOwnSignerWhileNothingElseSpeaksAgainstIt) {
               undetermined);
     EXPECT_EQ(validateWith({rootCrl, pki.crl("signer", {{"leaf"}, keyId})}, leaf, {signer}), revoked);
 
+    const std::string untrusted = " -untrusted ca.pem -untrusted signer.pem";
     const std::string byIndirect =
         "crlDistributionPoints=point\n[point]\nCRLissuer=dirName:indirect\n[indirect]\nO=Test\nCN=indirect";
     const VEXBuffer indirectSigner =
@@ -249,6 +250,90 @@ TEST_F(Revocation, ACrlMayCoverItsOwnSignerWhileNothingElseSpeaksAgainstIt) {
         EXPECT_EQ(validateWith(crls, indirectSigner, {indirectSigner}), code);
         use(inMemory({root}), inMemory({ca, indirectSigner}), {inMemory({}, crls)});
         EXPECT_EQ(validate(indirectSigner), code);
+    }
+}
+
+// RFC 5280, 6.3.3 for a certificate whose distribution point names "signer" as its CRL issuer: first the
+// lists in the scope of that point, which are the signer's indirect ones, (b)(1); and only while they leave
+// the status open, the other lists of the certificate's issuer. openssl judges each set by itself.
+class IndirectScope : public Revocation {
+protected:
+    int byRfc5280(const std::string& subject, const Ders& inScope, const Ders& issuers) const {
+        for (const Ders& crls : {inScope, issuers}) {
+            std::string files;
+            for (std::size_t index = 0; index < crls.size(); ++index) {
+                const std::string name = "judged-" + std::to_string(index);
+                pki.write(name + ".der", crls[index]);
+                pki.openssl("crl -inform DER -in " + name + ".der -out " + name + ".pem");
+                files += " -CRLfile " + name + ".pem";
+            }
+            const Outcome outcome = pki.attempt("openssl verify -crl_check -extended_crl -CAfile root.pem" +
+                                                untrusted + files + ' ' + subject + ".pem 2>&1");
+            if (outcome.status == 0)
+                return 0;
+            if (outcome.output.find("certificate revoked") != std::string::npos)
+                return revoked;
+            EXPECT_THAT(outcome.output, HasSubstr("unable to get certificate CRL"));
+        }
+        return undetermined;
+    }
+
+    // The signer offered, from a source, and with a chain; when it is the subject, also by itself.
+    std::vector<std::pair<const char*, int>> inEveryMode(const VEXBuffer& subject, const Ders& crls) {
+        std::vector<std::pair<const char*, int>> codes{{"offered", validateWith(crls, subject, {signer})}};
+        if (subject == signer)
+            codes.emplace_back("alone", validateWith(crls, signer));
+        use(inMemory({root}), inMemory({ca, signer}), {inMemory({}, crls)});
+        codes.emplace_back("from a source", validate(subject));
+        codes.emplace_back("as a chain", validateChain({subject, ca, root}));
+        return codes;
+    }
+
+    const std::string untrusted = " -untrusted ca.pem -untrusted signer.pem";
+    const std::string byIndirect =
+        "crlDistributionPoints=point\n[point]\nCRLissuer=dirName:signer\n[signer]\nO=Test\nCN=signer";
+    const VEXBuffer signer = pki.issue("signer", "ca", {"keyUsage=cRLSign\n" + byIndirect});
+    const VEXBuffer leaf = pki.issue("leaf", "ca", {byIndirect});
+    const VEXBuffer clean = pki.crl("signer", {{}, scope("indirectCRL=TRUE")});
+};
+
+TEST_F(IndirectScope, WhatTheNamedIssuerRevokesStaysRevokedWhateverTheIssuersOwnListsSay) {
+    const auto listing = [&](const std::string& name) {
+        return withEntry(pki, clean, "signer", name, CRL_REASON_KEY_COMPROMISE, "ca");
+    };
+    const VEXBuffer own = pki.crl("ca"), ownListingLeaf = pki.crl("ca", {{"leaf"}}),
+                    ownListingSigner = pki.crl("ca", {{"signer"}});
+    const struct {
+        const char* what;
+        std::string subject;
+        Ders inScope, issuers;
+        int code, rfc;
+    } cases[] = {
+        {"listed", "leaf", {listing("leaf")}, {}, revoked, revoked},
+        {"listed, issuer's clean", "leaf", {listing("leaf")}, {own}, revoked, revoked},
+        {"clean", "leaf", {clean}, {}, 0, 0},
+        {"clean, issuer's clean", "leaf", {clean}, {own}, 0, 0},
+        {"issuer's clean", "leaf", {}, {own}, 0, 0},
+        {"issuer's listing", "leaf", {}, {ownListingLeaf}, revoked, revoked},
+        {"none", "leaf", {}, {}, undetermined, undetermined},
+        // The issuer's own word against a certificate counts, though the named issuer's settles it first.
+        {"clean, issuer's listing", "leaf", {clean}, {ownListingLeaf}, revoked, 0},
+        {"listed", "signer", {listing("signer")}, {}, revoked, revoked},
+        {"listed, issuer's clean", "signer", {listing("signer")}, {own}, revoked, revoked},
+        {"clean", "signer", {clean}, {}, 0, 0},
+        {"clean, issuer's clean", "signer", {clean}, {own}, 0, 0},
+        {"issuer's clean", "signer", {}, {own}, 0, 0},
+        {"issuer's listing", "signer", {}, {ownListingSigner}, revoked, revoked},
+        {"clean, issuer's listing", "signer", {clean}, {ownListingSigner}, revoked, 0},
+    };
+    for (const auto& [what, subject, inScope, issuers, code, rfc] : cases) {
+        EXPECT_EQ(byRfc5280(subject, inScope, issuers), rfc) << subject << ", " << what;
+        Ders crls = inScope;
+        crls.insert(crls.end(), issuers.begin(), issuers.end());
+        crls.push_back(rootCrl);
+        for (const auto& [mode, result] : inEveryMode(pki.certificate(subject), crls))
+            EXPECT_EQ(result, code) << subject << ", " << what << ", " << mode << ": "
+                                    << method->validationLog;
     }
 }
 
