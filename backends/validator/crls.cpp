@@ -124,7 +124,8 @@ public:
         if (!best_.verdict.saysRevoked())
             attempt(ofNamedIssuers(known_));
         // libcrypto reads only the list that suits it best, and a delta only if a freshestCRL extension leads
-        // to it. What it has passed over may count against the certificate, though never for it.
+        // to it. What it has passed over may count against the certificate, though never for it, when the
+        // issuer or a signer that some trial has verified signed it.
         if (best_.verdict.passed() && isListedInLatest(path_[0], known_, signers()))
             return {revoked(path_[0]), {}};
         return best_;
@@ -139,8 +140,7 @@ private:
 
     Certificates signers() const {
         Certificates verified(path_.begin() + 1, path_.end());
-        for (const Certificates& signerPath : best_.signerPaths)
-            verified.push_back(signerPath[0]);
+        include(verified, trialSigners_);
         return verified;
     }
 
@@ -207,6 +207,9 @@ private:
         crls.erase(std::remove_if(crls.begin(), crls.end(), wouldMislead), crls.end());
         while (!crls.empty()) {
             const Trial trial(path_, crls, pool_);
+            // Whichever trial the verdict comes from, a list of theirs that it passed over may revoke.
+            for (const Certificates& signerPath : trial.finding.signerPaths)
+                include(trialSigners_, signerPath[0]);
             if (trial.finding.verdict.outweighs(best_.verdict))
                 best_ = trial.finding;
             if (!trial.forged || isDelta(trial.forged))
@@ -220,6 +223,7 @@ private:
     Pool& pool_;
     const DistributionPoints points_;
     Crls known_;
+    Certificates trialSigners_;
     std::map<VEXString, Crls> deltasByUri_;
     CrlFinding best_{undetermined(path_[0], "no usable CRL"), {}};
 };
