@@ -1,6 +1,7 @@
 #include "crls.h"
 
 #include <map>
+#include <set>
 
 #include "distributionpoints.h"
 #include "latest.h"
@@ -117,12 +118,8 @@ public:
         for (const VEXString& uri : points_.uris())
             if (!best_.verdict.isConclusive())
                 attemptDistributionPoint(uri);
-        // Where a distribution point names the issuer of its CRLs, only that issuer's indirect lists are in
-        // its scope, and the certificate issuer's others count only while they leave the status open (RFC
-        // 5280, 6.3.3 (b)(1)). libcrypto scores the certificate issuer's own lists higher, and would pass
-        // over one of those that revokes.
         if (!best_.verdict.saysRevoked())
-            attempt(ofNamedIssuers(known_));
+            attemptNamedIssuers();
         // libcrypto reads only the list that suits it best, and a delta only if a freshestCRL extension leads
         // to it. What it has passed over may count against the certificate, though never for it, when the
         // issuer or a signer that some trial has verified signed it.
@@ -171,11 +168,33 @@ private:
 
     // What is known so far stays in play: each list may cover only some of the reasons for revocation.
     void attemptDistributionPoint(const VEXString& uri) {
+        if (visit(uri))
+            attempt(known_);
+    }
+
+    // Where a distribution point names the issuer of its CRLs, only that issuer's indirect lists are in its
+    // scope, and the certificate issuer's others count only while those leave the status open (RFC 5280,
+    // 6.3.3 (b)(1)). So what the certificate issuer's lists have settled does not spare us the point's
+    // addresses. libcrypto scores the certificate issuer's own lists higher, and would pass over one of the
+    // named issuer's that revokes: these are tried by themselves.
+    void attemptNamedIssuers() {
+        if (points_.issuers().empty())
+            return;
+        Verdict named = attempt(ofNamedIssuers(known_));
+        for (const VEXString& uri : points_.namedIssuerUris())
+            if (!named.isConclusive() && visit(uri))
+                named = attempt(ofNamedIssuers(known_));
+    }
+
+    // Adds what the address holds to what is known, unless it was asked before; whether it held any list.
+    bool visit(const VEXString& uri) {
+        if (!visited_.insert(uri).second)
+            return false;
         const Crls found = sources_.crlsAt(uri);
         if (found.empty())
-            return;
+            return false;
         learn(found);
-        attempt(known_);
+        return true;
     }
 
     // Adds the lists and their deltas (RFC 5280, 6.3.3 (a)) to what is known, and returns both.
@@ -203,19 +222,24 @@ private:
     }
 
     // A forged list must not hide a genuine one. A bad delta is not set aside, though: its base would pass.
-    void attempt(Crls crls) {
+    // Returns what these lists say.
+    Verdict attempt(Crls crls) {
         crls.erase(std::remove_if(crls.begin(), crls.end(), wouldMislead), crls.end());
+        Verdict said = undetermined(path_[0], "no usable CRL");
         while (!crls.empty()) {
             const Trial trial(path_, crls, pool_);
             // Whichever trial the verdict comes from, a list of theirs that it passed over may revoke.
             for (const Certificates& signerPath : trial.finding.signerPaths)
                 include(trialSigners_, signerPath[0]);
+            if (trial.finding.verdict.outweighs(said))
+                said = trial.finding.verdict;
             if (trial.finding.verdict.outweighs(best_.verdict))
                 best_ = trial.finding;
             if (!trial.forged || isDelta(trial.forged))
-                return;
+                break;
             crls.erase(std::find(crls.begin(), crls.end(), trial.forged));
         }
+        return said;
     }
 
     const Certificates& path_;
@@ -224,6 +248,7 @@ private:
     const DistributionPoints points_;
     Crls known_;
     Certificates trialSigners_;
+    std::set<VEXString> visited_;
     std::map<VEXString, Crls> deltasByUri_;
     CrlFinding best_{undetermined(path_[0], "no usable CRL"), {}};
 };

@@ -501,6 +501,27 @@ TEST_F(Online, CrlsAndTheirDeltasAreFetchedWhenTheSourcesFallShort) {
     }
 }
 
+TEST_F(Online, ThePointOfANamedIssuerIsVisitedThoughTheIssuersOwnListsSettleTheStatus) {
+    const VEXBuffer signer = pki.issue("signer", "ca", {"keyUsage=cRLSign"});
+    const VEXBuffer leaf =
+        pki.issue("leaf", "ca",
+                  {"crlDistributionPoints=point\n[point]\nfullname=URI:" + web.url("signer.crl") +
+                   "\nCRLissuer=dirName:signer\n[signer]\nO=Test\nCN=signer"});
+    const VEXBuffer clean = pki.crl("signer", {{}, scope("indirectCRL=TRUE")});
+    const VEXBuffer listing = withEntry(pki, clean, "signer", "leaf", CRL_REASON_KEY_COMPROMISE, "ca");
+    const VEXBuffer own = pki.crl("ca");
+    const struct {
+        Ders held;
+        VEXBuffer served;
+        int code;
+    } cases[] = {{{}, listing, revoked}, {{own}, listing, revoked}, {{own}, clean, 0}, {{own}, rootCrl, 0}};
+    for (const auto& [held, served, code] : cases) {
+        pki.write("signer.crl", served);
+        useClients(held);
+        EXPECT_EQ(validate(leaf, {signer}), code) << method->validationLog;
+    }
+}
+
 TEST_F(Online, OnlyVerifiedCertificatesAndCrlsAreFollowed) {
     const VEXBuffer leaf = pki.issue("leaf", "ca", {points});
     pki.write("ca.crl", forged(withDelta(web.url("delta.crl"), {}).first));
