@@ -1,6 +1,7 @@
 #include "crls.h"
 
 #include <map>
+#include <set>
 
 #include "distributionpoints.h"
 #include "latest.h"
@@ -27,10 +28,21 @@ bool isDelta(const X509_CRL* crl) {
     return X509_CRL_get_ext_by_NID(crl, NID_delta_crl, -1) >= 0;
 }
 
-bool isForSomeReasons(const X509_CRL* crl) {
-    const ossl::Owned<ISSUING_DIST_POINT, ISSUING_DIST_POINT_free> scope(static_cast<ISSUING_DIST_POINT*>(
+using Scope = ossl::Owned<ISSUING_DIST_POINT, ISSUING_DIST_POINT_free>;
+
+Scope scopeOf(const X509_CRL* crl) {
+    return Scope(static_cast<ISSUING_DIST_POINT*>(
         X509_CRL_get_ext_d2i(crl, NID_issuing_distribution_point, nullptr, nullptr)));
+}
+
+bool isForSomeReasons(const X509_CRL* crl) {
+    const Scope scope = scopeOf(crl);
     return scope && scope->onlysomereasons;
+}
+
+bool isIndirect(const X509_CRL* crl) {
+    const Scope scope = scopeOf(crl);
+    return scope && scope->indirectCRL;
 }
 
 bool isCurrent(const X509_CRL* crl) {
@@ -106,8 +118,11 @@ public:
         for (const VEXString& uri : points_.uris())
             if (!best_.verdict.isConclusive())
                 attemptDistributionPoint(uri);
+        if (!best_.verdict.saysRevoked())
+            attemptNamedIssuers();
         // libcrypto reads only the list that suits it best, and a delta only if a freshestCRL extension leads
-        // to it. What it has passed over may count against the certificate, though never for it.
+        // to it. What it has passed over may count against the certificate, though never for it, when the
+        // issuer or a signer that some trial has verified signed it.
         if (best_.verdict.passed() && isListedInLatest(path_[0], known_, signers()))
             return {revoked(path_[0]), {}};
         return best_;
@@ -122,9 +137,20 @@ private:
 
     Certificates signers() const {
         Certificates verified(path_.begin() + 1, path_.end());
-        for (const Certificates& signerPath : best_.signerPaths)
-            verified.push_back(signerPath[0]);
+        include(verified, trialSigners_);
         return verified;
+    }
+
+    Crls ofNamedIssuers(Crls crls) const {
+        const auto isOutOfScope = [&](const X509_CRL* crl) {
+            const auto isIssuer = [&](const X509_NAME* name) {
+                return X509_NAME_cmp(name, X509_CRL_get_issuer(crl)) == 0;
+            };
+            return !isIndirect(crl) ||
+                   std::none_of(points_.issuers().begin(), points_.issuers().end(), isIssuer);
+        };
+        crls.erase(std::remove_if(crls.begin(), crls.end(), isOutOfScope), crls.end());
+        return crls;
     }
 
     void gatherSigners() {
@@ -142,11 +168,33 @@ private:
 
     // What is known so far stays in play: each list may cover only some of the reasons for revocation.
     void attemptDistributionPoint(const VEXString& uri) {
+        if (visit(uri))
+            attempt(known_);
+    }
+
+    // Where a distribution point names the issuer of its CRLs, only that issuer's indirect lists are in its
+    // scope, and the certificate issuer's others count only while those leave the status open (RFC 5280,
+    // 6.3.3 (b)(1)). So what the certificate issuer's lists have settled does not spare us the point's
+    // addresses. libcrypto scores the certificate issuer's own lists higher, and would pass over one of the
+    // named issuer's that revokes: these are tried by themselves.
+    void attemptNamedIssuers() {
+        if (points_.issuers().empty())
+            return;
+        Verdict named = attempt(ofNamedIssuers(known_));
+        for (const VEXString& uri : points_.namedIssuerUris())
+            if (!named.isConclusive() && visit(uri))
+                named = attempt(ofNamedIssuers(known_));
+    }
+
+    // Adds what the address holds to what is known, unless it was asked before; whether it held any list.
+    bool visit(const VEXString& uri) {
+        if (!visited_.insert(uri).second)
+            return false;
         const Crls found = sources_.crlsAt(uri);
         if (found.empty())
-            return;
+            return false;
         learn(found);
-        attempt(known_);
+        return true;
     }
 
     // Adds the lists and their deltas (RFC 5280, 6.3.3 (a)) to what is known, and returns both.
@@ -174,16 +222,24 @@ private:
     }
 
     // A forged list must not hide a genuine one. A bad delta is not set aside, though: its base would pass.
-    void attempt(Crls crls) {
+    // Returns what these lists say.
+    Verdict attempt(Crls crls) {
         crls.erase(std::remove_if(crls.begin(), crls.end(), wouldMislead), crls.end());
+        Verdict said = undetermined(path_[0], "no usable CRL");
         while (!crls.empty()) {
             const Trial trial(path_, crls, pool_);
+            // Whichever trial the verdict comes from, a list of theirs that it passed over may revoke.
+            for (const Certificates& signerPath : trial.finding.signerPaths)
+                include(trialSigners_, signerPath[0]);
+            if (trial.finding.verdict.outweighs(said))
+                said = trial.finding.verdict;
             if (trial.finding.verdict.outweighs(best_.verdict))
                 best_ = trial.finding;
             if (!trial.forged || isDelta(trial.forged))
-                return;
+                break;
             crls.erase(std::find(crls.begin(), crls.end(), trial.forged));
         }
+        return said;
     }
 
     const Certificates& path_;
@@ -191,6 +247,8 @@ private:
     Pool& pool_;
     const DistributionPoints points_;
     Crls known_;
+    Certificates trialSigners_;
+    std::set<VEXString> visited_;
     std::map<VEXString, Crls> deltasByUri_;
     CrlFinding best_{undetermined(path_[0], "no usable CRL"), {}};
 };

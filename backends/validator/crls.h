@@ -15,7 +15,8 @@ struct CrlFinding {
 };
 
 /// The status of the first certificate of a verified path: by the CRLs that the sources have, and if those
-/// leave it open, by the ones at its distribution points too.
+/// leave it open, by the ones at its distribution points too. A point that names the issuer of its CRLs is
+/// visited unless that issuer's lists have settled the status.
 CrlFinding checkByCrls(const Certificates& path, Sources& sources, Pool& pool);
 
 }  // namespace validator

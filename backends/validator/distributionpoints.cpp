@@ -18,7 +18,10 @@ DistributionPoints::DistributionPoints(const STACK_OF(X509_EXTENSION) * extensio
     : points_(static_cast<CRL_DIST_POINTS*>(X509V3_get_d2i(extensions, nid, nullptr, nullptr))) {
     for (int i = 0; i < sk_DIST_POINT_num(points_.get()); ++i) {
         const DIST_POINT& point = *sk_DIST_POINT_value(points_.get(), i);
+        const auto known = std::distance(uris_.cbegin(), uris_.cend());
         add(fullNameOf(point), entries_);
+        if (sk_GENERAL_NAME_num(point.CRLissuer) > 0)
+            namedIssuerUris_.insert(namedIssuerUris_.end(), uris_.begin() + known, uris_.end());
         add(point.CRLissuer, issuers_);
     }
 }

@@ -13,6 +13,8 @@ public:
     DistributionPoints(const STACK_OF(X509_EXTENSION) * extensions, int nid);
 
     const std::vector<VEXString>& uris() const { return uris_; }
+    /// Those of the points that name the issuer of their CRLs.
+    const std::vector<VEXString>& namedIssuerUris() const { return namedIssuerUris_; }
     /// The directory entries that hold lists, and the issuers of indirect ones. They die with this object.
     const std::vector<const X509_NAME*>& entries() const { return entries_; }
     const std::vector<const X509_NAME*>& issuers() const { return issuers_; }
@@ -22,6 +24,7 @@ private:
 
     ossl::Owned<CRL_DIST_POINTS, CRL_DIST_POINTS_free> points_;
     std::vector<VEXString> uris_;
+    std::vector<VEXString> namedIssuerUris_;
     std::vector<const X509_NAME*> entries_;
     std::vector<const X509_NAME*> issuers_;
 };

@@ -202,6 +202,8 @@ TEST_F(Revocation, AnIndirectCrlCountsWhileItsSignerIsGood) {
     const auto listing = [&](const VEXBuffer& crl, const std::string& issuer) {
         return withEntry(pki, crl, "signer", "leaf", CRL_REASON_KEY_COMPROMISE, issuer);
     };
+    const VEXBuffer base =
+        pki.crl("signer", {{}, "freshestCRL=URI:http://unused.example/\n" + scope("indirectCRL=TRUE")});
     const VEXBuffer delta = pki.crl("signer", {{}, deltaOver(2) + scope("indirectCRL=TRUE")});
     EXPECT_EQ(validateWith({rootCrl, listing(indirect, "ca")}, leaf, {signer}), revoked);
     EXPECT_EQ(validateWith({rootCrl, listing(indirect, "root")}, leaf, {signer}), 0);
@@ -224,6 +226,7 @@ TEST_F(Revocation, ACrlMayCoverItsOwnSignerWhileNothingElseSpeaksAgainstIt) {
               undetermined);
     EXPECT_EQ(validateWith({rootCrl, pki.crl("signer", {{"leaf"}, keyId})}, leaf, {signer}), revoked);
 
+    const std::string untrusted = " -untrusted ca.pem -untrusted signer.pem";
     const std::string byIndirect =
         "crlDistributionPoints=point\n[point]\nCRLissuer=dirName:indirect\n[indirect]\nO=Test\nCN=indirect";
     const VEXBuffer indirectSigner =
@@ -249,6 +252,126 @@ TEST_F(Revocation, ACrlMayCoverItsOwnSignerWhileNothingElseSpeaksAgainstIt) {
         EXPECT_EQ(validateWith(crls, indirectSigner, {indirectSigner}), code);
         use(inMemory({root}), inMemory({ca, indirectSigner}), {inMemory({}, crls)});
         EXPECT_EQ(validate(indirectSigner), code);
+    }
+}
+
+// RFC 5280, 6.3.3 for a certificate whose distribution point names "signer" as its CRL issuer: first the
+// lists in the scope of that point, which are the signer's indirect ones, (b)(1); and only while they leave
+// the status open, the other lists of the certificate's issuer. openssl judges each set by itself.
+class IndirectScope : public Revocation {
+protected:
+    int byRfc5280(const std::string& subject, const Ders& signers, const Ders& issuers) const {
+        for (const Ders& crls : {signers, issuers}) {
+            std::string files;
+            for (std::size_t index = 0; index < crls.size(); ++index) {
+                const std::string name = "judged-" + std::to_string(index);
+                pki.write(name + ".der", crls[index]);
+                pki.openssl("crl -inform DER -in " + name + ".der -out " + name + ".pem");
+                files += " -CRLfile " + name + ".pem";
+            }
+            const Outcome outcome =
+                pki.attempt("openssl verify -crl_check -extended_crl -use_deltas -CAfile root.pem" +
+                            untrusted + files + ' ' + subject + ".pem 2>&1");
+            if (outcome.status == 0)
+                return 0;
+            if (outcome.output.find("certificate revoked") != std::string::npos)
+                return revoked;
+            EXPECT_THAT(outcome.output, testing::AnyOf(HasSubstr("unable to get certificate CRL"),
+                                                       HasSubstr("different CRL scope")));
+        }
+        return undetermined;
+    }
+
+    // The signer offered, from a source, and with a chain; when it is the subject, also by itself.
+    std::vector<std::pair<const char*, int>> inEveryMode(const VEXBuffer& subject, const Ders& crls) {
+        std::vector<std::pair<const char*, int>> codes{{"offered", validateWith(crls, subject, {signer})}};
+        if (subject == signer)
+            codes.emplace_back("alone", validateWith(crls, signer));
+        use(inMemory({root}), inMemory({ca, signer}), {inMemory({}, crls)});
+        codes.emplace_back("from a source", validate(subject));
+        codes.emplace_back("as a chain", validateChain({subject, ca, root}));
+        return codes;
+    }
+
+    const std::string untrusted = " -untrusted ca.pem -untrusted signer.pem";
+    const std::string byIndirect =
+        "crlDistributionPoints=point\n[point]\nCRLissuer=dirName:signer\n[signer]\nO=Test\nCN=signer";
+    const VEXBuffer signer = pki.issue("signer", "ca", {"keyUsage=cRLSign\n" + byIndirect});
+    const VEXBuffer leaf = pki.issue("leaf", "ca", {byIndirect});
+    const VEXBuffer clean = pki.crl("signer", {{}, scope("indirectCRL=TRUE")});
+};
+
+TEST_F(IndirectScope, WhatTheNamedIssuerRevokesStaysRevokedWhateverTheIssuersOwnListsSay) {
+    const auto listing = [&](const VEXBuffer& crl, const std::string& name) {
+        return withEntry(pki, crl, "signer", name, CRL_REASON_KEY_COMPROMISE, "ca");
+    };
+    pki.issue("plain", "ca", {"crlDistributionPoints=URI:http://unused.example/plain.crl"});
+    const VEXBuffer own = pki.crl("ca"), ownListingLeaf = pki.crl("ca", {{"leaf"}}),
+                    ownListingSigner = pki.crl("ca", {{"signer"}});
+    const VEXBuffer base =
+        pki.crl("signer", {{}, "freshestCRL=URI:http://unused.example/\n" + scope("indirectCRL=TRUE")});
+    const VEXBuffer delta = pki.crl("signer", {{}, deltaOver(2) + scope("indirectCRL=TRUE")});
+    const VEXBuffer someReasons =
+        pki.crl("signer", {{}, scope("indirectCRL=TRUE\nonlysomereasons=keyCompromise,CACompromise")});
+    const struct {
+        const char* what;
+        std::string subject;
+        Ders signers, issuers;
+        int code, rfc;
+    } cases[] = {
+        {"listed", "leaf", {listing(clean, "leaf")}, {}, revoked, revoked},
+        {"listed, issuer's clean", "leaf", {listing(clean, "leaf")}, {own}, revoked, revoked},
+        {"clean", "leaf", {clean}, {}, 0, 0},
+        {"clean, issuer's clean", "leaf", {clean}, {own}, 0, 0},
+        {"issuer's clean", "leaf", {}, {own}, 0, 0},
+        {"issuer's listing", "leaf", {}, {ownListingLeaf}, revoked, revoked},
+        {"none", "leaf", {}, {}, undetermined, undetermined},
+        // The issuer's own word against a certificate counts, though the named issuer's settles it first.
+        {"clean, issuer's listing", "leaf", {clean}, {ownListingLeaf}, revoked, 0},
+        {"delta listed, issuer's clean", "leaf", {base, listing(delta, "leaf")}, {own}, revoked, revoked},
+        // So does the latest list of a verified signer, though no freshestCRL extension leads to it.
+        {"unannounced delta listed, issuer's clean",
+         "leaf",
+         {clean, listing(delta, "leaf")},
+         {own},
+         revoked,
+         0},
+        {"listed for some reasons, issuer's clean",
+         "leaf",
+         {listing(someReasons, "leaf")},
+         {own},
+         revoked,
+         revoked},
+        {"clean for some reasons", "leaf", {someReasons}, {}, undetermined, undetermined},
+        {"clean for some reasons, issuer's clean", "leaf", {someReasons}, {own}, 0, 0},
+
+        {"listed", "signer", {listing(clean, "signer")}, {}, revoked, revoked},
+        {"listed, issuer's clean", "signer", {listing(clean, "signer")}, {own}, revoked, revoked},
+        {"clean", "signer", {clean}, {}, 0, 0},
+        {"clean, issuer's clean", "signer", {clean}, {own}, 0, 0},
+        {"issuer's clean", "signer", {}, {own}, 0, 0},
+        {"issuer's listing", "signer", {}, {ownListingSigner}, revoked, revoked},
+        {"clean, issuer's listing", "signer", {clean}, {ownListingSigner}, revoked, 0},
+        {"delta listed, issuer's clean", "signer", {base, listing(delta, "signer")}, {own}, revoked, revoked},
+        {"unannounced delta listed, issuer's clean",
+         "signer",
+         {clean, listing(delta, "signer")},
+         {own},
+         revoked,
+         0},
+
+        // An indirect list is out of the scope of a point that does not name its issuer.
+        {"listed, issuer's clean", "plain", {listing(clean, "plain")}, {own}, 0, 0},
+        {"listed", "plain", {listing(clean, "plain")}, {}, undetermined, undetermined},
+    };
+    for (const auto& [what, subject, signers, issuers, code, rfc] : cases) {
+        EXPECT_EQ(byRfc5280(subject, signers, issuers), rfc) << subject << ", " << what;
+        Ders crls = signers;
+        crls.insert(crls.end(), issuers.begin(), issuers.end());
+        crls.push_back(rootCrl);
+        for (const auto& [mode, result] : inEveryMode(pki.certificate(subject), crls))
+            EXPECT_EQ(result, code) << subject << ", " << what << ", " << mode << ": "
+                                    << method->validationLog;
     }
 }
 
@@ -375,6 +498,27 @@ TEST_F(Online, CrlsAndTheirDeltasAreFetchedWhenTheSourcesFallShort) {
         pki.write("ca.crl", served);
         useClients(held);
         EXPECT_EQ(validate(leaf), code) << method->validationLog;
+    }
+}
+
+TEST_F(Online, ThePointOfANamedIssuerIsVisitedThoughTheIssuersOwnListsSettleTheStatus) {
+    const VEXBuffer signer = pki.issue("signer", "ca", {"keyUsage=cRLSign"});
+    const VEXBuffer leaf =
+        pki.issue("leaf", "ca",
+                  {"crlDistributionPoints=point\n[point]\nfullname=URI:" + web.url("signer.crl") +
+                   "\nCRLissuer=dirName:signer\n[signer]\nO=Test\nCN=signer"});
+    const VEXBuffer clean = pki.crl("signer", {{}, scope("indirectCRL=TRUE")});
+    const VEXBuffer listing = withEntry(pki, clean, "signer", "leaf", CRL_REASON_KEY_COMPROMISE, "ca");
+    const VEXBuffer own = pki.crl("ca");
+    const struct {
+        Ders held;
+        VEXBuffer served;
+        int code;
+    } cases[] = {{{}, listing, revoked}, {{own}, listing, revoked}, {{own}, clean, 0}, {{own}, rootCrl, 0}};
+    for (const auto& [held, served, code] : cases) {
+        pki.write("signer.crl", served);
+        useClients(held);
+        EXPECT_EQ(validate(leaf, {signer}), code) << method->validationLog;
     }
 }
 
