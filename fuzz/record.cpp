@@ -18,12 +18,22 @@ void useKeyRecord(const VEXASNCBuffer& input) {
         fuzz::require(record.getCertificate().is_present());
 }
 
+/// A token's record that is taken can be written again, to a record that writes the same.
 void useTokenRecord(const VEXASNCBuffer& input) {
+    std::unique_ptr<VEXPKCS11ASNKeyRecord> record;
+    try {
+        record = std::make_unique<VEXPKCS11ASNKeyRecord>(VEXBuffer(input));
+    } catch (const VEXASNException&) {
+        return;
+    }
     try {
         std::ostringstream text;
-        VEXPKCS11ASNKeyRecord{VEXBuffer(input)}.dump(text);
+        record->dump(text);
     } catch (const VEXASNException&) {
+        // Such as a key size too long for the getter.
     }
+    const VEXBuffer encoding = record->getBuffer();
+    fuzz::require(VEXPKCS11ASNKeyRecord(encoding).getBuffer() == encoding);
 }
 
 /// Text never fails as a subject, unless a NUL leaves nothing of it. An encoded name either is refused when

@@ -15,7 +15,6 @@ constexpr unsigned int fullYearDigits = 4;
 constexpr unsigned int millisecondDigits = 3;
 
 constexpr unsigned int yearsPerCentury = 100;
-constexpr unsigned int maxFullYear = 9999;
 constexpr int maxZoneHours = 14;
 constexpr int maxZoneMinutes = 59;
 constexpr unsigned long maxGeneralizedLength = 19;

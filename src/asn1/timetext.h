@@ -11,6 +11,8 @@ namespace vex {
 
 constexpr unsigned int firstUTCTimeYear = 1950;
 constexpr unsigned int lastUTCTimeYear = 2049;
+/// The last year that four digits hold.
+constexpr unsigned int maxFullYear = 9999;
 constexpr unsigned long maxUTCTimeLength = sizeof "YYMMDDhhmmss+hhmm" - 1;
 
 /// The fields of a time as they are written, and the offset of their zone.

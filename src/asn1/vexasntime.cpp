@@ -78,6 +78,16 @@ int selectTime(VEXASNTime& choice, const VEXASNUTCDateTime& time) {
     return status != 0 ? status : choice.select(isUTCTime ? VEXASNTime::UTC_TIME : VEXASNTime::GENERAL_TIME);
 }
 
+/// Whether carrying the excess of each field leaves a year that a setter writes. Asked before the carry,
+/// which could take the year past what its field holds and round it back into range.
+bool carriesIntoWritableYears(const VEXASNUTCDateTime& time) {
+    const auto startOf = [](unsigned int year) {
+        return Calendar::gregorian.secondsOf(VEXASNUTCDateTime{year, 1, 1, 0, 0, 0, 0});
+    };
+    const long moment = Calendar::gregorian.secondsOf(time) + time.millisecond / vex::millisecondsPerSecond;
+    return moment >= startOf(vex::firstUTCTimeYear) && moment < startOf(vex::maxFullYear + 1);
+}
+
 int shiftTime(VEXASNMerinTime& time, long shift) {
     long seconds = 0;
     const int status = time.get_value(seconds);
@@ -201,6 +211,8 @@ int VEXASNMerinTime::set_value(const std::tm* fields) {
 }
 
 int VEXASNMerinTime::set_value(const VEXASNUTCDateTime& time) {
+    if (!carriesIntoWritableYears(time))
+        return ASN_INVALID_VALUE;
     const std::tm fields = vexasn_UTC2TM(time);
     return set_value(&fields);
 }

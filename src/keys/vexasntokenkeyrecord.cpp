@@ -82,7 +82,13 @@ VEXBuffer VEXASNTokenKeyRecord::getBuffer() const {
 }
 
 void VEXASNTokenKeyRecord::setBuffer(const VEXBuffer& der) {
+    // A subject may read and still not be written, such as one whose attribute type has two arcs. The record
+    // would then fail at every getBuffer, so it is tried apart first, and this one changes only if it passes.
+    VEXASNTokenKeyRecord candidate;
     VEXASNCBuffer in = der.get();
+    VEX_ASN_CHECK(candidate.read(in));
+    VEX_ASN_CHECK(candidate.get_encoding());
+    in = der.get();
     VEX_ASN_CHECK(read(in));
 }
 

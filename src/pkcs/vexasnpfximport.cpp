@@ -51,11 +51,11 @@ public:
     }
 };
 
-/// An AuthenticatedSafe that hands its parts to a visitor as it reads them. It keeps none, since a Part takes
-/// a thousand times the memory of its shortest encoding.
+/// An AuthenticatedSafe that hands the encoding of each part to a visitor, and keeps none. The list is sound
+/// when each element is whole, whatever it holds; reading a part is the visitor's affair.
 class PartWalker : public VEXASNSequence {
 public:
-    using Visitor = std::function<void(const Part&)>;
+    using Visitor = std::function<void(VEXASNCBuffer part)>;
 
     static void walk(VEXASNCBuffer safe, Visitor visit) {
         VEX_ASN_CHECK(PartWalker(std::move(visit)).read(safe));
@@ -66,11 +66,11 @@ private:
 
     int decode_value(VEXASNCBuffer& in, unsigned long length) override {
         vex::ContentReader elements(in, length, is_indefinite_length());
-        Part part;
         while (elements.hasMore()) {
-            if (const int status = part.read(elements.rest()))
+            const VEXASNCBuffer start = elements.rest();
+            if (const int status = skipElement(elements.rest()))
                 return status;
-            visit_(part);
+            visit_(start.first(start.size() - elements.rest().size()));
         }
         return elements.finish();
     }
@@ -148,17 +148,21 @@ int VEXASNPFX::decode(const VEXBuffer& bmpPassword, const VEXASNCBuffer& der, OI
 }
 
 // Each part is imported as it is read. A broken list of parts imports nothing, and its failure is the one
-// reported even after a part has failed to import: from then on the parts are only read.
+// reported even after a part has failed to import, or to read: from then on the list is only walked.
 int VEXASNPFX::importParts(const VEXBuffer& bmpPassword, OID::Type type) {
     bool found = false;
     int firstFailure = 0;
     std::exception_ptr importFailure;
+    Part part;
     try {
-        PartWalker::walk(vex::viewOf(authSafe.content.inner.data), [&](const Part& part) {
+        PartWalker::walk(vex::viewOf(authSafe.content.inner.data), [&](VEXASNCBuffer encoding) {
             found = true;
-            if (importFailure || !part.content.is_present())
+            if (importFailure)
                 return;
             try {
+                VEX_ASN_CHECK(part.read(encoding));
+                if (!part.content.is_present())
+                    return;
                 const int status =
                     part.isData() ? decodeP12Data(&part) : decodeP12EncryptedData(bmpPassword, &part, type);
                 if (firstFailure == 0)

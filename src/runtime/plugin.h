@@ -5,8 +5,8 @@
 
 namespace vex {
 
-/// Why the plug-in `name` failed to load, as the loader said when it threw; empty when it loaded, or was
-/// never tried. The loader does not try it again.
+/// Why the plug-in `name` failed to load, as the loader said when it threw: each file tried, and the dynamic
+/// linker's reason. Empty when it loaded, or was never tried. The loader does not try it again.
 VEXString loadFailureOf(const VEXString& name);
 
 /// How a family of plug-ins reports that it cannot connect.

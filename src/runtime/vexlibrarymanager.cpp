@@ -10,9 +10,11 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "runtime/librarytable.h"
+#include "runtime/linker.h"
 #include "runtime/plugin.h"
 
 namespace {
@@ -45,11 +47,15 @@ VEXException traced(const VEXException& failure) {
     return failure;
 }
 
-// Made where the load failed, whose `file` and `line` it carries.
+// Made where the load failed, whose `file` and `line` it carries. The dynamic linker's `reason`, which names
+// the file, follows the result.
 VEXException loadFailure(const char* file, int line, const char* function, const VEXString& name,
-                         const VEXString& path, int result) {
+                         const VEXString& path, int result, const std::string& reason = {}) {
     const VEXString call = VEXString(function) + "(" + name + ", " + path + ")";
-    return traced({file, line, VEX_ERR_LOAD_LIBRARY_FAILED, call, result});
+    VEXException failure(file, line, VEX_ERR_LOAD_LIBRARY_FAILED, call, result);
+    if (!reason.empty())
+        failure.setMessage(failure.getMessage() + ": " + VEXString(reason));
+    return traced(failure);
 }
 
 VEXString fileNameOf(const VEXString& name) {
@@ -118,15 +124,15 @@ Attempt tryToLoad(const VEXString& name, const VEXString& path) {
     }
 }
 
-void* loadBesideUs(const VEXString& name) {
+Attempt loadBesideUs(const VEXString& name) {
     const std::unique_ptr<char, decltype(&std::free)> ownFile(vexzrt_loaded_from(), &std::free);
     if (!ownFile) {
         VEX_TRACE(VEX_COMPONENT_GENERAL, VEX_LEVEL_ERROR,
                   "vexzrt_loaded_from() could not resolve zrt path - trying global path");
-        return nullptr;
+        return {};
     }
     const VEXString path = ownFile.get();
-    return tryToLoad(name, path.substr(0, path.rfind('/') + 1) + fileNameOf(name)).handle;
+    return tryToLoad(name, path.substr(0, path.rfind('/') + 1) + fileNameOf(name));
 }
 
 // Starts from the end each time, since a closing plug-in takes entries out of the table.
@@ -187,12 +193,22 @@ Entry VEXLibraryManager::loadLibrary(const VEXString& name, const VEXString& pat
 void* VEXLibraryManager::loadLibraryReally(const VEXString& name, const VEXString& path) {
     VEX_TRACE_SCOPE(VEX_COMPONENT_GENERAL, "loadLibraryReally");
     if (path.empty()) {
-        void* beside = loadBesideUs(name);
-        return beside ? beside : loadLibraryReally(name, fileNameOf(name));
+        const Attempt beside = loadBesideUs(name);
+        if (beside.handle)
+            return beside.handle;
+        try {
+            return loadLibraryReally(name, fileNameOf(name));
+        } catch (VEXException& failure) {
+            // The failure names both files, and why each did not load.
+            if (!beside.failure.empty())
+                failure.setMessage(beside.failure + "; " + failure.getMessage());
+            throw;
+        }
     }
     void* handle = nullptr;
-    if (const int result = vex_load_library(path.c_str(), &handle))
-        throw loadFailure(VEX_HERE, "vex_load_library", name, path, result);
+    std::string reason;
+    if (const int result = vex::loadLibrary(path.c_str(), &handle, reason))
+        throw loadFailure(VEX_HERE, "vex_load_library", name, path, result, reason);
     return handle;
 }
 

@@ -15,6 +15,9 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <string>
+
+#include "runtime/linker.h"
 
 namespace {
 
@@ -155,6 +158,15 @@ int vex_thread_destroy(void* handle) {
 int vex_load_library(const char* path, void** handle) {
     return linkerResult(VEX_ERR_LOAD_LIBRARY_FAILED,
                         [&] { return *handle = dlopen(path, RTLD_NOW | RTLD_GLOBAL); });
+}
+
+int vex::loadLibrary(const char* path, void** handle, std::string& reason) {
+    const int result = vex_load_library(path, handle);
+    if (result != 0) {
+        const char* text = dlerror();
+        reason = text ? text : "";
+    }
+    return result;
 }
 
 int vex_get_func_address(void* handle, const char* name, void** address) {

@@ -392,6 +392,10 @@ TEST(MerinTime, ChangesNothingWhenAStepOrASetterIsRefused) {
     hour24.tm_mday = 28;
     hour24.tm_hour = 24;
     const VEXASNUTCDateTime day0{2023, 4, 0, 0, 0, 0, 0};
+    // Carried, each goes past the last year that the field holds, and would come round to 2025 or 2020.
+    const VEXASNUTCDateTime overflows[] = {{UINT_MAX, 24313, 1, 0, 0, 0, 0},
+                                           {3937055380, UINT_MAX, 1, 0, 0, 0, 0},
+                                           {4294961150, 1, 1, 0, UINT_MAX, 0, 0}};
     const std::pair<const char*, Change> cases[] = {
         {"99991231235959Z", [](VEXASNMerinTime& time) { return time.add_seconds(1); }},
         {"99991231235959Z", [](VEXASNMerinTime& time) { return time.add_hours(1); }},
@@ -403,7 +407,10 @@ TEST(MerinTime, ChangesNothingWhenAStepOrASetterIsRefused) {
         {"20500101000000Z", [](VEXASNMerinTime& time) { return time.set_value(nullptr); }},
         {"491231235959Z", [&](VEXASNMerinTime& time) { return time.set_value(&february29); }},
         {"20500101000000Z", [&](VEXASNMerinTime& time) { return time.set_value(&hour24); }},
-        {"491231235959Z", [&](VEXASNMerinTime& time) { return time.set_value(day0); }}};
+        {"491231235959Z", [&](VEXASNMerinTime& time) { return time.set_value(day0); }},
+        {"491231235959Z", [&](VEXASNMerinTime& time) { return time.set_value(overflows[0]); }},
+        {"20500101000000Z", [&](VEXASNMerinTime& time) { return time.set_value(overflows[1]); }},
+        {"491231235959Z", [&](VEXASNMerinTime& time) { return time.set_value(overflows[2]); }}};
     VEXASNMerinTime time;
     for (const auto& [text, change] : cases) {
         load(time, text);
@@ -418,6 +425,8 @@ TEST(MerinTime, CarriesTheExcessOfARecord) {
     EXPECT_EQ(after(time.set_value({2023, 2, 29, 0, 0, 0, 0}), time), "230301000000Z");
     EXPECT_EQ(after(time.set_value({2023, 4, 31, 24, 60, 61, 0}), time), "230502010101Z");
     EXPECT_EQ(after(time.set_value({2049, 12, 31, 23, 59, 60, 0}), time), "20500101000000Z");
+    EXPECT_EQ(after(time.set_value({1889, 1, 1, 0, 0, UINT_MAX, 0}), time), "250207062815Z");
+    EXPECT_EQ(after(time.set_value({9999, 12, 31, 23, 59, 58, 1999}), time), "99991231235959Z");
 }
 
 TEST(MerinTime, KnowsThePresentMoment) {

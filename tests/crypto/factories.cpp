@@ -135,8 +135,8 @@ TEST(Attach, WithoutSoftwareTheLastFailurePassesAndTheNextCallTriesAgain) {
     });
 }
 
-// The loader tries a plug-in once; later attempts find it without an entry, and say why it did not load.
-// Both are crypto failures.
+// The loader tries a plug-in once; later attempts find it without an entry, and say why it did not load
+// beside the library and on the search path. Both are crypto failures.
 TEST(Attach, AMissingProviderFailsAsACryptoFailureEveryTime) {
     const struct {
         const char* caller;
@@ -162,12 +162,18 @@ TEST(Attach, AMissingProviderFailsAsACryptoFailureEveryTime) {
             const VEXException failure = thrownBy<VEXKRYException>(row.attempt);
             EXPECT_EQ(failure.getError(), row.first) << row.caller;
             EXPECT_EQ(failure.getMessage(), row.firstMessage) << row.caller;
-            const std::string why = std::string(row.plugin) + " failed to load: vex_load_library(" +
-                                    row.plugin + ", lib" + row.plugin + ".so)() returned error ";
+            const std::string file = "lib" + std::string(row.plugin) + ".so";
+            const std::string beside = builtFile("lib/" + file);
+            const std::string call = "vex_load_library(" + std::string(row.plugin) + ", ";
+            const std::string reason = ": cannot open shared object file: No such file or directory";
             for (int later = 0; later < 2; ++later) {
                 const VEXException again = thrownBy<VEXKRYException>(row.attempt);
                 EXPECT_EQ(again.getError(), VEXKRY_ERR_INVALID_IMPL_LIBRARY) << row.caller;
-                EXPECT_THAT(again.getMessage().c_str(), testing::StartsWith(why)) << row.caller;
+                const std::string message = again.getMessage().c_str();
+                EXPECT_THAT(message, testing::StartsWith(row.plugin + (" failed to load: " + call) + beside))
+                    << row.caller;
+                EXPECT_THAT(message, HasSubstr(beside + reason + "; " + call + file + ")() returned error "));
+                EXPECT_THAT(message, testing::EndsWith(": " + file + reason));
             }
         });
     }

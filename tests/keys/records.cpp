@@ -148,6 +148,23 @@ TEST(TokenKeyRecord, RefusesASubjectThatReadsButCannotBeWritten) {
     }
 }
 
+TEST(TokenKeyRecord, RefusesARecordWhoseSubjectReadsButCannotBeWritten) {
+    const VEXBuffer alice = unhex(nameWithCN("1305416c696365"));
+    const std::string unwritable[] = {
+        "300c310a30080601040403546f64",
+        element("30", element("31", element("30", "06012a" + element("0c", "61"))))};
+    for (const std::string& subject : unwritable) {
+        const VEXBuffer record = unhex(element("30", "04020102040161020104" + subject));
+        VEXPKCS11ASNKeyRecord key("To", unhex("03"), 1024, alice);
+        const VEXBuffer before = key.getBuffer();
+        EXPECT_ERROR(key.setBuffer(record), VEXASNException, ASN_OID_TOO_FEW_ARCS);
+        EXPECT_EQ(key.getBuffer(), before);
+        EXPECT_ERROR(VEXPKCS11ASNKeyRecord{record}, VEXASNException, ASN_OID_TOO_FEW_ARCS);
+        EXPECT_ERROR(key.setBuffer(unhex("3100")), VEXASNException, ASN_WRONG_TYPE);
+        EXPECT_EQ(key.getBuffer(), before);
+    }
+}
+
 TEST(TokenKeyRecord, CutsALabelAtANulOnlyWhenItIsSet) {
     VEXPKCS11ASNKeyRecord key(unhex("300c 0400 0403410042 020101 3000"));
     EXPECT_EQ(key.getTokenLabel().size(), 3U);

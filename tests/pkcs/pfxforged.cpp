@@ -211,6 +211,70 @@ TEST(ForgedPfx, AnExceptionKeepsWhatWasImportedUnlessTheListOfPartsIsBroken) {
     }
 }
 
+/// The parts of a PKCS #12 file, each in hex, as libcrypto writes them.
+std::vector<std::string> partsOf(const VEXBuffer& file) {
+    const unsigned char* in = file.getValue();
+    const std::unique_ptr<PKCS12, decltype(&PKCS12_free)> pfx(d2i_PKCS12(nullptr, &in, file.getLength()),
+                                                              PKCS12_free);
+    STACK_OF(PKCS7)* parts = pfx ? PKCS12_unpack_authsafes(pfx.get()) : nullptr;
+    std::vector<std::string> hexParts;
+    for (int i = 0; i < sk_PKCS7_num(parts); ++i) {
+        unsigned char* der = nullptr;
+        const int length = i2d_PKCS7(sk_PKCS7_value(parts, i), &der);
+        hexParts.push_back(hex(VEXASNCBuffer(der, length)));
+        OPENSSL_free(der);
+    }
+    sk_PKCS7_pop_free(parts, PKCS7_free);
+    return hexParts;
+}
+
+/// `part` with the identifier of the element that starts at `offset` changed from `from` to `to`.
+std::string retagged(std::string part, unsigned long offset, const std::string& from, const std::string& to) {
+    EXPECT_EQ(part.substr(2 * offset, from.size()), from);
+    return part.replace(2 * offset, from.size(), to);
+}
+
+// openssl writes the certificates under RC2 in the first part, and the shrouded key in the clear after them.
+TEST(ForgedPfx, KeepsWhatItImportedBeforeAPartThatIsMalformed) {
+    Pki pki;
+    pki.issueRoot("root");
+    pki.issue("user", "root");
+    pki.openssl(
+        "pkcs12 -export -legacy -in user.pem -inkey user.key -certfile root.pem -out theirs.p12 "
+        "-passout 'pass:" +
+        std::string(password) + "'");
+    const std::vector<std::string> theirs = partsOf(pki.read("theirs.p12"));
+    ASSERT_EQ(theirs.size(), 2U);
+    // Past the headers of the ContentInfo, its type and its [0] come the EncryptedData's version and the
+    // data's OCTET STRING.
+    constexpr unsigned long contentOffset = 4 + 11 + 4;
+    const std::string encryptedWithoutVersion = retagged(theirs[0], contentOffset + 4, "020100", "040100");
+    const std::string dataThatIsASequence = retagged(theirs[1], contentOffset, "04", "30");
+
+    const struct {
+        const char* fault;
+        std::string parts;
+        int thrown;
+        unsigned int certificates, keys;
+    } cases[] = {
+        {"none", theirs[0] + theirs[1], 0, 2, 1},
+        {"encrypted data without a version", theirs[1] + encryptedWithoutVersion, ASN_UNCONSUMED_DATA, 0, 1},
+        {"data that is no octet string", theirs[0] + dataThatIsASequence, ASN_UNCONSUMED_DATA, 2, 0},
+        {"no content info", theirs[0] + "0500" + theirs[1], ASN_WRONG_TYPE, 2, 0},
+        {"no content info, then a part never closed",
+         theirs[0] + "0500" + theirs[1] + "3080" + pkcs7Type + "09a080", ASN_NO_MORE_DATA, 0, 0}};
+    for (const auto& row : cases) {
+        VEXASNPFX pfx;
+        EXPECT_EQ(thrownBy<VEXASNException>([&] {
+                      EXPECT_EQ(pfx.decode(password, unhex(fileOf(row.parts)).get()), 0);
+                  }).getError(),
+                  row.thrown)
+            << row.fault;
+        EXPECT_EQ(certificatesOf(pfx).size(), row.certificates) << row.fault;
+        EXPECT_EQ(shroudedKeysOf(pfx).size(), row.keys) << row.fault;
+    }
+}
+
 TEST(ForgedPfx, CopiesEachPartOnce) {
     // The octets of a part are copied with the authenticated safe, as the part and as its bags: three times.
     const std::string large = bag("05", element("04", std::string(2'000'000, 'a')));

@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 
 #include <filesystem>
+#include <regex>
 
 #include "support/errors.h"
 #include "support/shell.h"
@@ -64,6 +65,45 @@ TEST(Loading, AFailedLoadNamesTheLinesThatFailed) {
     const std::string opening =
         unit + ('[' + std::to_string(lineOf("vex_load_library")) + "]:  vex_load_library(");
     EXPECT_THAT(records, testing::Contains(HasSubstr(opening)));
+}
+
+// The first attempt's trace and every later attempt's failure name each file that was tried, and why the
+// dynamic linker refused it: here one that needs a function that nothing defines, or none at all.
+TEST(Loading, AFailedLoadSaysForEachFileTriedWhyItDidNotLoad) {
+    const struct {
+        const char* plugin;
+        const char* searched;
+        const char* reason;
+    } cases[] = {{"tests/plugins/unresolved", "./libvex7krrb.so", "undefined symbol: vexDefinedNowhere"},
+                 {nullptr, "libvex7krrb.so", "cannot open shared object file: No such file or directory"}};
+    // The result is errno, when the linker sets it.
+    const auto withoutResults = [](const std::string& text) {
+        return std::regex_replace(text, std::regex("returned error [0-9]+"), "returned error N");
+    };
+    for (const auto& [plugin, searched, reason] : cases) {
+        const TempDir folder;
+        folder.run("cp " + quoted(builtFile("lib")) + "/libvex7[sz]*.so .");
+        if (plugin)
+            folder.run("cp " + quoted(builtFile(plugin)) + "/libvex7krrb.so .");
+        const std::string output =
+            folder.run("LD_LIBRARY_PATH=. " + quoted(builtFile("tests/runtime/failedload")) + " trace");
+
+        const std::string beside = std::filesystem::canonical(folder.path()).string() + "/libvex7krrb.so";
+        const std::string besideFailure =
+            "vex_load_library(vex7krrb, " + beside + ")() returned error N: " + beside + ": " + reason;
+        const std::string searchFailure =
+            "vex_load_library(vex7krrb, libvex7krrb.so)() returned error N: " + std::string(searched) + ": " +
+            reason;
+        EXPECT_EQ(withoutResults(output),
+                  "571011 loadLibraryReally(vex7krrb, )() returned error N\n"
+                  "572003 vex7krrb failed to load: " +
+                      besideFailure + "; " + searchFailure + "\n");
+        std::vector<std::string> messages;
+        for (const TraceRecord& record : readTrace(folder.path("trace")))
+            messages.push_back(withoutResults(record.message));
+        EXPECT_THAT(messages, testing::Contains(testing::EndsWith("]:  " + besideFailure)));
+        EXPECT_THAT(messages, testing::Contains(testing::EndsWith("]:  " + searchFailure)));
+    }
 }
 
 TEST(Loading, ALibraryThatRegistersNothingHasNoEntry) {

@@ -109,7 +109,14 @@ TEST(RFC2253, VisibleTextRefusesAValueWithoutASevenBitForm) {
     } cases[] = {{"0c02c3a9", R"(CN=\c3\a9)", nullptr},
                  {"1e0200e9", R"(CN=\c3\a9)", nullptr},
                  {"1e0400410062", "CN=Ab", "CN=Ab"},
-                 {"14012b", R"(CN=\+)", R"(CN=\+)"}};
+                 {"14012b", R"(CN=\+)", R"(CN=\+)"},
+                 // A PrintableString is read whatever octets it holds, and shown as they are.
+                 {"13024101", R"(CN=A\01)", nullptr},
+                 {"1302417f", R"(CN=A\7f)", nullptr},
+                 {"13024180", R"(CN=A\80)", nullptr},
+                 {"130241e9", R"(CN=A\e9)", nullptr},
+                 {"1302412a", "CN=A*", "CN=A*"},
+                 {"13022b20", R"(CN=\+\ )", R"(CN=\+\ )"}};
     for (const auto& [value, utf8, visible] : cases) {
         const auto name = vex::decoded<Name>(unhex(nameWithCN(value)).get());
         EXPECT_EQ(rfc2253(*name), utf8) << value;

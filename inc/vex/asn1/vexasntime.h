@@ -96,7 +96,7 @@ public:
     /// Writes the fields as they are given. Null gives ASN_INVALID_VALUE.
     int set_value(const std::tm* fields);
     /// Carries the excess of each field into the next first, as vexasn_UTCNormalize does. Day 0, which that
-    /// leaves, gives ASN_INVALID_VALUE.
+    /// leaves, gives ASN_INVALID_VALUE, and so does an excess that carries the year past 9999, however far.
     int set_value(const VEXASNUTCDateTime& time);
     int set_now();
 

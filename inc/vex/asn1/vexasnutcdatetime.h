@@ -14,7 +14,8 @@ struct VEXASNUTCDateTime {
     unsigned int millisecond;
 };
 
-/// Carries every excess. Month 0 is December of the year before; day 0 stays.
+/// Carries every excess. Month 0 is December of the year before; day 0 stays. A year carried past what its
+/// field holds wraps around.
 void vexasn_UTCNormalize(VEXASNUTCDateTime& time);
 /// A normalised copy.
 VEXASNUTCDateTime vexasn_UTCCopy(const VEXASNUTCDateTime& time);

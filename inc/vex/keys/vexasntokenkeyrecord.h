@@ -18,6 +18,7 @@ class VEXASNTokenKeyRecord : public VEXASNSequence {
 public:
     /// Only the subject has a value: the empty name.
     VEXASNTokenKeyRecord();
+    /// Throws as `setBuffer` does.
     explicit VEXASNTokenKeyRecord(const VEXBuffer& der);
     /// An empty `subject` leaves the empty name.
     VEXASNTokenKeyRecord(const VEXString& tokenLabel, const VEXBuffer& objectId, unsigned int keySize,
@@ -25,6 +26,9 @@ public:
 
     /// The encoding of the whole record.
     VEXBuffer getBuffer() const;
+    /// Reads the record from its encoding. One that cannot be written again, such as one whose subject has an
+    /// attribute type of two arcs, throws the status of writing it, as `setSubjectName` does. After a failure
+    /// the record is as it was.
     void setBuffer(const VEXBuffer& der);
 
     /// The identifier of the key object on the token.

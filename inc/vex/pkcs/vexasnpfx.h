@@ -50,8 +50,9 @@ public:
     /// Throws what `validateVersion` and `validateMAC` give, and so ASN_INVALID_VALUE for a wrong password.
     /// Also throws that for an empty file or part and for an iteration count out of bounds, and the status of
     /// any structure or item that is malformed. What was imported before an exception stays in the lists,
-    /// unless the list of parts itself is broken: the lists are then empty, as after an exception that comes
-    /// before the parts, from the outer structure, the version or the MAC.
+    /// whatever a later part holds, unless the list of parts itself is broken, such as by an element that is
+    /// cut short or never closed: the lists are then empty, as after an exception that comes before the
+    /// parts, from the outer structure, the version or the MAC.
     ///
     /// The bound is on each count, not on their sum. Only the MAC's is spent before the file is authentic,
     /// but whoever knows the password can make every part take seconds.

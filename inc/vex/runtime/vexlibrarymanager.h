@@ -13,9 +13,13 @@ public:
     /// The entry of the plug-in `name`; null when it registered none. An empty `path` looks for
     /// lib<name>.so beside this library and then on the search path.
     ///
-    /// A failed load throws VEX_ERR_LOAD_LIBRARY_FAILED once, and is not tried again: later callers get null.
+    /// A failed load throws VEX_ERR_LOAD_LIBRARY_FAILED once, with the message
+    /// "loadLibraryReally(name, path)() returned error 2", after tracing the failure of `loadLibraryReally`.
+    /// It is not tried again: later callers get null.
     static Entry loadLibrary(const VEXString& name, const VEXString& path = VEXString());
-    /// Opens the file and returns its handle, without regard to the table. Throws as `loadLibrary` does.
+    /// Opens the file and returns its handle, without regard to the table. Throws VEX_ERR_LOAD_LIBRARY_FAILED
+    /// with a message that names each file tried and the dynamic linker's reason to refuse it, such as a
+    /// symbol that nothing defines; each failure is traced as well.
     static void* loadLibraryReally(const VEXString& name, const VEXString& path);
 
     /// For a plug-in to call while it is being opened, and while it is being closed.

@@ -43,7 +43,8 @@ int vex_thread_destroy(void* handle);
 
 // Dynamic loading. The result is 0, or errno, or the operation's own error code when errno says nothing.
 
-/// Binds at once and makes the library's symbols global.
+/// Binds at once and makes the library's symbols global. The dynamic linker's reason for a failure is left
+/// to `dlerror`.
 int vex_load_library(const char* path, void** handle);
 int vex_get_func_address(void* handle, const char* name, void** address);
 int vex_free_library(void* handle);
