@@ -113,10 +113,14 @@ TEST(Crl, WritesTheOctetsItWasReadFromUntilAValueChanges) {
         EXPECT_EQ(reencoded(working, whole), whole) << what;
         EXPECT_EQ(test::der(working.tbsCertList), read) << what;
         EXPECT_EQ(reencoded(full, whole), whole) << what;
+        EXPECT_EQ(hex(VEXASNUtility::getValuesDEREncoding(working)), element("30", der + signature)) << what;
+        EXPECT_EQ(hex(VEXASNUtility::getValuesDEREncoding(full)), element("30", der + signature)) << what;
+        // A setter that leaves the value as it was changes nothing that is written.
         for (VEXASNMerinTime* time : {&working.tbsCertList.thisUpdate, &full.tbsCertList.thisUpdate})
-            time->set_value(VEXASNUTCDateTime{2020, 1, 1, 0, 0, 0, 0});  // the value it has
-        EXPECT_EQ(test::der(working), element("30", der + signature)) << what;
-        EXPECT_EQ(test::der(full), element("30", der + signature)) << what;
+            time->set_value(VEXASNUTCDateTime{2020, 1, 1, 0, 0, 0, 0});
+        EXPECT_EQ(test::der(working), whole) << what;
+        EXPECT_EQ(test::der(full), whole) << what;
+        EXPECT_EQ(test::der(working.tbsCertList), read) << what;
     }
     ASSERT_EQ(decode(working, element("30", plain + signature)), 0);
     const VEXBuffer other = unhex(entry("07"));
@@ -266,8 +270,8 @@ TEST(Crl, TheWorkingFormKeepsOnlyASequenceOfDefiniteLength) {
     EXPECT_EQ(reencoded<VEXASNTBSCertList>(indefinite), failure(ASN_INDEFINITE_NOT_ALLOWED));
     VEXASNTBSCertListEx full;
     EXPECT_EQ(reencoded(full, indefinite), indefinite);
-    full.revokedCertificates[0]->userCertificate.set_value(5);
-    EXPECT_EQ(der(full), definite);
+    full.revokedCertificates[0]->userCertificate.set_value(6);
+    EXPECT_EQ(der(full), signedPart(element("30", entry("06"))));
     EXPECT_EQ(reencoded<VEXASNTBSCertList>(signedPart("1000")), failure(ASN_MUST_BE_CONSTRUCTED));
     EXPECT_EQ(reencoded<VEXASNTBSCertList>(signedPart("3100")), failure(ASN_UNCONSUMED_DATA));
 

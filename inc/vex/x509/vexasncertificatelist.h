@@ -80,15 +80,20 @@ public:
 
     VEX_ASN_IDENTITY()
 
-    /// A signed part that has not changed since it was read writes the octets it was read from.
+    /// A signed part writes the octets it was read from while they hold its values.
     int read(VEXASNCBuffer& in) override;
     int write(VEXASNBuffer& out) const override;
     void invalidate_encoding() const override;
+    /// Also has `write` give the DER until the next read.
+    void set_bug56mode(bool on) override;
 
     /// Looks for the first entry whose serial number has the same octets, and decodes it into `entry`, which
     /// is otherwise left alone. A damaged list must not pass for a clean record: when the entries cannot be
     /// walked, or the one that matches does not decode, this throws VEXASNException with the status.
     bool findRevokedCertificate(const VEXASNInteger& serialNumber, VEXASNRevokedCertificate& entry) const;
+
+protected:
+    void note_part(PartNotice notice) override;
 
 private:
     template <class>
@@ -106,10 +111,15 @@ public:
 
     VEX_ASN_IDENTITY()
 
-    /// A signed part that has not changed since it was read writes the octets it was read from.
+    /// A signed part writes the octets it was read from while they hold its values.
     int read(VEXASNCBuffer& in) override;
     int write(VEXASNBuffer& out) const override;
     void invalidate_encoding() const override;
+    /// Also has `write` give the DER until the next read.
+    void set_bug56mode(bool on) override;
+
+protected:
+    void note_part(PartNotice notice) override;
 
 private:
     template <class>
@@ -128,14 +138,19 @@ public:
         register_children({&tbsCertList, &signatureAlgorithm, &signatureValue});
     }
 
-    /// A CRL that has not changed since it was read writes the octets it was read from.
+    /// A CRL writes the octets it was read from while they hold its values.
     int read(VEXASNCBuffer& in) override;
     int write(VEXASNBuffer& out) const override;
     void invalidate_encoding() const override;
+    /// Also has `write` give the DER until the next read.
+    void set_bug56mode(bool on) override;
 
     SignedPart tbsCertList;
     VEXASNAlgorithmID signatureAlgorithm;
     VEXASNBitString signatureValue;
+
+protected:
+    void note_part(PartNotice notice) override;
 
 private:
     bool writeAsRead(VEXASNBuffer& out) const;
