@@ -294,6 +294,31 @@ TEST(Certificate, KeepsTheOctetsOfASecureOneInSecureBuffers) {
                            readAndWritten),
         0);
 
+    // Made secure after the read, or with only a part secure, whether before the read or after it.
+    const auto securedAfterwards = [&](const std::function<void(VEXASNx509Certificate&)>& secure,
+                                       bool beforeRead) {
+        return [&, secure, beforeRead] {
+            VEXASNx509Certificate certificate;
+            if (beforeRead)
+                secure(certificate);
+            VEXASNUtility::setDEREncoding(issued.get(), certificate);
+            if (!beforeRead)
+                secure(certificate);
+            EXPECT_TRUE(VEXASNUtility::getDEREncoding(certificate).security() == VEXASN_SECURE);
+        };
+    };
+    const std::function<void(VEXASNx509Certificate&)> wholes[] = {
+        [](VEXASNx509Certificate& whole) { whole.set_secure(VEXASN_SECURE); },
+        [](VEXASNx509Certificate& whole) { whole.tbsCertificate.subjectPublicKeyInfo.set_secure(VEXASN_SECURE); },
+    };
+    for (const auto& secure : wholes) {
+        for (const bool beforeRead : {false, true}) {
+            EXPECT_EQ(freedBlocksHolding({VEXASNCBuffer(modulus.end() - 64, 64)}, securedAfterwards(secure, beforeRead)),
+                      0)
+                << beforeRead;
+        }
+    }
+
     // Only a part is secure, and what it writes is sensitive all the same.
     plain->tbsCertificate.subjectPublicKeyInfo.set_secure(VEXASN_SECURE);
     EXPECT_EQ(hex(VEXASNUtility::getDEREncoding(*plain)), hex(issued));

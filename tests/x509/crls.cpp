@@ -192,6 +192,15 @@ TEST(Crl, BothFormsKeepTheOctetsOfASecureOneInSecureBuffers) {
     };
     EXPECT_EQ(freedBlocksHolding({thisUpdate.get(), signature}, readAndWritten), 0);
 
+    // Made secure after the read.
+    const auto securedAfterwards = [&] {
+        const auto working = vex::decoded<VEXASNCertificateList>(issued.get());
+        const auto full = vex::decoded<VEXASNCertificateListEx>(issued.get());
+        working->set_secure(VEXASN_SECURE);
+        full->set_secure(VEXASN_SECURE);
+    };
+    EXPECT_EQ(freedBlocksHolding({signature}, securedAfterwards), 0);
+
     plain->tbsCertList.thisUpdate.set_secure(VEXASN_SECURE);
     EXPECT_EQ(hex(VEXASNUtility::getDEREncoding(*plain)), hex(issued));
     EXPECT_TRUE(VEXASNUtility::getDEREncoding(*plain).security() == VEXASN_SECURE);
