@@ -85,6 +85,25 @@ int VEXASNUndecodedEntries::read(VEXASNCBuffer& in) {
     return status;
 }
 
+// Signed parts are compared by the DER of their values, and an issuer may have given an entry another form.
+int VEXASNUndecodedEntries::encode_value(VEXASNBuffer& out) const {
+    VEXASNCBuffer entries;
+    if (!VEXASNReadOctets::Writing::active(VEXASNReadOctets::VALUES_ONLY) || get_view(entries) != 0)
+        return VEXASNAny::encode_value(out);
+    const unsigned long start = out.size();
+    VEXASNRevokedCertificate entry(get_security());
+    while (!entries.empty()) {
+        int status = entry.read(entries);
+        if (status == 0)
+            status = entry.write(out);
+        if (status != 0) {
+            out.truncate(start);
+            return status;
+        }
+    }
+    return 0;
+}
+
 VEX_ASN_DEFINE_IDENTITY(VEXASNTBSCertList)
 VEX_ASN_DEFINE_IDENTITY(VEXASNTBSCertListEx)
 

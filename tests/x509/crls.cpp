@@ -128,6 +128,25 @@ TEST(Crl, WritesTheOctetsItWasReadFromUntilAValueChanges) {
     EXPECT_EQ(der(working), element("30", signedPart(element("30", entry("07")) + numbered("")) + signature));
 }
 
+TEST(Crl, BothFormsGiveTheDerOfEntriesInAnotherForm) {
+    const std::string inOrder = signedPart(element("30", entry("05") + entry("06")));
+    const std::pair<std::string, std::string> cases[] = {
+        {signedPart(element("30", "3081" + entry("05").substr(2) + entry("06"))), inOrder},
+        {signedPart(element("30", entry("05") + "3080" + entry("06").substr(4) + "0000")), inOrder},
+        {signedPart(element("30", element("30", "0282000106" + date) + entry("05"))),
+         signedPart(element("30", entry("06") + entry("05")))},
+    };
+    for (const auto& [read, values] : cases) {
+        VEXASNTBSCertList working;
+        VEXASNTBSCertListEx full;
+        ASSERT_EQ(decode(working, read), 0) << read;
+        ASSERT_EQ(decode(full, read), 0) << read;
+        EXPECT_EQ(der(working), read);
+        EXPECT_EQ(hex(VEXASNUtility::getValuesDEREncoding(working)), values) << read;
+        EXPECT_EQ(hex(VEXASNUtility::getValuesDEREncoding(full)), values) << read;
+    }
+}
+
 TEST(Crl, WritesWhatAReadHookChanged) {
     const std::string entries = element("30", entry("05") + entry("06")),
                       signature = "300506032b6570030200bb";
