@@ -191,5 +191,19 @@ TEST(CertificateSignature, TrustsTheOctetsAsReadOnlyWhileTheyHoldTheValues) {
     }
 }
 
+TEST(CertificateSignature, ChecksWhatIsWrittenWhateverIsDoneToTheCallersCopy) {
+    Pki pki;
+    const auto root = vex::decoded<Certificate>(pki.issueRoot("root"));
+    const VEXBuffer lengthened = pki.lengthened(pki.issue("leaf", "root"), "root");
+    const auto certificate = vex::decoded<Certificate>(lengthened);
+    VEXASNBuffer& readEncoding = certificate->tbsCertificate.readEncoding;
+    const VEXBuffer values = VEXASNUtility::getValuesDEREncoding(certificate->tbsCertificate);
+    for (const VEXASNCBuffer& replacement : {VEXASNCBuffer(), values.get()}) {
+        readEncoding.set(replacement.data(), replacement.size());
+        EXPECT_TRUE(Crypto::isSignedBy(*certificate, *root)) << replacement.size();
+        EXPECT_EQ(hex(VEXASNUtility::getDEREncoding(*certificate)), hex(lengthened));
+    }
+}
+
 }  // namespace
 }  // namespace test

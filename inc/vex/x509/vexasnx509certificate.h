@@ -65,8 +65,8 @@ public:
     VEXASNExplicit<VEXASNx509Extensions, VEXASN_CONTEXT, 3> extensions;  ///< OPTIONAL
 
     /// The whole element as the last `read` found it, for callers to read; secure when the signed part
-    /// was. Nothing else changes it, and `write` does not use it: whatever a caller does to it, the signed
-    /// part writes either the octets its values came from or their DER.
+    /// is. Nothing else changes it, and neither `write` nor a signature check uses it: whatever a caller does
+    /// to it, the signed part writes either the octets its values came from or their DER.
     VEXASNBuffer readEncoding;
 
 protected:
