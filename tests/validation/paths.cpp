@@ -56,7 +56,8 @@ TEST_F(Path, TrustsTheOctetsAsReadOnlyWhileTheyHoldTheValues) {
 }
 
 TEST_F(Path, ValidatesWhatItsIssuerSignedThoughItsValuesHaveNoDer) {
-    const VEXBuffer leaf = pki.withTwoArcs(pki.issue("odd", "ca", {"subjectKeyIdentifier=hash\n"}), "odd", "ca");
+    const VEXBuffer leaf =
+        pki.withTwoArcs(pki.issue("odd", "ca", {"subjectKeyIdentifier=hash\n"}), "odd", "ca");
     EXPECT_EQ(validate(leaf), 0) << method->validationLog;
     const auto certificate = vex::decoded<VEXASNx509Certificate>(leaf);
     EXPECT_EQ(validate(*certificate), 0) << method->validationLog;

@@ -204,7 +204,8 @@ TEST(Certificate, WritesAsReadWhatItsValuesHaveNoDerFor) {
             EXPECT_EQ(written, ASN_OID_TOO_FEW_ARCS) << nameOf(change);
             EXPECT_EQ(hex(out), hex(bytes("kept"))) << nameOf(change);
         }
-        EXPECT_ERROR(VEXASNUtility::getValuesDEREncoding(*certificate), VEXASNException, ASN_OID_TOO_FEW_ARCS);
+        EXPECT_ERROR(VEXASNUtility::getValuesDEREncoding(*certificate), VEXASNException,
+                     ASN_OID_TOO_FEW_ARCS);
     }
 }
 
@@ -222,7 +223,8 @@ TEST(Certificate, WritesTheDerOfValuesThatAHookOrASetterMadeWritable) {
         if (!byHook)
             giveThreeArcs(signedPart);
         const std::string values = hex(VEXASNUtility::getValuesDEREncoding(certificate));
-        for (const VEXASNObject* object : std::initializer_list<const VEXASNObject*>{&certificate, &signedPart}) {
+        for (const VEXASNObject* object :
+             std::initializer_list<const VEXASNObject*>{&certificate, &signedPart}) {
             VEXASNBuffer out;
             out.append("kept", 4);
             EXPECT_EQ(object->write(out), 0) << byHook;
@@ -309,11 +311,14 @@ TEST(Certificate, KeepsTheOctetsOfASecureOneInSecureBuffers) {
     };
     const std::function<void(VEXASNx509Certificate&)> wholes[] = {
         [](VEXASNx509Certificate& whole) { whole.set_secure(VEXASN_SECURE); },
-        [](VEXASNx509Certificate& whole) { whole.tbsCertificate.subjectPublicKeyInfo.set_secure(VEXASN_SECURE); },
+        [](VEXASNx509Certificate& whole) {
+            whole.tbsCertificate.subjectPublicKeyInfo.set_secure(VEXASN_SECURE);
+        },
     };
     for (const auto& secure : wholes) {
         for (const bool beforeRead : {false, true}) {
-            EXPECT_EQ(freedBlocksHolding({VEXASNCBuffer(modulus.end() - 64, 64)}, securedAfterwards(secure, beforeRead)),
+            EXPECT_EQ(freedBlocksHolding({VEXASNCBuffer(modulus.end() - 64, 64)},
+                                         securedAfterwards(secure, beforeRead)),
                       0)
                 << beforeRead;
         }

@@ -60,9 +60,9 @@ public:
 
     /// Appends the element as it was read, with what `writeAsRead` gives, while the octets are trusted and so
     /// is the part that `partTrusted` tells of; otherwise while they decode, as a `Structure`, to exactly the
-    /// values that `self` holds; after `rewrite` neither, unless AS_SIGNED. Else appends what `writeValues` appends, every part writing the DER of its
-    /// values, and returns its status, with `out` as it was on failure. `out` becomes secure when the octets
-    /// are.
+    /// values that `self` holds; after `rewrite` neither, unless AS_SIGNED. Else appends what `writeValues`
+    /// appends, every part writing the DER of its values, and returns its status, with `out` as it was on
+    /// failure. `out` becomes secure when the octets are.
     template <class Structure, class WriteValues, class WriteAsRead>
     int write(VEXASNBuffer& out, const VEXASNObject& self, bool partTrusted, WriteValues writeValues,
               WriteAsRead writeAsRead) const {

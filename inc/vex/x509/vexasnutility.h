@@ -45,8 +45,8 @@ public:
     static VEXBuffer getValuesDEREncoding(const VEXASNObject& object);
     /// What a signature check may trust: the octets that the certificate or CRL was last read from, for as
     /// long as they decode to exactly the values it holds, whatever was done to it since, `set_bug56mode`
-    /// included, which has `write` give the DER; otherwise the DER of those values, with the signed part as it was read while that part holds
-    /// its own. Sensitive as getDEREncoding is.
+    /// included, which has `write` give the DER; otherwise the DER of those values, with the signed part as
+    /// it was read while that part holds its own. Sensitive as getDEREncoding is.
     static VEXBuffer getCheckedEncoding(const VEXASNx509Certificate& certificate);
     static VEXBuffer getCheckedEncoding(const VEXASNCertificateList& crl);
     static VEXBuffer getCheckedEncoding(const VEXASNCertificateListEx& crl);
