@@ -280,6 +280,44 @@ void writeFullCrlFromBer(benchmark::State& state) {
     state.counters["heap"] = static_cast<double>(peak) / static_cast<double>(ber.getLength());
 }
 
+/// After a setter that leaves the value as it was, which has the write check what it kept.
+template <class Object>
+std::unique_ptr<Object> readAndSetAgain(const VEXBuffer& der) {
+    auto object = vex::decoded<Object>(der);
+    VEXASNMerinTime& thisUpdate = object->tbsCertList.thisUpdate;
+    VEXASNUTCDateTime time{};
+    require(thisUpdate.get_value(time) == 0 && thisUpdate.set_value(time) == 0);
+    return object;
+}
+
+void writeRootsAfterSetter(benchmark::State& state) {
+    std::vector<std::unique_ptr<VEXASNx509Certificate>> read;
+    for (const auto& root : test::roots()) {
+        read.push_back(vex::decoded<VEXASNx509Certificate>(root.der));
+        VEXASNInteger& serial = read.back()->tbsCertificate.serialNumber;
+        VEXASNCBuffer octets;
+        require(serial.get_view(octets) == 0);
+        const VEXBuffer same(octets);
+        require(serial.set_value(same.getValue(), same.getLength()) == 0);
+    }
+    for (auto _ : state) {
+        for (const auto& certificate : read) {
+            VEXASNBuffer out;
+            require(certificate->write(out) == 0);
+        }
+    }
+}
+
+void writeCrlAfterSetter(benchmark::State& state) {
+    const VEXBuffer& der = largeCrl();
+    writeAsRead(state, *readAndSetAgain<VEXASNCertificateList>(der), der.getLength());
+}
+
+void writeFullCrlAfterSetter(benchmark::State& state) {
+    const VEXBuffer& der = largeCrl();
+    writeAsRead(state, *readAndSetAgain<VEXASNCertificateListEx>(der), der.getLength());
+}
+
 void writeCrlLibcrypto(benchmark::State& state) {
     const auto crl = theirDecoded(largeCrl());
     writeLibcrypto(state, crl.get(), i2d_X509_CRL);
@@ -291,6 +329,9 @@ BENCHMARK(writeCrl);
 BENCHMARK(writeFullCrl);
 BENCHMARK(writeFullCrlFromBer);
 BENCHMARK(writeCrlLibcrypto);
+BENCHMARK(writeRootsAfterSetter);
+BENCHMARK(writeCrlAfterSetter);
+BENCHMARK(writeFullCrlAfterSetter);
 BENCHMARK(decodeRoots);
 BENCHMARK(decodeRootsLibcrypto);
 BENCHMARK(searchCrl);

@@ -3,6 +3,8 @@
 #include <vex/asn1/vexasnheader.h>
 #include <vex/asn1/vexasnstatus.h>
 
+#include "asn1/asheld.h"
+
 namespace {
 
 /// Consumes the header of an element that must have this universal tag and this form.
@@ -86,9 +88,11 @@ int VEXASNUndecodedEntries::read(VEXASNCBuffer& in) {
 }
 
 // Signed parts are compared by the DER of their values, and an issuer may have given an entry another form.
+// Two lists compared by what they hold need not pay for that.
 int VEXASNUndecodedEntries::encode_value(VEXASNBuffer& out) const {
     VEXASNCBuffer entries;
-    if (!VEXASNReadOctets::Writing::active(VEXASNReadOctets::VALUES_ONLY) || get_view(entries) != 0)
+    if (!VEXASNReadOctets::Writing::active(VEXASNReadOctets::VALUES_ONLY) || vex::WritingAsHeld::active() ||
+        get_view(entries) != 0)
         return VEXASNAny::encode_value(out);
     const unsigned long start = out.size();
     VEXASNRevokedCertificate entry(get_security());
@@ -123,7 +127,7 @@ int VEXASNTBSCertList::read(VEXASNCBuffer& in) {
 int VEXASNTBSCertList::write(VEXASNBuffer& out) const {
     const auto members = [this](VEXASNBuffer& to) { return VEXASNTBSCertListOf::write(to); };
     const auto asRead = [this](VEXASNBuffer& to) { return writeAsRead(to); };
-    return readOctets_.write<VEXASNTBSCertList>(out, *this, true, members, asRead);
+    return readOctets_.write<VEXASNTBSCertList>(out, *this, nullptr, members, asRead);
 }
 
 bool VEXASNTBSCertList::writeAsRead(VEXASNBuffer& out) const {
@@ -154,7 +158,7 @@ int VEXASNTBSCertListEx::read(VEXASNCBuffer& in) {
 int VEXASNTBSCertListEx::write(VEXASNBuffer& out) const {
     const auto members = [this](VEXASNBuffer& to) { return VEXASNTBSCertListOf::write(to); };
     const auto asRead = [this](VEXASNBuffer& to) { return writeAsRead(to); };
-    return readOctets_.write<VEXASNTBSCertListEx>(out, *this, true, members, asRead);
+    return readOctets_.write<VEXASNTBSCertListEx>(out, *this, nullptr, members, asRead);
 }
 
 bool VEXASNTBSCertListEx::writeAsRead(VEXASNBuffer& out) const {
@@ -190,7 +194,7 @@ template <class SignedPart>
 int VEXASNCertificateListOf<SignedPart>::write(VEXASNBuffer& out) const {
     const auto members = [this](VEXASNBuffer& to) { return VEXASNSequence::write(to); };
     const auto asRead = [this](VEXASNBuffer& to) { return writeAsRead(to); };
-    return readOctets_.write<VEXASNCertificateListOf>(out, *this, tbsCertList.readOctets_.trusted(), members,
+    return readOctets_.write<VEXASNCertificateListOf>(out, *this, &tbsCertList.readOctets_, members,
                                                       asRead);
 }
 

@@ -52,19 +52,39 @@ void VEXASNReadOctets::release() {
     partAt_ = 0;
     partLength_ = 0;
     current_.store(false, std::memory_order_relaxed);
+    differs_.store(false, std::memory_order_relaxed);
+    form_.store(FORM_UNKNOWN, std::memory_order_relaxed);
     rewrite_ = false;
 }
 
+// Octets that a DER writer made are the common case, and cost no decoding.
+// Octets as a writer makes them are the common case, and cost no decoding. A pointer that a part handed out
+// may bring the values back to those of the octets unseen, so only a difference is noted then.
 bool VEXASNReadOctets::holdsValues(const VEXASNCBuffer& octets, VEXASNObject& decoded,
-                                   const VEXASNObject& self) {
-    VEXASNCBuffer in = octets;
-    if (decoded.read(in) != 0 || !in.empty())
-        return false;
+                                   const VEXASNObject& self, const VEXASNReadOctets* part) const {
     const Writing values(VALUES_ONLY);
     const vex::WritingAsHeld asHeld;
-    VEXASNBuffer held(VEXASN_SECURE);
-    VEXASNBuffer read(VEXASN_SECURE);
-    return self.write(held) == 0 && decoded.write(read) == 0 && held == read;
+    VEXASNBuffer held(octets_.security());
+    held.reserve(octets.size());
+    bool holds = self.write(held) == 0 && held == octets;
+    if (!holds && form_.load(std::memory_order_relaxed) != FORM_AS_WRITTEN) {
+        VEXASNCBuffer in = octets;
+        VEXASNBuffer read(octets_.security());
+        read.reserve(octets.size());
+        if (decoded.read(in) == 0 && in.empty() && decoded.write(read) == 0) {
+            form_.store(read == octets ? FORM_AS_WRITTEN : FORM_OTHER, std::memory_order_relaxed);
+            holds = held.size() != 0 && held == read;
+        }
+    }
+    if (!holds) {
+        differs_.store(true, std::memory_order_relaxed);
+    } else if (!exposed_.load(std::memory_order_relaxed)) {
+        // The part tells the whole of every change and of every pointer it hands out.
+        current_.store(true, std::memory_order_relaxed);
+        if (part)
+            part->current_.store(true, std::memory_order_relaxed);
+    }
+    return holds;
 }
 
 VEXASNReadOctets::Writing::Writing(Mode mode) : mode_(mode) {

@@ -63,7 +63,7 @@ int VEXASNTBSCertificate::read(VEXASNCBuffer& in) {
 int VEXASNTBSCertificate::write(VEXASNBuffer& out) const {
     const auto members = [this](VEXASNBuffer& to) { return VEXASNSequence::write(to); };
     const auto asRead = [this](VEXASNBuffer& to) { return writeAsRead(to); };
-    return readOctets_.write<VEXASNTBSCertificate>(out, *this, true, members, asRead);
+    return readOctets_.write<VEXASNTBSCertificate>(out, *this, nullptr, members, asRead);
 }
 
 bool VEXASNTBSCertificate::writeAsRead(VEXASNBuffer& out) const {
@@ -105,7 +105,7 @@ int VEXASNx509Certificate::read(VEXASNCBuffer& in) {
 int VEXASNx509Certificate::write(VEXASNBuffer& out) const {
     const auto members = [this](VEXASNBuffer& to) { return VEXASNSequence::write(to); };
     const auto asRead = [this](VEXASNBuffer& to) { return writeAsRead(to); };
-    return readOctets_.write<VEXASNx509Certificate>(out, *this, tbsCertificate.readOctets_.trusted(), members,
+    return readOctets_.write<VEXASNx509Certificate>(out, *this, &tbsCertificate.readOctets_, members,
                                                     asRead);
 }
 

@@ -147,11 +147,26 @@ TEST(Certificate, WritesTheOctetsItWasReadFromUntilAValueChanges) {
             certificate.tbsCertificate.serialNumber.set_value(7);
             EXPECT_EQ(test::der(certificate), whole);
             EXPECT_EQ(hex(VEXASNUtility::getDEREncoding(*vex::copyOf(certificate))), whole);
-            certificate.tbsCertificate.serialNumber.set_value(8);
-            certificate.tbsCertificate.serialNumber.set_value(7);
+            VEXASNInteger& serialNumber = certificate.tbsCertificate.serialNumber;
+            serialNumber.set_value(8);
+            EXPECT_NE(test::der(certificate), whole);
+            serialNumber.set_value(7);
             EXPECT_EQ(test::der(certificate), whole);
             EXPECT_EQ(hex(certificate.tbsCertificate.readEncoding), read);
         }
+        // A pointer handed out after a check is not trusted to leave the value alone.
+        VEXASNInteger& serialNumber = certificate.tbsCertificate.serialNumber;
+        const std::string whole = signedWhole(read);
+        ASSERT_EQ(decode(certificate, whole), 0);
+        serialNumber.set_value(7);
+        EXPECT_EQ(test::der(certificate), whole);
+        unsigned char* octets = nullptr;
+        unsigned long count = 0;
+        ASSERT_EQ(serialNumber.get_value(octets, count), 0);
+        octets[0] = 9;
+        EXPECT_EQ(hex(VEXASNUtility::getDEREncoding(certificate)),
+                  hex(VEXASNUtility::getValuesDEREncoding(certificate)));
+        EXPECT_NE(test::der(certificate), whole);
     }
     ASSERT_EQ(decode(certificate, signedWhole(plain)), 0);
     certificate.signatureValue.set_value(unhex("cc").getValue(), 8);

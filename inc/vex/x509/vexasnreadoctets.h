@@ -43,7 +43,10 @@ public:
     void keepAroundFirst(const VEXASNCBuffer& element, VEXASNSecurityType security,
                          unsigned long firstLength);
     /// A value may have changed: the octets are written only while they hold the values.
-    void forget() const { current_.store(false, std::memory_order_relaxed); }
+    void forget() const {
+        current_.store(false, std::memory_order_relaxed);
+        differs_.store(false, std::memory_order_relaxed);
+    }
     /// Takes into account what a part of the structure told it.
     void note(VEXASNObject::PartNotice notice);
     /// The caller has chosen how the values are to be written: until the next read only a signature check,
@@ -59,24 +62,27 @@ public:
     }
 
     /// Appends the element as it was read, with what `writeAsRead` gives, while the octets are trusted and so
-    /// is the part that `partTrusted` tells of; otherwise while they decode, as a `Structure`, to exactly the
+    /// are those of `part`, the octets of a part that keeps its own, if any; otherwise while they decode, as a `Structure`, to exactly the
     /// values that `self` holds; after `rewrite` neither, unless AS_SIGNED. Else appends what `writeValues`
     /// appends, every part writing the DER of its values, and returns its status, with `out` as it was on
     /// failure. `out` becomes secure when the octets are.
     template <class Structure, class WriteValues, class WriteAsRead>
-    int write(VEXASNBuffer& out, const VEXASNObject& self, bool partTrusted, WriteValues writeValues,
+    int write(VEXASNBuffer& out, const VEXASNObject& self, const VEXASNReadOctets* part, WriteValues writeValues,
               WriteAsRead writeAsRead) const {
         if (octets_.empty() || Writing::active(VALUES_ONLY) || (rewrite_ && !Writing::active(AS_SIGNED)))
             return writeValues(out);
         if (octets_.isSecure())
             out.makeSecure();
-        if (partTrusted && trusted() && writeAsRead(out))
+        if ((!part || part->trusted()) && trusted() && writeAsRead(out))
             return 0;
-        VEXASNBuffer asRead(octets_.security());
-        if (writeAsRead(asRead)) {
+        const unsigned long start = out.size();
+        if (!differs_.load(std::memory_order_relaxed) && writeAsRead(out)) {
+            VEXASNCBuffer asRead = out;
+            asRead.skip(start);
             Structure decoded(self.get_security());
-            if (holdsValues(asRead, decoded, self))
-                return out.append(asRead);
+            if (holdsValues(asRead, decoded, self, part))
+                return 0;
+            out.truncate(start);
         }
         return writeValues(out);
     }
@@ -122,9 +128,12 @@ public:
     };
 
 private:
-    /// Whether `octets` are one whole element that `decoded`, which is new, reads to exactly the values that
-    /// `self` holds. Both are compared by the content octets that their values hold, which need have no DER.
-    static bool holdsValues(const VEXASNCBuffer& octets, VEXASNObject& decoded, const VEXASNObject& self);
+    /// Whether `octets`, the element as it was read, are one whole element that `decoded`, which is new, reads
+    /// to exactly the values that `self` holds. Both are compared by the content octets that their values
+    /// hold, which need have no DER, and the entries of a working-form CRL as they came. Notes the verdict, for
+    /// `part` too, which holds until the next change that anyone is told of.
+    bool holdsValues(const VEXASNCBuffer& octets, VEXASNObject& decoded, const VEXASNObject& self,
+                     const VEXASNReadOctets* part) const;
 
     VEXASNBuffer octets_;
     unsigned int partAt_ = 0;
@@ -133,6 +142,11 @@ private:
     mutable std::atomic<bool> current_{false};
     /// A part has handed out a pointer that writes into it. That pointer may serve again after any read.
     std::atomic<bool> exposed_{false};
+    /// The values held differ from those the octets hold; only a change that is told of can make them agree.
+    mutable std::atomic<bool> differs_{false};
+    /// The octets are what the values they hold write, which a check need not decode: 0 unknown, 1 or 2.
+    enum Form : unsigned char { FORM_UNKNOWN, FORM_AS_WRITTEN, FORM_OTHER };
+    mutable std::atomic<Form> form_{FORM_UNKNOWN};
     /// A part is secure, which keeps every later read in a secure buffer too.
     bool securePart_ = false;
     bool rewrite_ = false;
