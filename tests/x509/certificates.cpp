@@ -224,6 +224,27 @@ TEST(Certificate, WritesAsReadWhatItsValuesHaveNoDerFor) {
     }
 }
 
+TEST(CertificateThreads, ShareOneCertificateForWritesChecksAndPointers) {
+    Pki pki;
+    const auto root = vex::decoded<VEXASNx509Certificate>(pki.issueRoot("root"));
+    const VEXBuffer read = pki.lengthened(pki.issue("leaf", "root"), "root");
+    for (const Change change : {Change::NONE, Change::SAME_SERIAL, Change::HOOK_ON_CERTIFICATE}) {
+        const std::string expected = hex(VEXASNUtility::getDEREncoding(*readAndChanged(read, change)));
+        const std::unique_ptr<const VEXASNx509Certificate> certificate = readAndChanged(read, change);
+        onThreads(8, [&](int thread) {
+            for (int round = 0; round < 20; ++round) {
+                EXPECT_EQ(hex(VEXASNUtility::getDEREncoding(*certificate)), expected) << nameOf(change);
+                EXPECT_EQ(VEXKRYUtility::isSignedBy(*certificate, *root), keepsTheValues(change));
+                unsigned char* octets = nullptr;
+                unsigned long count = 0;
+                if (thread == 0 && round == 10) {
+                    EXPECT_EQ(certificate->tbsCertificate.serialNumber.get_value(octets, count), 0);
+                }
+            }
+        });
+    }
+}
+
 TEST(Certificate, WritesTheDerOfValuesThatAHookOrASetterMadeWritable) {
     Pki pki;
     const auto root = vex::decoded<VEXASNx509Certificate>(pki.issueRoot("root"));
