@@ -194,8 +194,7 @@ template <class SignedPart>
 int VEXASNCertificateListOf<SignedPart>::write(VEXASNBuffer& out) const {
     const auto members = [this](VEXASNBuffer& to) { return VEXASNSequence::write(to); };
     const auto asRead = [this](VEXASNBuffer& to) { return writeAsRead(to); };
-    return readOctets_.write<VEXASNCertificateListOf>(out, *this, &tbsCertList.readOctets_, members,
-                                                      asRead);
+    return readOctets_.write<VEXASNCertificateListOf>(out, *this, &tbsCertList.readOctets_, members, asRead);
 }
 
 template <class SignedPart>

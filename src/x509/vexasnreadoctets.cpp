@@ -73,7 +73,7 @@ bool VEXASNReadOctets::holdsValues(const VEXASNCBuffer& octets, VEXASNObject& de
         read.reserve(octets.size());
         if (decoded.read(in) == 0 && in.empty() && decoded.write(read) == 0) {
             form_.store(read == octets ? FORM_AS_WRITTEN : FORM_OTHER, std::memory_order_relaxed);
-            holds = held.size() != 0 && held == read;
+            holds = !held.empty() && held == read;
         }
     }
     if (!holds) {

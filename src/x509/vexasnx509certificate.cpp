@@ -105,8 +105,7 @@ int VEXASNx509Certificate::read(VEXASNCBuffer& in) {
 int VEXASNx509Certificate::write(VEXASNBuffer& out) const {
     const auto members = [this](VEXASNBuffer& to) { return VEXASNSequence::write(to); };
     const auto asRead = [this](VEXASNBuffer& to) { return writeAsRead(to); };
-    return readOctets_.write<VEXASNx509Certificate>(out, *this, &tbsCertificate.readOctets_, members,
-                                                    asRead);
+    return readOctets_.write<VEXASNx509Certificate>(out, *this, &tbsCertificate.readOctets_, members, asRead);
 }
 
 bool VEXASNx509Certificate::writeAsRead(VEXASNBuffer& out) const {

@@ -62,13 +62,13 @@ public:
     }
 
     /// Appends the element as it was read, with what `writeAsRead` gives, while the octets are trusted and so
-    /// are those of `part`, the octets of a part that keeps its own, if any; otherwise while they decode, as a `Structure`, to exactly the
-    /// values that `self` holds; after `rewrite` neither, unless AS_SIGNED. Else appends what `writeValues`
-    /// appends, every part writing the DER of its values, and returns its status, with `out` as it was on
-    /// failure. `out` becomes secure when the octets are.
+    /// are those of `part`, the octets of a part that keeps its own, if any; otherwise while they decode, as
+    /// a `Structure`, to exactly the values that `self` holds; after `rewrite` neither, unless AS_SIGNED.
+    /// Else appends what `writeValues` appends, every part writing the DER of its values, and returns its
+    /// status, with `out` as it was on failure. `out` becomes secure when the octets are.
     template <class Structure, class WriteValues, class WriteAsRead>
-    int write(VEXASNBuffer& out, const VEXASNObject& self, const VEXASNReadOctets* part, WriteValues writeValues,
-              WriteAsRead writeAsRead) const {
+    int write(VEXASNBuffer& out, const VEXASNObject& self, const VEXASNReadOctets* part,
+              WriteValues writeValues, WriteAsRead writeAsRead) const {
         if (octets_.empty() || Writing::active(VALUES_ONLY) || (rewrite_ && !Writing::active(AS_SIGNED)))
             return writeValues(out);
         if (octets_.isSecure())
@@ -128,10 +128,10 @@ public:
     };
 
 private:
-    /// Whether `octets`, the element as it was read, are one whole element that `decoded`, which is new, reads
-    /// to exactly the values that `self` holds. Both are compared by the content octets that their values
-    /// hold, which need have no DER, and the entries of a working-form CRL as they came. Notes the verdict, for
-    /// `part` too, which holds until the next change that anyone is told of.
+    /// Whether `octets`, the element as it was read, are one whole element that `decoded`, which is new,
+    /// reads to exactly the values that `self` holds. Both are compared by the content octets that their
+    /// values hold, which need have no DER, and the entries of a working-form CRL as they came. Notes the
+    /// verdict, for `part` too, which holds until the next change that anyone is told of.
     bool holdsValues(const VEXASNCBuffer& octets, VEXASNObject& decoded, const VEXASNObject& self,
                      const VEXASNReadOctets* part) const;
 
