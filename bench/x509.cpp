@@ -8,9 +8,11 @@
 #include <ctime>
 #include <memory>
 #include <stdexcept>
+#include <vector>
 
 #include "../tests/support/roots.h"
 #include "figures.h"
+#include "heap.h"
 
 namespace {
 
@@ -187,6 +189,149 @@ void buildCrl(benchmark::State& state) {
     }
 }
 
+// Writing what was read, beside libcrypto's i2d of the same objects
+
+/// The same CRL with an indefinite length for the whole and for its signed part (X.690, 8.1.3.6), which
+/// no DER writer gives.
+const VEXBuffer& largeCrlInBer() {
+    static const VEXBuffer ber = [] {
+        VEXASNCBuffer whole = largeCrl().get();
+        VEXASNHeader header;
+        require(header.read(whole) == 0);
+        VEXASNCBuffer signedPart = whole;
+        require(header.read(signedPart) == 0);
+        VEXASNCBuffer rest = whole;
+        rest.skip(whole.size() - signedPart.size() + header.length);
+        VEXASNBuffer out;
+        const unsigned char indefinite[] = {0x30, 0x80}, endOfContents[] = {0, 0};
+        out.append(indefinite, 2);
+        out.append(indefinite, 2);
+        out.append(signedPart.first(header.length));
+        out.append(endOfContents, 2);
+        out.append(rest);
+        out.append(endOfContents, 2);
+        return VEXBuffer(std::move(out));
+    }();
+    return ber;
+}
+
+template <class Object>
+void writeAsRead(benchmark::State& state, const Object& object, unsigned long length) {
+    for (auto _ : state) {
+        VEXASNBuffer out;
+        require(object.write(out) == 0 && out.size() == length);
+    }
+}
+
+template <class Object>
+void writeLibcrypto(benchmark::State& state, Object* object, int (*i2d)(const Object*, unsigned char**)) {
+    for (auto _ : state) {
+        unsigned char* der = nullptr;
+        require(i2d(object, &der) > 0);
+        OPENSSL_free(der);
+    }
+}
+
+void writeRoots(benchmark::State& state) {
+    std::vector<std::unique_ptr<VEXASNx509Certificate>> read;
+    for (const auto& root : test::roots())
+        read.push_back(vex::decoded<VEXASNx509Certificate>(root.der));
+    for (auto _ : state) {
+        for (const auto& certificate : read) {
+            VEXASNBuffer out;
+            require(certificate->write(out) == 0);
+        }
+    }
+}
+
+void writeRootsLibcrypto(benchmark::State& state) {
+    std::vector<Owned<X509>> read;
+    for (const auto& root : test::roots()) {
+        const unsigned char* octets = root.der.getValue();
+        read.emplace_back(d2i_X509(nullptr, &octets, static_cast<long>(root.der.getLength())), X509_free);
+    }
+    for (auto _ : state) {
+        for (const auto& certificate : read) {
+            unsigned char* der = nullptr;
+            require(i2d_X509(certificate.get(), &der) > 0);
+            OPENSSL_free(der);
+        }
+    }
+}
+
+void writeCrl(benchmark::State& state) {
+    const VEXBuffer& der = largeCrl();
+    writeAsRead(state, *vex::decoded<VEXASNCertificateList>(der), der.getLength());
+}
+
+void writeFullCrl(benchmark::State& state) {
+    const VEXBuffer& der = largeCrl();
+    writeAsRead(state, *vex::decoded<VEXASNCertificateListEx>(der), der.getLength());
+}
+
+/// Also the heap that the write holds at its peak, beside its output, for each octet it writes.
+void writeFullCrlFromBer(benchmark::State& state) {
+    const VEXBuffer& ber = largeCrlInBer();
+    const auto crl = vex::decoded<VEXASNCertificateListEx>(ber);
+    writeAsRead(state, *crl, ber.getLength());
+    VEXASNBuffer out;
+    out.reserve(ber.getLength());
+    const std::size_t peak = bench::peakHeapOf([&] { require(crl->write(out) == 0); });
+    state.counters["heap"] = static_cast<double>(peak) / static_cast<double>(ber.getLength());
+}
+
+/// After a setter that leaves the value as it was, which has the write check what it kept.
+template <class Object>
+std::unique_ptr<Object> readAndSetAgain(const VEXBuffer& der) {
+    auto object = vex::decoded<Object>(der);
+    VEXASNMerinTime& thisUpdate = object->tbsCertList.thisUpdate;
+    VEXASNUTCDateTime time{};
+    require(thisUpdate.get_value(time) == 0 && thisUpdate.set_value(time) == 0);
+    return object;
+}
+
+void writeRootsAfterSetter(benchmark::State& state) {
+    std::vector<std::unique_ptr<VEXASNx509Certificate>> read;
+    for (const auto& root : test::roots()) {
+        read.push_back(vex::decoded<VEXASNx509Certificate>(root.der));
+        VEXASNInteger& serial = read.back()->tbsCertificate.serialNumber;
+        VEXASNCBuffer octets;
+        require(serial.get_view(octets) == 0);
+        const VEXBuffer same(octets);
+        require(serial.set_value(same.getValue(), same.getLength()) == 0);
+    }
+    for (auto _ : state) {
+        for (const auto& certificate : read) {
+            VEXASNBuffer out;
+            require(certificate->write(out) == 0);
+        }
+    }
+}
+
+void writeCrlAfterSetter(benchmark::State& state) {
+    const VEXBuffer& der = largeCrl();
+    writeAsRead(state, *readAndSetAgain<VEXASNCertificateList>(der), der.getLength());
+}
+
+void writeFullCrlAfterSetter(benchmark::State& state) {
+    const VEXBuffer& der = largeCrl();
+    writeAsRead(state, *readAndSetAgain<VEXASNCertificateListEx>(der), der.getLength());
+}
+
+void writeCrlLibcrypto(benchmark::State& state) {
+    const auto crl = theirDecoded(largeCrl());
+    writeLibcrypto(state, crl.get(), i2d_X509_CRL);
+}
+
+BENCHMARK(writeRoots);
+BENCHMARK(writeRootsLibcrypto);
+BENCHMARK(writeCrl);
+BENCHMARK(writeFullCrl);
+BENCHMARK(writeFullCrlFromBer);
+BENCHMARK(writeCrlLibcrypto);
+BENCHMARK(writeRootsAfterSetter);
+BENCHMARK(writeCrlAfterSetter);
+BENCHMARK(writeFullCrlAfterSetter);
 BENCHMARK(decodeRoots);
 BENCHMARK(decodeRootsLibcrypto);
 BENCHMARK(searchCrl);
@@ -203,6 +348,14 @@ const bench::Figure figures[] = {
     {"heap held by that CRL / its size", bench::counter("searchCrl", "heap"), AT_MOST, 2},
     {"decode it in the full form: ours / libcrypto", ratio("decodeCrl", "decodeCrlLibcrypto"), AT_MOST, 3},
     {"build and encode it: ours / libcrypto", ratio("buildCrl", "buildCrlLibcrypto"), AT_MOST, 3},
+    {"write the roots as read: ours / libcrypto", ratio("writeRoots", "writeRootsLibcrypto"), AT_MOST, 1},
+    {"write that CRL as read: ours / libcrypto", ratio("writeCrl", "writeCrlLibcrypto"), AT_MOST, 2},
+    {"write it as read in the full form: ours / libcrypto", ratio("writeFullCrl", "writeCrlLibcrypto"),
+     AT_MOST, 3},
+    {"write it read from BER in the full form / from DER", ratio("writeFullCrlFromBer", "writeFullCrl"),
+     AT_MOST, 3},
+    {"heap that write holds beside its output / its size", bench::counter("writeFullCrlFromBer", "heap"),
+     AT_MOST, 3},
 };
 
 }  // namespace

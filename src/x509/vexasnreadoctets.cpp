@@ -2,6 +2,8 @@
 
 #include <vex/asn1/vexasnheader.h>
 
+#include "asn1/asheld.h"
+
 namespace {
 
 // How many Writing of each mode live on this thread.
@@ -15,7 +17,7 @@ void VEXASNReadOctets::keep(const VEXASNCBuffer& element, VEXASNSecurityType sec
     // An OPTIONAL structure that found no element of its own has nothing to keep.
     if (element.empty() || partAt + partLength > element.size())
         return;
-    if (security == VEXASN_SECURE)
+    if (security == VEXASN_SECURE || securePart_)
         octets_.makeSecure();
     octets_.reserve(element.size() - partLength);
     octets_.append(element.first(partAt));
@@ -24,7 +26,7 @@ void VEXASNReadOctets::keep(const VEXASNCBuffer& element, VEXASNSecurityType sec
     octets_.append(rest);
     partAt_ = static_cast<unsigned int>(partAt);
     partLength_ = static_cast<unsigned int>(partLength);
-    current_ = true;
+    current_.store(true, std::memory_order_relaxed);
 }
 
 void VEXASNReadOctets::keepAroundFirst(const VEXASNCBuffer& element, VEXASNSecurityType security,
@@ -36,11 +38,53 @@ void VEXASNReadOctets::keepAroundFirst(const VEXASNCBuffer& element, VEXASNSecur
     keep(element, security, element.size() - content.size(), firstLength);
 }
 
+void VEXASNReadOctets::note(VEXASNObject::PartNotice notice) {
+    if (notice == VEXASNObject::PartNotice::WRITABLE) {
+        exposed_.store(true, std::memory_order_relaxed);
+        return;
+    }
+    securePart_ = true;
+    octets_.makeSecure();
+}
+
 void VEXASNReadOctets::release() {
     octets_.clear();
     partAt_ = 0;
     partLength_ = 0;
-    current_ = false;
+    current_.store(false, std::memory_order_relaxed);
+    differs_.store(false, std::memory_order_relaxed);
+    form_.store(FORM_UNKNOWN, std::memory_order_relaxed);
+    rewrite_ = false;
+}
+
+// Octets that a DER writer made are the common case, and cost no decoding.
+// Octets as a writer makes them are the common case, and cost no decoding. A pointer that a part handed out
+// may bring the values back to those of the octets unseen, so only a difference is noted then.
+bool VEXASNReadOctets::holdsValues(const VEXASNCBuffer& octets, VEXASNObject& decoded,
+                                   const VEXASNObject& self, const VEXASNReadOctets* part) const {
+    const Writing values(VALUES_ONLY);
+    const vex::WritingAsHeld asHeld;
+    VEXASNBuffer held(octets_.security());
+    held.reserve(octets.size());
+    bool holds = self.write(held) == 0 && held == octets;
+    if (!holds && form_.load(std::memory_order_relaxed) != FORM_AS_WRITTEN) {
+        VEXASNCBuffer in = octets;
+        VEXASNBuffer read(octets_.security());
+        read.reserve(octets.size());
+        if (decoded.read(in) == 0 && in.empty() && decoded.write(read) == 0) {
+            form_.store(read == octets ? FORM_AS_WRITTEN : FORM_OTHER, std::memory_order_relaxed);
+            holds = !held.empty() && held == read;
+        }
+    }
+    if (!holds) {
+        differs_.store(true, std::memory_order_relaxed);
+    } else if (!exposed_.load(std::memory_order_relaxed)) {
+        // The part tells the whole of every change and of every pointer it hands out.
+        current_.store(true, std::memory_order_relaxed);
+        if (part)
+            part->current_.store(true, std::memory_order_relaxed);
+    }
+    return holds;
 }
 
 VEXASNReadOctets::Writing::Writing(Mode mode) : mode_(mode) {

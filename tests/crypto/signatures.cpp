@@ -177,9 +177,31 @@ TEST(CertificateSignature, TrustsTheOctetsAsReadOnlyWhileTheyHoldTheValues) {
     for (const auto& [form, der] : pki.signedForms(leaf, "root")) {
         ASSERT_TRUE(pki.verifies(der, "root")) << form;
         for (const Change change : changes) {
-            EXPECT_EQ(Crypto::isSignedBy(*readAndChanged(der, change), *root), keepsTheValues(change))
+            const auto changed = readAndChanged(der, change);
+            EXPECT_EQ(Crypto::isSignedBy(*changed, *root), keepsTheValues(change))
                 << form << ", " << nameOf(change);
+            // What is written, and so copied, is what the issuer signed while it holds the values, unless the
+            // caller asked for DER, which a long length does not survive.
+            const bool asSigned = keepsTheValues(change) && change != Change::BUG56_OFF;
+            const bool derSurvives = change == Change::BUG56_OFF && std::string(form) != "a long length";
+            EXPECT_EQ(Crypto::isSignedBy(*vex::copyOf(*changed), *root), asSigned || derSurvives)
+                << form << ", " << nameOf(change);
+            EXPECT_TRUE(!asSigned || pki.verifies(VEXASNUtility::getDEREncoding(*changed), "root")) << form;
         }
+    }
+}
+
+TEST(CertificateSignature, ChecksWhatIsWrittenWhateverIsDoneToTheCallersCopy) {
+    Pki pki;
+    const auto root = vex::decoded<Certificate>(pki.issueRoot("root"));
+    const VEXBuffer lengthened = pki.lengthened(pki.issue("leaf", "root"), "root");
+    const auto certificate = vex::decoded<Certificate>(lengthened);
+    VEXASNBuffer& readEncoding = certificate->tbsCertificate.readEncoding;
+    const VEXBuffer values = VEXASNUtility::getValuesDEREncoding(certificate->tbsCertificate);
+    for (const VEXASNCBuffer& replacement : {VEXASNCBuffer(), values.get()}) {
+        readEncoding.set(replacement.data(), replacement.size());
+        EXPECT_TRUE(Crypto::isSignedBy(*certificate, *root)) << replacement.size();
+        EXPECT_EQ(hex(VEXASNUtility::getDEREncoding(*certificate)), hex(lengthened));
     }
 }
 

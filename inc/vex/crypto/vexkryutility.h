@@ -122,8 +122,9 @@ public:
 
     static bool isCertReqSigned(const VEXASNCertificationRequest& request, const Factory* factory = nullptr);
     /// Accepts a signature over any encoding in which issuers are known to have signed the values that the
-    /// subject holds: the octets its signed part was read from, while they still decode to those values
-    /// whatever was done to it since; their DER; and the DER with DEFAULTs written out. A certificate that
+    /// subject holds: the octets its signed part was read from, as the part keeps them itself, while they
+    /// still decode to those values whatever was done to it since, also where those values have no DER; their
+    /// DER; and the DER with DEFAULTs written out. A certificate that
     /// was re-encoded after its issuer signed its DER therefore passes, since its values are the signed ones,
     /// and it is still written back as it was read, since a store keeps what it is given.
     static bool isSignedBy(const VEXASNx509Certificate& subject, const VEXASNx509Certificate& issuer,

@@ -47,9 +47,11 @@ public:
 
     /// Also fills `readEncoding`, or empties it on failure.
     int read(VEXASNCBuffer& in) override;
-    /// The octets it was read from while no value has changed since, and otherwise the DER.
+    /// The octets it was read from while they hold its values, and otherwise the DER of those values.
     int write(VEXASNBuffer& out) const override;
     void invalidate_encoding() const override;
+    /// Also has `write` give the DER until the next read.
+    void set_bug56mode(bool on) override;
 
     VEXASNVersion version;  ///< DEFAULT v1
     VEXASNInteger serialNumber;
@@ -63,9 +65,12 @@ public:
     VEXASNExplicit<VEXASNx509Extensions, VEXASN_CONTEXT, 3> extensions;  ///< OPTIONAL
 
     /// The whole element as the last `read` found it, for callers to read; secure when the signed part
-    /// was. Nothing else changes it, and `write` does not use it: whatever a caller does to it, the signed
-    /// part writes either the octets its values came from or their DER.
+    /// is. Nothing else changes it, and neither `write` nor a signature check uses it: whatever a caller does
+    /// to it, the signed part writes either the octets its values came from or their DER.
     VEXASNBuffer readEncoding;
+
+protected:
+    void note_part(PartNotice notice) override;
 
 private:
     friend class VEXASNx509Certificate;
@@ -80,14 +85,19 @@ class VEXASNx509Certificate : public VEXASNSequence {
 public:
     explicit VEXASNx509Certificate(VEXASNSecurityType security = VEXASN_NORMAL);
 
-    /// A certificate that has not changed since it was read writes the octets it was read from.
+    /// A certificate writes the octets it was read from while they hold its values.
     int read(VEXASNCBuffer& in) override;
     int write(VEXASNBuffer& out) const override;
     void invalidate_encoding() const override;
+    /// Also has `write` give the DER until the next read.
+    void set_bug56mode(bool on) override;
 
     VEXASNTBSCertificate tbsCertificate;
     VEXASNAlgorithmID signatureAlgorithm;
     VEXASNBitString signatureValue;
+
+protected:
+    void note_part(PartNotice notice) override;
 
 private:
     bool writeAsRead(VEXASNBuffer& out) const;
