@@ -56,12 +56,17 @@ public:
     VEXKeyCertItem* getItem(KeyCertUniqueIndex index, const VEXASNObject& value) override;
     VEXKeyCertReqItem* getItem(KeyCertReqUniqueIndex index, const VEXASNObject& value) override;
 
+    /// A record that is damaged, or whose item cannot be made, for a key that does not decrypt under the
+    /// password that opens the database or a certificate that cannot be written, is left out, so that it
+    /// hides no other: an iterator reports it. A password that does not open the database throws
+    /// VEXDB_ERR_INVALID_DB_PASSWORD for the first key.
     VEXCrlItemContainer* getItems(CrlMultiIndex index, const VEXASNObject& value) override;
     VEXCertItemContainer* getItems(CertMultiIndex index, const VEXASNObject& value) override;
     VEXKeyCertItemContainer* getItems(KeyCertMultiIndex index, const VEXASNObject& value) override;
     VEXKeyCertReqItemContainer* getItems(KeyCertReqMultiIndex index, const VEXASNObject& value) override;
 
-    /// Counting decrypts nothing.
+    /// Counting makes no item, and so decrypts nothing: it counts the records of the kind that are not
+    /// damaged.
     unsigned int getItemCount(CrlMultiIndex index, const VEXASNObject& value) override;
     unsigned int getItemCount(CertMultiIndex index, const VEXASNObject& value) override;
     unsigned int getItemCount(KeyCertMultiIndex index, const VEXASNObject& value) override;

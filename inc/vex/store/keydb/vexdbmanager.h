@@ -73,12 +73,13 @@ public:
     virtual VEXASNKeyPairRecord* getNextKeyPairRecord(VEXDBIterator& iterator) = 0;
     virtual VEXASNCRLRecord* getNextCRLRecord(VEXDBIterator& iterator) = 0;
 
-    /// By a UniqueIndex. Null when nothing matches.
+    /// By a UniqueIndex. Null when nothing matches. When nothing else matches, a damaged record that may be
+    /// the one sought throws VEXDB_ERR_DB_CORRUPTION.
     virtual VEXASNKeyRecord* getKeyRecord(int index, const VEXASNObject& value) = 0;
     virtual VEXASNKeyPairRecord* getKeyPairRecord(int index, const VEXASNObject& value) = 0;
     virtual VEXASNCRLRecord* getCRLRecord(int index, const VEXASNObject& value) = 0;
     /// By a MultiIndex. The container owns its records, which are of the table's type, and is empty when
-    /// nothing matches.
+    /// nothing matches. A damaged record is left out, so that it hides no other: an iterator reports it.
     virtual VEXASNObjectContainer* getKeyRecords(int index, const VEXASNObject& value) = 0;
     virtual VEXASNObjectContainer* getKeyPairRecords(int index, const VEXASNObject& value) = 0;
     virtual VEXASNObjectContainer* getCRLRecords(int index, const VEXASNObject& value) = 0;
@@ -90,7 +91,8 @@ public:
     VEX_RESERVED(18)
     VEX_RESERVED(19)
 
-    /// A value that a unique index holds already throws that index's VEXDB_ERR_DUP_UNIQUE_KEY_* code.
+    /// A value that a unique index holds already throws that index's VEXDB_ERR_DUP_UNIQUE_KEY_* code, and
+    /// a damaged record that may hold it VEXDB_ERR_DB_CORRUPTION.
     virtual void insertKeyRecord(const VEXASNKeyRecord& record) = 0;
     virtual void insertKeyPairRecord(const VEXASNKeyPairRecord& record) = 0;
     virtual void insertCRLRecord(const VEXASNCRLRecord& record) = 0;
