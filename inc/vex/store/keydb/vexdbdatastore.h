@@ -20,7 +20,9 @@ public:
 /// failure of the key's cipher or encoding, as for a damaged record.
 ///
 /// Labels are visible ASCII. Certificates with and without keys share one set of unique values.
-/// Records are DER: a certificate or CRL in another encoding comes back as DER, and may then fail to verify.
+/// A certificate or CRL is stored as it writes itself, and comes back so: one that was read, and still holds
+/// the values of the octets it was read from, comes back as those octets, DER or not, so that a signature over
+/// them still verifies.
 ///
 /// WARNING: private keys are encrypted by an old, weak scheme (see VEXDBUtility::buildASNRecord), and nothing
 /// else in the file is encrypted or authenticated. Guard the file, and use a long random password.
