@@ -40,6 +40,8 @@ std::vector<Row> RowStore::all() {
 }
 
 std::vector<Row> RowStore::candidates(Column column, const Key& key) {
+    if (distrusted_.test(column))
+        return all();
     // The plus keeps SQLite from walking the whole table for the sake of its order.
     return select(std::string("kind = ? AND ") + columnNames[column] + " IN (?, ?) ORDER BY +id",
                   {kind_, digest(key.hint()), wildcard()});
@@ -52,6 +54,17 @@ void RowStore::put(std::optional<std::int64_t> id, const VEXBuffer& der, const K
     database_.change("INSERT OR REPLACE INTO record (id, kind, der, checksum, " + columnList() +
                          ") VALUES (" + placeholders(values.size()) + ")",
                      values);
+}
+
+void RowStore::reindex(std::int64_t id, const Keys& keys) {
+    std::string assignments;
+    std::vector<Value> values;
+    for (int column = 0; column < COLUMN_COUNT; ++column) {
+        assignments.append(assignments.empty() ? "" : ", ").append(columnNames[column]).append(" = ?");
+        values.push_back(columnValue(keys[column]));
+    }
+    values.emplace_back(id);
+    database_.change("UPDATE record SET " + assignments + " WHERE id = ?", values);
 }
 
 void RowStore::erase(std::int64_t id) {

@@ -65,6 +65,20 @@ public:
         return id.has_value();
     }
 
+    /// Writes the keys of every record anew, as this version computes them. A damaged record keeps those it
+    /// had, since nothing can be read of it.
+    void reindex() {
+        const auto cursor = rows_.cursor();
+        while (const auto row = rows_.next(*cursor)) {
+            Keys keys;
+            if (attempt([&] { keys = keysOf(*decode(*row)); }))
+                rows_.reindex(row->id, keys);
+        }
+    }
+
+    /// For a file whose signed parts were indexed otherwise, and which cannot be indexed anew.
+    void distrustSignedParts() { rows_.distrust(SIGNED_PART); }
+
 private:
     struct Match {
         std::int64_t id;

@@ -50,13 +50,18 @@ public:
         BY_PUBLIC_KEY = 2,  ///< key and key-pair records: VEXASNSubjectPublicKeyInfo
     };
 
-    /// Opens or creates a database. Besides the loader's VEX_ERR_LOAD_LIBRARY_FAILED it throws:
+    /// Opens or creates a database. A file in the earlier version of the format, which indexed signed parts by
+    /// the octets they were read from, is indexed anew and brought to this version when it is opened
+    /// READ_WRITE, in one transaction that leaves it as it was if it fails; READ_ONLY, it is read as it is.
+    /// Besides the loader's VEX_ERR_LOAD_LIBRARY_FAILED it throws:
     ///  - VEXDB_ERR_INVALID_IMPL_LIBRARY for a back end that gives no manager;
     ///  - VEXDB_ERR_DB_OPEN_FAILED for a file that is missing or cannot be opened;
     ///  - VEXDB_ERR_DB_CREATE_FAILED for one that exists already or cannot be created;
     ///  - VEXDB_ERR_INVALID_DB_HEADER for one that is no key database;
-    ///  - VEXDB_ERR_INVALID_DB_MAJOR for a key database in another version of the format;
-    ///  - VEXDB_ERR_INVALID_DB_PASSWORD.
+    ///  - VEXDB_ERR_INVALID_DB_MAJOR for a key database in a version of the format that this build does not
+    ///    know;
+    ///  - VEXDB_ERR_INVALID_DB_PASSWORD;
+    ///  - VEXDB_ERR_DB_BUSY or VEXDB_ERR_DB_WRITE_FAILED when the earlier format cannot be brought up to date.
     static VEXDBManager* connectDB(const VEXDBConnectInfo::FILE& info);
 
     virtual ~VEXDBManager();
