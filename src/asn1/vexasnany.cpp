@@ -13,6 +13,7 @@ int VEXASNAny::get_view(VEXASNCBuffer& content) const {
 }
 
 int VEXASNAny::get_value(unsigned char*& content, unsigned long& length) const {
+    note_writable();
     return vex::getPointerAndCount(*this, content, length);
 }
 
@@ -90,6 +91,8 @@ VEXASNObject::ClassAndNumber VEXASNAny::written_tag() const {
 int VEXASNAny::read(VEXASNCBuffer& in) {
     const VEXASNCBuffer start = in;
     run_preread(in);
+    if (preparse_)
+        count_read_hook();
     if (const int status = preparse_ ? preparse_(this) : 0)
         return status;
     if (syntax_)

@@ -28,6 +28,7 @@ bool isSet(const VEXASNCBuffer& octets, unsigned long bit) {
 VEX_ASN_DEFINE_IDENTITY(VEXASNBitString)
 
 int VEXASNBitString::get_value(unsigned char*& octets, unsigned long& bitCount) const {
+    note_writable();
     const auto* source = value_or_default(*this);
     if (!source)
         return ASN_VALUE_NOT_SET;

@@ -26,6 +26,7 @@ int VEXASNInteger::get_view(VEXASNCBuffer& octets) const {
 }
 
 int VEXASNInteger::get_value(unsigned char*& octets, unsigned long& count) const {
+    note_writable();
     return vex::getPointerAndCount(*this, octets, count);
 }
 

@@ -131,7 +131,15 @@ int VEXASNObject::set_default_value(VEXASNObject* value) {
 }
 
 void VEXASNObject::set_secure(VEXASNSecurityType security) {
+    const bool becomesSecure = security == VEXASN_SECURE && !state_.secure;
     state_.secure = security == VEXASN_SECURE;
+    if (becomesSecure && parent_)
+        parent_->note_part(PartNotice::SECURE);
+}
+
+void VEXASNObject::note_part(PartNotice notice) {
+    if (parent_ && (notice != PartNotice::SECURE || !state_.secure))
+        parent_->note_part(notice);
 }
 
 void VEXASNObject::set_bug56mode(bool on) {

@@ -1,6 +1,7 @@
 #include <vex/asn1/vexasnobjectid.h>
 
 #include "asn1/arc.h"
+#include "asn1/asheld.h"
 #include "asn1/octets.h"
 
 #include <algorithm>
@@ -8,6 +9,8 @@
 namespace {
 
 constexpr unsigned int fewestEncodedArcs = 3;
+
+thread_local unsigned int writingAsHeld = 0;
 
 int checkContent(const VEXASNCBuffer& content) {
     if (content.empty())
@@ -113,7 +116,7 @@ int VEXASNObjectID::decode_value(VEXASNCBuffer& in, unsigned long length) {
 int VEXASNObjectID::encode_value(VEXASNBuffer& out) const {
     if (!is_present())
         return ASN_VALUE_NOT_SET;
-    if (arc_reader().count() < fewestEncodedArcs)
+    if (arc_reader().count() < fewestEncodedArcs && !(firstHoldsTwoArcs_ && vex::WritingAsHeld::active()))
         return ASN_OID_TOO_FEW_ARCS;
     return firstHoldsTwoArcs_ ? subidentifiers_.append_to(out) : appendJoiningFirstTwo(arc_reader(), out);
 }
@@ -202,4 +205,16 @@ int VEXASNObjectID::display_name(VEXASNBuffer& /*out*/) const {
 
 int VEXASNObjectID::display_name_printable(VEXASNBuffer& out) const {
     return display_name(out);
+}
+
+vex::WritingAsHeld::WritingAsHeld() {
+    ++writingAsHeld;
+}
+
+vex::WritingAsHeld::~WritingAsHeld() {
+    --writingAsHeld;
+}
+
+bool vex::WritingAsHeld::active() {
+    return writingAsHeld != 0;
 }

@@ -4,6 +4,13 @@
 
 #include "asn1/contentreader.h"
 
+namespace {
+
+// A hook may change values while the parts that would report the change are held.
+thread_local unsigned long hooksRun = 0;
+
+}  // namespace
+
 int VEXASNObject::read(VEXASNCBuffer& in) {
     const VEXASNCBuffer start = in;
     forget_element();
@@ -116,13 +123,26 @@ int VEXASNObject::set_postread(PostreadHook hook) {
     return 0;
 }
 
+unsigned long VEXASNObject::read_hooks_run() {
+    return hooksRun;
+}
+
+void VEXASNObject::count_read_hook() {
+    ++hooksRun;
+}
+
+// Counted before it runs, so that one which throws counts too.
 void VEXASNObject::run_preread(VEXASNCBuffer& in) {
-    if (hooks_ && hooks_->preread)
-        hooks_->preread(this, in);
+    if (!hooks_ || !hooks_->preread)
+        return;
+    count_read_hook();
+    hooks_->preread(this, in);
 }
 
 int VEXASNObject::run_postread(VEXASNCBuffer& in, int status) {
-    if (hooks_ && hooks_->postread)
-        hooks_->postread(this, in, status);
+    if (!hooks_ || !hooks_->postread)
+        return status;
+    count_read_hook();
+    hooks_->postread(this, in, status);
     return status;
 }

@@ -12,6 +12,7 @@ int VEXASNOctetString::get_view(VEXASNCBuffer& octets) const {
 }
 
 int VEXASNOctetString::get_value(unsigned char*& octets, unsigned long& count) const {
+    note_writable();
     return vex::getPointerAndCount(*this, octets, count);
 }
 

@@ -5,6 +5,7 @@
 #include <vex/crypto/vexkryutility.h>
 #include <vex/keys/vexasncertificationrequest.h>
 #include <vex/runtime/vextrace.h>
+#include <vex/x509/vexasnreadoctets.h>
 #include <vex/x509/vexasnutility.h>
 #include <vex/x509/vexasnx509certificate.h>
 
@@ -76,13 +77,19 @@ VEXBuffer withExplicitDefaults(const VEXBuffer& signedPart, ExplicitFlags flags)
     return VEXASNUtility::getValuesDEREncoding(*copy);
 }
 
-// The octets the signed part was read from, when they differ from the DER and yet hold the same values.
-VEXASNCBuffer otherEncodingOfValues(const VEXASNTBSCertificate& signedPart, const VEXBuffer& der) {
-    const VEXASNCBuffer& asRead = signedPart.readEncoding;
-    if (asRead.empty() || asRead == der.get() ||
-        !VEXASNUtility::isEncodingOf<VEXASNTBSCertificate>(asRead, der.get(), signedPart.get_security()))
-        return {};
-    return asRead;
+// What the signed part writes, with the octets it was read from while they hold its values.
+VEXBuffer signedPartAsSigned(const VEXASNTBSCertificate& signedPart) {
+    const VEXASNReadOctets::Writing asSigned(VEXASNReadOctets::AS_SIGNED);
+    return VEXASNUtility::getDEREncoding(signedPart);
+}
+
+// The DER of the values of the signed part, or nothing for values that DER has no form for.
+VEXASNBuffer valuesDER(const VEXASNTBSCertificate& signedPart) {
+    const VEXASNReadOctets::Writing values(VEXASNReadOctets::VALUES_ONLY);
+    VEXASNBuffer der(signedPart.get_security());
+    if (signedPart.write(der) != 0)
+        der.clear();
+    return der;
 }
 
 }  // namespace
@@ -128,12 +135,16 @@ bool VEXKRYUtility::isSignedBy(const VEXASNx509Certificate& subject, const VEXAS
         return verifies(issuer.tbsCertificate.subjectPublicKeyInfo, subject.signatureAlgorithm, encoding,
                         subject.signatureValue, factory);
     };
-    // The octets as read come first, since they are what an issuer signed, and count only while they hold
-    // the values. The DER is next. The last two stand in for a certificate that was built, or changed,
-    // without the DEFAULTs that its issuer wrote out.
-    const VEXBuffer der = VEXASNUtility::getValuesDEREncoding(subject.tbsCertificate);
-    const VEXASNCBuffer asRead = otherEncodingOfValues(subject.tbsCertificate, der);
-    return (!asRead.empty() && wasSigned(asRead)) || wasSigned(der.get()) ||
+    // The signed part as it is written comes first: the octets as read, which are what an issuer signed,
+    // while they hold the values. The DER is next. The last two stand in for a certificate that was built, or
+    // changed, without the DEFAULTs that its issuer wrote out.
+    const VEXBuffer written = signedPartAsSigned(subject.tbsCertificate);
+    if (wasSigned(written.get()))
+        return true;
+    const VEXBuffer der(valuesDER(subject.tbsCertificate));
+    if (der.getLength() == 0)
+        return false;
+    return (der.get() != written.get() && wasSigned(der.get())) ||
            wasSigned(withExplicitDefaults(der, ALL_BUT_KEY_IDENTIFIERS).get()) ||
            wasSigned(withExplicitDefaults(der, ALL_EXTENSIONS).get());
 }

@@ -14,9 +14,8 @@ VEXVALMethod::Sources copyOf(const VEXVALMethod::Sources* sources) {
 }
 
 VEXString serialText(const VEXASNInteger& serialNumber) {
-    unsigned char* octets = nullptr;
-    unsigned long count = 0;
-    return serialNumber.get_value(octets, count) == 0 ? VEXUtility::binaryToHexString({octets, count}) : "";
+    VEXASNCBuffer octets;
+    return serialNumber.get_view(octets) == 0 ? VEXUtility::binaryToHexString(octets) : "";
 }
 
 VEXString entryFor(const VEXString& className, const VEXASNx509Certificate& certificate) {

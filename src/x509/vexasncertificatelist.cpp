@@ -85,6 +85,25 @@ int VEXASNUndecodedEntries::read(VEXASNCBuffer& in) {
     return status;
 }
 
+// Signed parts are compared by the DER of their values, and an issuer may have given an entry another form.
+int VEXASNUndecodedEntries::encode_value(VEXASNBuffer& out) const {
+    VEXASNCBuffer entries;
+    if (!VEXASNReadOctets::Writing::active(VEXASNReadOctets::VALUES_ONLY) || get_view(entries) != 0)
+        return VEXASNAny::encode_value(out);
+    const unsigned long start = out.size();
+    VEXASNRevokedCertificate entry(get_security());
+    while (!entries.empty()) {
+        int status = entry.read(entries);
+        if (status == 0)
+            status = entry.write(out);
+        if (status != 0) {
+            out.truncate(start);
+            return status;
+        }
+    }
+    return 0;
+}
+
 VEX_ASN_DEFINE_IDENTITY(VEXASNTBSCertList)
 VEX_ASN_DEFINE_IDENTITY(VEXASNTBSCertListEx)
 
@@ -104,7 +123,7 @@ int VEXASNTBSCertList::read(VEXASNCBuffer& in) {
 int VEXASNTBSCertList::write(VEXASNBuffer& out) const {
     const auto members = [this](VEXASNBuffer& to) { return VEXASNTBSCertListOf::write(to); };
     const auto asRead = [this](VEXASNBuffer& to) { return writeAsRead(to); };
-    return readOctets_.write<VEXASNTBSCertList>(out, members, asRead);
+    return readOctets_.write<VEXASNTBSCertList>(out, *this, true, members, asRead);
 }
 
 bool VEXASNTBSCertList::writeAsRead(VEXASNBuffer& out) const {
@@ -116,6 +135,16 @@ void VEXASNTBSCertList::invalidate_encoding() const {
     VEXASNTBSCertListOf::invalidate_encoding();
 }
 
+void VEXASNTBSCertList::set_bug56mode(bool on) {
+    readOctets_.rewrite();
+    VEXASNTBSCertListOf::set_bug56mode(on);
+}
+
+void VEXASNTBSCertList::note_part(PartNotice notice) {
+    readOctets_.note(notice);
+    VEXASNTBSCertListOf::note_part(notice);
+}
+
 int VEXASNTBSCertListEx::read(VEXASNCBuffer& in) {
     const auto readMembers = [this](VEXASNCBuffer& from) { return VEXASNTBSCertListOf::read(from); };
     const auto keep = [this](const VEXASNCBuffer& element) { readOctets_.keep(element, get_security()); };
@@ -125,7 +154,7 @@ int VEXASNTBSCertListEx::read(VEXASNCBuffer& in) {
 int VEXASNTBSCertListEx::write(VEXASNBuffer& out) const {
     const auto members = [this](VEXASNBuffer& to) { return VEXASNTBSCertListOf::write(to); };
     const auto asRead = [this](VEXASNBuffer& to) { return writeAsRead(to); };
-    return readOctets_.write<VEXASNTBSCertListEx>(out, members, asRead);
+    return readOctets_.write<VEXASNTBSCertListEx>(out, *this, true, members, asRead);
 }
 
 bool VEXASNTBSCertListEx::writeAsRead(VEXASNBuffer& out) const {
@@ -137,6 +166,16 @@ void VEXASNTBSCertListEx::invalidate_encoding() const {
     VEXASNTBSCertListOf::invalidate_encoding();
 }
 
+void VEXASNTBSCertListEx::set_bug56mode(bool on) {
+    readOctets_.rewrite();
+    VEXASNTBSCertListOf::set_bug56mode(on);
+}
+
+void VEXASNTBSCertListEx::note_part(PartNotice notice) {
+    readOctets_.note(notice);
+    VEXASNTBSCertListOf::note_part(notice);
+}
+
 template <class SignedPart>
 int VEXASNCertificateListOf<SignedPart>::read(VEXASNCBuffer& in) {
     const auto readMembers = [this](VEXASNCBuffer& from) { return VEXASNSequence::read(from); };
@@ -146,12 +185,13 @@ int VEXASNCertificateListOf<SignedPart>::read(VEXASNCBuffer& in) {
     return readOctets_.read(in, readMembers, keep);
 }
 
-// The whole is checked at once, so that the signed part is not encoded a second time for its own check.
+// A whole that needs a check is checked at once, so that the signed part is not decoded a second time.
 template <class SignedPart>
 int VEXASNCertificateListOf<SignedPart>::write(VEXASNBuffer& out) const {
     const auto members = [this](VEXASNBuffer& to) { return VEXASNSequence::write(to); };
     const auto asRead = [this](VEXASNBuffer& to) { return writeAsRead(to); };
-    return readOctets_.write<VEXASNCertificateListOf>(out, members, asRead);
+    return readOctets_.write<VEXASNCertificateListOf>(out, *this, tbsCertList.readOctets_.trusted(), members,
+                                                      asRead);
 }
 
 template <class SignedPart>
@@ -166,6 +206,18 @@ template <class SignedPart>
 void VEXASNCertificateListOf<SignedPart>::invalidate_encoding() const {
     readOctets_.forget();
     VEXASNSequence::invalidate_encoding();
+}
+
+template <class SignedPart>
+void VEXASNCertificateListOf<SignedPart>::set_bug56mode(bool on) {
+    readOctets_.rewrite();
+    VEXASNSequence::set_bug56mode(on);
+}
+
+template <class SignedPart>
+void VEXASNCertificateListOf<SignedPart>::note_part(PartNotice notice) {
+    readOctets_.note(notice);
+    VEXASNSequence::note_part(notice);
 }
 
 template class VEXASNCertificateListOf<VEXASNTBSCertList>;

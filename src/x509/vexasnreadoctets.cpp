@@ -2,6 +2,8 @@
 
 #include <vex/asn1/vexasnheader.h>
 
+#include "asn1/asheld.h"
+
 namespace {
 
 // How many Writing of each mode live on this thread.
@@ -15,7 +17,7 @@ void VEXASNReadOctets::keep(const VEXASNCBuffer& element, VEXASNSecurityType sec
     // An OPTIONAL structure that found no element of its own has nothing to keep.
     if (element.empty() || partAt + partLength > element.size())
         return;
-    if (security == VEXASN_SECURE)
+    if (security == VEXASN_SECURE || securePart_)
         octets_.makeSecure();
     octets_.reserve(element.size() - partLength);
     octets_.append(element.first(partAt));
@@ -24,7 +26,7 @@ void VEXASNReadOctets::keep(const VEXASNCBuffer& element, VEXASNSecurityType sec
     octets_.append(rest);
     partAt_ = static_cast<unsigned int>(partAt);
     partLength_ = static_cast<unsigned int>(partLength);
-    current_ = true;
+    current_.store(true, std::memory_order_relaxed);
 }
 
 void VEXASNReadOctets::keepAroundFirst(const VEXASNCBuffer& element, VEXASNSecurityType security,
@@ -36,11 +38,33 @@ void VEXASNReadOctets::keepAroundFirst(const VEXASNCBuffer& element, VEXASNSecur
     keep(element, security, element.size() - content.size(), firstLength);
 }
 
+void VEXASNReadOctets::note(VEXASNObject::PartNotice notice) {
+    if (notice == VEXASNObject::PartNotice::WRITABLE) {
+        exposed_.store(true, std::memory_order_relaxed);
+        return;
+    }
+    securePart_ = true;
+    octets_.makeSecure();
+}
+
 void VEXASNReadOctets::release() {
     octets_.clear();
     partAt_ = 0;
     partLength_ = 0;
-    current_ = false;
+    current_.store(false, std::memory_order_relaxed);
+    rewrite_ = false;
+}
+
+bool VEXASNReadOctets::holdsValues(const VEXASNCBuffer& octets, VEXASNObject& decoded,
+                                   const VEXASNObject& self) {
+    VEXASNCBuffer in = octets;
+    if (decoded.read(in) != 0 || !in.empty())
+        return false;
+    const Writing values(VALUES_ONLY);
+    const vex::WritingAsHeld asHeld;
+    VEXASNBuffer held(VEXASN_SECURE);
+    VEXASNBuffer read(VEXASN_SECURE);
+    return self.write(held) == 0 && decoded.write(read) == 0 && held == read;
 }
 
 VEXASNReadOctets::Writing::Writing(Mode mode) : mode_(mode) {

@@ -51,6 +51,14 @@ VEXASNBuffer valuesDER(const VEXASNObject& object) {
     return der;
 }
 
+// Unlike a write, this trusts the octets as read also after the caller chose the mode of writing.
+VEXBuffer signedEncoding(const VEXASNObject& object) {
+    const VEXASNReadOctets::Writing asSigned(VEXASNReadOctets::AS_SIGNED);
+    VEXASNBuffer encoding(object.get_security());
+    VEX_ASN_CHECK(object.write(encoding));
+    return {std::move(encoding)};
+}
+
 std::string_view upToNul(const VEXASNCBuffer& text) {
     return text.chars().substr(0, text.chars().find('\0'));
 }
@@ -99,27 +107,19 @@ VEXBuffer VEXASNUtility::getValuesDEREncoding(const VEXASNObject& object) {
     return {valuesDER(object)};
 }
 
-// Unlike a write, this trusts the octets as read also after a setter that left the values as they were.
-VEXBuffer VEXASNUtility::checkedEncoding(const VEXASNObject& object) {
-    const VEXASNReadOctets::Writing asSigned(VEXASNReadOctets::EVEN_AFTER_SETTERS);
-    VEXASNBuffer encoding(object.get_security());
-    VEX_ASN_CHECK(object.write(encoding));
-    return {std::move(encoding)};
-}
-
 VEXBuffer VEXASNUtility::getCheckedEncoding(const VEXASNx509Certificate& certificate) {
     VEX_TRACE_SCOPE(VEX_COMPONENT_ASN, "getCheckedEncoding");
-    return checkedEncoding(certificate);
+    return signedEncoding(certificate);
 }
 
 VEXBuffer VEXASNUtility::getCheckedEncoding(const VEXASNCertificateList& crl) {
     VEX_TRACE_SCOPE(VEX_COMPONENT_ASN, "getCheckedEncoding");
-    return checkedEncoding(crl);
+    return signedEncoding(crl);
 }
 
 VEXBuffer VEXASNUtility::getCheckedEncoding(const VEXASNCertificateListEx& crl) {
     VEX_TRACE_SCOPE(VEX_COMPONENT_ASN, "getCheckedEncoding");
-    return checkedEncoding(crl);
+    return signedEncoding(crl);
 }
 
 void VEXASNUtility::setDEREncoding(const VEXASNCBuffer& der, VEXASNObject& object) {

@@ -63,7 +63,7 @@ int VEXASNTBSCertificate::read(VEXASNCBuffer& in) {
 int VEXASNTBSCertificate::write(VEXASNBuffer& out) const {
     const auto members = [this](VEXASNBuffer& to) { return VEXASNSequence::write(to); };
     const auto asRead = [this](VEXASNBuffer& to) { return writeAsRead(to); };
-    return readOctets_.write<VEXASNTBSCertificate>(out, members, asRead);
+    return readOctets_.write<VEXASNTBSCertificate>(out, *this, true, members, asRead);
 }
 
 bool VEXASNTBSCertificate::writeAsRead(VEXASNBuffer& out) const {
@@ -74,6 +74,19 @@ bool VEXASNTBSCertificate::writeAsRead(VEXASNBuffer& out) const {
 void VEXASNTBSCertificate::invalidate_encoding() const {
     readOctets_.forget();
     VEXASNSequence::invalidate_encoding();
+}
+
+// A caller who sets the mode asks for the values to be written in it.
+void VEXASNTBSCertificate::set_bug56mode(bool on) {
+    readOctets_.rewrite();
+    VEXASNSequence::set_bug56mode(on);
+}
+
+void VEXASNTBSCertificate::note_part(PartNotice notice) {
+    readOctets_.note(notice);
+    if (notice == PartNotice::SECURE)
+        readEncoding.makeSecure();
+    VEXASNSequence::note_part(notice);
 }
 
 VEXASNx509Certificate::VEXASNx509Certificate(VEXASNSecurityType security) : VEXASNSequence(security) {
@@ -88,11 +101,12 @@ int VEXASNx509Certificate::read(VEXASNCBuffer& in) {
     return readOctets_.read(in, readMembers, keep);
 }
 
-// The whole is checked at once, so that the signed part is not encoded a second time for its own check.
+// A whole that needs a check is checked at once, so that the signed part is not decoded a second time.
 int VEXASNx509Certificate::write(VEXASNBuffer& out) const {
     const auto members = [this](VEXASNBuffer& to) { return VEXASNSequence::write(to); };
     const auto asRead = [this](VEXASNBuffer& to) { return writeAsRead(to); };
-    return readOctets_.write<VEXASNx509Certificate>(out, members, asRead);
+    return readOctets_.write<VEXASNx509Certificate>(out, *this, tbsCertificate.readOctets_.trusted(), members,
+                                                    asRead);
 }
 
 bool VEXASNx509Certificate::writeAsRead(VEXASNBuffer& out) const {
@@ -105,6 +119,16 @@ bool VEXASNx509Certificate::writeAsRead(VEXASNBuffer& out) const {
 void VEXASNx509Certificate::invalidate_encoding() const {
     readOctets_.forget();
     VEXASNSequence::invalidate_encoding();
+}
+
+void VEXASNx509Certificate::set_bug56mode(bool on) {
+    readOctets_.rewrite();
+    VEXASNSequence::set_bug56mode(on);
+}
+
+void VEXASNx509Certificate::note_part(PartNotice notice) {
+    readOctets_.note(notice);
+    VEXASNSequence::note_part(notice);
 }
 
 VEXASNCertificatePair::VEXASNCertificatePair(VEXASNSecurityType security) : VEXASNSequence(security) {

@@ -177,8 +177,16 @@ TEST(CertificateSignature, TrustsTheOctetsAsReadOnlyWhileTheyHoldTheValues) {
     for (const auto& [form, der] : pki.signedForms(leaf, "root")) {
         ASSERT_TRUE(pki.verifies(der, "root")) << form;
         for (const Change change : changes) {
-            EXPECT_EQ(Crypto::isSignedBy(*readAndChanged(der, change), *root), keepsTheValues(change))
+            const auto changed = readAndChanged(der, change);
+            EXPECT_EQ(Crypto::isSignedBy(*changed, *root), keepsTheValues(change))
                 << form << ", " << nameOf(change);
+            // What is written, and so copied, is what the issuer signed while it holds the values, unless the
+            // caller asked for DER, which a long length does not survive.
+            const bool asSigned = keepsTheValues(change) && change != Change::BUG56_OFF;
+            const bool derSurvives = change == Change::BUG56_OFF && std::string(form) != "a long length";
+            EXPECT_EQ(Crypto::isSignedBy(*vex::copyOf(*changed), *root), asSigned || derSurvives)
+                << form << ", " << nameOf(change);
+            EXPECT_TRUE(!asSigned || pki.verifies(VEXASNUtility::getDEREncoding(*changed), "root")) << form;
         }
     }
 }

@@ -113,6 +113,23 @@ VEXBuffer Pki::resigned(const VEXBuffer& signedObject, const std::string& signed
     return unhex(element("30", signedPart + algorithm + element("03", "00" + hex(read("resigned.sig")))));
 }
 
+VEXBuffer Pki::withTwoArcs(const VEXBuffer& issued, const std::string& name, const std::string& issuer) const {
+    std::string signedPart = partsOf(hex(issued)).at(0);
+    const auto replace = [&](const std::string& from, const std::string& to) {
+        const std::size_t at = signedPart.find(from);
+        if (at == std::string::npos)
+            throw std::invalid_argument("no " + from + " to replace");
+        signedPart.replace(at, from.size(), to);
+    };
+    const std::string commonName = hex(bytes(name));
+    replace(element("06", "550403") + element("0c", commonName), element("06", "04") +
+                                                                      element("0c", commonName + "7878"));
+    replace(element("06", "551d0e") + "0416" + "0414", element("06", "2a") + "0418" + "0416");
+    const std::size_t identifierEnd = signedPart.find(element("06", "2a") + "04180416") + 14 + 40;
+    signedPart.insert(identifierEnd, "0000");
+    return resigned(issued, signedPart, issuer);
+}
+
 bool Pki::verifies(const VEXBuffer& signedObject, const std::string& issuer) const {
     write("to-verify", signedObject);
     if (attempt("openssl x509 -inform DER -in to-verify -out to-verify.pem").status == 0)

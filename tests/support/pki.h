@@ -74,6 +74,10 @@ public:
                 {"a long length", lengthened(signedObject, issuer)},
                 {"explicit FALSE", spelledOut(signedObject, issuer)}};
     }
+    /// The certificate `name` as `issuer` issued it with a subject key identifier, its common name typed
+    /// 0.4 and its key identifier's extnID 1.2, and signed anew: object identifiers of two arcs, which a
+    /// reader takes and DER has no form for. The common name grows by "xx" to keep every length.
+    VEXBuffer withTwoArcs(const VEXBuffer& issued, const std::string& name, const std::string& issuer) const;
     /// The same with `signedPart`, the hex of a whole element, signed by `issuer` in place of its own.
     VEXBuffer resigned(const VEXBuffer& signedObject, const std::string& signedPart,
                        const std::string& issuer) const;

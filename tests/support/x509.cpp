@@ -33,6 +33,27 @@ void changeLastValueBehindTheSetters(const VEXASNx500Name& name) {
     content[length - 1] ^= 0x01;
 }
 
+void giveThreeArcs(VEXASNTBSCertificate& signedPart) {
+    constexpr unsigned long name[] = {0, 4}, extension[] = {1, 2};
+    constexpr unsigned long commonName[] = {2, 5, 4, 3}, keyIdentifier[] = {2, 5, 29, 14};
+    for (VEXASNRDN& rdn : signedPart.subject) {
+        for (VEXASNAVA& ava : rdn) {
+            if (ava.type.is_equal(name)) {
+                EXPECT_EQ(ava.type.set_value(commonName), 0);
+            }
+        }
+    }
+    for (VEXASNx509Extension& each : signedPart.extensions.inner) {
+        if (each.extnID.is_equal(extension)) {
+            EXPECT_EQ(each.extnID.set_value(keyIdentifier), 0);
+        }
+    }
+}
+
+void giveThreeArcsOnRead(VEXASNObject* signedPart, VEXASNCBuffer& /*in*/, int /*status*/) {
+    giveThreeArcs(*static_cast<VEXASNTBSCertificate*>(signedPart));
+}
+
 const char* nameOf(Change change) {
     constexpr const char* names[] = {
         "none",           "same serial",         "serial and back",      "bug56 off", "hook on signed part",

@@ -59,6 +59,10 @@ const char* nameOf(Change change);
 /// Changes the last octet of the last value in `name` through the pointer that a const getter gives, which
 /// tells no one of the change.
 void changeLastValueBehindTheSetters(const VEXASNx500Name& name);
+/// Gives the two-arc object identifiers of Pki::withTwoArcs the arcs of a common name and a subject key
+/// identifier, which DER can write; as a setter, and as a postread hook on a signed part.
+void giveThreeArcs(VEXASNTBSCertificate& signedPart);
+void giveThreeArcsOnRead(VEXASNObject* signedPart, VEXASNCBuffer& in, int status);
 /// A certificate read from `der` and changed so.
 std::unique_ptr<VEXASNx509Certificate> readAndChanged(const VEXBuffer& der, Change change);
 

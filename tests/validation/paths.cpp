@@ -55,6 +55,15 @@ TEST_F(Path, TrustsTheOctetsAsReadOnlyWhileTheyHoldTheValues) {
     }
 }
 
+TEST_F(Path, ValidatesWhatItsIssuerSignedThoughItsValuesHaveNoDer) {
+    const VEXBuffer leaf = pki.withTwoArcs(pki.issue("odd", "ca", {"subjectKeyIdentifier=hash\n"}), "odd", "ca");
+    EXPECT_EQ(validate(leaf), 0) << method->validationLog;
+    const auto certificate = vex::decoded<VEXASNx509Certificate>(leaf);
+    EXPECT_EQ(validate(*certificate), 0) << method->validationLog;
+    giveThreeArcs(certificate->tbsCertificate);
+    EXPECT_EQ(validate(*certificate), VEXVAL_ERR_SIGNATURE_MISMATCH) << method->validationLog;
+}
+
 TEST_F(Path, TrustsASignedPartAsReadUnderASignatureSetSince) {
     const VEXBuffer issuer = pki.issue(
         "ecdsa", "ca", {caExtensions, -days, days, "", "-newkey ec -pkeyopt ec_paramgen_curve:P-256"});

@@ -4,6 +4,7 @@
 #include <openssl/x509.h>
 
 #include "support/asn1.h"
+#include "support/errors.h"
 #include "support/freedmemory.h"
 #include "support/pki.h"
 #include "support/roots.h"
@@ -141,8 +142,14 @@ TEST(Certificate, WritesTheOctetsItWasReadFromUntilAValueChanges) {
              {signedWhole(read), "3080" + read + algorithm + "030200bb" + "0000"}) {
             EXPECT_EQ(reencoded(certificate, whole), whole);
             EXPECT_EQ(test::der(certificate.tbsCertificate), read);
-            certificate.tbsCertificate.serialNumber.set_value(7);  // the value it has
-            EXPECT_EQ(test::der(certificate), signedWhole(der));
+            EXPECT_EQ(hex(VEXASNUtility::getValuesDEREncoding(certificate)), signedWhole(der));
+            // A setter that leaves the value as it was changes nothing that is written.
+            certificate.tbsCertificate.serialNumber.set_value(7);
+            EXPECT_EQ(test::der(certificate), whole);
+            EXPECT_EQ(hex(VEXASNUtility::getDEREncoding(*vex::copyOf(certificate))), whole);
+            certificate.tbsCertificate.serialNumber.set_value(8);
+            certificate.tbsCertificate.serialNumber.set_value(7);
+            EXPECT_EQ(test::der(certificate), whole);
             EXPECT_EQ(hex(certificate.tbsCertificate.readEncoding), read);
         }
     }
@@ -167,6 +174,63 @@ TEST(Certificate, WritesBackWhatOpensslSignedThoughDerWouldNot) {
     const CertificateProfile profile{"keyUsage=digitalSignature\nsubjectKeyIdentifier=hash\n"};
     const VEXBuffer issued = pki.spelledOut(pki.issue("leaf", "root", profile), "root");
     pki.expectWrittenAsSigned(*vex::copyOf(*vex::decoded<VEXASNx509Certificate>(issued)), issued, "root");
+}
+
+TEST(Certificate, WritesAsReadWhatItsValuesHaveNoDerFor) {
+    Pki pki;
+    const auto root = vex::decoded<VEXASNx509Certificate>(pki.issueRoot("root"));
+    const VEXBuffer read =
+        pki.withTwoArcs(pki.issue("leaf", "root", {"subjectKeyIdentifier=hash\n"}), "leaf", "root");
+    ASSERT_TRUE(pki.verifies(read, "root"));
+    for (const Change change : changes) {
+        const auto certificate = readAndChanged(read, change);
+        VEXASNBuffer out;
+        out.append("kept", 4);
+        if (keepsTheValues(change)) {
+            EXPECT_TRUE(VEXKRYUtility::isSignedBy(*certificate, *root)) << nameOf(change);
+            EXPECT_EQ(hex(VEXASNUtility::getCheckedEncoding(*certificate)), hex(read)) << nameOf(change);
+        }
+        // After set_bug56mode the caller asks for DER, which these values have none of; a new signature
+        // leaves the signed part as it was read.
+        const int written = certificate->write(out);
+        if (change == Change::HOOK_ON_CERTIFICATE) {
+            EXPECT_EQ(written, 0);
+            EXPECT_FALSE(VEXKRYUtility::isSignedBy(*certificate, *root));
+        } else if (keepsTheValues(change) && change != Change::BUG56_OFF) {
+            EXPECT_EQ(written, 0) << nameOf(change);
+            EXPECT_EQ(hex(out), hex(bytes("kept")) + hex(read)) << nameOf(change);
+            EXPECT_EQ(hex(VEXASNUtility::getDEREncoding(*vex::copyOf(*certificate))), hex(read));
+        } else {
+            EXPECT_EQ(written, ASN_OID_TOO_FEW_ARCS) << nameOf(change);
+            EXPECT_EQ(hex(out), hex(bytes("kept"))) << nameOf(change);
+        }
+        EXPECT_ERROR(VEXASNUtility::getValuesDEREncoding(*certificate), VEXASNException, ASN_OID_TOO_FEW_ARCS);
+    }
+}
+
+TEST(Certificate, WritesTheDerOfValuesThatAHookOrASetterMadeWritable) {
+    Pki pki;
+    const auto root = vex::decoded<VEXASNx509Certificate>(pki.issueRoot("root"));
+    const VEXBuffer read =
+        pki.withTwoArcs(pki.issue("leaf", "root", {"subjectKeyIdentifier=hash\n"}), "leaf", "root");
+    for (const bool byHook : {true, false}) {
+        VEXASNx509Certificate certificate;
+        VEXASNTBSCertificate& signedPart = certificate.tbsCertificate;
+        if (byHook)
+            signedPart.set_postread(giveThreeArcsOnRead);
+        VEXASNUtility::setDEREncoding(read.get(), certificate);
+        if (!byHook)
+            giveThreeArcs(signedPart);
+        const std::string values = hex(VEXASNUtility::getValuesDEREncoding(certificate));
+        for (const VEXASNObject* object : std::initializer_list<const VEXASNObject*>{&certificate, &signedPart}) {
+            VEXASNBuffer out;
+            out.append("kept", 4);
+            EXPECT_EQ(object->write(out), 0) << byHook;
+            EXPECT_EQ(hex(out), hex(bytes("kept")) + hex(VEXASNUtility::getValuesDEREncoding(*object)));
+        }
+        EXPECT_EQ(hex(VEXASNUtility::getCheckedEncoding(certificate)), values);
+        EXPECT_FALSE(VEXKRYUtility::isSignedBy(certificate, *root));
+    }
 }
 
 TEST(Certificate, WritesNoOctetsButThoseItsValuesCameFrom) {
@@ -229,6 +293,31 @@ TEST(Certificate, KeepsTheOctetsOfASecureOneInSecureBuffers) {
         freedBlocksHolding({VEXASNCBuffer(modulus.end() - 64, 64), VEXASNCBuffer(signature.end() - 64, 64)},
                            readAndWritten),
         0);
+
+    // Made secure after the read, or with only a part secure, whether before the read or after it.
+    const auto securedAfterwards = [&](const std::function<void(VEXASNx509Certificate&)>& secure,
+                                       bool beforeRead) {
+        return [&, secure, beforeRead] {
+            VEXASNx509Certificate certificate;
+            if (beforeRead)
+                secure(certificate);
+            VEXASNUtility::setDEREncoding(issued.get(), certificate);
+            if (!beforeRead)
+                secure(certificate);
+            EXPECT_TRUE(VEXASNUtility::getDEREncoding(certificate).security() == VEXASN_SECURE);
+        };
+    };
+    const std::function<void(VEXASNx509Certificate&)> wholes[] = {
+        [](VEXASNx509Certificate& whole) { whole.set_secure(VEXASN_SECURE); },
+        [](VEXASNx509Certificate& whole) { whole.tbsCertificate.subjectPublicKeyInfo.set_secure(VEXASN_SECURE); },
+    };
+    for (const auto& secure : wholes) {
+        for (const bool beforeRead : {false, true}) {
+            EXPECT_EQ(freedBlocksHolding({VEXASNCBuffer(modulus.end() - 64, 64)}, securedAfterwards(secure, beforeRead)),
+                      0)
+                << beforeRead;
+        }
+    }
 
     // Only a part is secure, and what it writes is sensitive all the same.
     plain->tbsCertificate.subjectPublicKeyInfo.set_secure(VEXASN_SECURE);

@@ -113,15 +113,38 @@ TEST(Crl, WritesTheOctetsItWasReadFromUntilAValueChanges) {
         EXPECT_EQ(reencoded(working, whole), whole) << what;
         EXPECT_EQ(test::der(working.tbsCertList), read) << what;
         EXPECT_EQ(reencoded(full, whole), whole) << what;
+        EXPECT_EQ(hex(VEXASNUtility::getValuesDEREncoding(working)), element("30", der + signature)) << what;
+        EXPECT_EQ(hex(VEXASNUtility::getValuesDEREncoding(full)), element("30", der + signature)) << what;
+        // A setter that leaves the value as it was changes nothing that is written.
         for (VEXASNMerinTime* time : {&working.tbsCertList.thisUpdate, &full.tbsCertList.thisUpdate})
-            time->set_value(VEXASNUTCDateTime{2020, 1, 1, 0, 0, 0, 0});  // the value it has
-        EXPECT_EQ(test::der(working), element("30", der + signature)) << what;
-        EXPECT_EQ(test::der(full), element("30", der + signature)) << what;
+            time->set_value(VEXASNUTCDateTime{2020, 1, 1, 0, 0, 0, 0});
+        EXPECT_EQ(test::der(working), whole) << what;
+        EXPECT_EQ(test::der(full), whole) << what;
+        EXPECT_EQ(test::der(working.tbsCertList), read) << what;
     }
     ASSERT_EQ(decode(working, element("30", plain + signature)), 0);
     const VEXBuffer other = unhex(entry("07"));
     working.tbsCertList.revokedCertificates.set_value(other.getValue(), other.getLength());
     EXPECT_EQ(der(working), element("30", signedPart(element("30", entry("07")) + numbered("")) + signature));
+}
+
+TEST(Crl, BothFormsGiveTheDerOfEntriesInAnotherForm) {
+    const std::string inOrder = signedPart(element("30", entry("05") + entry("06")));
+    const std::pair<std::string, std::string> cases[] = {
+        {signedPart(element("30", "3081" + entry("05").substr(2) + entry("06"))), inOrder},
+        {signedPart(element("30", entry("05") + "3080" + entry("06").substr(4) + "0000")), inOrder},
+        {signedPart(element("30", element("30", "0282000106" + date) + entry("05"))),
+         signedPart(element("30", entry("06") + entry("05")))},
+    };
+    for (const auto& [read, values] : cases) {
+        VEXASNTBSCertList working;
+        VEXASNTBSCertListEx full;
+        ASSERT_EQ(decode(working, read), 0) << read;
+        ASSERT_EQ(decode(full, read), 0) << read;
+        EXPECT_EQ(der(working), read);
+        EXPECT_EQ(hex(VEXASNUtility::getValuesDEREncoding(working)), values) << read;
+        EXPECT_EQ(hex(VEXASNUtility::getValuesDEREncoding(full)), values) << read;
+    }
 }
 
 TEST(Crl, WritesWhatAReadHookChanged) {
@@ -187,6 +210,15 @@ TEST(Crl, BothFormsKeepTheOctetsOfASecureOneInSecureBuffers) {
         EXPECT_TRUE(VEXASNUtility::getDEREncoding(*full).security() == VEXASN_SECURE);
     };
     EXPECT_EQ(freedBlocksHolding({thisUpdate.get(), signature}, readAndWritten), 0);
+
+    // Made secure after the read.
+    const auto securedAfterwards = [&] {
+        const auto working = vex::decoded<VEXASNCertificateList>(issued.get());
+        const auto full = vex::decoded<VEXASNCertificateListEx>(issued.get());
+        working->set_secure(VEXASN_SECURE);
+        full->set_secure(VEXASN_SECURE);
+    };
+    EXPECT_EQ(freedBlocksHolding({signature}, securedAfterwards), 0);
 
     plain->tbsCertList.thisUpdate.set_secure(VEXASN_SECURE);
     EXPECT_EQ(hex(VEXASNUtility::getDEREncoding(*plain)), hex(issued));
@@ -266,8 +298,8 @@ TEST(Crl, TheWorkingFormKeepsOnlyASequenceOfDefiniteLength) {
     EXPECT_EQ(reencoded<VEXASNTBSCertList>(indefinite), failure(ASN_INDEFINITE_NOT_ALLOWED));
     VEXASNTBSCertListEx full;
     EXPECT_EQ(reencoded(full, indefinite), indefinite);
-    full.revokedCertificates[0]->userCertificate.set_value(5);
-    EXPECT_EQ(der(full), definite);
+    full.revokedCertificates[0]->userCertificate.set_value(6);
+    EXPECT_EQ(der(full), signedPart(element("30", entry("06"))));
     EXPECT_EQ(reencoded<VEXASNTBSCertList>(signedPart("1000")), failure(ASN_MUST_BE_CONSTRUCTED));
     EXPECT_EQ(reencoded<VEXASNTBSCertList>(signedPart("3100")), failure(ASN_UNCONSUMED_DATA));
 

@@ -152,6 +152,9 @@ public:
     /// `read` calls the one before it looks at the input, the other with its result. Null removes a hook.
     int set_preread(PrereadHook hook);
     int set_postread(PostreadHook hook);
+    /// How many read hooks, and syntax hooks on read, this thread has run so far. A read that keeps its
+    /// input learns by it whether a hook may have changed, unseen, what the input held.
+    static unsigned long read_hooks_run();
 
     /// Appends the identifier octets.
     int write_type(VEXASNBuffer& out) const;
@@ -161,7 +164,22 @@ public:
     /// -1, 0 or 1 by DER, the shorter first. When either cannot be written, by address.
     static int compare(const VEXASNObject& a, const VEXASNObject& b);
 
+    /// What a part tells the objects above it, which pass it on.
+    enum class PartNotice : unsigned char {
+        WRITABLE,  ///< it has handed out a pointer through which its value may change unseen
+        SECURE,    ///< it has become secure
+    };
+
 protected:
+    /// Passes `notice` on to the parent. A structure that keeps the octets it was read from overrides this to
+    /// take the notice into account; a secure object passes on no SECURE, since its own becoming secure did.
+    virtual void note_part(PartNotice notice);
+    /// Tells the objects above this one that it has handed out a pointer that writes into its value.
+    void note_writable() const {
+        if (parent_)
+            parent_->note_part(PartNotice::WRITABLE);
+    }
+
     struct Forms {
         bool primitive : 1;
         bool constructed : 1;
@@ -279,6 +297,7 @@ private:
     void update_presence(bool present);
 
     Hooks& hooks();
+    static void count_read_hook();
     void run_preread(VEXASNCBuffer& in);
     int run_postread(VEXASNCBuffer& in, int status);
 

@@ -42,6 +42,9 @@ public:
     bool encoding_primitive_permitted() const override { return false; }
     /// Also notes where in its input the element ended.
     int read(VEXASNCBuffer& in) override;
+    /// The content octets as they came; while VEXASNReadOctets::VALUES_ONLY, the DER of each entry, or the
+    /// status of the first that does not decode.
+    int encode_value(VEXASNBuffer& out) const override;
 
 private:
     friend class VEXASNTBSCertList;
@@ -80,15 +83,20 @@ public:
 
     VEX_ASN_IDENTITY()
 
-    /// A signed part that has not changed since it was read writes the octets it was read from.
+    /// A signed part writes the octets it was read from while they hold its values.
     int read(VEXASNCBuffer& in) override;
     int write(VEXASNBuffer& out) const override;
     void invalidate_encoding() const override;
+    /// Also has `write` give the DER until the next read.
+    void set_bug56mode(bool on) override;
 
     /// Looks for the first entry whose serial number has the same octets, and decodes it into `entry`, which
     /// is otherwise left alone. A damaged list must not pass for a clean record: when the entries cannot be
     /// walked, or the one that matches does not decode, this throws VEXASNException with the status.
     bool findRevokedCertificate(const VEXASNInteger& serialNumber, VEXASNRevokedCertificate& entry) const;
+
+protected:
+    void note_part(PartNotice notice) override;
 
 private:
     template <class>
@@ -106,10 +114,15 @@ public:
 
     VEX_ASN_IDENTITY()
 
-    /// A signed part that has not changed since it was read writes the octets it was read from.
+    /// A signed part writes the octets it was read from while they hold its values.
     int read(VEXASNCBuffer& in) override;
     int write(VEXASNBuffer& out) const override;
     void invalidate_encoding() const override;
+    /// Also has `write` give the DER until the next read.
+    void set_bug56mode(bool on) override;
+
+protected:
+    void note_part(PartNotice notice) override;
 
 private:
     template <class>
@@ -128,14 +141,19 @@ public:
         register_children({&tbsCertList, &signatureAlgorithm, &signatureValue});
     }
 
-    /// A CRL that has not changed since it was read writes the octets it was read from.
+    /// A CRL writes the octets it was read from while they hold its values.
     int read(VEXASNCBuffer& in) override;
     int write(VEXASNBuffer& out) const override;
     void invalidate_encoding() const override;
+    /// Also has `write` give the DER until the next read.
+    void set_bug56mode(bool on) override;
 
     SignedPart tbsCertList;
     VEXASNAlgorithmID signatureAlgorithm;
     VEXASNBitString signatureValue;
+
+protected:
+    void note_part(PartNotice notice) override;
 
 private:
     bool writeAsRead(VEXASNBuffer& out) const;

@@ -1,66 +1,89 @@
 #pragma once
 
+#include <vex/asn1/vexasnobject.h>
 #include <vex/runtime/vexasnbuffer.h>
 #include <vex/x509/vexasnutility.h>
 
+#include <atomic>
+
 /// The octets that a certificate or CRL, or its signed part, was last read from. An issuer may have signed an
 /// encoding that DER would not reproduce, and no signer's bytes may be rewritten, so the structure writes
-/// these back for as long as they hold its values: until a setter changes a value, and even then only while
-/// they decode to exactly the values held, since a read hook, or a write through a pointer that a getter
-/// gave, tells no one of its change. A stretch inside may be left out: that of a part which keeps those very
-/// octets itself and writes them in their place. A secure structure keeps them in a buffer that wipes them.
+/// these back for as long as they hold its values, whether or not those values could be written alone. Until
+/// something may have changed a value they are written as they are. From then on they are written only while
+/// they decode to exactly the values held: after a setter, after a read during which a hook ran, and for good
+/// once a part has handed out a pointer that writes into its value, since neither of the last two tells of
+/// its change. A stretch inside may be left out: that of a part which keeps those very octets itself and
+/// writes them in their place. They are kept in a buffer that wipes them while the structure, or a part of
+/// it, is secure.
 class VEXASNReadOctets {
 public:
-    /// Has `read` consume one element of `in`, and then `keep` what it consumed.
+    VEXASNReadOctets() = default;
+    VEXASNReadOctets(const VEXASNReadOctets&) = delete;
+    VEXASNReadOctets& operator=(const VEXASNReadOctets&) = delete;
+
+    /// Has `read` consume one element of `in`, and then `keep` what it consumed. When a read hook ran in
+    /// between, the octets are not trusted before they are checked.
     template <class Read, class Keep>
     int read(VEXASNCBuffer& in, Read read, Keep keep) {
         const VEXASNCBuffer start = in;
         release();
+        const unsigned long hooks = VEXASNObject::read_hooks_run();
         if (const int status = read(in))
             return status;
         keep(start.first(start.size() - in.size()));
+        if (VEXASNObject::read_hooks_run() != hooks)
+            forget();
         return 0;
     }
 
-    /// Keeps `element` less the `partLength` octets from `partAt`, and counts them as current.
+    /// Keeps `element` less the `partLength` octets from `partAt`, and trusts them until a change.
     void keep(const VEXASNCBuffer& element, VEXASNSecurityType security, unsigned long partAt = 0,
               unsigned long partLength = 0);
     /// Keeps a structure less its first member, which comes right after its identifier and length octets.
     void keepAroundFirst(const VEXASNCBuffer& element, VEXASNSecurityType security,
                          unsigned long firstLength);
-    /// A value may have changed: nothing is written back, though the octets stay for a signature check,
-    /// which may still find that they hold the values.
-    void forget() const { current_ = false; }
+    /// A value may have changed: the octets are written only while they hold the values.
+    void forget() const { current_.store(false, std::memory_order_relaxed); }
+    /// Takes into account what a part of the structure told it.
+    void note(VEXASNObject::PartNotice notice);
+    /// The caller has chosen how the values are to be written: until the next read only a signature check,
+    /// which wants what the issuer signed, looks at the octets.
+    void rewrite() { rewrite_ = true; }
     /// Nothing is kept: the element is read anew.
     void release();
     /// The length of the element as it was read, or 0 when nothing is kept.
     unsigned long size() const { return octets_.empty() ? 0 : octets_.size() + partLength_; }
+    /// Whether the octets are written without a check.
+    bool trusted() const {
+        return current_.load(std::memory_order_relaxed) && !exposed_.load(std::memory_order_relaxed);
+    }
 
-    /// Appends what `writeValues` appends, every part writing the DER of its values; then, while no setter
-    /// has changed a value, or while EVEN_AFTER_SETTERS, puts in its place the element as `writeAsRead` gives
-    /// it, when that decodes to exactly those values as a `Structure`. When it does not, the parts write
-    /// again, each checking what it keeps itself, so that a signed part that still holds its values comes out
-    /// as it was read. Returns the status of `writeValues`, with `out` as it was on failure.
+    /// Appends the element as it was read, with what `writeAsRead` gives, while the octets are trusted and so
+    /// is the part that `partTrusted` tells of; otherwise while they decode, as a `Structure`, to exactly the
+    /// values that `self` holds; after `rewrite` neither, unless AS_SIGNED. Else appends what `writeValues` appends, every part writing the DER of its
+    /// values, and returns its status, with `out` as it was on failure. `out` becomes secure when the octets
+    /// are.
     template <class Structure, class WriteValues, class WriteAsRead>
-    int write(VEXASNBuffer& out, WriteValues writeValues, WriteAsRead writeAsRead) const {
-        if (octets_.empty() || (!current_ && !Writing::active(EVEN_AFTER_SETTERS)) ||
-            Writing::active(VALUES_ONLY))
+    int write(VEXASNBuffer& out, const VEXASNObject& self, bool partTrusted, WriteValues writeValues,
+              WriteAsRead writeAsRead) const {
+        if (octets_.empty() || Writing::active(VALUES_ONLY) || (rewrite_ && !Writing::active(AS_SIGNED)))
             return writeValues(out);
-        const unsigned long start = out.size();
-        {
-            const Writing values(VALUES_ONLY);
-            if (const int status = writeValues(out))
-                return status;
-        }
-        if (preferAsRead<Structure>(out, start, writeAsRead))
+        if (octets_.isSecure())
+            out.makeSecure();
+        if (partTrusted && trusted() && writeAsRead(out))
             return 0;
-        out.truncate(start);
+        VEXASNBuffer asRead(octets_.security());
+        if (writeAsRead(asRead)) {
+            Structure decoded(self.get_security());
+            if (holdsValues(asRead, decoded, self))
+                return out.append(asRead);
+        }
         return writeValues(out);
     }
 
     /// Appends the element as it was read, with what `writePart` appends in place of the part, and returns
-    /// true, whether or not the octets are current. Returns false, with `out` as it was, when nothing is kept
-    /// or the part does not come out at its former length.
+    /// true, whether or not the octets hold the values. Returns false, with `out` as it was, when nothing is
+    /// kept or the part does not come out at its former length.
     template <class WritePart>
     bool writeAsRead(VEXASNBuffer& out, WritePart writePart) const {
         if (octets_.empty())
@@ -83,9 +106,7 @@ public:
     /// How every structure on this thread writes while a Writing of it lives.
     enum Mode : int {
         VALUES_ONLY,  ///< the DER of its values, never what it kept
-        /// what it kept, also after a setter ran, while that holds its values: a signature check wants the
-        /// octets that an issuer signed
-        EVEN_AFTER_SETTERS,
+        AS_SIGNED,    ///< what it kept while that holds its values, also after `rewrite`
     };
     class Writing {
     public:
@@ -101,28 +122,18 @@ public:
     };
 
 private:
-    /// Where `out` holds from `start` the DER of the values of a `Structure`, puts in its place what
-    /// `writeAsRead` appends, and returns true, when that decodes to exactly those values. The DER is the
-    /// common case, and costs no decoding. `out` keeps its security, which the DER set. Returns false, with
-    /// `out` as it was, when `writeAsRead` appends nothing or other values.
-    template <class Structure, class WriteAsRead>
-    static bool preferAsRead(VEXASNBuffer& out, unsigned long start, WriteAsRead writeAsRead) {
-        VEXASNCBuffer der = out;
-        der.skip(start);
-        VEXASNBuffer asRead(out.security());
-        if (!writeAsRead(asRead))
-            return false;
-        if (asRead == der)
-            return true;
-        if (!VEXASNUtility::isEncodingOf<Structure>(asRead, der, out.security()))
-            return false;
-        out.truncate(start);
-        out.append(asRead);
-        return true;
-    }
+    /// Whether `octets` are one whole element that `decoded`, which is new, reads to exactly the values that
+    /// `self` holds. Both are compared by the content octets that their values hold, which need have no DER.
+    static bool holdsValues(const VEXASNCBuffer& octets, VEXASNObject& decoded, const VEXASNObject& self);
 
     VEXASNBuffer octets_;
     unsigned int partAt_ = 0;
     unsigned int partLength_ = 0;
-    mutable bool current_ = false;
+    /// No setter has run since the read, nor a hook during it.
+    mutable std::atomic<bool> current_{false};
+    /// A part has handed out a pointer that writes into it. That pointer may serve again after any read.
+    std::atomic<bool> exposed_{false};
+    /// A part is secure, which keeps every later read in a secure buffer too.
+    bool securePart_ = false;
+    bool rewrite_ = false;
 };

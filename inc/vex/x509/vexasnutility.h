@@ -39,13 +39,14 @@ public:
     static void setDEREncoding(const VEXASNCBuffer& der, VEXASNObject& object);
 
     /// The DER of the values that the object holds, also where a certificate or CRL, or a part of one, would
-    /// write back the octets it was read from. Sensitive as getDEREncoding is. This is what two signed
+    /// write back the octets it was read from; values that DER has no form for, such as an object identifier
+    /// of two arcs, throw as a failed write does. Sensitive as getDEREncoding is. This is what two signed
     /// parts are compared by, since their issuers may have signed the same values in different encodings.
     static VEXBuffer getValuesDEREncoding(const VEXASNObject& object);
     /// What a signature check may trust: the octets that the certificate or CRL was last read from, for as
-    /// long as they decode to exactly the values it holds, whatever was done to it since; otherwise the DER
-    /// of those values, with the signed part as it was read while that part holds its own. Sensitive as
-    /// getDEREncoding is.
+    /// long as they decode to exactly the values it holds, whatever was done to it since, `set_bug56mode`
+    /// included, which has `write` give the DER; otherwise the DER of those values, with the signed part as it was read while that part holds
+    /// its own. Sensitive as getDEREncoding is.
     static VEXBuffer getCheckedEncoding(const VEXASNx509Certificate& certificate);
     static VEXBuffer getCheckedEncoding(const VEXASNCertificateList& crl);
     static VEXBuffer getCheckedEncoding(const VEXASNCertificateListEx& crl);
@@ -101,9 +102,6 @@ public:
     /// Every bit of the octets is used.
     static void setASNBitString(VEXASNBitString& target, const VEXBuffer& octets);
     static void setASNOctetString(VEXASNOctetString& target, const VEXBuffer& octets);
-
-private:
-    static VEXBuffer checkedEncoding(const VEXASNObject& object);
 };
 
 /// `vex_malloc` and its kin without a context. Exhaustion throws std::bad_alloc.

@@ -47,9 +47,11 @@ public:
 
     /// Also fills `readEncoding`, or empties it on failure.
     int read(VEXASNCBuffer& in) override;
-    /// The octets it was read from while no value has changed since, and otherwise the DER.
+    /// The octets it was read from while they hold its values, and otherwise the DER of those values.
     int write(VEXASNBuffer& out) const override;
     void invalidate_encoding() const override;
+    /// Also has `write` give the DER until the next read.
+    void set_bug56mode(bool on) override;
 
     VEXASNVersion version;  ///< DEFAULT v1
     VEXASNInteger serialNumber;
@@ -67,6 +69,9 @@ public:
     /// part writes either the octets its values came from or their DER.
     VEXASNBuffer readEncoding;
 
+protected:
+    void note_part(PartNotice notice) override;
+
 private:
     friend class VEXASNx509Certificate;
 
@@ -80,14 +85,19 @@ class VEXASNx509Certificate : public VEXASNSequence {
 public:
     explicit VEXASNx509Certificate(VEXASNSecurityType security = VEXASN_NORMAL);
 
-    /// A certificate that has not changed since it was read writes the octets it was read from.
+    /// A certificate writes the octets it was read from while they hold its values.
     int read(VEXASNCBuffer& in) override;
     int write(VEXASNBuffer& out) const override;
     void invalidate_encoding() const override;
+    /// Also has `write` give the DER until the next read.
+    void set_bug56mode(bool on) override;
 
     VEXASNTBSCertificate tbsCertificate;
     VEXASNAlgorithmID signatureAlgorithm;
     VEXASNBitString signatureValue;
+
+protected:
+    void note_part(PartNotice notice) override;
 
 private:
     bool writeAsRead(VEXASNBuffer& out) const;
