@@ -70,8 +70,13 @@ public:
     void reindex() {
         const auto cursor = rows_.cursor();
         while (const auto row = rows_.next(*cursor)) {
+            std::unique_ptr<Record> record;  // which the keys' names point into
             Keys keys;
-            if (attempt([&] { keys = keysOf(*decode(*row)); }))
+            const auto read = [&] {
+                record = decode(*row);
+                keys = keysOf(*record);
+            };
+            if (attempt(read))
                 rows_.reindex(row->id, keys);
         }
     }

@@ -113,7 +113,7 @@ protected:
             found.push_back(encodingOf(earlier.getItem(Unique(2), *values)));
         EXPECT_THAT(found, Each(stored)) << label;
         EXPECT_THAT(encodingsOf(earlier.getItems(Multi(1), part.subject)), ElementsAre(stored)) << label;
-        EXPECT_THAT(encodingsOf(earlier.getItems(Multi(2), part.subjectPublicKeyInfo)), ElementsAre(stored))
+        EXPECT_THAT(encodingsOf(earlier.getItems(Multi(2), part.subjectPublicKeyInfo)), Contains(stored))
             << label;
     }
 

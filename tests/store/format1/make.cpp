@@ -7,8 +7,9 @@
 //
 // Its password is "earlier Password 1". It holds, in this order: the self-signed "root"; "peer" with its
 // private key; "long", whose signed part has four length octets (a BER form, X.690, 8.1.3.5); "two arcs",
-// whose subject has an attribute of type 0.4, which reads but has no DER; the CRLs "crl" in DER and "crl
-// long" with four length octets. root.key signed each anew over the octets it holds.
+// whose subject has an attribute of type 0.4, which reads but has no DER, both for the public key of "peer";
+// the CRLs "crl" in DER and "crl long" with four length octets. root.key signed each anew over the octets it
+// holds.
 
 #include <vex/zrt.h>
 
