@@ -84,10 +84,10 @@ protected:
             static_cast<Texts*>(into)->push_back(row);
             return 0;
         };
-        for (const char* sql :
-             {"PRAGMA user_version", "SELECT id, kind, hex(der), hex(checksum), hex(label), hex(signature), "
-                                     "hex(signed_part), hex(issuer_and_serial), hex(name), hex(public_key) "
-                                     "FROM record ORDER BY id"})
+        for (const char* sql : {"PRAGMA user_version",
+                                "SELECT id, kind, hex(der), hex(checksum), hex(label), hex(signature), "
+                                "hex(signed_part), hex(issuer_and_serial), hex(name), hex(public_key) "
+                                "FROM record ORDER BY id"})
             EXPECT_EQ(sqlite3_exec(database, sql, collect, &rows, nullptr), SQLITE_OK) << sql;
         sqlite3_close(database);
         return rows;
@@ -108,7 +108,8 @@ protected:
         VEXASNIssuerAndSerialNumber id;
         VEXASNUtility::getIssuerAndSerialNumber(part.issuer, part.serialNumber, id);
         Texts found = {encodingOf(earlier.getItem(Unique(1), certificate->signatureValue)),
-                       encodingOf(earlier.getItem(Unique(2), part)), encodingOf(earlier.getItem(Unique(3), id))};
+                       encodingOf(earlier.getItem(Unique(2), part)),
+                       encodingOf(earlier.getItem(Unique(3), id))};
         if (const auto values = inDer(part))
             found.push_back(encodingOf(earlier.getItem(Unique(2), *values)));
         EXPECT_THAT(found, Each(stored)) << label;
@@ -126,14 +127,17 @@ protected:
                        encodingOf(earlier.getItem(Store::CRL_BY_SIGNED_PART, crl->tbsCertList)),
                        encodingOf(earlier.getItem(Store::CRL_BY_SIGNED_PART, *inDer(crl->tbsCertList)))};
         EXPECT_THAT(found, Each(stored)) << label;
-        EXPECT_THAT(encodingsOf(earlier.getItems(Store::CRL_BY_ISSUER, crl->tbsCertList.issuer)), Contains(stored));
+        EXPECT_THAT(encodingsOf(earlier.getItems(Store::CRL_BY_ISSUER, crl->tbsCertList.issuer)),
+                    Contains(stored));
     }
 
     void expectEveryRecordFound(VEXDataStore& earlier) {
-        EXPECT_THAT(labelsOf(earlier.getItems(Store::CERT_ALL, any)), ElementsAre("root", "long", "two arcs"));
+        EXPECT_THAT(labelsOf(earlier.getItems(Store::CERT_ALL, any)),
+                    ElementsAre("root", "long", "two arcs"));
         EXPECT_THAT(labelsOf(earlier.getItems(Store::KEYCERT_ALL, any)), ElementsAre("peer"));
         EXPECT_THAT(labelsOf(earlier.getItems(Store::CRL_ALL, any)), ElementsAre("crl", "crl long"));
-        pki.write("earlier.der", own(earlier.getItem(Store::CERT_BY_LABEL, *utf8("root")))->getCertificateDER());
+        pki.write("earlier.der",
+                  own(earlier.getItem(Store::CERT_BY_LABEL, *utf8("root")))->getCertificateDER());
         pki.openssl("x509 -inform DER -in earlier.der -out earlier.pem");
         for (const char* label : {"root", "long", "two arcs"})
             expectFoundByEveryIndex<Store::CertUniqueIndex, Store::CertMultiIndex>(earlier, label);
@@ -173,13 +177,15 @@ TEST_F(EarlierFormat, FindsEveryRecordByEveryIndexReadOnlyAndOnceBroughtUpToDate
 
 TEST_F(EarlierFormat, RefusesDuplicatesByTheirSignedPartsOnceBroughtUpToDate) {
     VEXDBDataStore earlier(*open(Info::READ_WRITE), earlierPassword);
-    const VEXBuffer certificate = own(earlier.getItem(Store::CERT_BY_LABEL, *utf8("long")))->getCertificateDER();
+    const VEXBuffer certificate =
+        own(earlier.getItem(Store::CERT_BY_LABEL, *utf8("long")))->getCertificateDER();
     const VEXBuffer crl = own(earlier.getItem(Store::CRL_BY_LABEL, *utf8("crl long")))->getCrlDER();
     for (const bool asRead : {true, false}) {
-        EXPECT_ERROR(earlier.insertItem(VEXCertItem(resignedWithout<VEXASNx509Certificate>(certificate, asRead),
-                                                  bytes("again"))),
+        EXPECT_ERROR(earlier.insertItem(VEXCertItem(
+                         resignedWithout<VEXASNx509Certificate>(certificate, asRead), bytes("again"))),
                      VEXDBException, VEXDB_ERR_DUP_UNIQUE_KEY_UNSIGNED_CERTIFICATE);
-        const auto again = vex::decoded<VEXASNCertificateList>(resignedWithout<VEXASNCertificateList>(crl, asRead));
+        const auto again =
+            vex::decoded<VEXASNCertificateList>(resignedWithout<VEXASNCertificateList>(crl, asRead));
         EXPECT_ERROR(earlier.insertItem(VEXCrlItem(*again, bytes("again"))), VEXDBException,
                      VEXDB_ERR_DUP_UNIQUE_KEY_UNSIGNED_CRL);
     }
@@ -200,7 +206,8 @@ TEST_F(EarlierFormat, LeavesADamagedRecordAsItWasWhenBroughtUpToDate) {
     EXPECT_EQ(after.front(), "2|");
     EXPECT_EQ(after.at(3), before.at(3));
     EXPECT_THAT(labelsOf(earlier.getItems(Store::CERT_ALL, any)), ElementsAre("root", "two arcs"));
-    EXPECT_ERROR(earlier.getItem(Store::CERT_BY_LABEL, *utf8("long")), VEXDBException, VEXDB_ERR_DB_CORRUPTION);
+    EXPECT_ERROR(earlier.getItem(Store::CERT_BY_LABEL, *utf8("long")), VEXDBException,
+                 VEXDB_ERR_DB_CORRUPTION);
 }
 
 TEST_P(InterruptedUpgrade, LeavesTheFileAsItWasAndOpenable) {
@@ -224,6 +231,8 @@ TEST_P(InterruptedUpgrade, LeavesTheFileAsItWasAndOpenable) {
     EXPECT_GT(calls, 3);
     EXPECT_EQ(version(), "2|");
     VEXDBDataStore earlier(*open(Info::READ_WRITE), earlierPassword);
-    const auto certificate = parsed(own(earlier.getItem(Store::CERT_BY_LABEL, *utf8("long")))->getCertificateDER());
-    EXPECT_EQ(labelOf(earlier.getItem(Store::CERT_BY_SIGNED_PART, *inDer(certificate->tbsCertificate))), "long");
+    const auto certificate =
+        parsed(own(earlier.getItem(Store::CERT_BY_LABEL, *utf8("long")))->getCertificateDER());
+    EXPECT_EQ(labelOf(earlier.getItem(Store::CERT_BY_SIGNED_PART, *inDer(certificate->tbsCertificate))),
+              "long");
 }

@@ -84,19 +84,20 @@ protected:
         const VEXBuffer list = pki.crl("root", {{"subject"}});
         const auto subject = parsed(first), extension = parsed(second);
         const auto crl = vex::decoded<VEXASNCertificateList>(list);
-        const std::string odd = element("30", element("31", element("30", "060104" + element("0c", "4f6464"))));
+        const std::string odd =
+            element("30", element("31", element("30", "060104" + element("0c", "4f6464"))));
         const auto withOddExtension = [](const VEXASNObject& signedPart, const VEXASNObject& extensions) {
             return replacedIn(der(signedPart), der(extensions), withTwoArcExtension(der(extensions)));
         };
         const VEXASNTBSCertificate& named = subject->tbsCertificate;
         return {
             {"subject", pki.resigned(first, replacedIn(der(named), der(named.subject), odd), "root")},
-            {"extension", pki.resigned(second,
-                                       withOddExtension(extension->tbsCertificate,
-                                                        extension->tbsCertificate.extensions),
-                                       "root")},
-            {"crl", pki.resigned(list, withOddExtension(crl->tbsCertList, crl->tbsCertList.crlExtensions),
-                                 "root")}};
+            {"extension",
+             pki.resigned(second,
+                          withOddExtension(extension->tbsCertificate, extension->tbsCertificate.extensions),
+                          "root")},
+            {"crl",
+             pki.resigned(list, withOddExtension(crl->tbsCertList, crl->tbsCertList.crlExtensions), "root")}};
     }
 
     const std::string ski = "subjectKeyIdentifier=hash\n";
@@ -234,7 +235,8 @@ TEST_F(Lookups, DamagedKeyIsReportedAsItWas) {
 }
 
 TEST_F(Lookups, DamagedRecordIsReportedAndDoesNotHideTheRest) {
-    store.insertItem(VEXCertItem(pki.issue("twin", "root", {"", -days, days, "/O=Test/CN=root"}), bytes("twin")));
+    store.insertItem(
+        VEXCertItem(pki.issue("twin", "root", {"", -days, days, "/O=Test/CN=root"}), bytes("twin")));
     const auto root = parsed(certificate("root"));
     std::string file = text(readFile(path));
     file[file.find(text(certificate("root")).substr(200, 32))] ^= 1;  // in the modulus, so it still decodes
@@ -247,7 +249,8 @@ TEST_F(Lookups, DamagedRecordIsReportedAndDoesNotHideTheRest) {
     EXPECT_ERROR(damaged.getNextCertItem(*iterator), VEXDBException, VEXDB_ERR_DB_CORRUPTION);
     EXPECT_EQ(labelOf(damaged.getNextCertItem(*iterator)), "peer");
     EXPECT_THAT(labelsOf(damaged.getItems(Store::CERT_ALL, any)), ElementsAre("peer", "twin"));
-    EXPECT_THAT(labelsOf(damaged.getItems(Store::CERT_BY_SUBJECT, root->tbsCertificate.subject)), ElementsAre("twin"));
+    EXPECT_THAT(labelsOf(damaged.getItems(Store::CERT_BY_SUBJECT, root->tbsCertificate.subject)),
+                ElementsAre("twin"));
     EXPECT_EQ(damaged.getItemCount(Store::CERT_ALL, any), 2U);
     const auto before = records();
     EXPECT_ERROR(damaged.setPassword(password, newPassword), VEXDBException, VEXDB_ERR_DB_CORRUPTION);
@@ -375,7 +378,8 @@ TEST_F(SignedOctets, WithoutDerAreStoredListedAndFoundAsAnyOther) {
     }
 
     VEXDBDataStore reopened(*connect(path, password), password);
-    EXPECT_THAT(labelsOf(reopened.getItems(Store::CERT_ALL, any)), ElementsAre("peer", "subject", "extension"));
+    EXPECT_THAT(labelsOf(reopened.getItems(Store::CERT_ALL, any)),
+                ElementsAre("peer", "subject", "extension"));
     const auto list = vex::decoded<VEXASNCertificateList>(odd.back().second);
     const std::unique_ptr<VEXCrlItem> crls[] = {
         own(reopened.getItem(Store::CRL_BY_LABEL, *utf8("crl"))),

@@ -100,8 +100,8 @@ void visitMatches(VEXDBManager& manager, VEXDataStore::KeyCertReqMultiIndex inde
     });
 }
 
-// A record whose item cannot be made, for a key that does not decrypt or a certificate that cannot be written,
-// is left out, so that it hides no other; an iterator reports it. A failure of the database, a wrong
+// A record whose item cannot be made, for a key that does not decrypt or a certificate that cannot be
+// written, is left out, so that it hides no other; an iterator reports it. A failure of the database, a wrong
 // password included, is not the record's, and passes.
 template <class Kind, class Index>
 auto* findItems(VEXDBManager& manager, Index index, const VEXASNObject& value,

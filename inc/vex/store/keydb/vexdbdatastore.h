@@ -21,8 +21,8 @@ public:
 ///
 /// Labels are visible ASCII. Certificates with and without keys share one set of unique values.
 /// A certificate or CRL is stored as it writes itself, and comes back so: one that was read, and still holds
-/// the values of the octets it was read from, comes back as those octets, DER or not, so that a signature over
-/// them still verifies.
+/// the values of the octets it was read from, comes back as those octets, DER or not, so that a signature
+/// over them still verifies.
 ///
 /// WARNING: private keys are encrypted by an old, weak scheme (see VEXDBUtility::buildASNRecord), and nothing
 /// else in the file is encrypted or authenticated. Guard the file, and use a long random password.

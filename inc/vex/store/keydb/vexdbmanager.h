@@ -50,8 +50,8 @@ public:
         BY_PUBLIC_KEY = 2,  ///< key and key-pair records: VEXASNSubjectPublicKeyInfo
     };
 
-    /// Opens or creates a database. A file in the earlier version of the format, which indexed signed parts by
-    /// the octets they were read from, is indexed anew and brought to this version when it is opened
+    /// Opens or creates a database. A file in the earlier version of the format, which indexed signed parts
+    /// by the octets they were read from, is indexed anew and brought to this version when it is opened
     /// READ_WRITE, in one transaction that leaves it as it was if it fails; READ_ONLY, it is read as it is.
     /// Besides the loader's VEX_ERR_LOAD_LIBRARY_FAILED it throws:
     ///  - VEXDB_ERR_INVALID_IMPL_LIBRARY for a back end that gives no manager;
@@ -61,7 +61,8 @@ public:
     ///  - VEXDB_ERR_INVALID_DB_MAJOR for a key database in a version of the format that this build does not
     ///    know;
     ///  - VEXDB_ERR_INVALID_DB_PASSWORD;
-    ///  - VEXDB_ERR_DB_BUSY or VEXDB_ERR_DB_WRITE_FAILED when the earlier format cannot be brought up to date.
+    ///  - VEXDB_ERR_DB_BUSY or VEXDB_ERR_DB_WRITE_FAILED when a file in the earlier format cannot be
+    ///    brought to this one.
     static VEXDBManager* connectDB(const VEXDBConnectInfo::FILE& info);
 
     virtual ~VEXDBManager();
