@@ -34,7 +34,8 @@ Query bySignature(const VEXASNBitString& signature) {
 }
 
 // By the DER of the values, since issuers may have signed the same values in other encodings than the one at
-// hand. Values that have none, such as an object identifier of two arcs, go by the octets they were read from.
+// hand. Values that have none, such as an object identifier of two arcs, go by the octets they were read
+// from.
 VEXBuffer keyOf(const VEXASNTBSCertificate& signedPart) {
     try {
         return VEXASNUtility::getValuesDEREncoding(signedPart);

@@ -123,10 +123,11 @@ Octets nameOf(const std::vector<std::pair<Octets, Octets>>& attributes) {
 Octets crlOf(const Octets& issuerCertificate, const Octets& thisUpdate, bool longForm) {
     const std::vector<Octets> issuer = children(children(issuerCertificate).at(0));
     const Octets revoked = element(0x30, element(0x30, element(0x02, "\x02") + element(0x17, thisUpdate)));
-    const Octets signedPart = element(0x30,
-                                      element(0x02, "\x01") + issuer.at(2) + issuer.at(5) +
-                                          element(0x17, thisUpdate) + element(0x17, "491231000000Z") + revoked,
-                                      longForm);
+    const Octets signedPart =
+        element(0x30,
+                element(0x02, "\x01") + issuer.at(2) + issuer.at(5) + element(0x17, thisUpdate) +
+                    element(0x17, "491231000000Z") + revoked,
+                longForm);
     return verified(signedByRoot(signedPart, issuer.at(2)), true);
 }
 
