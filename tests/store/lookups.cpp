@@ -33,15 +33,15 @@ protected:
         return labels;
     }
 
-    /// What each reader of the keys "server" and "pending" throws.
+    /// What each reader of the keys "server" and "pending" throws, 0 for none.
     std::vector<int> keyReadingErrors(VEXDataStore& reader) {
         const std::function<void()> reads[] = {
-            [&] { reader.getItem(Store::KEYCERT_BY_LABEL, *utf8("server")); },
-            [&] { reader.getItems(Store::KEYCERT_ALL, any); },
-            [&] { reader.getNextKeyCertItem(*own(reader.getKeyCertIterator())); },
-            [&] { reader.getItem(Store::KEYCERTREQ_BY_LABEL, *utf8("pending")); },
-            [&] { reader.getItems(Store::KEYCERTREQ_ALL, any); },
-            [&] { reader.getNextKeyCertReqItem(*own(reader.getKeyCertReqIterator())); },
+            [&] { own(reader.getItem(Store::KEYCERT_BY_LABEL, *utf8("server"))); },
+            [&] { own(reader.getItems(Store::KEYCERT_ALL, any)); },
+            [&] { own(reader.getNextKeyCertItem(*own(reader.getKeyCertIterator()))); },
+            [&] { own(reader.getItem(Store::KEYCERTREQ_BY_LABEL, *utf8("pending"))); },
+            [&] { own(reader.getItems(Store::KEYCERTREQ_ALL, any)); },
+            [&] { own(reader.getNextKeyCertReqItem(*own(reader.getKeyCertReqIterator()))); },
             [&] { reader.setPassword(password, newPassword); }};
         std::vector<int> errors;
         for (const auto& read : reads)
