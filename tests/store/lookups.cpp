@@ -235,8 +235,9 @@ TEST_F(Lookups, DamagedKeyIsReportedAsItWas) {
 }
 
 TEST_F(Lookups, DamagedRecordIsReportedAndDoesNotHideTheRest) {
-    store.insertItem(
-        VEXCertItem(pki.issue("twin", "root", {"", -days, days, "/O=Test/CN=root"}), bytes("twin")));
+    VEXCertItem twin(pki.issue("twin", "root", {"", -days, days, "/O=Test/CN=root"}), bytes("twin"));
+    twin.setTrusted(true);
+    store.insertItem(twin);
     const auto root = parsed(certificate("root"));
     std::string file = text(readFile(path));
     file[file.find(text(certificate("root")).substr(200, 32))] ^= 1;  // in the modulus, so it still decodes
@@ -251,6 +252,8 @@ TEST_F(Lookups, DamagedRecordIsReportedAndDoesNotHideTheRest) {
     EXPECT_THAT(labelsOf(damaged.getItems(Store::CERT_ALL, any)), ElementsAre("peer", "twin"));
     EXPECT_THAT(labelsOf(damaged.getItems(Store::CERT_BY_SUBJECT, root->tbsCertificate.subject)),
                 ElementsAre("twin"));
+    EXPECT_THAT(encodingsOf(VEXDBDataSource(*manager).getCACertificates(root->tbsCertificate.subject)),
+                ElementsAre(twin.getCertificateDER()));
     EXPECT_EQ(damaged.getItemCount(Store::CERT_ALL, any), 2U);
     const auto before = records();
     EXPECT_ERROR(damaged.setPassword(password, newPassword), VEXDBException, VEXDB_ERR_DB_CORRUPTION);

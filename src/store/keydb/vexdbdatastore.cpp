@@ -100,21 +100,12 @@ void visitMatches(VEXDBManager& manager, VEXDataStore::KeyCertReqMultiIndex inde
     });
 }
 
-// A record whose item cannot be made, for a key that does not decrypt or a certificate that cannot be
-// written, is left out, so that it hides no other; an iterator reports it. A failure of the database, a wrong
-// password included, is not the record's, and passes.
 template <class Kind, class Index>
 auto* findItems(VEXDBManager& manager, Index index, const VEXASNObject& value,
                 const VEXPasswordEncryptor& password) {
     auto items = std::make_unique<typename Kind::Container>(VEX_OWNED);
     visitMatches<Kind>(manager, vex::checkedIndex(VEX_HERE, index), value, [&](const auto& record) {
-        try {
-            items->push_back(newItemOf<Kind>(manager, record, password));
-        } catch (const VEXDBException&) {
-            throw;
-        } catch (const VEXException& failure) {
-            VEX_TRACE_EXCEPTION(VEX_COMPONENT_GENERAL, failure);
-        }
+        items->push_back(newItemOf<Kind>(manager, record, password));
     });
     return items.release();
 }
