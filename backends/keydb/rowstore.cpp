@@ -40,8 +40,6 @@ std::vector<Row> RowStore::all() {
 }
 
 std::vector<Row> RowStore::candidates(Column column, const Key& key) {
-    if (distrusted_.test(column))
-        return all();
     // The plus keeps SQLite from walking the whole table for the sake of its order.
     return select(std::string("kind = ? AND ") + columnNames[column] + " IN (?, ?) ORDER BY +id",
                   {kind_, digest(key.hint()), wildcard()});

@@ -6,8 +6,6 @@
 #include "database.h"
 #include "indexes.h"
 
-#include <bitset>
-
 namespace keydb {
 
 /// A record as it is stored.
@@ -38,12 +36,8 @@ public:
     /// Throws for an iterator that is not a cursor of this kind.
     std::optional<Row> next(VEXDBIterator& iterator);
     std::vector<Row> all();
-    /// The rows whose key in `column` matches `key`, and perhaps a few more; every row of the kind where the
-    /// column is distrusted.
+    /// The rows whose key in `column` matches `key`, and perhaps a few more.
     std::vector<Row> candidates(Column column, const Key& key);
-    /// For a column whose digests a file of another version computed otherwise, and which cannot be
-    /// written anew.
-    void distrust(Column column) { distrusted_.set(column); }
 
     /// Writes over the row `id`, or adds a row without one.
     void put(std::optional<std::int64_t> id, const VEXBuffer& der, const Keys& keys);
@@ -62,7 +56,6 @@ private:
     Database& database_;
     const VEXKRYAlgorithmFactory& factory_;
     std::int64_t kind_;
-    std::bitset<COLUMN_COUNT> distrusted_;
 };
 
 }  // namespace keydb

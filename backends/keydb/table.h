@@ -82,7 +82,7 @@ public:
     }
 
     /// For a file whose signed parts were indexed otherwise, and which cannot be indexed anew.
-    void distrustSignedParts() { rows_.distrust(SIGNED_PART); }
+    void distrustSignedParts() { signedPartsIndexed_ = false; }
 
 private:
     struct Match {
@@ -125,9 +125,18 @@ private:
             *damage = std::current_exception();
     }
 
+    // A file of the first version may have indexed a signed part by other octets than its key's, so where the
+    // index misses, it is sought among all the records.
     Search search(Column column, const Key& key) {
+        Search found = searchAmong(rows_.candidates(column, key), column, key);
+        if (found.matches.empty() && column == SIGNED_PART && !signedPartsIndexed_)
+            found = searchAmong(rows_.all(), column, key);
+        return found;
+    }
+
+    Search searchAmong(const std::vector<Row>& candidates, Column column, const Key& key) const {
         Search found;
-        for (const Row& row : rows_.candidates(column, key)) {
+        for (const Row& row : candidates) {
             std::unique_ptr<Record> record;
             std::optional<Key> stored;
             const auto read = [&] {
@@ -189,6 +198,7 @@ private:
 
     Schema schema_;
     RowStore rows_;
+    bool signedPartsIndexed_ = true;  ///< by their keys, as this version indexes them
 };
 
 }  // namespace keydb
