@@ -6,6 +6,7 @@
 //     record(id, kind, der, checksum, label, ...)      the three tables, told apart by `kind`
 //
 // `id` grows with each insertion and is never used again. The columns from `label` on are those of indexes.h.
+// SQLite's application_id marks the file, and its user_version holds the version of the format.
 
 #include <vex/store/keydb/vexdbconnectinfo.h>
 
