@@ -15,11 +15,11 @@ namespace keydb {
 namespace {
 
 constexpr std::int64_t applicationId = 0x5A52544B;  // "ZRTK"
-constexpr std::int64_t formatVersion = 1;
+constexpr std::int64_t firstVersion = 1;
 
 void createTables(Database& database) {
     database.change("PRAGMA application_id = " + std::to_string(applicationId));
-    database.change("PRAGMA user_version = " + std::to_string(formatVersion));
+    markCurrent(database);
     database.change("CREATE TABLE password (salt BLOB NOT NULL, verifier BLOB NOT NULL)");
     database.change(
         "CREATE TABLE record (id INTEGER PRIMARY KEY AUTOINCREMENT, kind INTEGER NOT NULL, "
@@ -70,9 +70,18 @@ Database openFile(const std::string& path, bool readOnly) {
     Database database(path, readOnly);
     if (database.queryInteger("PRAGMA application_id") != applicationId)
         throw VEXDBException(VEX_HERE, VEXDB_ERR_INVALID_DB_HEADER, "The file is not a key database");
-    if (database.queryInteger("PRAGMA user_version") != formatVersion)
+    const std::int64_t version = versionOf(database);
+    if (version != formatVersion && version != firstVersion)
         throw VEXDBException(VEX_HERE, VEXDB_ERR_INVALID_DB_MAJOR, "The key database has another format");
     return database;
+}
+
+std::int64_t versionOf(Database& database) {
+    return database.queryInteger("PRAGMA user_version");
+}
+
+void markCurrent(Database& database) {
+    database.change("PRAGMA user_version = " + std::to_string(formatVersion));
 }
 
 }  // namespace keydb

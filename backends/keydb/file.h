@@ -6,6 +6,7 @@
 //     record(id, kind, der, checksum, label, ...)      the three tables, told apart by `kind`
 //
 // `id` grows with each insertion and is never used again. The columns from `label` on are those of indexes.h.
+// SQLite's application_id marks the file, and its user_version holds the version of the format.
 
 #include <vex/store/keydb/vexdbconnectinfo.h>
 
@@ -20,7 +21,15 @@ std::string pathOf(const VEXDBConnectInfo::FILE& info);
 /// leaves none behind when it throws.
 void createFile(const std::string& path, const VEXDBConnectInfo::FILE& info);
 
-/// Throws unless the file is a key database in this format.
+/// The version of the format that this build writes. The first indexed a signed part by the octets it was
+/// read from, where the second indexes it by the DER of its values.
+constexpr std::int64_t formatVersion = 2;
+
+/// Throws unless the file is a key database in this format or the first.
 Database openFile(const std::string& path, bool readOnly);
+/// The version of the format of the file that `database` opened.
+std::int64_t versionOf(Database& database);
+/// Marks the file as in this version of the format. Call it in a transaction.
+void markCurrent(Database& database);
 
 }  // namespace keydb

@@ -39,9 +39,15 @@ bool isTeletexBeyondAscii(const VEXASNAVA& ava) {
            std::any_of(text.begin(), text.end(), [](unsigned char octet) { return octet >= 0x80; });
 }
 
-// By the values, since issuers may have signed the same values in other encodings than the one at hand.
+// By the DER of the values, since issuers may have signed the same values in other encodings than the one at
+// hand. Values that have none, such as an object identifier of two arcs in a signed part, go by what the
+// object writes: for a certificate's or CRL's part, the octets it was read from.
 Key keyOf(const VEXASNObject& object) {
-    return {VEXASNUtility::getValuesDEREncoding(object)};
+    try {
+        return {VEXASNUtility::getValuesDEREncoding(object)};
+    } catch (const VEXASNException&) {
+        return {VEXASNUtility::getDEREncoding(object)};
+    }
 }
 
 Key keyOf(const VEXASNx500Name& name) {

@@ -25,9 +25,12 @@ public:
     Manager(Settings settings, const VEXKRYAlgorithmFactory& factory, const VEXASNCBuffer& password)
         : settings_(std::move(settings)), factory_(factory.duplicate()) {
         accept(PasswordVerifier(database_), password);
+        adoptFormat();
     }
     Manager(const Manager& other)
-        : settings_(other.settings_), factory_(other.factory_->duplicate()), accepted_(other.accepted_) {}
+        : settings_(other.settings_), factory_(other.factory_->duplicate()), accepted_(other.accepted_) {
+        adoptFormat();
+    }
 
     VEXDBManager* duplicate() const override { return new Manager(*this); }
 
@@ -128,6 +131,29 @@ private:
         const PasswordVerifier verifier;
         const VEXPasswordEncryptor password;
     };
+
+    // A file of the first version indexes a signed part by the octets it was read from, which a search by its
+    // values misses. A writer indexes every record anew, all in one transaction, so that a failure or a kill
+    // leaves the file as it was. A reader may not write, and so looks for signed parts among all the records.
+    // Another writer may have done it meanwhile, and a reader that finds the new format can trust it, since
+    // no writer goes back to the first.
+    void adoptFormat() {
+        if (versionOf(database_) == formatVersion)
+            return;
+        if (settings_.readOnly) {
+            keys_.distrustSignedParts();
+            crls_.distrustSignedParts();
+            return;
+        }
+        atomically([&] {
+            if (versionOf(database_) == formatVersion)
+                return;
+            keys_.reindex();
+            keyPairs_.reindex();
+            crls_.reindex();
+            markCurrent(database_);
+        });
+    }
 
     // The pair is built whole before it replaces the last one, so that a failure on the way, of the random
     // generator or of memory, cannot leave a password paired with a verifier that it never satisfied.

@@ -54,6 +54,17 @@ void RowStore::put(std::optional<std::int64_t> id, const VEXBuffer& der, const K
                      values);
 }
 
+void RowStore::reindex(std::int64_t id, const Keys& keys) {
+    std::string assignments;
+    std::vector<Value> values;
+    for (int column = 0; column < COLUMN_COUNT; ++column) {
+        assignments.append(assignments.empty() ? "" : ", ").append(columnNames[column]).append(" = ?");
+        values.push_back(columnValue(keys[column]));
+    }
+    values.emplace_back(id);
+    database_.change("UPDATE record SET " + assignments + " WHERE id = ?", values);
+}
+
 void RowStore::erase(std::int64_t id) {
     database_.change("DELETE FROM record WHERE id = ?", {id});
 }

@@ -41,6 +41,8 @@ public:
 
     /// Writes over the row `id`, or adds a row without one.
     void put(std::optional<std::int64_t> id, const VEXBuffer& der, const Keys& keys);
+    /// Writes the keys of the row `id` anew, and leaves the record as it is.
+    void reindex(std::int64_t id, const Keys& keys);
     void erase(std::int64_t id);
 
     /// Throws VEXDB_ERR_DB_CORRUPTION unless `row` is as it was written, and decodes into `record`.

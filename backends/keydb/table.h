@@ -1,8 +1,11 @@
 #pragma once
 
+#include <vex/runtime/vextrace.h>
 #include <vex/x509/vexasnutility.h>
 
 #include "rowstore.h"
+
+#include <exception>
 
 namespace keydb {
 
@@ -22,20 +25,25 @@ public:
         return row ? decode(*row).release() : nullptr;
     }
 
+    // A damaged candidate may have been the record sought, so where none other matches, it is reported.
     Record* find(int number, const VEXASNObject& value) {
         const Index& index = schema_.unique(number);
-        auto matches = search(index.column, index.keyOf(value));
+        auto matches = reportingDamage(search(index.column, index.keyOf(value)));
         return matches.empty() ? nullptr : matches.front().record.release();
     }
 
+    // A damaged record is left out, so that it hides no other. An iterator reports it.
     Container* findAll(int number, const VEXASNObject& value) {
         auto records = std::make_unique<Container>(VEX_OWNED);
         if (number == VEXDBManager::ALL) {
-            for (const Row& row : rows_.all())
-                records->push_back(decode(row).release());
+            for (const Row& row : rows_.all()) {
+                std::unique_ptr<Record> record;
+                if (attempt([&] { record = decode(row); }))
+                    records->push_back(record.release());
+            }
         } else {
             const Index& index = schema_.multi(number);
-            for (Match& match : search(index.column, index.keyOf(value)))
+            for (Match& match : search(index.column, index.keyOf(value)).matches)
                 records->push_back(match.record.release());
         }
         return records.release();
@@ -57,10 +65,35 @@ public:
         return id.has_value();
     }
 
+    /// Writes the keys of every record anew, as this version computes them. A damaged record keeps those it
+    /// had, since nothing can be read of it.
+    void reindex() {
+        const auto cursor = rows_.cursor();
+        while (const auto row = rows_.next(*cursor)) {
+            std::unique_ptr<Record> record;  // which the keys' names point into
+            Keys keys;
+            const auto read = [&] {
+                record = decode(*row);
+                keys = keysOf(*record);
+            };
+            if (attempt(read))
+                rows_.reindex(row->id, keys);
+        }
+    }
+
+    /// For a file whose signed parts were indexed otherwise, and which cannot be indexed anew.
+    void distrustSignedParts() { signedPartsIndexed_ = false; }
+
 private:
     struct Match {
         std::int64_t id;
         std::unique_ptr<Record> record;
+    };
+
+    struct Search {
+        std::vector<Match> matches;
+        std::vector<std::int64_t> damaged;  ///< the candidates that could not be read
+        std::exception_ptr damage;          ///< the failure of the first of them
     };
 
     std::unique_ptr<Record> decode(const Row& row) const {
@@ -69,21 +102,67 @@ private:
         return record;
     }
 
-    std::vector<Match> search(Column column, const Key& key) {
-        std::vector<Match> matches;
-        for (const Row& row : rows_.candidates(column, key)) {
-            auto record = decode(row);
-            if (const auto stored = keysOf(*record)[column]; stored && key.matches(*stored))
-                matches.push_back({row.id, std::move(record)});
+    // False where `read` fails for a cause of one record alone: the record is damaged, or its keys cannot be
+    // computed. Failures of the file, of the digest or of memory pass.
+    template <class Read>
+    static bool attempt(Read read, std::exception_ptr* damage = nullptr) {
+        try {
+            read();
+            return true;
+        } catch (const VEXDBException& failure) {
+            if (failure.getError() != VEXDB_ERR_DB_CORRUPTION)
+                throw;
+            noteDamage(failure, damage);
+        } catch (const VEXASNException& failure) {
+            noteDamage(failure, damage);
         }
-        return matches;
+        return false;
+    }
+
+    static void noteDamage(const VEXException& failure, std::exception_ptr* damage) {
+        VEX_TRACE_EXCEPTION(VEX_COMPONENT_KEYDB, failure);
+        if (damage && !*damage)
+            *damage = std::current_exception();
+    }
+
+    // A file of the first version may have indexed a signed part by other octets than its key's, so where the
+    // index misses, it is sought among all the records.
+    Search search(Column column, const Key& key) {
+        Search found = searchAmong(rows_.candidates(column, key), column, key);
+        if (found.matches.empty() && column == SIGNED_PART && !signedPartsIndexed_)
+            found = searchAmong(rows_.all(), column, key);
+        return found;
+    }
+
+    Search searchAmong(const std::vector<Row>& candidates, Column column, const Key& key) const {
+        Search found;
+        for (const Row& row : candidates) {
+            std::unique_ptr<Record> record;
+            std::optional<Key> stored;
+            const auto read = [&] {
+                record = decode(row);
+                stored = keysOf(*record)[column];
+            };
+            if (!attempt(read, &found.damage))
+                found.damaged.push_back(row.id);
+            else if (stored && key.matches(*stored))
+                found.matches.push_back({row.id, std::move(record)});
+        }
+        return found;
+    }
+
+    static std::vector<Match> reportingDamage(Search found) {
+        if (found.matches.empty() && found.damage)
+            std::rethrow_exception(found.damage);
+        return std::move(found.matches);
     }
 
     // Without a name in it, a key's digest settles the matter. So even a damaged record can be deleted.
     std::optional<std::int64_t> idOf(int number, const VEXASNObject& value) {
         const Index& index = schema_.unique(number);
         const Key key = index.keyOf(value);
-        return key.name ? firstId(search(index.column, key)) : firstId(rows_.candidates(index.column, key));
+        return key.name ? firstId(reportingDamage(search(index.column, key)))
+                        : firstId(rows_.candidates(index.column, key));
     }
 
     template <class Found>
@@ -103,16 +182,23 @@ private:
         rows_.put(id, der, keys);
     }
 
-    // UNIQUE columns cannot do this, since names that differ may share a hint.
+    // UNIQUE columns cannot do this, since names that differ may share a hint. A damaged candidate may hold
+    // the same value, and so refuses the record too.
     void refuseDuplicate(const Index& index, const Key& key, std::optional<std::int64_t> replaced) {
-        for (const Match& match : search(index.column, key)) {
+        const Search found = search(index.column, key);
+        for (const Match& match : found.matches) {
             if (match.id != replaced)
                 throw VEXDBException(VEX_HERE, index.duplicateError);
+        }
+        for (const std::int64_t id : found.damaged) {
+            if (id != replaced)
+                std::rethrow_exception(found.damage);
         }
     }
 
     Schema schema_;
     RowStore rows_;
+    bool signedPartsIndexed_ = true;  ///< by their keys, as this version indexes them
 };
 
 }  // namespace keydb

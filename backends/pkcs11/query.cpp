@@ -33,11 +33,19 @@ Query bySignature(const VEXASNBitString& signature) {
     };
 }
 
-// By the values, since issuers may have signed the same values in other encodings than the one at hand.
+// By the DER of the values, since issuers may have signed the same values in other encodings than the one at
+// hand. Values that have none, such as an object identifier of two arcs, go by the octets they were read
+// from.
+VEXBuffer keyOf(const VEXASNTBSCertificate& signedPart) {
+    try {
+        return VEXASNUtility::getValuesDEREncoding(signedPart);
+    } catch (const VEXASNException&) {
+        return VEXASNUtility::getDEREncoding(signedPart);
+    }
+}
+
 Query bySignedPart(const VEXASNTBSCertificate& signedPart) {
-    return [der = VEXASNUtility::getValuesDEREncoding(signedPart)](const Certificate& c) {
-        return VEXASNUtility::getValuesDEREncoding(signedPartOf(c)) == der;
-    };
+    return [key = keyOf(signedPart)](const Certificate& c) { return keyOf(signedPartOf(c)) == key; };
 }
 
 // Takes an IssuerAndSerialNumber, or the signed part of a certificate.

@@ -18,49 +18,6 @@ namespace {
 using BackEnd = KeyDbTest;
 using BackEndThreads = KeyDbTest;
 
-/// Stands between SQLite and the system, and strikes at one of the calls that change a file.
-class Saboteur {
-public:
-    enum Blow { KILL, IO_ERROR };
-
-    /// For the rest of the process.
-    static void arm(int sparedCalls, Blow chosen) {
-        spared = sparedCalls;
-        blow = chosen;
-        sqlite3_vfs* system = sqlite3_vfs_find(nullptr);
-        system->xSetSystemCall(system, "pwrite64", reinterpret_cast<sqlite3_syscall_ptr>(write));
-        system->xSetSystemCall(system, "unlink", reinterpret_cast<sqlite3_syscall_ptr>(remove));
-    }
-
-    /// For the rest of the process, folders cannot be flushed to the disk.
-    static void spoilFolders() {
-        sqlite3_vfs* system = sqlite3_vfs_find(nullptr);
-        system->xSetSystemCall(system, "openDirectory",
-                               reinterpret_cast<sqlite3_syscall_ptr>(openUnflushable));
-    }
-
-private:
-    static int openUnflushable(const char*, int* file) {
-        *file = open("/dev/null", O_RDONLY);
-        return SQLITE_OK;
-    }
-    static bool strikes() {
-        if (spared-- != 0)
-            return false;
-        if (blow == KILL)
-            std::raise(SIGKILL);
-        errno = EIO;
-        return true;
-    }
-    static ssize_t write(int file, const void* data, size_t size, off64_t at) {
-        return strikes() ? -1 : pwrite64(file, data, size, at);
-    }
-    static int remove(const char* name) { return strikes() ? -1 : unlink(name); }
-
-    static inline int spared;
-    static inline Blow blow;
-};
-
 TEST_F(BackEnd, PasswordThatHasChangedIsNotReportedAsUnchanged) {
     store.insertItem(keyCertItem("root"));
     ChildProcess change([&] {
@@ -224,7 +181,8 @@ TEST_F(BackEnd, SaysWhyItCannotOpen) {
         {"UPDATE password SET verifier = x''", VEXDB_ERR_INVALID_DB_PASSWORD},
         {"DELETE FROM password", VEXDB_ERR_DB_CORRUPTION},
         {"DROP TABLE password", VEXDB_ERR_DB_CORRUPTION},
-        {"PRAGMA user_version = 2", VEXDB_ERR_INVALID_DB_MAJOR},
+        {"PRAGMA user_version = 3", VEXDB_ERR_INVALID_DB_MAJOR},
+        {"PRAGMA user_version = 0", VEXDB_ERR_INVALID_DB_MAJOR},
         {"PRAGMA application_id = 0", VEXDB_ERR_INVALID_DB_HEADER}};
     for (const auto& [sql, error] : damages) {
         tamper(sql);

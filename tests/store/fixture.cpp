@@ -1,10 +1,55 @@
 #include "fixture.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <csignal>
 #include <filesystem>
 
 namespace test {
+namespace {
+
+int spared;
+Saboteur::Blow blow;
+
+bool strikes() {
+    if (spared-- != 0)
+        return false;
+    if (blow == Saboteur::KILL)
+        std::raise(SIGKILL);
+    errno = EIO;
+    return true;
+}
+
+ssize_t sabotagedWrite(int file, const void* data, size_t size, off64_t at) {
+    return strikes() ? -1 : pwrite64(file, data, size, at);
+}
+
+int sabotagedUnlink(const char* name) {
+    return strikes() ? -1 : unlink(name);
+}
+
+int openUnflushable(const char*, int* file) {
+    *file = open("/dev/null", O_RDONLY);
+    return SQLITE_OK;
+}
+
+}  // namespace
+
+void Saboteur::arm(int sparedCalls, Blow chosen) {
+    spared = sparedCalls;
+    blow = chosen;
+    sqlite3_vfs* system = sqlite3_vfs_find(nullptr);
+    system->xSetSystemCall(system, "pwrite64", reinterpret_cast<sqlite3_syscall_ptr>(sabotagedWrite));
+    system->xSetSystemCall(system, "unlink", reinterpret_cast<sqlite3_syscall_ptr>(sabotagedUnlink));
+}
+
+void Saboteur::spoilFolders() {
+    sqlite3_vfs* system = sqlite3_vfs_find(nullptr);
+    system->xSetSystemCall(system, "openDirectory", reinterpret_cast<sqlite3_syscall_ptr>(openUnflushable));
+}
 
 std::unique_ptr<VEXASNx500Name> commonName(const std::string& tag, const std::string& text) {
     return vex::decoded<VEXASNx500Name>(unhex(nameWithCN(element(tag, hex(bytes(text))))));

@@ -22,6 +22,17 @@ std::unique_ptr<VEXASNx509Certificate> parsed(const VEXBuffer& certificate);
 /// Another certificate for the key of `model`. Its signature is unique, and worthless.
 VEXBuffer variantOf(const VEXBuffer& model, long serial, const VEXASNx500Name& subject);
 
+/// Stands between SQLite and the system, and strikes at one of the calls that change a file.
+class Saboteur {
+public:
+    enum Blow { KILL, IO_ERROR };
+
+    /// For the rest of the process: the blow falls on the call after `sparedCalls` of them.
+    static void arm(int sparedCalls, Blow chosen);
+    /// For the rest of the process, folders cannot be flushed to the disk.
+    static void spoilFolders();
+};
+
 /// Items of what openssl has made, labelled with its name. The issuer is "root".
 class ItemTest : public testing::Test {
 protected:

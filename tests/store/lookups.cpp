@@ -33,15 +33,15 @@ protected:
         return labels;
     }
 
-    /// What each reader of the keys "server" and "pending" throws.
+    /// What each reader of the keys "server" and "pending" throws, 0 for none.
     std::vector<int> keyReadingErrors(VEXDataStore& reader) {
         const std::function<void()> reads[] = {
-            [&] { reader.getItem(Store::KEYCERT_BY_LABEL, *utf8("server")); },
-            [&] { reader.getItems(Store::KEYCERT_ALL, any); },
-            [&] { reader.getNextKeyCertItem(*own(reader.getKeyCertIterator())); },
-            [&] { reader.getItem(Store::KEYCERTREQ_BY_LABEL, *utf8("pending")); },
-            [&] { reader.getItems(Store::KEYCERTREQ_ALL, any); },
-            [&] { reader.getNextKeyCertReqItem(*own(reader.getKeyCertReqIterator())); },
+            [&] { own(reader.getItem(Store::KEYCERT_BY_LABEL, *utf8("server"))); },
+            [&] { own(reader.getItems(Store::KEYCERT_ALL, any)); },
+            [&] { own(reader.getNextKeyCertItem(*own(reader.getKeyCertIterator()))); },
+            [&] { own(reader.getItem(Store::KEYCERTREQ_BY_LABEL, *utf8("pending"))); },
+            [&] { own(reader.getItems(Store::KEYCERTREQ_ALL, any)); },
+            [&] { own(reader.getNextKeyCertReqItem(*own(reader.getKeyCertReqIterator()))); },
             [&] { reader.setPassword(password, newPassword); }};
         std::vector<int> errors;
         for (const auto& read : reads)
@@ -53,7 +53,55 @@ protected:
 };
 
 using NameLookups = KeyDbTest;
-using SignedOctets = KeyDbTest;
+
+/// The hex of the content of `tlv`, the hex of a whole element.
+std::string contentOf(const std::string& tlv) {
+    const unsigned long first = std::stoul(tlv.substr(2, 2), nullptr, 16);
+    return tlv.substr(2 * (2 + (first > 0x80 ? first & 0x7f : 0)));
+}
+
+/// `tlv` with `to` in the place of `from`, which it holds once, and its length made anew.
+std::string replacedIn(const std::string& tlv, const std::string& from, const std::string& to) {
+    std::string edited = contentOf(tlv);
+    const std::size_t at = edited.find(from);
+    EXPECT_TRUE(at != std::string::npos && edited.find(from, at + 1) == std::string::npos) << from;
+    return element(tlv.substr(0, 2), edited.replace(at, from.size(), to));
+}
+
+/// `extensions`, the hex of a tagged list of them (RFC 5280, 4.1 and 5.1), with one more whose identifier,
+/// 1.2, has two arcs.
+std::string withTwoArcExtension(const std::string& extensions) {
+    const std::string added = element("30", "06012a" + element("04", "0500"));
+    return element(extensions.substr(0, 2), element("30", contentOf(contentOf(extensions)) + added));
+}
+
+class SignedOctets : public KeyDbTest {
+protected:
+    /// Certificates and a CRL that openssl accepts, though their values have no DER: a subject with an
+    /// attribute of type 0.4, and extensions one of which is of type 1.2. Each is labelled with its name.
+    std::vector<std::pair<std::string, VEXBuffer>> withoutDer() {
+        const VEXBuffer first = pki.issue("subject", "root"), second = pki.issue("extension", "root", {ski});
+        const VEXBuffer list = pki.crl("root", {{"subject"}});
+        const auto subject = parsed(first), extension = parsed(second);
+        const auto crl = vex::decoded<VEXASNCertificateList>(list);
+        const std::string odd =
+            element("30", element("31", element("30", "060104" + element("0c", "4f6464"))));
+        const auto withOddExtension = [](const VEXASNObject& signedPart, const VEXASNObject& extensions) {
+            return replacedIn(der(signedPart), der(extensions), withTwoArcExtension(der(extensions)));
+        };
+        const VEXASNTBSCertificate& named = subject->tbsCertificate;
+        return {
+            {"subject", pki.resigned(first, replacedIn(der(named), der(named.subject), odd), "root")},
+            {"extension",
+             pki.resigned(second,
+                          withOddExtension(extension->tbsCertificate, extension->tbsCertificate.extensions),
+                          "root")},
+            {"crl",
+             pki.resigned(list, withOddExtension(crl->tbsCertList, crl->tbsCertList.crlExtensions), "root")}};
+    }
+
+    const std::string ski = "subjectKeyIdentifier=hash\n";
+};
 
 }  // namespace
 
@@ -178,10 +226,19 @@ TEST_F(Lookups, DamagedKeyIsReportedAsItWas) {
     damage(pair.getKeyPair().privateKey);
     manager->insertKeyPairRecord(pair);
 
-    EXPECT_THAT(keyReadingErrors(store), Each(VEXKRY_ERR_DECRYPTION_FAILED));
+    // A listing leaves the damaged key out instead.
+    constexpr int failed = VEXKRY_ERR_DECRYPTION_FAILED;
+    EXPECT_THAT(keyReadingErrors(store), ElementsAre(failed, 0, failed, failed, 0, failed, failed));
+    store.insertItem(keyCertItem("other"));
+    EXPECT_THAT(labelsOf(store.getItems(Store::KEYCERT_ALL, any)), ElementsAre("other"));
+    EXPECT_EQ(store.getItemCount(Store::KEYCERT_ALL, any), 2U);
 }
 
 TEST_F(Lookups, DamagedRecordIsReportedAndDoesNotHideTheRest) {
+    VEXCertItem twin(pki.issue("twin", "root", {"", -days, days, "/O=Test/CN=root"}), bytes("twin"));
+    twin.setTrusted(true);
+    store.insertItem(twin);
+    const auto root = parsed(certificate("root"));
     std::string file = text(readFile(path));
     file[file.find(text(certificate("root")).substr(200, 32))] ^= 1;  // in the modulus, so it still decodes
     writeFile(path, bytes(file));
@@ -192,8 +249,18 @@ TEST_F(Lookups, DamagedRecordIsReportedAndDoesNotHideTheRest) {
     const auto iterator = own(damaged.getCertIterator());
     EXPECT_ERROR(damaged.getNextCertItem(*iterator), VEXDBException, VEXDB_ERR_DB_CORRUPTION);
     EXPECT_EQ(labelOf(damaged.getNextCertItem(*iterator)), "peer");
+    EXPECT_THAT(labelsOf(damaged.getItems(Store::CERT_ALL, any)), ElementsAre("peer", "twin"));
+    EXPECT_THAT(labelsOf(damaged.getItems(Store::CERT_BY_SUBJECT, root->tbsCertificate.subject)),
+                ElementsAre("twin"));
+    EXPECT_THAT(encodingsOf(VEXDBDataSource(*manager).getCACertificates(root->tbsCertificate.subject)),
+                ElementsAre(twin.getCertificateDER()));
+    EXPECT_EQ(damaged.getItemCount(Store::CERT_ALL, any), 2U);
+    const auto before = records();
+    EXPECT_ERROR(damaged.setPassword(password, newPassword), VEXDBException, VEXDB_ERR_DB_CORRUPTION);
+    EXPECT_EQ(records(), before);
+
     EXPECT_EQ(damaged.deleteItem(certItem("root")), 1);
-    EXPECT_EQ(damaged.getItemCount(Store::CERT_ALL, any), 1U);
+    EXPECT_EQ(damaged.getItemCount(Store::CERT_ALL, any), 2U);
 }
 
 TEST_F(NameLookups, MatchExactlyTheNamesThatCompareEqual) {
@@ -300,4 +367,46 @@ TEST_F(SignedOctets, AreFoundAndRefusedByTheValuesTheyHold) {
     EXPECT_EQ(labelOf(store.getItem(Store::CRL_BY_SIGNED_PART, resigned->tbsCertList)), "list");
     EXPECT_ERROR(store.insertItem(VEXCrlItem(*resigned, bytes("again"))), VEXDBException,
                  VEXDB_ERR_DUP_UNIQUE_KEY_UNSIGNED_CRL);
+}
+
+TEST_F(SignedOctets, WithoutDerAreStoredListedAndFoundAsAnyOther) {
+    const auto odd = withoutDer();
+    store.insertItem(certItem("peer"));
+    for (const auto& [label, signedObject] : odd) {
+        ASSERT_TRUE(pki.verifies(signedObject, "root")) << label;
+        if (label == "crl")
+            store.insertItem(VEXCrlItem(*vex::decoded<VEXASNCertificateList>(signedObject), bytes(label)));
+        else
+            store.insertItem(VEXCertItem(signedObject, bytes(label)));
+    }
+
+    VEXDBDataStore reopened(*connect(path, password), password);
+    EXPECT_THAT(labelsOf(reopened.getItems(Store::CERT_ALL, any)),
+                ElementsAre("peer", "subject", "extension"));
+    const auto list = vex::decoded<VEXASNCertificateList>(odd.back().second);
+    const std::unique_ptr<VEXCrlItem> crls[] = {
+        own(reopened.getItem(Store::CRL_BY_LABEL, *utf8("crl"))),
+        own(reopened.getItem(Store::CRL_BY_SIGNATURE, list->signatureValue)),
+        own(reopened.getItem(Store::CRL_BY_SIGNED_PART, list->tbsCertList)),
+        own(own(reopened.getItems(Store::CRL_BY_ISSUER, list->tbsCertList.issuer))->pop_front())};
+    for (const auto& crl : crls)
+        EXPECT_EQ(hex(crl ? crl->getCrlDER() : VEXBuffer()), hex(odd.back().second));
+
+    for (const auto& [label, signedObject] : odd) {
+        if (label == "crl")
+            continue;
+        const auto certificate = parsed(signedObject);
+        const VEXASNTBSCertificate& part = certificate->tbsCertificate;
+        VEXASNIssuerAndSerialNumber id;
+        VEXASNUtility::getIssuerAndSerialNumber(part.issuer, part.serialNumber, id);
+        const std::unique_ptr<VEXCertItem> found[] = {
+            own(reopened.getItem(Store::CERT_BY_LABEL, *utf8(label))),
+            own(reopened.getItem(Store::CERT_BY_SIGNATURE, certificate->signatureValue)),
+            own(reopened.getItem(Store::CERT_BY_SIGNED_PART, part)),
+            own(reopened.getItem(Store::CERT_BY_ISSUER_AND_SERIAL, id)),
+            own(own(reopened.getItems(Store::CERT_BY_SUBJECT, part.subject))->pop_front()),
+            own(own(reopened.getItems(Store::CERT_BY_PUBLIC_KEY, part.subjectPublicKeyInfo))->pop_front())};
+        for (const auto& item : found)
+            EXPECT_EQ(hex(item ? item->getCertificateDER() : VEXBuffer()), hex(signedObject)) << label;
+    }
 }

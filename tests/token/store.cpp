@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 
 #include "softtoken.h"
+#include "support/asn1.h"
 #include "support/system.h"
 #include "support/trace.h"
 
@@ -84,6 +85,49 @@ TEST_F(TokenStore, FindsAndRefusesSignedPartsByTheValuesTheyHold) {
     const auto reading = vex::decoded<VEXASNx509Certificate>(lengthened);
     EXPECT_EQ(labelOf(store.getItem(Store::CERT_BY_SIGNED_PART, reading->tbsCertificate)), "bob");
     EXPECT_ERROR(store.insertItem(VEXCertItem(lengthened, bytes("again"))), VEXPKCS11Exception,
+                 VEXPKCS11_ERR_DUP_UNIQUE_INDEX_UNSIGNED_CERTIFICATE);
+}
+
+// As an earlier build stored it: its subject has an attribute of type 0.4, which reads but has no DER.
+TEST_F(TokenStore, CertificateWhoseValuesHaveNoDerHidesNoOtherAndIsFoundAsItWasRead) {
+    const VEXBuffer model = pki.issue("odd", "root");
+    const std::string part = der(vex::decoded<VEXASNx509Certificate>(model)->tbsCertificate);
+    const std::string subject = der(vex::decoded<VEXASNx509Certificate>(model)->tbsCertificate.subject);
+    const std::string odd = element("30", element("31", element("30", "060104" + element("0c", "4f6464"))));
+    std::string content = part.substr(8);  // after four octets of tag and length
+    ASSERT_EQ(part.substr(0, 4), "3082");
+    content.replace(content.find(subject), subject.size(), odd);
+    const VEXBuffer issued = pki.resigned(model, element("30", content), "root");
+    ASSERT_TRUE(pki.verifies(issued, "root"));
+    inSession([&](CK_SESSION_HANDLE session) {
+        CK_OBJECT_CLASS type = CKO_CERTIFICATE;
+        CK_CERTIFICATE_TYPE kind = CKC_X_509;
+        CK_BBOOL yes = CK_TRUE;
+        const VEXBuffer name = unhex(odd);
+        CK_ATTRIBUTE attributes[] = {
+            {CKA_CLASS, &type, sizeof type},
+            {CKA_CERTIFICATE_TYPE, &kind, sizeof kind},
+            {CKA_TOKEN, &yes, sizeof yes},
+            {CKA_LABEL, const_cast<char*>("odd"), 3},
+            {CKA_SUBJECT, const_cast<unsigned char*>(name.getValue()), name.getLength()},
+            {CKA_VALUE, const_cast<unsigned char*>(issued.getValue()), issued.getLength()}};
+        CK_OBJECT_HANDLE object = 0;
+        ASSERT_EQ(module.C_CreateObject(session, attributes, std::size(attributes), &object), CKR_OK);
+    });
+
+    EXPECT_TRUE(store.insertItem(cert("alice")));
+    EXPECT_THAT(certs(), UnorderedElementsAre("odd", "alice"));
+    for (const auto& [name, encoding] :
+         {std::pair("odd", issued), std::pair("alice", pki.certificate("alice"))}) {
+        const auto certificate = vex::decoded<VEXASNx509Certificate>(encoding);
+        const auto found = own(store.getItem(Store::CERT_BY_SIGNED_PART, certificate->tbsCertificate));
+        ASSERT_TRUE(found) << name;
+        EXPECT_EQ(hex(found->getCertificateDER()), hex(encoding)) << name;
+    }
+    const std::string algorithm = der(vex::decoded<VEXASNx509Certificate>(model)->signatureAlgorithm);
+    const VEXBuffer again =
+        unhex(element("30", element("30", content) + algorithm + element("03", "00c0ffee")));
+    EXPECT_ERROR(store.insertItem(VEXCertItem(again, bytes("again"))), VEXPKCS11Exception,
                  VEXPKCS11_ERR_DUP_UNIQUE_INDEX_UNSIGNED_CERTIFICATE);
 }
 

@@ -3,6 +3,7 @@
 // For each kind of item: the table that holds it, which of that table's records are of the kind, and how such
 // a record becomes an item.
 
+#include <vex/runtime/vextrace.h>
 #include <vex/store/keydb/vexdbmanager.h>
 #include <vex/store/keydb/vexdbutility.h>
 #include <vex/store/vexstoreiterator.h>
@@ -95,12 +96,21 @@ struct Requests {
     }
 };
 
-/// Shows `visit` each record that a multi index finds in the table.
+/// Shows `visit` each record that a multi index finds in the table. A record that `visit` fails on for a
+/// cause of its own, such as a key that does not decrypt or a certificate that cannot be written, is passed
+/// over, so that it hides no other. A failure of the database, a wrong password included, passes.
 template <class Table, class Visitor>
 void visitRecords(VEXDBManager& manager, int index, const VEXASNObject& value, Visitor visit) {
     const std::unique_ptr<VEXASNObjectContainer> records((manager.*Table::findAll)(index, value));
-    for (unsigned int i = 0; records && i < records->size(); ++i)
-        visit(static_cast<typename Table::Record&>(*(*records)[i]));
+    for (unsigned int i = 0; records && i < records->size(); ++i) {
+        try {
+            visit(static_cast<typename Table::Record&>(*(*records)[i]));
+        } catch (const VEXDBException&) {
+            throw;
+        } catch (const VEXException& failure) {
+            VEX_TRACE_EXCEPTION(VEX_COMPONENT_GENERAL, failure);
+        }
+    }
 }
 
 }  // namespace vex::keydb

@@ -2,12 +2,14 @@
 
 #include <vex/store/keydb/vexdbdatastore.h>
 
-#include <vex/asn1/vexasnprimitive.h>
 #include <vex/crypto/vexkryexception.h>
 #include <vex/runtime/vextrace.h>
 
 #include "store/keydb/itemkinds.h"
 #include "store/keydb/storedkey.h"
+
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -51,16 +53,27 @@ bool certifies(const VEXCertItem& item, const VEXKeyCertReqItem& request) {
     return VEXASNObject::compare(certified.subjectPublicKey, requested.subjectPublicKey) == 0;
 }
 
+// Through an iterator, which throws for a damaged record where a listing leaves it out: a key left under the
+// old password could never be read again.
+template <class Table>
+std::vector<std::unique_ptr<typename Table::Record>> everyRecord(VEXDBManager& manager) {
+    const std::unique_ptr<VEXDBIterator> cursor((manager.*Table::iterate)());
+    std::vector<std::unique_ptr<typename Table::Record>> records;
+    while (typename Table::Record* record = (manager.*Table::next)(*cursor))
+        records.emplace_back(record);
+    return records;
+}
+
 // This works on records, since items would drop the user fields and the flags that they do not know.
 // They are all read first: an update may move a record, and an iterator then miss one or meet it twice.
 template <class Table>
 void reencryptTable(VEXDBManager& manager, const VEXBuffer& oldPassword, const VEXBuffer& newPassword) {
-    vex::keydb::visitRecords<Table>(manager, VEXDBManager::ALL, VEXASNNull(), [&](auto& record) {
+    for (const auto& record : everyRecord<Table>(manager)) {
         const bool hasKey = vex::keydb::withKeyUnder(
-            manager, oldPassword, [&] { return vex::reencryptKey(record.entry, oldPassword, newPassword); });
-        if (hasKey && !(manager.*Table::update)(record))
+            manager, oldPassword, [&] { return vex::reencryptKey(record->entry, oldPassword, newPassword); });
+        if (hasKey && !(manager.*Table::update)(*record))
             throw VEXDBException(VEX_HERE, VEXDB_ERR_UPDATE_RECORD_FAILED);
-    });
+    }
 }
 
 }  // namespace

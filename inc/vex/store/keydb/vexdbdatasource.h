@@ -5,7 +5,8 @@
 
 #include <memory>
 
-/// The trusted certificates and the CRLs of a key database. Each query asks the database afresh.
+/// The trusted certificates and the CRLs of a key database. Each query asks the database afresh. A record
+/// that is damaged, or whose certificate or CRL cannot be copied, is left out, so that it hides no other.
 class VEXDBDataSource : public VEXDataSource {
 public:
     /// Works on a duplicate of `manager`.

@@ -20,7 +20,9 @@ public:
 /// failure of the key's cipher or encoding, as for a damaged record.
 ///
 /// Labels are visible ASCII. Certificates with and without keys share one set of unique values.
-/// Records are DER: a certificate or CRL in another encoding comes back as DER, and may then fail to verify.
+/// A certificate or CRL is stored as it writes itself, and comes back so: one that was read, and still holds
+/// the values of the octets it was read from, comes back as those octets, DER or not, so that a signature
+/// over them still verifies.
 ///
 /// WARNING: private keys are encrypted by an old, weak scheme (see VEXDBUtility::buildASNRecord), and nothing
 /// else in the file is encrypted or authenticated. Guard the file, and use a long random password.
@@ -56,12 +58,17 @@ public:
     VEXKeyCertItem* getItem(KeyCertUniqueIndex index, const VEXASNObject& value) override;
     VEXKeyCertReqItem* getItem(KeyCertReqUniqueIndex index, const VEXASNObject& value) override;
 
+    /// A record that is damaged, or whose item cannot be made, for a key that does not decrypt under the
+    /// password that opens the database or a certificate that cannot be written, is left out, so that it
+    /// hides no other: an iterator reports it. A password that does not open the database throws
+    /// VEXDB_ERR_INVALID_DB_PASSWORD for the first key.
     VEXCrlItemContainer* getItems(CrlMultiIndex index, const VEXASNObject& value) override;
     VEXCertItemContainer* getItems(CertMultiIndex index, const VEXASNObject& value) override;
     VEXKeyCertItemContainer* getItems(KeyCertMultiIndex index, const VEXASNObject& value) override;
     VEXKeyCertReqItemContainer* getItems(KeyCertReqMultiIndex index, const VEXASNObject& value) override;
 
-    /// Counting decrypts nothing.
+    /// Counting makes no item, and so decrypts nothing: it counts the records of the kind that are not
+    /// damaged.
     unsigned int getItemCount(CrlMultiIndex index, const VEXASNObject& value) override;
     unsigned int getItemCount(CertMultiIndex index, const VEXASNObject& value) override;
     unsigned int getItemCount(KeyCertMultiIndex index, const VEXASNObject& value) override;

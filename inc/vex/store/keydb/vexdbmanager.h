@@ -50,13 +50,19 @@ public:
         BY_PUBLIC_KEY = 2,  ///< key and key-pair records: VEXASNSubjectPublicKeyInfo
     };
 
-    /// Opens or creates a database. Besides the loader's VEX_ERR_LOAD_LIBRARY_FAILED it throws:
+    /// Opens or creates a database. A file in the earlier version of the format, which indexed signed parts
+    /// by the octets they were read from, is indexed anew and brought to this version when it is opened
+    /// READ_WRITE, in one transaction that leaves it as it was if it fails; READ_ONLY, it is read as it is.
+    /// Besides the loader's VEX_ERR_LOAD_LIBRARY_FAILED it throws:
     ///  - VEXDB_ERR_INVALID_IMPL_LIBRARY for a back end that gives no manager;
     ///  - VEXDB_ERR_DB_OPEN_FAILED for a file that is missing or cannot be opened;
     ///  - VEXDB_ERR_DB_CREATE_FAILED for one that exists already or cannot be created;
     ///  - VEXDB_ERR_INVALID_DB_HEADER for one that is no key database;
-    ///  - VEXDB_ERR_INVALID_DB_MAJOR for a key database in another version of the format;
-    ///  - VEXDB_ERR_INVALID_DB_PASSWORD.
+    ///  - VEXDB_ERR_INVALID_DB_MAJOR for a key database in a version of the format that this build does not
+    ///    know;
+    ///  - VEXDB_ERR_INVALID_DB_PASSWORD;
+    ///  - VEXDB_ERR_DB_BUSY or VEXDB_ERR_DB_WRITE_FAILED when a file in the earlier format cannot be
+    ///    brought to this one.
     static VEXDBManager* connectDB(const VEXDBConnectInfo::FILE& info);
 
     virtual ~VEXDBManager();
@@ -73,12 +79,13 @@ public:
     virtual VEXASNKeyPairRecord* getNextKeyPairRecord(VEXDBIterator& iterator) = 0;
     virtual VEXASNCRLRecord* getNextCRLRecord(VEXDBIterator& iterator) = 0;
 
-    /// By a UniqueIndex. Null when nothing matches.
+    /// By a UniqueIndex. Null when nothing matches. When nothing else matches, a damaged record that may be
+    /// the one sought throws VEXDB_ERR_DB_CORRUPTION.
     virtual VEXASNKeyRecord* getKeyRecord(int index, const VEXASNObject& value) = 0;
     virtual VEXASNKeyPairRecord* getKeyPairRecord(int index, const VEXASNObject& value) = 0;
     virtual VEXASNCRLRecord* getCRLRecord(int index, const VEXASNObject& value) = 0;
     /// By a MultiIndex. The container owns its records, which are of the table's type, and is empty when
-    /// nothing matches.
+    /// nothing matches. A damaged record is left out, so that it hides no other: an iterator reports it.
     virtual VEXASNObjectContainer* getKeyRecords(int index, const VEXASNObject& value) = 0;
     virtual VEXASNObjectContainer* getKeyPairRecords(int index, const VEXASNObject& value) = 0;
     virtual VEXASNObjectContainer* getCRLRecords(int index, const VEXASNObject& value) = 0;
@@ -90,7 +97,8 @@ public:
     VEX_RESERVED(18)
     VEX_RESERVED(19)
 
-    /// A value that a unique index holds already throws that index's VEXDB_ERR_DUP_UNIQUE_KEY_* code.
+    /// A value that a unique index holds already throws that index's VEXDB_ERR_DUP_UNIQUE_KEY_* code, and
+    /// a damaged record that may hold it VEXDB_ERR_DB_CORRUPTION.
     virtual void insertKeyRecord(const VEXASNKeyRecord& record) = 0;
     virtual void insertKeyPairRecord(const VEXASNKeyPairRecord& record) = 0;
     virtual void insertCRLRecord(const VEXASNCRLRecord& record) = 0;

@@ -1,0 +1,238 @@
+// A key database in the first version of the format, made by the last build that wrote it: see
+// format1/make.cpp.
+
+#include "fixture.h"
+
+#include <sqlite3.h>
+
+#include <csignal>
+#include <filesystem>
+
+using namespace test;
+using testing::AnyOf;
+using testing::Contains;
+using testing::Each;
+using testing::ElementsAre;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Texts = std::vector<std::string>;
+
+std::string encodingOf(VEXCertItem* item) {
+    return item ? hex(own(item)->getCertificateDER()) : "(none)";
+}
+std::string encodingOf(VEXKeyCertItem* item) {
+    return item ? hex(own(item)->getCertificateDER()) : "(none)";
+}
+std::string encodingOf(VEXCrlItem* item) {
+    return item ? hex(own(item)->getCrlDER()) : "(none)";
+}
+
+template <class Container>
+Texts encodingsOf(Container* items) {
+    Texts encodings;
+    for (const auto holder = own(items); auto* item = holder->pop_front();)
+        encodings.push_back(encodingOf(item));
+    return encodings;
+}
+
+/// The same values as `part`, decoded from their DER, or null where they have none.
+template <class SignedPart>
+std::unique_ptr<SignedPart> inDer(const SignedPart& part) {
+    try {
+        return vex::decoded<SignedPart>(VEXASNUtility::getValuesDEREncoding(part));
+    } catch (const VEXASNException&) {
+        return nullptr;
+    }
+}
+
+const VEXASNObject& signedPartOf(const VEXASNx509Certificate& certificate) {
+    return certificate.tbsCertificate;
+}
+const VEXASNObject& signedPartOf(const VEXASNCertificateList& crl) {
+    return crl.tbsCertList;
+}
+
+/// `signedObject` under another signature, with its signed part as it was read or in DER.
+template <class Signed>
+VEXBuffer resignedWithout(const VEXBuffer& signedObject, bool asRead) {
+    const auto parts = vex::decoded<Signed>(signedObject);
+    const VEXASNObject& signedPart = signedPartOf(*parts);
+    const std::string part = asRead ? der(signedPart) : hex(VEXASNUtility::getValuesDEREncoding(signedPart));
+    return unhex(element("30", part + der(parts->signatureAlgorithm) + element("03", "00c0ffee")));
+}
+
+class EarlierFormat : public KeyDbTest {
+protected:
+    EarlierFormat() { fs::copy_file(FORMAT1_DATABASE, file); }
+
+    std::unique_ptr<VEXDBManager> open(Info::AccessMode mode) {
+        return connect(file, earlierPassword, Info::OPEN, mode);
+    }
+
+    /// The version of the format, and then every row in full, as SQLite has them.
+    Texts contents() const {
+        sqlite3* database = nullptr;
+        sqlite3_open_v2(file.c_str(), &database, SQLITE_OPEN_READONLY, nullptr);
+        Texts rows;
+        const auto collect = [](void* into, int count, char** values, char**) {
+            std::string row;
+            for (int column = 0; column < count; ++column)
+                row.append(values[column] ? values[column] : "NULL").append("|");
+            static_cast<Texts*>(into)->push_back(row);
+            return 0;
+        };
+        for (const char* sql : {"PRAGMA user_version",
+                                "SELECT id, kind, hex(der), hex(checksum), hex(label), hex(signature), "
+                                "hex(signed_part), hex(issuer_and_serial), hex(name), hex(public_key) "
+                                "FROM record ORDER BY id"})
+            EXPECT_EQ(sqlite3_exec(database, sql, collect, &rows, nullptr), SQLITE_OK) << sql;
+        sqlite3_close(database);
+        return rows;
+    }
+
+    std::string version() const { return contents().front(); }
+
+    /// What each index finds, looked up by the parts of the certificate that `label` finds, and by its signed
+    /// part as it was read and as the DER of its values, where it has one. Each is expected to be that
+    /// certificate, as its issuer signed it.
+    template <class Unique, class Multi>
+    void expectFoundByEveryIndex(VEXDataStore& earlier, const std::string& label) {
+        const std::string stored = encodingOf(earlier.getItem(Unique(0), *utf8(label)));
+        ASSERT_NE(stored, "(none)") << label;
+        EXPECT_TRUE(pki.verifies(unhex(stored), "earlier")) << label;
+        const auto certificate = parsed(unhex(stored));
+        const VEXASNTBSCertificate& part = certificate->tbsCertificate;
+        VEXASNIssuerAndSerialNumber id;
+        VEXASNUtility::getIssuerAndSerialNumber(part.issuer, part.serialNumber, id);
+        Texts found = {encodingOf(earlier.getItem(Unique(1), certificate->signatureValue)),
+                       encodingOf(earlier.getItem(Unique(2), part)),
+                       encodingOf(earlier.getItem(Unique(3), id))};
+        if (const auto values = inDer(part))
+            found.push_back(encodingOf(earlier.getItem(Unique(2), *values)));
+        EXPECT_THAT(found, Each(stored)) << label;
+        EXPECT_THAT(encodingsOf(earlier.getItems(Multi(1), part.subject)), ElementsAre(stored)) << label;
+        EXPECT_THAT(encodingsOf(earlier.getItems(Multi(2), part.subjectPublicKeyInfo)), Contains(stored))
+            << label;
+    }
+
+    void expectCrlFoundByEveryIndex(VEXDataStore& earlier, const std::string& label) {
+        const std::string stored = encodingOf(earlier.getItem(Store::CRL_BY_LABEL, *utf8(label)));
+        ASSERT_NE(stored, "(none)") << label;
+        EXPECT_TRUE(pki.verifies(unhex(stored), "earlier")) << label;
+        const auto crl = vex::decoded<VEXASNCertificateList>(unhex(stored));
+        Texts found = {encodingOf(earlier.getItem(Store::CRL_BY_SIGNATURE, crl->signatureValue)),
+                       encodingOf(earlier.getItem(Store::CRL_BY_SIGNED_PART, crl->tbsCertList)),
+                       encodingOf(earlier.getItem(Store::CRL_BY_SIGNED_PART, *inDer(crl->tbsCertList)))};
+        EXPECT_THAT(found, Each(stored)) << label;
+        EXPECT_THAT(encodingsOf(earlier.getItems(Store::CRL_BY_ISSUER, crl->tbsCertList.issuer)),
+                    Contains(stored));
+    }
+
+    void expectEveryRecordFound(VEXDataStore& earlier) {
+        EXPECT_THAT(labelsOf(earlier.getItems(Store::CERT_ALL, any)),
+                    ElementsAre("root", "long", "two arcs"));
+        EXPECT_THAT(labelsOf(earlier.getItems(Store::KEYCERT_ALL, any)), ElementsAre("peer"));
+        EXPECT_THAT(labelsOf(earlier.getItems(Store::CRL_ALL, any)), ElementsAre("crl", "crl long"));
+        pki.write("earlier.der",
+                  own(earlier.getItem(Store::CERT_BY_LABEL, *utf8("root")))->getCertificateDER());
+        pki.openssl("x509 -inform DER -in earlier.der -out earlier.pem");
+        for (const char* label : {"root", "long", "two arcs"})
+            expectFoundByEveryIndex<Store::CertUniqueIndex, Store::CertMultiIndex>(earlier, label);
+        expectFoundByEveryIndex<Store::KeyCertUniqueIndex, Store::KeyCertMultiIndex>(earlier, "peer");
+        for (const char* label : {"crl", "crl long"})
+            expectCrlFoundByEveryIndex(earlier, label);
+    }
+
+    const std::string file = pki.path("earlier.db");
+    const VEXBuffer earlierPassword = bytes("earlier Password 1");
+};
+
+class InterruptedUpgrade : public EarlierFormat, public testing::WithParamInterface<Saboteur::Blow> {};
+
+INSTANTIATE_TEST_SUITE_P(, InterruptedUpgrade, testing::Values(Saboteur::KILL, Saboteur::IO_ERROR),
+                         [](const auto& blow) { return blow.param == Saboteur::KILL ? "Kill" : "IoError"; });
+
+}  // namespace
+
+TEST_F(EarlierFormat, FindsEveryRecordByEveryIndexReadOnlyAndOnceBroughtUpToDate) {
+    const Texts before = contents();
+    ASSERT_EQ(version(), "1|");
+    const auto reader = open(Info::READ_ONLY);
+    VEXDBDataStore readOnly(*reader, earlierPassword);
+    expectEveryRecordFound(readOnly);
+    EXPECT_EQ(contents(), before);
+
+    VEXDBDataStore writer(*open(Info::READ_WRITE), earlierPassword);
+    EXPECT_EQ(version(), "2|");
+    expectEveryRecordFound(writer);
+    expectEveryRecordFound(readOnly);
+    VEXDBDataStore reopened(*open(Info::READ_ONLY), earlierPassword);
+    expectEveryRecordFound(reopened);
+    EXPECT_EQ(own(reopened.getItem(Store::KEYCERT_BY_LABEL, *utf8("peer")))->getKey().getKeyBlob(),
+              own(readOnly.getItem(Store::KEYCERT_BY_LABEL, *utf8("peer")))->getKey().getKeyBlob());
+}
+
+TEST_F(EarlierFormat, RefusesDuplicatesByTheirSignedPartsOnceBroughtUpToDate) {
+    VEXDBDataStore earlier(*open(Info::READ_WRITE), earlierPassword);
+    const VEXBuffer certificate =
+        own(earlier.getItem(Store::CERT_BY_LABEL, *utf8("long")))->getCertificateDER();
+    const VEXBuffer crl = own(earlier.getItem(Store::CRL_BY_LABEL, *utf8("crl long")))->getCrlDER();
+    for (const bool asRead : {true, false}) {
+        EXPECT_ERROR(earlier.insertItem(VEXCertItem(
+                         resignedWithout<VEXASNx509Certificate>(certificate, asRead), bytes("again"))),
+                     VEXDBException, VEXDB_ERR_DUP_UNIQUE_KEY_UNSIGNED_CERTIFICATE);
+        const auto again =
+            vex::decoded<VEXASNCertificateList>(resignedWithout<VEXASNCertificateList>(crl, asRead));
+        EXPECT_ERROR(earlier.insertItem(VEXCrlItem(*again, bytes("again"))), VEXDBException,
+                     VEXDB_ERR_DUP_UNIQUE_KEY_UNSIGNED_CRL);
+    }
+    EXPECT_EQ(earlier.getItemCount(Store::CRL_ALL, any), 2U);
+}
+
+TEST_F(EarlierFormat, LeavesADamagedRecordAsItWasWhenBroughtUpToDate) {
+    sqlite3* database = nullptr;
+    sqlite3_open(file.c_str(), &database);
+    EXPECT_EQ(sqlite3_exec(database, "UPDATE record SET der = substr(der, 1, 300) WHERE id = 3", nullptr,
+                           nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(database);
+    const Texts before = contents();
+
+    VEXDBDataStore earlier(*open(Info::READ_WRITE), earlierPassword);
+    const Texts after = contents();
+    EXPECT_EQ(after.front(), "2|");
+    EXPECT_EQ(after.at(3), before.at(3));
+    EXPECT_THAT(labelsOf(earlier.getItems(Store::CERT_ALL, any)), ElementsAre("root", "two arcs"));
+    EXPECT_ERROR(earlier.getItem(Store::CERT_BY_LABEL, *utf8("long")), VEXDBException,
+                 VEXDB_ERR_DB_CORRUPTION);
+}
+
+TEST_P(InterruptedUpgrade, LeavesTheFileAsItWasAndOpenable) {
+    constexpr int refused = 7;
+    const Texts before = contents();
+    int calls = 0;
+    for (int status = -1; status != 0; ++calls) {
+        fs::copy_file(FORMAT1_DATABASE, file, fs::copy_options::overwrite_existing);
+        status = ChildProcess([&] {
+                     Saboteur::arm(calls, GetParam());
+                     if (thrownBy([&] { open(Info::READ_WRITE); }).getError() == VEXDB_ERR_DB_WRITE_FAILED)
+                         _exit(refused);
+                 }).wait();
+        ASSERT_THAT(status, AnyOf(0, GetParam() == Saboteur::KILL ? 128 + SIGKILL : refused));
+        if (status != 0) {
+            VEXDBDataStore survivor(*open(Info::READ_ONLY), earlierPassword);
+            EXPECT_EQ(survivor.getItemCount(Store::CERT_ALL, any), 3U) << calls;
+            ASSERT_EQ(contents(), before) << calls;
+        }
+    }
+    EXPECT_GT(calls, 3);
+    EXPECT_EQ(version(), "2|");
+    VEXDBDataStore earlier(*open(Info::READ_WRITE), earlierPassword);
+    const auto certificate =
+        parsed(own(earlier.getItem(Store::CERT_BY_LABEL, *utf8("long")))->getCertificateDER());
+    EXPECT_EQ(labelOf(earlier.getItem(Store::CERT_BY_SIGNED_PART, *inDer(certificate->tbsCertificate))),
+              "long");
+}
