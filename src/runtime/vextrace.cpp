@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <utility>
 
 #include "runtime/descriptor.h"
@@ -23,6 +24,13 @@ constexpr unsigned int maxFileCount = 1000;
 // depth there itself: a scope whose records are dropped then takes no lock, and a process forked while
 // other threads are in such scopes does not wait for them.
 thread_local unsigned long libraryDepth = 0;
+
+// Each thread's depth in the other traces, by their serials. The depths end with their thread, so that none
+// passes to a thread that reuses its id, and a depth that is back to 0 is forgotten.
+std::map<std::uint64_t, unsigned long>& ownDepths() {
+    thread_local std::map<std::uint64_t, unsigned long> depths;
+    return depths;
+}
 
 // Whether the calling thread took the mutex of the library's trace for the fork that it is making. The child
 // has a copy of it.
@@ -197,7 +205,12 @@ bool VEXTrace::write(const char* file, unsigned int line, unsigned long level, c
             return false;
         if (this == s_defaultTracePtr)
             return impl_->writeNested(file, line, level, message, length, libraryDepth);
-        return impl_->writeCounted(file, line, level, message, length);
+        auto& depths = ownDepths();
+        unsigned long& depth = depths[impl_->serial_];
+        const bool written = impl_->writeNested(file, line, level, message, length, depth);
+        if (depth == 0)
+            depths.erase(impl_->serial_);
+        return written;
     });
 }
 

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -116,11 +117,14 @@ void copyContent(int from, int to) {
             return;
 }
 
+// Tells each trace's thread depths apart, whatever addresses traces come and go at.
+std::atomic<std::uint64_t> traceSerials{0};
+
 }  // namespace
 
 VEXTraceImpl::VEXTraceImpl(const unsigned long& options, const unsigned int& fileSize,
                            const unsigned int& fileCount)
-    : options_(options), fileSize_(fileSize), fileCount_(fileCount) {}
+    : options_(options), fileSize_(fileSize), fileCount_(fileCount), serial_(++traceSerials) {}
 
 VEXTraceImpl::~VEXTraceImpl() {
     dropFile();
@@ -156,17 +160,6 @@ bool VEXTraceImpl::writeNested(const char* file, unsigned int line, unsigned lon
     if ((level & VEX_LEVEL_EXIT) && depth > 0)
         --depth;
     return bufferedWrite(file, line, level, message, length, vex_gettid(), recordDepth);
-}
-
-// A thread whose depth comes back to 0 is forgotten, so that the map does not keep the threads that ended.
-bool VEXTraceImpl::writeCounted(const char* file, unsigned int line, unsigned long level, const char* message,
-                                unsigned int length) {
-    const unsigned long thread = vex_gettid();
-    unsigned long& depth = depths_[thread];
-    const bool written = writeNested(file, line, level, message, length, depth);
-    if (depth == 0)
-        depths_.erase(thread);
-    return written;
 }
 
 bool VEXTraceImpl::writeNotice(const char* text, const char* file, unsigned int line) {

@@ -160,6 +160,29 @@ TEST_F(Trace, AnotherTraceCountsOnlyTheEntriesWrittenToIt) {
     EXPECT_EQ(readTrace(own).at(3).depth, 1U);
 }
 
+TEST_F(Trace, AnotherTraceForgetsTheDepthOfAThreadThatEnded) {
+    const std::string own = folder.path("own");
+    VEXTrace other(0, VEX_TRACE_ALL, VEX_TRACE_ALL, own.c_str(), VEXTrace::defaultFileSize, 1);
+    unsigned long ended = 0, next = 0;
+    std::thread([&] {
+        ended = vex_gettid();
+        other.write(nullptr, 0, VEX_LEVEL_ENTRY, "left open", 9);
+    }).join();
+    // A new thread often has the id of one that ended: it starts at depth 0 all the same.
+    std::thread([&] {
+        next = vex_gettid();
+        other.write(nullptr, 0, VEX_LEVEL_MESSAGE, "next", 4);
+    }).join();
+    other.write(nullptr, 0, VEX_LEVEL_MESSAGE, "owner", 5);
+    other.turnOff();
+
+    const auto records = readTrace(own);
+    ASSERT_EQ(records.size(), 7U);
+    EXPECT_EQ(std::tie(records[3].message, records[3].depth), std::tuple("left open", 1UL));
+    EXPECT_EQ(std::tie(records[4].message, records[4].depth), std::tuple("next", 0UL)) << (ended == next);
+    EXPECT_EQ(records[5].depth, 0U);
+}
+
 TEST_F(Trace, AFileThatCannotBeUsedLeavesTheOldOneOn) {
     turnOn(VEX_TRACE_UNBUFFERED, 9999, 1);
     std::string deep = folder.path();

@@ -88,7 +88,8 @@ public:
         return s_defaultTracePtr && s_defaultTracePtr->accepts(component, level);
     }
 
-    /// Writes a record without asking the filter. `file` may be null.
+    /// Writes a record without asking the filter. `file` may be null. An entry raises the calling thread's
+    /// depth in this trace before its record, and an exit lowers it after; a thread's depths end with it.
     bool write(const char* file, unsigned int line, unsigned long level, const char* message,
                unsigned int length);
     /// Writes `text` if it is not empty and passes the filter, and leaves the stream unfrozen.

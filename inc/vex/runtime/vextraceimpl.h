@@ -2,7 +2,7 @@
 
 #include <vex/runtime/vexstring.h>
 
-#include <map>
+#include <cstdint>
 #include <string>
 
 /// The library's identification: lines of the form "Key: value".
@@ -49,9 +49,6 @@ private:
     /// Writes a record at the calling thread's `depth`, which an entry raises first and an exit lowers after.
     bool writeNested(const char* file, unsigned int line, unsigned long level, const char* message,
                      unsigned int length, unsigned long& depth);
-    /// The same with the thread's depth in `depths_`.
-    bool writeCounted(const char* file, unsigned int line, unsigned long level, const char* message,
-                      unsigned int length);
     bool writeNotice(const char* text, const char* file = nullptr, unsigned int line = 0);
     bool flushBuffer() { return flush(buffer_, used_); }
     bool rotate();
@@ -65,8 +62,8 @@ private:
     unsigned long options_;
     unsigned int fileSize_;
     unsigned int fileCount_;
-    /// Of the threads inside an entry written to a trace other than the library's, which keeps its own.
-    std::map<unsigned long, unsigned long> depths_;
+    /// Tells each thread's depth in this trace apart from that in another trace made at the same address.
+    const std::uint64_t serial_;
     void* mutex_ = nullptr;
     bool repeatingHeader_ = false;
     bool emptiable_ = true;  ///< false once the live file could not be emptied, or its copy says so
