@@ -8,11 +8,11 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <new>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -124,7 +124,11 @@ std::atomic<std::uint64_t> traceSerials{0};
 
 VEXTraceImpl::VEXTraceImpl(const unsigned long& options, const unsigned int& fileSize,
                            const unsigned int& fileCount)
-    : options_(options), fileSize_(fileSize), fileCount_(fileCount), serial_(++traceSerials) {}
+    : options_(options),
+      fileSize_(fileSize),
+      fileCount_(fileCount),
+      serial_(++traceSerials),
+      generation_(0) {}
 
 VEXTraceImpl::~VEXTraceImpl() {
     dropFile();
@@ -132,8 +136,9 @@ VEXTraceImpl::~VEXTraceImpl() {
 
 bool VEXTraceImpl::start(int fd, const char* path) {
     fd_ = fd;
-    fileName_ = path;
+    open_ = true;
     emptiable_ = true;
+    fileName_ = path;
     std::strcpy(versionText_, "\n");
     GetSCCSData(versionText_, vexzrt_SCCSInfo);
     GetOpsysData(systemText_);
@@ -143,11 +148,22 @@ bool VEXTraceImpl::start(int fd, const char* path) {
     return writeNotice(systemText_);
 }
 
-void VEXTraceImpl::stop() {
-    if (!isOpen())
-        return;
-    writeNotice(s_turnOffMsg);
-    closeFile();
+void VEXTraceImpl::beginStop() {
+    if (isOpen())
+        writeNotice(s_turnOffMsg);
+    open_ = false;
+}
+
+// Records that could not be written before the file closed are lost.
+void VEXTraceImpl::endStop() {
+    if (used_ != 0 || !waiting_.empty()) {
+        lostFrom_ = settled_;
+        lostTo_ = queued_;
+    }
+    settled_ = queued_;
+    waiting_.clear();
+    used_ = 0;
+    dropFile();
     fileName_.clear();
     options_ = fileSize_ = fileCount_ = 0;
 }
@@ -162,8 +178,8 @@ bool VEXTraceImpl::writeNested(const char* file, unsigned int line, unsigned lon
     return bufferedWrite(file, line, level, message, length, vex_gettid(), recordDepth);
 }
 
-bool VEXTraceImpl::writeNotice(const char* text, const char* file, unsigned int line) {
-    return bufferedWrite(file, line, VEX_LEVEL_MESSAGE, text, std::strlen(text), vex_gettid(), 0);
+bool VEXTraceImpl::writeNotice(const char* text) {
+    return bufferedWrite(nullptr, 0, VEX_LEVEL_MESSAGE, text, std::strlen(text), vex_gettid(), 0);
 }
 
 bool VEXTraceImpl::bufferedWrite(const char* file, unsigned int line, const unsigned long& level,
@@ -176,34 +192,64 @@ bool VEXTraceImpl::bufferedWrite(const char* file, unsigned int line, const unsi
                         withoutDirectory(file ? file : ""),
                         file ? line : 0,
                         std::string_view(message, message ? length : 0)};
-    if (record.size() > s_maxBufSize - used_ && !flushBuffer())
-        return false;
-    if (record.size() > s_maxBufSize) {
-        std::vector<unsigned char> block(record.size());
-        record.store(block.data());
-        return flush(block.data(), static_cast<unsigned int>(block.size()));
+    if (record.size() > s_maxBufSize - used_) {
+        waiting_.insert(waiting_.end(), buffer_, buffer_ + std::exchange(used_, 0));
+        if (record.size() > s_maxBufSize) {
+            const std::vector<unsigned char> bytes = bytesOf(record);
+            waiting_.insert(waiting_.end(), bytes.begin(), bytes.end());
+        }
     }
-    record.store(buffer_ + used_);
-    used_ += static_cast<unsigned int>(record.size());
-    const bool due = used_ > fileSize_ || (options_ & VEX_TRACE_UNBUFFERED);
-    return !due || flushBuffer();
+    if (record.size() <= s_maxBufSize) {
+        record.store(buffer_ + used_);
+        used_ += static_cast<unsigned int>(record.size());
+    }
+    queued_ += record.size();
+    return !waiting_.empty() || used_ > fileSize_ || (options_ & VEX_TRACE_UNBUFFERED);
 }
 
-bool VEXTraceImpl::flush(const void* data, unsigned int length) {
-    if (length == 0)
-        return true;
-    if (vex_lockfile(fd_, 0, lockedBytes, VEX_LOCK_EXCLUSIVE) != 0)
-        return false;
-    const bool written = vex::writeAll(fd_, data, length);
-    used_ = 0;
-    const bool rotated =
-        !repeatingHeader_ && emptiable_ && vex_filesize(fd_) > static_cast<long>(fileSize_) && rotate();
-    if (vex_unlockfile(fd_, 0, lockedBytes) != 0) {
-        dropFile();
-        return false;
+VEXTraceImpl::Taken VEXTraceImpl::take() {
+    Taken taken{std::exchange(waiting_, {}), queued_};
+    taken.bytes.insert(taken.bytes.end(), buffer_, buffer_ + std::exchange(used_, 0));
+    turnSize_ = fileSize_;
+    turnCount_ = fileCount_;
+    return taken;
+}
+
+// A short write loses the records, as a record that could not be written at all would be; records that met
+// a lock which could not be had wait, before those that came since, for the next thread to try.
+void VEXTraceImpl::settle(Taken& taken, Flushed flushed) {
+    if (flushed == Flushed::UNLOCKED) {
+        taken.bytes.insert(taken.bytes.end(), waiting_.begin(), waiting_.end());
+        waiting_ = std::move(taken.bytes);
+        return;
     }
-    const bool headed = !rotated || fileSize_ <= s_maxBufSize || repeatHeader();
-    return written && headed;
+    if (flushed != Flushed::WRITTEN) {
+        lostFrom_ = settled_;
+        lostTo_ = taken.end;
+    }
+    settled_ = std::max(settled_, taken.end);
+    if (flushed == Flushed::STUCK) {
+        dropFile();
+        open_ = false;
+    }
+}
+
+bool VEXTraceImpl::reached(std::uint64_t end) const {
+    return settled_ >= end && !(lostFrom_ < end && end <= lostTo_);
+}
+
+VEXTraceImpl::Flushed VEXTraceImpl::flush(const void* data, unsigned int length) {
+    if (length == 0)
+        return Flushed::WRITTEN;
+    if (vex_lockfile(fd_, 0, lockedBytes, VEX_LOCK_EXCLUSIVE) != 0)
+        return Flushed::UNLOCKED;
+    const bool written = vex::writeAll(fd_, data, length);
+    if (emptiable_ && vex_filesize(fd_) > static_cast<long>(turnSize_) && rotate() &&
+        turnSize_ > s_maxBufSize)
+        writeHeader();
+    if (vex_unlockfile(fd_, 0, lockedBytes) != 0)
+        return Flushed::STUCK;
+    return written ? Flushed::WRITTEN : Flushed::CUT;
 }
 
 // The live file is emptied rather than renamed, because other processes hold it open. One that cannot be
@@ -211,7 +257,7 @@ bool VEXTraceImpl::flush(const void* data, unsigned int length) {
 // copy ends with a notice that says so, which the process that finds the file too large next heeds: another
 // one, or this one after it turned the trace on again.
 bool VEXTraceImpl::rotate() {
-    const bool copies = fileCount_ >= 2 && fileName_.size() + copySuffixSize < VEX_PATH_SIZE;
+    const bool copies = turnCount_ >= 2 && fileName_.size() + copySuffixSize < VEX_PATH_SIZE;
     emptiable_ = !(copies && copiedNotEmptied(fd_, copyName(1)));
     if (!emptiable_)
         return false;
@@ -228,8 +274,8 @@ std::string VEXTraceImpl::copyName(unsigned int number) const {
 }
 
 void VEXTraceImpl::keepCopy() const {
-    unlink(copyName(fileCount_ - 1).c_str());
-    for (unsigned int number = fileCount_ - 1; number > 1; --number)
+    unlink(copyName(turnCount_ - 1).c_str());
+    for (unsigned int number = turnCount_ - 1; number > 1; --number)
         vex_rename(copyName(number - 1).c_str(), copyName(number).c_str());
 
     constexpr int flags = O_WRONLY | O_APPEND | O_CREAT | O_TRUNC | O_CLOEXEC;
@@ -238,25 +284,42 @@ void VEXTraceImpl::keepCopy() const {
         copyContent(fd_, newest.get());
 }
 
-bool VEXTraceImpl::repeatHeader() {
-    repeatingHeader_ = true;
-    writeNotice(versionText_, __FILE__, __LINE__);
-    writeNotice(systemText_, __FILE__, __LINE__);
-    const bool flushed = flushBuffer();
-    repeatingHeader_ = false;
-    return flushed;
-}
-
-void VEXTraceImpl::closeFile() {
-    if (isOpen())
-        flushBuffer();
-    dropFile();
+// Written while the file is still locked, so that the header comes first in the emptied file.
+void VEXTraceImpl::writeHeader() {
+    std::vector<unsigned char> header;
+    for (const char* text : {versionText_, systemText_}) {
+        const Record record{options_, vex_gettid(), VEX_LEVEL_MESSAGE, 0, withoutDirectory(__FILE__),
+                            __LINE__, text};
+        const std::vector<unsigned char> bytes = bytesOf(record);
+        header.insert(header.end(), bytes.begin(), bytes.end());
+    }
+    vex::writeAll(fd_, header.data(), header.size());
 }
 
 void VEXTraceImpl::dropFile() {
-    if (isOpen())
+    if (fd_ != -1)
         close(std::exchange(fd_, -1));
+}
+
+// The buffer and the records that wait belong to the parent, which writes them itself. What a thread of the
+// parent was changing when it forked cannot be trusted: the records are dropped whatever state they were
+// left in, and a trace that was being turned on or off is off, its file closed and its name forgotten
+// unread.
+void VEXTraceImpl::renewAfterFork() {
+    if (held_)
+        new (&waiting_) std::vector<unsigned char>;
+    waiting_.clear();
     used_ = 0;
+    queued_ = settled_ = lostFrom_ = lostTo_ = 0;
+    if (changing_.exchange(false)) {
+        if (held_)
+            new (&fileName_) VEXString;
+        fileName_.clear();
+        dropFile();
+        open_ = false;
+        options_ = fileSize_ = fileCount_ = 0;
+    }
+    held_ = false;
 }
 
 void VEXTraceImpl::GetOpsysData(char* out) {

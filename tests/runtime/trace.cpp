@@ -9,7 +9,9 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <set>
@@ -17,11 +19,29 @@
 #include <tuple>
 
 #include "support/bytes.h"
+#include "support/shell.h"
 #include "support/system.h"
 
 using namespace test;
 
 namespace {
+
+std::multiset<std::string> messagesIn(const std::string& path) {
+    std::multiset<std::string> messages;
+    for (const auto& record : readTrace(path))
+        messages.insert(record.message);
+    return messages;
+}
+
+/// Whether a thread of this process waits for a lock on a file, as /proc/locks shows.
+bool waitsForAFileLock() {
+    std::ifstream locks("/proc/locks");
+    const std::string waiter = "-> POSIX  ADVISORY  WRITE " + std::to_string(getpid()) + ' ';
+    for (std::string line; std::getline(locks, line);)
+        if (line.find(waiter) != std::string::npos)
+            return true;
+    return false;
+}
 
 /// The level, depth and message of records.
 using Nesting = std::vector<std::tuple<unsigned long, unsigned long, std::string>>;
@@ -347,6 +367,81 @@ TEST_F(TraceThreads, TwoProcessesLoseNothingAcrossRotations) {
     for (int i = 0; i < perThread; ++i)
         EXPECT_EQ(counts[std::to_string(i)], 2 * threads) << i;
     EXPECT_TRUE(std::filesystem::exists(file + ".5"));
+}
+
+TEST(TraceFork, NeverWaitsForAThreadThatHoldsALockOfTheApplication) {
+    const TempDir folder;
+    const std::string program = builtFile("tests/runtime/forking_");
+    const std::string library = builtFile("tests/runtime/libtracewriter.so");
+    for (const std::string& command :
+         {quoted(program + "linked") + " trace", quoted(program + "loading") + " trace " + quoted(library)})
+        EXPECT_EQ(folder.run(command), "200 forks\n") << command;
+}
+
+TEST_F(TraceThreads, NeitherAForkNorTheTraceWaitsForAWriterThatWaitsForAnotherProcess) {
+    turnOn(VEX_TRACE_UNBUFFERED, VEXTrace::defaultFileSize, 1);
+    int held[2], release[2];
+    ASSERT_TRUE(pipe(held) == 0 && pipe(release) == 0);
+    ChildProcess holder([&] {
+        alarm(10);
+        const int fd = open(file.c_str(), O_RDWR);
+        ASSERT_EQ(vex_lockfile(fd, 0, 4, VEX_LOCK_EXCLUSIVE), 0);
+        char byte = 0;
+        EXPECT_EQ(::write(held[1], &byte, 1), 1);
+        EXPECT_EQ(read(release[0], &byte, 1), 1);
+    });
+    char byte = 0;
+    ASSERT_EQ(read(held[0], &byte, 1), 1);
+    std::atomic<bool> written{false};
+    std::thread writer([&] { written = say("waited"); });
+    for (int i = 0; i < 500 && !waitsForAFileLock(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(waitsForAFileLock());
+
+    EXPECT_EQ(ChildProcess([&] { EXPECT_EQ(trace.getFileName(), file.c_str()); }).wait(), 0);
+    EXPECT_EQ(trace.getFileCount(), 1U);
+    EXPECT_FALSE(written) << "the lock was given up before the fork";
+    EXPECT_EQ(::write(release[1], &byte, 1), 1);
+    writer.join();
+    EXPECT_TRUE(written);
+    EXPECT_EQ(holder.wait(), 0);
+    for (const int fd : {held[0], held[1], release[0], release[1]})
+        close(fd);
+}
+
+TEST_F(TraceThreads, AChildOfAProcessThatWritesToATraceOfItsOwnGoesOnAndWritesNoneOfItsRecords) {
+    const std::string own = folder.path("own");
+    VEXTrace other(0, VEX_TRACE_ALL, VEX_TRACE_ALL, own.c_str(), VEXTrace::defaultFileSize, 1);
+    std::atomic<bool> done{false};
+    std::vector<std::thread> busy;
+    for (int t = 0; t < 4; ++t)
+        busy.emplace_back([&, t] {
+            for (int i = 0; !done; ++i) {
+                const std::string message = std::to_string(t) + '.' + std::to_string(i);
+                other.write(nullptr, 0, VEX_LEVEL_MESSAGE, message.data(), message.size());
+            }
+        });
+    for (int i = 0; i < 10 && !HasFailure(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        ChildProcess child([&] {
+            alarm(5);
+            EXPECT_TRUE(other.write(nullptr, 0, VEX_LEVEL_MESSAGE, "child", 5));
+            other.turnOff();
+        });
+        EXPECT_EQ(child.wait(), 0) << "child " << i;
+    }
+    done = true;
+    for (std::thread& thread : busy)
+        thread.join();
+    other.turnOff();
+
+    const auto messages = messagesIn(own);
+    EXPECT_EQ(messages.count("child"), 10U);
+    for (auto at = messages.begin(); at != messages.end(); at = messages.upper_bound(*at)) {
+        if (*at != "child" && at->find('.') != std::string::npos) {
+            EXPECT_EQ(messages.count(*at), 1U) << *at;
+        }
+    }
 }
 
 }  // namespace

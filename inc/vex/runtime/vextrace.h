@@ -3,6 +3,7 @@
 #include <vex/runtime/vexstring.h>
 
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <ostream>
 
@@ -42,8 +43,11 @@ constexpr unsigned long VEX_TRACE_UNBUFFERED = 0x1;
 ///
 /// The file is a series of records whose numbers are big-endian 32-bit words: options, time, process,
 /// thread, level, depth, the counted source file name, the line, and the counted message.
-/// Members report failure by their result (false, 0 or empty). A fork waits while another thread writes to
-/// the library's trace, and the child starts with an empty buffer.
+/// Members report failure by their result (false, 0 or empty). No thread holds a trace's mutex while it
+/// waits for another process: a thread whose records must reach the file waits for the file's lock, while
+/// the others go on adding records to the buffer. A fork never waits for a trace. In the child every trace
+/// has new locks and an empty buffer, and the records that the parent had not yet written are left to the
+/// parent; a trace that the parent was turning on or off at that moment is off in the child.
 class VEXTrace {
 public:
     /// The trace that the library writes to. Off until the application turns it on; null after unloading.
@@ -108,14 +112,16 @@ private:
     bool writeScope(const char* file, unsigned int line, unsigned long component, unsigned long level,
                     const char* name, unsigned long depth);
 
-    /// Around a fork: the library's trace mutex is taken before, released after in the parent, and
-    /// replaced in the child.
-    static void holdForFork() noexcept;
-    static void releaseAfterFork() noexcept;
-    static void renewAfterFork() noexcept;
-
+    /// In a child: makes the locks anew, and drops what the parent's threads left, before the first lock.
+    void renewAfterFork() const noexcept;
     template <class Action>
     bool locked(Action action) const noexcept;
+    template <class Action>
+    bool withTurn(Action action) noexcept;
+    template <class Add>
+    bool record(Add add);
+    bool deliver(std::uint64_t end);
+    bool stop();
     template <class Value>
     Value replaceSetting(Value VEXTraceImpl::*setting, Value value);
     template <class Value>
