@@ -67,7 +67,8 @@ std::vector<unsigned char> bytesOf(const Record& record) {
     return bytes;
 }
 
-// Ends the copy of a live file that could not be emptied, so that no process copies that file again.
+// Ends the copy of a live file that could not be emptied: the copy holds the file up to the notice, and no
+// process makes another copy of it while emptying it keeps failing.
 constexpr std::string_view notEmptied = ">>>>> VEXTrace could not empty the live file <<<<<";
 
 Record notEmptiedRecord(unsigned long options) {
@@ -81,26 +82,30 @@ std::vector<unsigned char> readAt(int fd, long offset, std::size_t count) {
     return bytes;
 }
 
-bool sameBytes(int first, int second, long count) {
-    constexpr long block = 4096;
-    for (long offset = 0; offset < count; offset += block) {
-        const auto size = static_cast<std::size_t>(std::min(block, count - offset));
-        const std::vector<unsigned char> bytes = readAt(first, offset, size);
-        if (bytes.size() != size || bytes != readAt(second, offset, size))
-            return false;
-    }
-    return true;
+bool sameBytes(int first, int second, long offset, long count) {
+    const auto size = static_cast<std::size_t>(count);
+    const std::vector<unsigned char> bytes = readAt(first, offset, size);
+    return bytes.size() == size && bytes == readAt(second, offset, size);
 }
 
-// Whether `copy` is the start of the live file followed by that notice, and not the copy of a file that has
-// since been replaced. Only the end of the notice is alike from every writer: no file, line 0, and the text.
-bool copiedNotEmptied(int live, const std::string& copy) {
+// How many bytes of the live file `copy` holds before the notice that it could not be emptied, or -1 when
+// it is no such copy of this file. Only the end of the notice is alike from every writer: no file, line 0,
+// and the text. The file's first and last blocks before the notice tell a file that has since been replaced;
+// comparing no more keeps the test as cheap at each rotation as the file grows.
+long copiedBeforeNotice(int live, const std::string& copy) {
+    constexpr long block = 4096;
     const vex::Descriptor file(open(copy.c_str(), O_RDONLY | O_CLOEXEC));
     const std::vector<unsigned char> notice = bytesOf(notEmptiedRecord(0));
     const std::vector<unsigned char> tail(notice.end() - 3 * wordSize - notEmptied.size(), notice.end());
-    const long end = (file ? vex_filesize(file.get()) : -1) - static_cast<long>(tail.size());
-    return end > 0 && readAt(file.get(), end, tail.size()) == tail &&
-           sameBytes(file.get(), live, end - static_cast<long>(notice.size() - tail.size()));
+    const long size = file ? vex_filesize(file.get()) : -1;
+    const long kept = size - static_cast<long>(notice.size());
+    const bool noticed =
+        kept > 0 && readAt(file.get(), size - static_cast<long>(tail.size()), tail.size()) == tail;
+    const long first = std::min(block, kept), last = std::max(0L, kept - block);
+    return noticed && vex_filesize(live) >= kept && sameBytes(file.get(), live, 0, first) &&
+                   sameBytes(file.get(), live, last, kept - last)
+               ? kept
+               : -1;
 }
 
 void endNotEmptied(const std::string& copy, unsigned long options) {
@@ -115,6 +120,15 @@ void copyContent(int from, int to) {
     for (long count = 0; (count = vex::readUpTo(from, block, sizeof block)) > 0;)
         if (!vex::writeAll(to, block, static_cast<std::size_t>(count)))
             return;
+}
+
+// Brings the copy of a live file that could not be emptied up to date: the notice gives way to what the
+// file gained since.
+void extendCopy(int live, const std::string& copy, long kept) {
+    const vex::Descriptor file(open(copy.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC));
+    if (file && vex_chsize(file.get(), static_cast<unsigned int>(kept)) == 0 &&
+        lseek(live, kept, SEEK_SET) == kept)
+        copyContent(live, file.get());
 }
 
 // Tells each trace's thread depths apart, whatever addresses traces come and go at.
@@ -137,7 +151,6 @@ VEXTraceImpl::~VEXTraceImpl() {
 bool VEXTraceImpl::start(int fd, const char* path) {
     fd_ = fd;
     open_ = true;
-    emptiable_ = true;
     fileName_ = path;
     std::strcpy(versionText_, "\n");
     GetSCCSData(versionText_, vexzrt_SCCSInfo);
@@ -244,8 +257,7 @@ VEXTraceImpl::Flushed VEXTraceImpl::flush(const void* data, unsigned int length)
     if (vex_lockfile(fd_, 0, lockedBytes, VEX_LOCK_EXCLUSIVE) != 0)
         return Flushed::UNLOCKED;
     const bool written = vex::writeAll(fd_, data, length);
-    if (emptiable_ && vex_filesize(fd_) > static_cast<long>(turnSize_) && rotate() &&
-        turnSize_ > s_maxBufSize)
+    if (vex_filesize(fd_) > static_cast<long>(turnSize_) && rotate() && turnSize_ > s_maxBufSize)
         writeHeader();
     if (vex_unlockfile(fd_, 0, lockedBytes) != 0)
         return Flushed::STUCK;
@@ -253,20 +265,26 @@ VEXTraceImpl::Flushed VEXTraceImpl::flush(const void* data, unsigned int length)
 }
 
 // The live file is emptied rather than renamed, because other processes hold it open. One that cannot be
-// emptied is copied once and then left to grow: copying it again would push out the older copies. So its
-// copy ends with a notice that says so, which the process that finds the file too large next heeds: another
-// one, or this one after it turned the trace on again.
+// emptied keeps a single copy, which ends with a notice that says so: making a copy at each rotation would
+// push out the older ones. Whoever finds the file too large next heeds the notice, this process or another:
+// once the file has grown by another full size past the copy, it brings the copy up to date and tries to
+// empty the file again, so that rotation resumes as soon as the file can be emptied.
 bool VEXTraceImpl::rotate() {
     const bool copies = turnCount_ >= 2 && fileName_.size() + copySuffixSize < VEX_PATH_SIZE;
-    emptiable_ = !(copies && copiedNotEmptied(fd_, copyName(1)));
-    if (!emptiable_)
-        return false;
-    if (copies)
+    if (!copies)
+        return vex_chsize(fd_, 0) == 0;
+    const std::string newest = copyName(1);
+    const long kept = copiedBeforeNotice(fd_, newest);
+    if (kept < 0)
         keepCopy();
-    emptiable_ = vex_chsize(fd_, 0) == 0;
-    if (!emptiable_ && copies)
-        endNotEmptied(copyName(1), options_);
-    return emptiable_;
+    else if (vex_filesize(fd_) - kept > static_cast<long>(turnSize_))
+        extendCopy(fd_, newest, kept);
+    else
+        return false;
+    if (vex_chsize(fd_, 0) == 0)
+        return true;
+    endNotEmptied(newest, options_);
+    return false;
 }
 
 std::string VEXTraceImpl::copyName(unsigned int number) const {

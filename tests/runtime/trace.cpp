@@ -3,12 +3,15 @@
 #include <vex/runtime/vexexception.h>
 #include <vex/runtime/vexsystem.h>
 
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <gmock/gmock.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -25,6 +28,30 @@
 using namespace test;
 
 namespace {
+
+// The inode of a file that cannot be emptied, as one with the append-only attribute: ftruncate refuses it.
+// 0 for none.
+std::atomic<ino_t> unemptiable{0};
+
+}  // namespace
+
+// Stands in for the system's, in the library too, to make a file that cannot be emptied for a while.
+extern "C" int ftruncate(int fd, off_t length) {
+    static const auto system = reinterpret_cast<int (*)(int, off_t)>(dlsym(RTLD_NEXT, "ftruncate"));
+    struct stat status {};
+    if (unemptiable != 0 && fstat(fd, &status) == 0 && status.st_ino == unemptiable) {
+        errno = EPERM;
+        return -1;
+    }
+    return system(fd, length);
+}
+
+namespace {
+
+ino_t inodeOf(const std::string& path) {
+    struct stat status {};
+    return stat(path.c_str(), &status) == 0 ? status.st_ino : 0;
+}
 
 std::multiset<std::string> messagesIn(const std::string& path) {
     std::multiset<std::string> messages;
@@ -285,6 +312,33 @@ TEST_F(Trace, AFileThatCannotBeEmptiedGoesOnGrowingAndIsCopiedOnce) {
     EXPECT_EQ(readTrace(file + ".1").at(3).message[0], 'y');
     EXPECT_EQ(readTrace(file + ".2").back().message, copy[4].message);
     close(fd);
+}
+
+TEST_F(Trace, AFileThatCouldNotBeEmptiedRotatesAgainOnceItCan) {
+    ASSERT_TRUE(turnOn(VEX_TRACE_UNBUFFERED, 8192, 3));
+    unemptiable = inodeOf(file);
+    for (int i = 0; i < 40; ++i)
+        say(std::string(1000, 'a'));
+    unemptiable = 0;
+    // However often the file was too large, the older copies are kept.
+    EXPECT_EQ(folder.run("ls"), "trace\ntrace.1\n");
+    EXPECT_GT(std::filesystem::file_size(file), 40000U);
+
+    // The next process that finds the file too large empties it, after bringing the one copy up to date.
+    const auto writeMore = [&] {
+        ASSERT_TRUE(turnOn(VEX_TRACE_UNBUFFERED, 8192, 3));
+        for (int i = 0; i < 10; ++i)
+            say(std::string(1000, 'b'));
+        trace.turnOff();
+    };
+    EXPECT_EQ(ChildProcess(writeMore).wait(), 0);
+    const auto copy = messagesIn(file + ".1");
+    EXPECT_EQ(copy.count(std::string(1000, 'a')), 40U);
+    EXPECT_EQ(copy.count(">>>>> VEXTrace could not empty the live file <<<<<"), 0U);
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(ChildProcess(writeMore).wait(), 0);
+    EXPECT_LT(std::filesystem::file_size(file), 8192U + 3000U);
+    EXPECT_EQ(folder.run("ls"), "trace\ntrace.1\ntrace.2\n");
 }
 
 using TraceThreads = Trace;

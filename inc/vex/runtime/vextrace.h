@@ -64,8 +64,10 @@ public:
 
     /// Appends to `fileName`, which is created for its owner only. A file that grows past `fileSize` is
     /// rotated; `fileCount` (1 to 1000) includes the live file. If the file does not open, nothing changes.
-    /// A live file that cannot be emptied is copied once, with a notice at the end of the copy, and then
-    /// goes on growing.
+    /// A live file that cannot be emptied goes on growing, and whichever process writes to it tries again at
+    /// each later rotation. Where copies are kept, the file has a single one, which ends with a notice; the
+    /// next rotation comes when the file has grown by another `fileSize` past that copy, and brings it up
+    /// to date first. Once the file is emptied, its copy holds all of it without the notice.
     bool turnOn(const unsigned long& options, const unsigned long& componentMask,
                 const unsigned long& levelMask, const char* fileName, const unsigned int& fileSize,
                 const unsigned int& fileCount);

@@ -105,8 +105,6 @@ private:
     std::atomic<bool> held_{false};
     std::atomic<bool> changing_{false};
     bool open_ = false;  ///< whether records are taken
-    /// False once the live file could not be emptied, or its copy says so. The turn at the file keeps it.
-    bool emptiable_ = true;
     unsigned int used_ = 0;
     unsigned char buffer_[s_maxBufSize] = {};
     /// Records taken from the buffer that wait for the file, in their order, before those in the buffer.
