@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <utility>
 
 #include "runtime/descriptor.h"
@@ -24,22 +25,70 @@ constexpr unsigned int maxFileCount = 1000;
 // other threads are in such scopes does not wait for them.
 thread_local unsigned long libraryDepth = 0;
 
-// Whether the calling thread took the mutex of the library's trace for the fork that it is making. The child
-// has a copy of it.
-thread_local bool heldForFork = false;
+// Each thread's depth in the other traces, by their serials. The depths end with their thread, so that none
+// passes to a thread that reuses its id, and a depth that is back to 0 is forgotten.
+std::map<std::uint64_t, unsigned long>& ownDepths() {
+    thread_local std::map<std::uint64_t, unsigned long> depths;
+    return depths;
+}
 
-// The mutex that a child inherits held. It can be neither released nor destroyed there, so it is only kept.
-void* inheritedMutex = nullptr;
+// How many forks made this process, counted in each child: a trace that finds the count changed renews its
+// locks before it takes one. Nothing is done before a fork or in the parent, so that a fork never waits for
+// a trace, nor for a thread that holds a lock of the application while it writes to one.
+std::atomic<unsigned long> forks{0};
+
+// Serialises the renewals in a child. A thread of the parent may have held it, so each child makes it anew.
+pthread_mutex_t renewing = PTHREAD_MUTEX_INITIALIZER;
+
+void countFork() {
+    pthread_mutex_init(&renewing, nullptr);
+    forks.fetch_add(1);
+}
+
+void watchForks() {
+    static const bool watched = pthread_atfork(nullptr, nullptr, countFork) == 0;
+    static_cast<void>(watched);
+}
 
 }  // namespace
 
 VEXTrace* VEXTrace::s_defaultTracePtr = nullptr;
 
+// A child has only the thread that forked it, so a lock that another thread held at that moment would stay
+// held there for ever, and whatever that thread was changing stays half changed. Neither lock can be
+// released in the child, so both are made anew; the inherited ones are destroyed when they were free and
+// kept otherwise. Should no new lock be had, the child's trace is off and lacks it, so that its members
+// fail at once.
+void VEXTrace::renewAfterFork() const noexcept {
+    const unsigned long now = forks.load();
+    if (impl_->generation_.load() == now)
+        return;
+    pthread_mutex_lock(&renewing);
+    if (impl_->generation_.load() != now) {
+        bool renewed = true;
+        for (void** lock : {&impl_->mutex_, &impl_->turnMutex_}) {
+            void* inherited = std::exchange(*lock, nullptr);
+            if (vex_src_create(lock, nullptr) != 0) {
+                *lock = nullptr;
+                renewed = false;
+            }
+            vex_src_destroy(inherited, nullptr);
+        }
+        impl_->renewAfterFork();
+        impl_->open_ = impl_->open_ && renewed;
+        on_ = impl_->isOpen();
+        impl_->generation_ = now;
+    }
+    pthread_mutex_unlock(&renewing);
+}
+
 // Runs `action` under the mutex. A mutex that cannot be released ends the tracing.
 template <class Action>
 bool VEXTrace::locked(Action action) const noexcept {
+    renewAfterFork();
     if (vex_src_lock(impl_->mutex_, nullptr) != 0)
         return false;
+    impl_->held_ = true;
     bool done = false;
     try {
         done = action();
@@ -47,11 +96,90 @@ bool VEXTrace::locked(Action action) const noexcept {
         // Tracing must never be the reason why an operation fails.
     }
     on_ = impl_->isOpen();
+    impl_->held_ = false;
     if (vex_src_unlock(impl_->mutex_, nullptr) == 0)
         return done;
-    impl_->dropFile();
+    impl_->open_ = false;
     on_ = false;
     return false;
+}
+
+// Runs `action` with the turn at the file, which is taken before the mutex and never while holding it.
+template <class Action>
+bool VEXTrace::withTurn(Action action) noexcept {
+    renewAfterFork();
+    if (vex_src_lock(impl_->turnMutex_, nullptr) != 0)
+        return false;
+    bool done = false;
+    try {
+        done = action();
+    } catch (...) {
+        // As above.
+    }
+    vex_src_unlock(impl_->turnMutex_, nullptr);
+    return done;
+}
+
+// `add` adds the record under the mutex and says whether it did and whether records must reach the file.
+// Then this thread waits for the turn at the file without holding the mutex, so that other threads go on
+// writing to the buffer meanwhile.
+template <class Add>
+bool VEXTrace::record(Add add) {
+    std::uint64_t end = 0;
+    bool due = false;
+    const bool added = locked([&] {
+        if (!impl_->isOpen() || !add(due))
+            return false;
+        end = impl_->queued_;
+        return true;
+    });
+    return added && (!due || withTurn([&] { return deliver(end); }));
+}
+
+// With the turn at the file: writes every record that waits, unless the record that ends at `end` was
+// written meanwhile by the thread that had the turn before.
+bool VEXTrace::deliver(std::uint64_t end) {
+    VEXTraceImpl::Taken taken;
+    if (!locked([&] {
+            if (impl_->settled_ < end)
+                taken = impl_->take();
+            return true;
+        }))
+        return false;
+    const auto flushed =
+        taken.bytes.empty() ? VEXTraceImpl::Flushed::WRITTEN
+                            : impl_->flush(taken.bytes.data(), static_cast<unsigned int>(taken.bytes.size()));
+    return locked([&] {
+        if (taken.end != 0)
+            impl_->settle(taken, flushed);
+        return impl_->reached(end);
+    });
+}
+
+// With the turn at the file: writes the last records to the file and closes it. The trace takes no record
+// meanwhile, and a child forked meanwhile finds it off.
+bool VEXTrace::stop() {
+    bool wasOpen = false;
+    VEXTraceImpl::Taken taken;
+    const bool begun = locked([&] {
+        wasOpen = impl_->isOpen();
+        if (wasOpen) {
+            impl_->changing_ = true;
+            impl_->beginStop();
+            taken = impl_->take();
+        }
+        return true;
+    });
+    if (!begun || !wasOpen)
+        return begun;
+    const auto flushed = impl_->flush(taken.bytes.data(), static_cast<unsigned int>(taken.bytes.size()));
+    return locked([&] {
+        impl_->settle(taken, flushed);
+        impl_->endStop();
+        componentMask_ = levelMask_ = 0;
+        impl_->changing_ = false;
+        return true;
+    });
 }
 
 template <class Value>
@@ -77,41 +205,15 @@ VEXTrace::VEXTrace()
     : componentMask_(VEX_TRACE_ALL),
       levelMask_(VEX_TRACE_ALL),
       impl_(std::make_unique<VEXTraceImpl>(0, defaultFileSize, 1)) {
-    if (vex_src_create(&impl_->mutex_, nullptr) != 0) {
+    if (vex_src_create(&impl_->mutex_, nullptr) != 0 || vex_src_create(&impl_->turnMutex_, nullptr) != 0) {
         // This can run before the standard streams are constructed.
         std::fputs("Failed to create resource for VEXTrace, it is impossible to continue.\n", stderr);
         std::exit(EXIT_FAILURE);
     }
     char directory[VEX_PATH_SIZE];
     impl_->fileName_ = VEXString(vex_tmpdir(directory)) + VEXTraceImpl::s_defaultName;
-    static const bool forkHandled = pthread_atfork(holdForFork, releaseAfterFork, renewAfterFork) == 0;
-    static_cast<void>(forkHandled);
-}
-
-// A child has only the thread that forked it, so a mutex that another thread held at that moment would stay
-// held in the child for ever. A fork therefore waits until the library's trace is free. The child cannot
-// release the mutex, which belongs to the thread of the parent, so it takes a new one; and it drops the
-// records in the buffer, which the parent writes itself.
-void VEXTrace::holdForFork() noexcept {
-    heldForFork = s_defaultTracePtr && vex_src_lock(s_defaultTracePtr->impl_->mutex_, nullptr) == 0;
-}
-
-void VEXTrace::releaseAfterFork() noexcept {
-    if (std::exchange(heldForFork, false))
-        vex_src_unlock(s_defaultTracePtr->impl_->mutex_, nullptr);
-}
-
-// Should no new mutex be had, the child's trace is off and has none, so that its members fail at once.
-void VEXTrace::renewAfterFork() noexcept {
-    if (!std::exchange(heldForFork, false))
-        return;
-    VEXTrace& trace = *s_defaultTracePtr;
-    trace.impl_->used_ = 0;
-    inheritedMutex = trace.impl_->mutex_;
-    if (vex_src_create(&trace.impl_->mutex_, nullptr) != 0) {
-        trace.impl_->mutex_ = nullptr;
-        trace.on_ = false;
-    }
+    impl_->generation_ = forks.load();
+    watchForks();
 }
 
 VEXTrace::VEXTrace(const unsigned long& options, const unsigned long& componentMask,
@@ -122,12 +224,19 @@ VEXTrace::VEXTrace(const unsigned long& options, const unsigned long& componentM
       impl_(std::make_unique<VEXTraceImpl>(options, fileSize, fileCount)) {
     if (vex_src_create(&impl_->mutex_, nullptr) != 0)
         throw VEXException(VEX_HERE, VEX_ERR_MUTEX_CREATE_FAILED);
+    if (vex_src_create(&impl_->turnMutex_, nullptr) != 0) {
+        vex_src_destroy(impl_->mutex_, nullptr);
+        throw VEXException(VEX_HERE, VEX_ERR_MUTEX_CREATE_FAILED);
+    }
+    impl_->generation_ = forks.load();
+    watchForks();
     turnOn(options, componentMask, levelMask, fileName, fileSize, fileCount);
 }
 
 VEXTrace::~VEXTrace() {
     turnOff();
     vex_src_destroy(impl_->mutex_, nullptr);
+    vex_src_destroy(impl_->turnMutex_, nullptr);
 }
 
 bool VEXTrace::turnOn(const unsigned long& options, const unsigned long& componentMask,
@@ -137,25 +246,28 @@ bool VEXTrace::turnOn(const unsigned long& options, const unsigned long& compone
     if (!vex_fullpath(path, fileName))
         return false;
     vex::Descriptor file(open(fileName, O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, S_IRUSR | S_IWUSR));
-    return file && locked([&] {
-               impl_->stop();
-               componentMask_ = componentMask;
-               levelMask_ = levelMask;
-               impl_->options_ = options;
-               impl_->fileSize_ = fileSize;
-               impl_->fileCount_ = std::clamp(fileCount, 1U, maxFileCount);
-               return impl_->start(file.release(), path);
+    return file && withTurn([&] {
+               bool due = false;
+               std::uint64_t end = 0;
+               const bool started = stop() && locked([&] {
+                                        impl_->changing_ = true;
+                                        componentMask_ = componentMask;
+                                        levelMask_ = levelMask;
+                                        impl_->options_ = options;
+                                        impl_->fileSize_ = fileSize;
+                                        impl_->fileCount_ = std::clamp(fileCount, 1U, maxFileCount);
+                                        due = impl_->start(file.release(), path);
+                                        end = impl_->queued_;
+                                        return true;
+                                    });
+               const bool delivered = started && (!due || deliver(end));
+               impl_->changing_ = false;
+               return delivered;
            });
 }
 
 bool VEXTrace::turnOff() {
-    return locked([&] {
-        if (impl_->isOpen()) {
-            impl_->stop();
-            componentMask_ = levelMask_ = 0;
-        }
-        return true;
-    });
+    return withTurn([&] { return stop(); });
 }
 
 bool VEXTrace::setFilter(const unsigned long& componentMask, const unsigned long& levelMask) {
@@ -192,12 +304,17 @@ VEXString VEXTrace::getFileName() const {
 
 bool VEXTrace::write(const char* file, unsigned int line, unsigned long level, const char* message,
                      unsigned int length) {
-    return locked([&] {
-        if (!impl_->isOpen())
-            return false;
-        if (this == s_defaultTracePtr)
-            return impl_->writeNested(file, line, level, message, length, libraryDepth);
-        return impl_->writeCounted(file, line, level, message, length);
+    return record([&](bool& due) {
+        if (this == s_defaultTracePtr) {
+            due = impl_->writeNested(file, line, level, message, length, libraryDepth);
+            return true;
+        }
+        auto& depths = ownDepths();
+        unsigned long& depth = depths[impl_->serial_];
+        due = impl_->writeNested(file, line, level, message, length, depth);
+        if (depth == 0)
+            depths.erase(impl_->serial_);
+        return true;
     });
 }
 
@@ -213,10 +330,12 @@ bool VEXTrace::write(const char* file, unsigned int line, const unsigned long& c
 // The filter is asked again under the mutex, since the trace may have been turned off meanwhile.
 bool VEXTrace::writeScope(const char* file, unsigned int line, unsigned long component, unsigned long level,
                           const char* name, unsigned long depth) {
-    return accepts(component, level) && locked([&] {
-               return accepts(component, level) &&
-                      impl_->bufferedWrite(file, line, level, name, std::strlen(name), vex_gettid(),
-                                           static_cast<unsigned int>(depth));
+    return accepts(component, level) && record([&](bool& due) {
+               if (!accepts(component, level))
+                   return false;
+               due = impl_->bufferedWrite(file, line, level, name, std::strlen(name), vex_gettid(),
+                                          static_cast<unsigned int>(depth));
+               return true;
            });
 }
 

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <new>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -66,7 +67,8 @@ std::vector<unsigned char> bytesOf(const Record& record) {
     return bytes;
 }
 
-// Ends the copy of a live file that could not be emptied, so that no process copies that file again.
+// Ends the copy of a live file that could not be emptied: the copy holds the file up to the notice, and no
+// process makes another copy of it while emptying it keeps failing.
 constexpr std::string_view notEmptied = ">>>>> VEXTrace could not empty the live file <<<<<";
 
 Record notEmptiedRecord(unsigned long options) {
@@ -80,26 +82,30 @@ std::vector<unsigned char> readAt(int fd, long offset, std::size_t count) {
     return bytes;
 }
 
-bool sameBytes(int first, int second, long count) {
-    constexpr long block = 4096;
-    for (long offset = 0; offset < count; offset += block) {
-        const auto size = static_cast<std::size_t>(std::min(block, count - offset));
-        const std::vector<unsigned char> bytes = readAt(first, offset, size);
-        if (bytes.size() != size || bytes != readAt(second, offset, size))
-            return false;
-    }
-    return true;
+bool sameBytes(int first, int second, long offset, long count) {
+    const auto size = static_cast<std::size_t>(count);
+    const std::vector<unsigned char> bytes = readAt(first, offset, size);
+    return bytes.size() == size && bytes == readAt(second, offset, size);
 }
 
-// Whether `copy` is the start of the live file followed by that notice, and not the copy of a file that has
-// since been replaced. Only the end of the notice is alike from every writer: no file, line 0, and the text.
-bool copiedNotEmptied(int live, const std::string& copy) {
+// How many bytes of the live file `copy` holds before the notice that it could not be emptied, or -1 when
+// it is no such copy of this file. Only the end of the notice is alike from every writer: no file, line 0,
+// and the text. The file's first and last blocks before the notice tell a file that has since been replaced;
+// comparing no more keeps the test as cheap at each rotation as the file grows.
+long copiedBeforeNotice(int live, const std::string& copy) {
+    constexpr long block = 4096;
     const vex::Descriptor file(open(copy.c_str(), O_RDONLY | O_CLOEXEC));
     const std::vector<unsigned char> notice = bytesOf(notEmptiedRecord(0));
     const std::vector<unsigned char> tail(notice.end() - 3 * wordSize - notEmptied.size(), notice.end());
-    const long end = (file ? vex_filesize(file.get()) : -1) - static_cast<long>(tail.size());
-    return end > 0 && readAt(file.get(), end, tail.size()) == tail &&
-           sameBytes(file.get(), live, end - static_cast<long>(notice.size() - tail.size()));
+    const long size = file ? vex_filesize(file.get()) : -1;
+    const long kept = size - static_cast<long>(notice.size());
+    const bool noticed =
+        kept > 0 && readAt(file.get(), size - static_cast<long>(tail.size()), tail.size()) == tail;
+    const long first = std::min(block, kept), last = std::max(0L, kept - block);
+    return noticed && vex_filesize(live) >= kept && sameBytes(file.get(), live, 0, first) &&
+                   sameBytes(file.get(), live, last, kept - last)
+               ? kept
+               : -1;
 }
 
 void endNotEmptied(const std::string& copy, unsigned long options) {
@@ -116,11 +122,27 @@ void copyContent(int from, int to) {
             return;
 }
 
+// Brings the copy of a live file that could not be emptied up to date: the notice gives way to what the
+// file gained since.
+void extendCopy(int live, const std::string& copy, long kept) {
+    const vex::Descriptor file(open(copy.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC));
+    if (file && vex_chsize(file.get(), static_cast<unsigned int>(kept)) == 0 &&
+        lseek(live, kept, SEEK_SET) == kept)
+        copyContent(live, file.get());
+}
+
+// Tells each trace's thread depths apart, whatever addresses traces come and go at.
+std::atomic<std::uint64_t> traceSerials{0};
+
 }  // namespace
 
 VEXTraceImpl::VEXTraceImpl(const unsigned long& options, const unsigned int& fileSize,
                            const unsigned int& fileCount)
-    : options_(options), fileSize_(fileSize), fileCount_(fileCount) {}
+    : options_(options),
+      fileSize_(fileSize),
+      fileCount_(fileCount),
+      serial_(++traceSerials),
+      generation_(0) {}
 
 VEXTraceImpl::~VEXTraceImpl() {
     dropFile();
@@ -128,8 +150,8 @@ VEXTraceImpl::~VEXTraceImpl() {
 
 bool VEXTraceImpl::start(int fd, const char* path) {
     fd_ = fd;
+    open_ = true;
     fileName_ = path;
-    emptiable_ = true;
     std::strcpy(versionText_, "\n");
     GetSCCSData(versionText_, vexzrt_SCCSInfo);
     GetOpsysData(systemText_);
@@ -139,11 +161,22 @@ bool VEXTraceImpl::start(int fd, const char* path) {
     return writeNotice(systemText_);
 }
 
-void VEXTraceImpl::stop() {
-    if (!isOpen())
-        return;
-    writeNotice(s_turnOffMsg);
-    closeFile();
+void VEXTraceImpl::beginStop() {
+    if (isOpen())
+        writeNotice(s_turnOffMsg);
+    open_ = false;
+}
+
+// Records that could not be written before the file closed are lost.
+void VEXTraceImpl::endStop() {
+    if (used_ != 0 || !waiting_.empty()) {
+        lostFrom_ = settled_;
+        lostTo_ = queued_;
+    }
+    settled_ = queued_;
+    waiting_.clear();
+    used_ = 0;
+    dropFile();
     fileName_.clear();
     options_ = fileSize_ = fileCount_ = 0;
 }
@@ -158,19 +191,8 @@ bool VEXTraceImpl::writeNested(const char* file, unsigned int line, unsigned lon
     return bufferedWrite(file, line, level, message, length, vex_gettid(), recordDepth);
 }
 
-// A thread whose depth comes back to 0 is forgotten, so that the map does not keep the threads that ended.
-bool VEXTraceImpl::writeCounted(const char* file, unsigned int line, unsigned long level, const char* message,
-                                unsigned int length) {
-    const unsigned long thread = vex_gettid();
-    unsigned long& depth = depths_[thread];
-    const bool written = writeNested(file, line, level, message, length, depth);
-    if (depth == 0)
-        depths_.erase(thread);
-    return written;
-}
-
-bool VEXTraceImpl::writeNotice(const char* text, const char* file, unsigned int line) {
-    return bufferedWrite(file, line, VEX_LEVEL_MESSAGE, text, std::strlen(text), vex_gettid(), 0);
+bool VEXTraceImpl::writeNotice(const char* text) {
+    return bufferedWrite(nullptr, 0, VEX_LEVEL_MESSAGE, text, std::strlen(text), vex_gettid(), 0);
 }
 
 bool VEXTraceImpl::bufferedWrite(const char* file, unsigned int line, const unsigned long& level,
@@ -183,51 +205,86 @@ bool VEXTraceImpl::bufferedWrite(const char* file, unsigned int line, const unsi
                         withoutDirectory(file ? file : ""),
                         file ? line : 0,
                         std::string_view(message, message ? length : 0)};
-    if (record.size() > s_maxBufSize - used_ && !flushBuffer())
-        return false;
-    if (record.size() > s_maxBufSize) {
-        std::vector<unsigned char> block(record.size());
-        record.store(block.data());
-        return flush(block.data(), static_cast<unsigned int>(block.size()));
+    if (record.size() > s_maxBufSize - used_) {
+        waiting_.insert(waiting_.end(), buffer_, buffer_ + std::exchange(used_, 0));
+        if (record.size() > s_maxBufSize) {
+            const std::vector<unsigned char> bytes = bytesOf(record);
+            waiting_.insert(waiting_.end(), bytes.begin(), bytes.end());
+        }
     }
-    record.store(buffer_ + used_);
-    used_ += static_cast<unsigned int>(record.size());
-    const bool due = used_ > fileSize_ || (options_ & VEX_TRACE_UNBUFFERED);
-    return !due || flushBuffer();
+    if (record.size() <= s_maxBufSize) {
+        record.store(buffer_ + used_);
+        used_ += static_cast<unsigned int>(record.size());
+    }
+    queued_ += record.size();
+    return !waiting_.empty() || used_ > fileSize_ || (options_ & VEX_TRACE_UNBUFFERED);
 }
 
-bool VEXTraceImpl::flush(const void* data, unsigned int length) {
-    if (length == 0)
-        return true;
-    if (vex_lockfile(fd_, 0, lockedBytes, VEX_LOCK_EXCLUSIVE) != 0)
-        return false;
-    const bool written = vex::writeAll(fd_, data, length);
-    used_ = 0;
-    const bool rotated =
-        !repeatingHeader_ && emptiable_ && vex_filesize(fd_) > static_cast<long>(fileSize_) && rotate();
-    if (vex_unlockfile(fd_, 0, lockedBytes) != 0) {
-        dropFile();
-        return false;
+VEXTraceImpl::Taken VEXTraceImpl::take() {
+    Taken taken{std::exchange(waiting_, {}), queued_};
+    taken.bytes.insert(taken.bytes.end(), buffer_, buffer_ + std::exchange(used_, 0));
+    turnSize_ = fileSize_;
+    turnCount_ = fileCount_;
+    return taken;
+}
+
+// A short write loses the records, as a record that could not be written at all would be; records that met
+// a lock which could not be had wait, before those that came since, for the next thread to try.
+void VEXTraceImpl::settle(Taken& taken, Flushed flushed) {
+    if (flushed == Flushed::UNLOCKED) {
+        taken.bytes.insert(taken.bytes.end(), waiting_.begin(), waiting_.end());
+        waiting_ = std::move(taken.bytes);
+        return;
     }
-    const bool headed = !rotated || fileSize_ <= s_maxBufSize || repeatHeader();
-    return written && headed;
+    if (flushed != Flushed::WRITTEN) {
+        lostFrom_ = settled_;
+        lostTo_ = taken.end;
+    }
+    settled_ = std::max(settled_, taken.end);
+    if (flushed == Flushed::STUCK) {
+        dropFile();
+        open_ = false;
+    }
+}
+
+bool VEXTraceImpl::reached(std::uint64_t end) const {
+    return settled_ >= end && !(lostFrom_ < end && end <= lostTo_);
+}
+
+VEXTraceImpl::Flushed VEXTraceImpl::flush(const void* data, unsigned int length) {
+    if (length == 0)
+        return Flushed::WRITTEN;
+    if (vex_lockfile(fd_, 0, lockedBytes, VEX_LOCK_EXCLUSIVE) != 0)
+        return Flushed::UNLOCKED;
+    const bool written = vex::writeAll(fd_, data, length);
+    if (vex_filesize(fd_) > static_cast<long>(turnSize_) && rotate() && turnSize_ > s_maxBufSize)
+        writeHeader();
+    if (vex_unlockfile(fd_, 0, lockedBytes) != 0)
+        return Flushed::STUCK;
+    return written ? Flushed::WRITTEN : Flushed::CUT;
 }
 
 // The live file is emptied rather than renamed, because other processes hold it open. One that cannot be
-// emptied is copied once and then left to grow: copying it again would push out the older copies. So its
-// copy ends with a notice that says so, which the process that finds the file too large next heeds: another
-// one, or this one after it turned the trace on again.
+// emptied keeps a single copy, which ends with a notice that says so: making a copy at each rotation would
+// push out the older ones. Whoever finds the file too large next heeds the notice, this process or another:
+// once the file has grown by another full size past the copy, it brings the copy up to date and tries to
+// empty the file again, so that rotation resumes as soon as the file can be emptied.
 bool VEXTraceImpl::rotate() {
-    const bool copies = fileCount_ >= 2 && fileName_.size() + copySuffixSize < VEX_PATH_SIZE;
-    emptiable_ = !(copies && copiedNotEmptied(fd_, copyName(1)));
-    if (!emptiable_)
-        return false;
-    if (copies)
+    const bool copies = turnCount_ >= 2 && fileName_.size() + copySuffixSize < VEX_PATH_SIZE;
+    if (!copies)
+        return vex_chsize(fd_, 0) == 0;
+    const std::string newest = copyName(1);
+    const long kept = copiedBeforeNotice(fd_, newest);
+    if (kept < 0)
         keepCopy();
-    emptiable_ = vex_chsize(fd_, 0) == 0;
-    if (!emptiable_ && copies)
-        endNotEmptied(copyName(1), options_);
-    return emptiable_;
+    else if (vex_filesize(fd_) - kept > static_cast<long>(turnSize_))
+        extendCopy(fd_, newest, kept);
+    else
+        return false;
+    if (vex_chsize(fd_, 0) == 0)
+        return true;
+    endNotEmptied(newest, options_);
+    return false;
 }
 
 std::string VEXTraceImpl::copyName(unsigned int number) const {
@@ -235,8 +292,8 @@ std::string VEXTraceImpl::copyName(unsigned int number) const {
 }
 
 void VEXTraceImpl::keepCopy() const {
-    unlink(copyName(fileCount_ - 1).c_str());
-    for (unsigned int number = fileCount_ - 1; number > 1; --number)
+    unlink(copyName(turnCount_ - 1).c_str());
+    for (unsigned int number = turnCount_ - 1; number > 1; --number)
         vex_rename(copyName(number - 1).c_str(), copyName(number).c_str());
 
     constexpr int flags = O_WRONLY | O_APPEND | O_CREAT | O_TRUNC | O_CLOEXEC;
@@ -245,25 +302,42 @@ void VEXTraceImpl::keepCopy() const {
         copyContent(fd_, newest.get());
 }
 
-bool VEXTraceImpl::repeatHeader() {
-    repeatingHeader_ = true;
-    writeNotice(versionText_, __FILE__, __LINE__);
-    writeNotice(systemText_, __FILE__, __LINE__);
-    const bool flushed = flushBuffer();
-    repeatingHeader_ = false;
-    return flushed;
-}
-
-void VEXTraceImpl::closeFile() {
-    if (isOpen())
-        flushBuffer();
-    dropFile();
+// Written while the file is still locked, so that the header comes first in the emptied file.
+void VEXTraceImpl::writeHeader() {
+    std::vector<unsigned char> header;
+    for (const char* text : {versionText_, systemText_}) {
+        const Record record{options_, vex_gettid(), VEX_LEVEL_MESSAGE, 0, withoutDirectory(__FILE__),
+                            __LINE__, text};
+        const std::vector<unsigned char> bytes = bytesOf(record);
+        header.insert(header.end(), bytes.begin(), bytes.end());
+    }
+    vex::writeAll(fd_, header.data(), header.size());
 }
 
 void VEXTraceImpl::dropFile() {
-    if (isOpen())
+    if (fd_ != -1)
         close(std::exchange(fd_, -1));
+}
+
+// The buffer and the records that wait belong to the parent, which writes them itself. What a thread of the
+// parent was changing when it forked cannot be trusted: the records are dropped whatever state they were
+// left in, and a trace that was being turned on or off is off, its file closed and its name forgotten
+// unread.
+void VEXTraceImpl::renewAfterFork() {
+    if (held_)
+        new (&waiting_) std::vector<unsigned char>;
+    waiting_.clear();
     used_ = 0;
+    queued_ = settled_ = lostFrom_ = lostTo_ = 0;
+    if (changing_.exchange(false)) {
+        if (held_)
+            new (&fileName_) VEXString;
+        fileName_.clear();
+        dropFile();
+        open_ = false;
+        options_ = fileSize_ = fileCount_ = 0;
+    }
+    held_ = false;
 }
 
 void VEXTraceImpl::GetOpsysData(char* out) {

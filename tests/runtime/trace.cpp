@@ -3,13 +3,18 @@
 #include <vex/runtime/vexexception.h>
 #include <vex/runtime/vexsystem.h>
 
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <gmock/gmock.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
+#include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <set>
@@ -17,11 +22,53 @@
 #include <tuple>
 
 #include "support/bytes.h"
+#include "support/shell.h"
 #include "support/system.h"
 
 using namespace test;
 
 namespace {
+
+// The inode of a file that cannot be emptied, as one with the append-only attribute: ftruncate refuses it.
+// 0 for none.
+std::atomic<ino_t> unemptiable{0};
+
+}  // namespace
+
+// Stands in for the system's, in the library too, to make a file that cannot be emptied for a while.
+extern "C" int ftruncate(int fd, off_t length) {
+    static const auto system = reinterpret_cast<int (*)(int, off_t)>(dlsym(RTLD_NEXT, "ftruncate"));
+    struct stat status {};
+    if (unemptiable != 0 && fstat(fd, &status) == 0 && status.st_ino == unemptiable) {
+        errno = EPERM;
+        return -1;
+    }
+    return system(fd, length);
+}
+
+namespace {
+
+ino_t inodeOf(const std::string& path) {
+    struct stat status {};
+    return stat(path.c_str(), &status) == 0 ? status.st_ino : 0;
+}
+
+std::multiset<std::string> messagesIn(const std::string& path) {
+    std::multiset<std::string> messages;
+    for (const auto& record : readTrace(path))
+        messages.insert(record.message);
+    return messages;
+}
+
+/// Whether a thread of this process waits for a lock on a file, as /proc/locks shows.
+bool waitsForAFileLock() {
+    std::ifstream locks("/proc/locks");
+    const std::string waiter = "-> POSIX  ADVISORY  WRITE " + std::to_string(getpid()) + ' ';
+    for (std::string line; std::getline(locks, line);)
+        if (line.find(waiter) != std::string::npos)
+            return true;
+    return false;
+}
 
 /// The level, depth and message of records.
 using Nesting = std::vector<std::tuple<unsigned long, unsigned long, std::string>>;
@@ -160,6 +207,29 @@ TEST_F(Trace, AnotherTraceCountsOnlyTheEntriesWrittenToIt) {
     EXPECT_EQ(readTrace(own).at(3).depth, 1U);
 }
 
+TEST_F(Trace, AnotherTraceForgetsTheDepthOfAThreadThatEnded) {
+    const std::string own = folder.path("own");
+    VEXTrace other(0, VEX_TRACE_ALL, VEX_TRACE_ALL, own.c_str(), VEXTrace::defaultFileSize, 1);
+    unsigned long ended = 0, next = 0;
+    std::thread([&] {
+        ended = vex_gettid();
+        other.write(nullptr, 0, VEX_LEVEL_ENTRY, "left open", 9);
+    }).join();
+    // A new thread often has the id of one that ended: it starts at depth 0 all the same.
+    std::thread([&] {
+        next = vex_gettid();
+        other.write(nullptr, 0, VEX_LEVEL_MESSAGE, "next", 4);
+    }).join();
+    other.write(nullptr, 0, VEX_LEVEL_MESSAGE, "owner", 5);
+    other.turnOff();
+
+    const auto records = readTrace(own);
+    ASSERT_EQ(records.size(), 7U);
+    EXPECT_EQ(std::tie(records[3].message, records[3].depth), std::tuple("left open", 1UL));
+    EXPECT_EQ(std::tie(records[4].message, records[4].depth), std::tuple("next", 0UL)) << (ended == next);
+    EXPECT_EQ(records[5].depth, 0U);
+}
+
 TEST_F(Trace, AFileThatCannotBeUsedLeavesTheOldOneOn) {
     turnOn(VEX_TRACE_UNBUFFERED, 9999, 1);
     std::string deep = folder.path();
@@ -244,6 +314,33 @@ TEST_F(Trace, AFileThatCannotBeEmptiedGoesOnGrowingAndIsCopiedOnce) {
     close(fd);
 }
 
+TEST_F(Trace, AFileThatCouldNotBeEmptiedRotatesAgainOnceItCan) {
+    ASSERT_TRUE(turnOn(VEX_TRACE_UNBUFFERED, 8192, 3));
+    unemptiable = inodeOf(file);
+    for (int i = 0; i < 40; ++i)
+        say(std::string(1000, 'a'));
+    unemptiable = 0;
+    // However often the file was too large, the older copies are kept.
+    EXPECT_EQ(folder.run("ls"), "trace\ntrace.1\n");
+    EXPECT_GT(std::filesystem::file_size(file), 40000U);
+
+    // The next process that finds the file too large empties it, after bringing the one copy up to date.
+    const auto writeMore = [&] {
+        ASSERT_TRUE(turnOn(VEX_TRACE_UNBUFFERED, 8192, 3));
+        for (int i = 0; i < 10; ++i)
+            say(std::string(1000, 'b'));
+        trace.turnOff();
+    };
+    EXPECT_EQ(ChildProcess(writeMore).wait(), 0);
+    const auto copy = messagesIn(file + ".1");
+    EXPECT_EQ(copy.count(std::string(1000, 'a')), 40U);
+    EXPECT_EQ(copy.count(">>>>> VEXTrace could not empty the live file <<<<<"), 0U);
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(ChildProcess(writeMore).wait(), 0);
+    EXPECT_LT(std::filesystem::file_size(file), 8192U + 3000U);
+    EXPECT_EQ(folder.run("ls"), "trace\ntrace.1\ntrace.2\n");
+}
+
 using TraceThreads = Trace;
 
 TEST_F(TraceThreads, EachThreadHasADepthOfItsOwn) {
@@ -324,6 +421,81 @@ TEST_F(TraceThreads, TwoProcessesLoseNothingAcrossRotations) {
     for (int i = 0; i < perThread; ++i)
         EXPECT_EQ(counts[std::to_string(i)], 2 * threads) << i;
     EXPECT_TRUE(std::filesystem::exists(file + ".5"));
+}
+
+TEST(TraceFork, NeverWaitsForAThreadThatHoldsALockOfTheApplication) {
+    const TempDir folder;
+    const std::string program = builtFile("tests/runtime/forking_");
+    const std::string library = builtFile("tests/runtime/libtracewriter.so");
+    for (const std::string& command :
+         {quoted(program + "linked") + " trace", quoted(program + "loading") + " trace " + quoted(library)})
+        EXPECT_EQ(folder.run(command), "200 forks\n") << command;
+}
+
+TEST_F(TraceThreads, NeitherAForkNorTheTraceWaitsForAWriterThatWaitsForAnotherProcess) {
+    turnOn(VEX_TRACE_UNBUFFERED, VEXTrace::defaultFileSize, 1);
+    int held[2], release[2];
+    ASSERT_TRUE(pipe(held) == 0 && pipe(release) == 0);
+    ChildProcess holder([&] {
+        alarm(10);
+        const int fd = open(file.c_str(), O_RDWR);
+        ASSERT_EQ(vex_lockfile(fd, 0, 4, VEX_LOCK_EXCLUSIVE), 0);
+        char byte = 0;
+        EXPECT_EQ(::write(held[1], &byte, 1), 1);
+        EXPECT_EQ(read(release[0], &byte, 1), 1);
+    });
+    char byte = 0;
+    ASSERT_EQ(read(held[0], &byte, 1), 1);
+    std::atomic<bool> written{false};
+    std::thread writer([&] { written = say("waited"); });
+    for (int i = 0; i < 500 && !waitsForAFileLock(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(waitsForAFileLock());
+
+    EXPECT_EQ(ChildProcess([&] { EXPECT_EQ(trace.getFileName(), file.c_str()); }).wait(), 0);
+    EXPECT_EQ(trace.getFileCount(), 1U);
+    EXPECT_FALSE(written) << "the lock was given up before the fork";
+    EXPECT_EQ(::write(release[1], &byte, 1), 1);
+    writer.join();
+    EXPECT_TRUE(written);
+    EXPECT_EQ(holder.wait(), 0);
+    for (const int fd : {held[0], held[1], release[0], release[1]})
+        close(fd);
+}
+
+TEST_F(TraceThreads, AChildOfAProcessThatWritesToATraceOfItsOwnGoesOnAndWritesNoneOfItsRecords) {
+    const std::string own = folder.path("own");
+    VEXTrace other(0, VEX_TRACE_ALL, VEX_TRACE_ALL, own.c_str(), VEXTrace::defaultFileSize, 1);
+    std::atomic<bool> done{false};
+    std::vector<std::thread> busy;
+    for (int t = 0; t < 4; ++t)
+        busy.emplace_back([&, t] {
+            for (int i = 0; !done; ++i) {
+                const std::string message = std::to_string(t) + '.' + std::to_string(i);
+                other.write(nullptr, 0, VEX_LEVEL_MESSAGE, message.data(), message.size());
+            }
+        });
+    for (int i = 0; i < 10 && !HasFailure(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        ChildProcess child([&] {
+            alarm(5);
+            EXPECT_TRUE(other.write(nullptr, 0, VEX_LEVEL_MESSAGE, "child", 5));
+            other.turnOff();
+        });
+        EXPECT_EQ(child.wait(), 0) << "child " << i;
+    }
+    done = true;
+    for (std::thread& thread : busy)
+        thread.join();
+    other.turnOff();
+
+    const auto messages = messagesIn(own);
+    EXPECT_EQ(messages.count("child"), 10U);
+    for (auto at = messages.begin(); at != messages.end(); at = messages.upper_bound(*at)) {
+        if (*at != "child" && at->find('.') != std::string::npos) {
+            EXPECT_EQ(messages.count(*at), 1U) << *at;
+        }
+    }
 }
 
 }  // namespace

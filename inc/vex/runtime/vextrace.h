@@ -3,6 +3,7 @@
 #include <vex/runtime/vexstring.h>
 
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <ostream>
 
@@ -42,8 +43,11 @@ constexpr unsigned long VEX_TRACE_UNBUFFERED = 0x1;
 ///
 /// The file is a series of records whose numbers are big-endian 32-bit words: options, time, process,
 /// thread, level, depth, the counted source file name, the line, and the counted message.
-/// Members report failure by their result (false, 0 or empty). A fork waits while another thread writes to
-/// the library's trace, and the child starts with an empty buffer.
+/// Members report failure by their result (false, 0 or empty). No thread holds a trace's mutex while it
+/// waits for another process: a thread whose records must reach the file waits for the file's lock, while
+/// the others go on adding records to the buffer. A fork never waits for a trace. In the child every trace
+/// has new locks and an empty buffer, and the records that the parent had not yet written are left to the
+/// parent; a trace that the parent was turning on or off at that moment is off in the child.
 class VEXTrace {
 public:
     /// The trace that the library writes to. Off until the application turns it on; null after unloading.
@@ -60,8 +64,10 @@ public:
 
     /// Appends to `fileName`, which is created for its owner only. A file that grows past `fileSize` is
     /// rotated; `fileCount` (1 to 1000) includes the live file. If the file does not open, nothing changes.
-    /// A live file that cannot be emptied is copied once, with a notice at the end of the copy, and then
-    /// goes on growing.
+    /// A live file that cannot be emptied goes on growing, and whichever process writes to it tries again at
+    /// each later rotation. Where copies are kept, the file has a single one, which ends with a notice; the
+    /// next rotation comes when the file has grown by another `fileSize` past that copy, and brings it up
+    /// to date first. Once the file is emptied, its copy holds all of it without the notice.
     bool turnOn(const unsigned long& options, const unsigned long& componentMask,
                 const unsigned long& levelMask, const char* fileName, const unsigned int& fileSize,
                 const unsigned int& fileCount);
@@ -88,7 +94,8 @@ public:
         return s_defaultTracePtr && s_defaultTracePtr->accepts(component, level);
     }
 
-    /// Writes a record without asking the filter. `file` may be null.
+    /// Writes a record without asking the filter. `file` may be null. An entry raises the calling thread's
+    /// depth in this trace before its record, and an exit lowers it after; a thread's depths end with it.
     bool write(const char* file, unsigned int line, unsigned long level, const char* message,
                unsigned int length);
     /// Writes `text` if it is not empty and passes the filter, and leaves the stream unfrozen.
@@ -107,14 +114,16 @@ private:
     bool writeScope(const char* file, unsigned int line, unsigned long component, unsigned long level,
                     const char* name, unsigned long depth);
 
-    /// Around a fork: the library's trace mutex is taken before, released after in the parent, and
-    /// replaced in the child.
-    static void holdForFork() noexcept;
-    static void releaseAfterFork() noexcept;
-    static void renewAfterFork() noexcept;
-
+    /// In a child: makes the locks anew, and drops what the parent's threads left, before the first lock.
+    void renewAfterFork() const noexcept;
     template <class Action>
     bool locked(Action action) const noexcept;
+    template <class Action>
+    bool withTurn(Action action) noexcept;
+    template <class Add>
+    bool record(Add add);
+    bool deliver(std::uint64_t end);
+    bool stop();
     template <class Value>
     Value replaceSetting(Value VEXTraceImpl::*setting, Value value);
     template <class Value>

@@ -2,13 +2,21 @@
 
 #include <vex/runtime/vexstring.h>
 
-#include <map>
+#include <atomic>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 /// The library's identification: lines of the form "Key: value".
 extern const char vexzrt_SCCSInfo[];
 
-/// The file behind a VEXTrace, with its buffer. The VEXTrace holds its mutex around every call.
+/// The file behind a VEXTrace, with its buffer.
+///
+/// Two locks guard it. The mutex guards the buffer, the records that wait for the file and the settings, and
+/// is held only for moments: no thread waits for another process while it holds it. The turn at the file
+/// belongs to the one thread that writes records to the file, waits for other processes' hold on it, and
+/// rotates it; that thread takes the mutex only to take records and to settle them. Whoever changes the
+/// descriptor, the name, the options or the header texts holds both, the turn first.
 class VEXTraceImpl {
 public:
     static constexpr unsigned int s_maxBufSize = 2048;
@@ -26,12 +34,12 @@ public:
     VEXTraceImpl& operator=(const VEXTraceImpl&) = delete;
     ~VEXTraceImpl();
 
-    /// Adds a record to the buffer, and flushes as the options and the sizes ask.
+    /// Adds a record to the buffer, behind the records that wait for the file; a full buffer is first set to
+    /// wait for the file itself. Returns whether records must now reach the file: when some wait, the
+    /// buffer holds more than the file's size, or the options ask for each record at once. The caller
+    /// holds the mutex.
     bool bufferedWrite(const char* file, unsigned int line, const unsigned long& level, const char* message,
                        unsigned int length, const unsigned long& threadId, unsigned int depth);
-    /// Appends whole records under the file lock, empties the buffer and rotates a file that is too large.
-    bool flush(const void* data, unsigned int length);
-    void closeFile();
 
     /// Writes the fields of `uname` to `out`, which holds systemTextSize bytes.
     static void GetOpsysData(char* out);
@@ -43,35 +51,73 @@ public:
 private:
     friend class VEXTrace;
 
-    bool isOpen() const { return fd_ != -1; }
+    /// What became of records that a thread took for the file.
+    enum class Flushed : int { WRITTEN, CUT, UNLOCKED, STUCK };
+
+    /// The records taken for the file, and the position in the series of records where they end.
+    struct Taken {
+        std::vector<unsigned char> bytes;
+        std::uint64_t end = 0;
+    };
+
+    bool isOpen() const { return open_; }
+    /// Under both locks: takes the file and writes the notices that start it to the buffer.
     bool start(int fd, const char* path);
-    void stop();
+    /// Under the mutex: writes the turn-off notice, after which the trace takes no record.
+    void beginStop();
+    /// Under both locks: closes the file and forgets its settings.
+    void endStop();
     /// Writes a record at the calling thread's `depth`, which an entry raises first and an exit lowers after.
     bool writeNested(const char* file, unsigned int line, unsigned long level, const char* message,
                      unsigned int length, unsigned long& depth);
-    /// The same with the thread's depth in `depths_`.
-    bool writeCounted(const char* file, unsigned int line, unsigned long level, const char* message,
-                      unsigned int length);
-    bool writeNotice(const char* text, const char* file = nullptr, unsigned int line = 0);
-    bool flushBuffer() { return flush(buffer_, used_); }
+    bool writeNotice(const char* text);
+    /// Under both locks: takes every record that waits, with the sizes in force.
+    Taken take();
+    /// Under both locks: records what became of what `take` gave, which goes back to wait if the file could
+    /// not be locked.
+    void settle(Taken& taken, Flushed flushed);
+    /// Under the mutex: whether the record that ends at `end` has reached the file. False while it waits.
+    bool reached(std::uint64_t end) const;
+    /// With the turn at the file, and not the mutex: appends whole records under the file lock, and rotates
+    /// a file that has grown past its size.
+    Flushed flush(const void* data, unsigned int length);
     bool rotate();
     /// The name of the copy with this number.
     std::string copyName(unsigned int number) const;
     void keepCopy() const;
-    bool repeatHeader();
+    void writeHeader();
     void dropFile();
+    /// In a child, whose parent may have held the locks in threads that the child does not have.
+    void renewAfterFork();
 
     int fd_ = -1;
     unsigned long options_;
     unsigned int fileSize_;
     unsigned int fileCount_;
-    /// Of the threads inside an entry written to a trace other than the library's, which keeps its own.
-    std::map<unsigned long, unsigned long> depths_;
+    /// Tells each thread's depth in this trace apart from that in another trace made at the same address.
+    const std::uint64_t serial_;
     void* mutex_ = nullptr;
-    bool repeatingHeader_ = false;
-    bool emptiable_ = true;  ///< false once the live file could not be emptied, or its copy says so
+    void* turnMutex_ = nullptr;  ///< the turn at the file
+    /// The fork after which the locks were made; they are made anew in a child.
+    std::atomic<unsigned long> generation_;
+    /// Whether a thread holds the mutex, and whether one is turning the trace on or off: what a child,
+    /// which cannot know how far that thread got, must not trust.
+    std::atomic<bool> held_{false};
+    std::atomic<bool> changing_{false};
+    bool open_ = false;  ///< whether records are taken
     unsigned int used_ = 0;
     unsigned char buffer_[s_maxBufSize] = {};
+    /// Records taken from the buffer that wait for the file, in their order, before those in the buffer.
+    std::vector<unsigned char> waiting_;
+    /// Positions in the series of records given to this trace: where the last one ends, up to where all
+    /// have reached the file or been lost, and the last stretch that was lost.
+    std::uint64_t queued_ = 0;
+    std::uint64_t settled_ = 0;
+    std::uint64_t lostFrom_ = 0;
+    std::uint64_t lostTo_ = 0;
+    /// The file's size and count for the records that the turn at the file writes now.
+    unsigned int turnSize_ = 0;
+    unsigned int turnCount_ = 0;
     VEXString fileName_;
     char systemText_[systemTextSize] = {};
     char versionText_[versionTextSize] = {};
