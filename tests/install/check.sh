@@ -29,10 +29,51 @@ runs() {
     echo "install: $2 works"
 }
 
+# The loader reads an empty or a relative RUNPATH entry from the working folder, where anyone may have left
+# a library of the name it looks for. So each entry is $ORIGIN, beneath it, or an absolute folder.
+runpaths_sound() {
+    local file
+    for file; do
+        readelf -h "$file" >/dev/null 2>&1 || continue
+        readelf -d "$file" | sed -n 's/.*(R\(UN\)\?PATH).*\[\(.*\)\]$/\2/p' |
+            awk -F: -v file="$file" '{
+                for (i = 1; i <= NF; ++i)
+                    if ($i !~ /^\// && $i !~ /^\$(ORIGIN|\{ORIGIN\})(\/|$)/) {
+                        print "install: " file " has the RUNPATH " $0 > "/dev/stderr"
+                        exit 1
+                    }
+            }' || return 1
+    done
+}
+
 # Nothing installed may name the prefix.
 cmake --install "$source/build/release" --prefix elsewhere >/dev/null
 mv elsewhere zrt
 diff <(ls "$source/build/release/lib") <(basename -a zrt/lib/*.so)
+mapfile -d '' built < <(find "$source/build/release" -path '*/CMakeFiles' -prune -o -type f -print0)
+runpaths_sound "${built[@]}" zrt/lib/* || fail "a RUNPATH looks in the working folder"
+
+# The README's first line, at the top of a clone.
+mkdir clone
+ln -s "$source/inc" "$source/build" clone
+cp program.cpp clone
+(cd clone && bash -euc "$(readme 'g++ .* -Iinc ')")
+runs clone/program "the build tree's library"
+
+# Run from a folder that holds libraries of the names that the back ends load, a program still loads the
+# system's: the README's for libcrypto, the example for SQLite.
+mkdir planted
+for name in libcrypto.so.3 libsqlite3.so.0; do
+    echo '#include <cstdio>
+          __attribute__((constructor)) static void planted() { std::fputs("planted\n", stderr); }' |
+        g++ -shared -fPIC -x c++ - -o "planted/$name"
+done
+(cd planted && LD_DEBUG=libs ../clone/program ../installed.der >../said 2>../loaded) || :
+grep -x 'CN=Installed is self-signed' said >/dev/null && ! grep -E 'trying file=[^/]|planted' loaded ||
+    fail "the README's program, run beside a planted libcrypto, says: $(cat said)"
+(cd planted && head -c 18 /dev/urandom | base64 | "$source/build/release/examples/lifecycle" "$scratch" >../said 2>&1) ||
+    fail "the example, run beside a planted SQLite, says: $(cat said)"
+echo "install: a library planted in the working folder is not loaded"
 
 cmake -S "$source/tests/install" -B application -G Ninja -DCMAKE_PREFIX_PATH=~/zrt \
     -DPROGRAM="$scratch/program.cpp" >/dev/null
