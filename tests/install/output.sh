@@ -25,6 +25,13 @@ add_test(NAME Small.Passes COMMAND small)
 if(EXISTS ${CMAKE_SOURCE_DIR}/failing)
     add_test(NAME Small.Fails COMMAND small the reason why)
 endif()
+if(EXISTS ${CMAKE_SOURCE_DIR}/holding)
+    find_package(GTest REQUIRED)
+    add_executable(holds holding/holds.cpp)
+    target_link_libraries(holds PRIVATE GTest::gtest_main)
+    target_compile_definitions(holds PRIVATE HELD="${CMAKE_SOURCE_DIR}/held")
+    add_test(NAME Small.HoldsAFolder COMMAND holds)
+endif()
 END
 cat >CMakePresets.json <<'END'
 {
@@ -74,4 +81,37 @@ grep -q 'broken.cpp:1:.*error' "$scratch/out" || fail "a failing build hid the e
 grep -qx 'Rerun it with: cmake --build build/release --target all' "$scratch/out" ||
     fail "a failing build named no command to rerun it: $(cat "$scratch/out")"
 if grep -q '^\[[0-9]*/[0-9]*\]' "$scratch/out"; then fail "a failing build showed its progress: $(cat "$scratch/out")"; fi
-echo "output: a passing run prints four lines, a failing one its failures and how to rerun them"
+# Interrupted as a terminal interrupts it, while a test holds a scratch folder such as the tests' support
+# makes, ./run test leaves no folder behind.
+rm broken.cpp failing
+mkdir holding
+cat >holding/holds.cpp <<'END'
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+
+TEST(Small, HoldsAFolder) {
+    std::string folder = testing::TempDir() + "vexzrt-XXXXXX";
+    ASSERT_TRUE(mkdtemp(folder.data()));
+    std::ofstream(folder + "/signer.key") << "a secret\n";
+    std::ofstream(HELD) << folder;
+    sleep(60);
+}
+END
+set -m
+PATH=$scratch/bin:$PATH ./run test >"$scratch/out" 2>&1 &
+runner=$!
+set +m
+for ((tries = 0; tries < 600; ++tries)); do [[ ! -s held ]] || break; sleep 0.1; done
+[[ -s held ]] || fail "the test that holds a folder did not run: $(cat "$scratch/out")"
+kill -INT -- -"$runner"
+wait "$runner" && fail "an interrupted run passed"
+if [[ -e $(cat held) ]]; then
+    rm -rf "$(cat held)"
+    fail "an interrupted run left the scratch folder $(cat held)"
+fi
+
+echo "output: a passing run prints four lines, a failing one its failures and how to rerun them, an interrupted"
+echo "output: one leaves no scratch folder"
