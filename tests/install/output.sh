@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs ./run test on a small project, from a folder with a space in its name. A passing run should print a
-# few lines and end with ctest's closing line; a failing one each failure with its output and the command
-# that reruns it, and nothing of what passed.
+# few lines and end with ctest's closing line, and on a terminal show how far the build is; a failing one
+# each failure with its output and the command that reruns it, and nothing of what passed; an interrupted one
+# leave no scratch folder.
 set -euo pipefail
 source=$(realpath "$(dirname "${BASH_SOURCE[0]}")/../..")
 scratch=$(mktemp -d)
@@ -63,6 +64,12 @@ run_test || fail "a passing run failed: $(cat "$scratch/out")"
 [[ $(wc -l <"$scratch/out") == 4 && $(tail -n 1 "$scratch/out") == "100% tests passed, 0 tests failed out of 1" ]] ||
     fail "a passing run printed: $(cat "$scratch/out")"
 grep -q '^Building release \.\.\. [0-9]* s$' "$scratch/out" || fail "a passing run did not say how long it built"
+
+# On a terminal, the build shows how far it is.
+touch small.cpp
+script -qefc "PATH=$scratch/bin:\$PATH ./run test" /dev/null >"$scratch/out" 2>&1 || fail "a run on a terminal failed"
+grep -aq $'\rBuilding release \.\.\. 2/2\r' "$scratch/out" && grep -aq $'\rBuilding release \.\.\. \e\[K[0-9]* s\r$' "$scratch/out" ||
+    fail "on a terminal, the build showed: $(od -c "$scratch/out" | head -n 20)"
 
 touch failing
 if run_test; then fail "a failing run passed"; fi

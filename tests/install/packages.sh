@@ -101,6 +101,25 @@ fail() {
     exit 1
 }
 
+# Waits up to 30 s for the command $1 to succeed, and fails with $2 and the file $3 if it does not.
+await() {
+    local tries
+    for ((tries = 0; tries < 300; ++tries)); do
+        ! eval "$1" || return 0
+        sleep 0.1
+    done
+    fail "$2${3:+: $(cat "$3")}"
+}
+
+# Starts a command in the background in a process group of its own, as a terminal would, with its output in
+# the file $1; $! is its process.
+start() {
+    set -m
+    "${@:2}" >"$1" 2>&1 &
+    set +m
+    groups+=($!)
+}
+
 install good >"$scratch/out" 2>"$scratch/err" || fail "a good install failed"
 [[ ! -s $scratch/out && ! -s $scratch/err ]] || fail "a good install printed: $(cat "$scratch"/out "$scratch"/err)"
 grep -q 'Reading database' "$checkout/build/packages.log" || fail "the log lacks apt's progress"
@@ -126,6 +145,7 @@ runner=$!
 set +m
 while [[ ! -e $scratch/dpkg-runs ]] && kill -0 "$runner" 2>/dev/null; do sleep 0.1; done
 kill -INT -- -"$runner"
+await 'grep -q "^Stopping once apt has finished" "$scratch/out"' "a Ctrl-C during the install said" "$scratch/out"
 touch "$scratch/dpkg-may-finish"
 status=0
 wait "$runner" || status=$?
@@ -145,25 +165,6 @@ run need slapd >"$scratch/out" 2>&1 || fail "keeping slapd down failed: $(cat "$
 run need slapd >"$scratch/out" 2>&1 && [[ ! -s $scratch/out && $(wc -l <"$scratch/update-rc.d-calls") == 1 ]] ||
     fail "a slapd that does not start at boot led to: $(cat "$scratch/out")"
 [[ ! -e $scratch/apt-calls ]] || fail "keeping slapd down ran apt-get $(cat "$scratch/apt-calls")"
-
-# Waits up to 30 s for the command $1 to succeed, and fails with $2 and the file $3 if it does not.
-await() {
-    local tries
-    for ((tries = 0; tries < 300; ++tries)); do
-        ! eval "$1" || return 0
-        sleep 0.1
-    done
-    fail "$2${3:+: $(cat "$3")}"
-}
-
-# Starts a command in the background in a process group of its own, as a terminal would, with its output in
-# the file $1; $! is its process.
-start() {
-    set -m
-    "${@:2}" >"$1" 2>&1 &
-    set +m
-    groups+=($!)
-}
 
 # Two runs at once, in two checkouts: the second waits for the first's install, and then for the lists'
 # lock, which the test holds; it says for what, and goes on. policy-rc.d stays while either installs.
