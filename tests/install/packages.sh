@@ -171,7 +171,8 @@ run need slapd >"$scratch/out" 2>&1 && [[ ! -s $scratch/out && $(wc -l <"$scratc
 start "$scratch/first" run apt_install held
 first=$!
 await '[[ -e $scratch/held-runs ]]' "the first run did not install" "$scratch/first"
-start /dev/null flock "$scratch/lock/lists" sh -c ': >"$1/lists-held" && until [ -e "$1/lists-may-go" ]; do sleep 0.1; done' sh "$scratch"
+start /dev/null flock "$scratch/lock/lists" \
+    sh -c ': >"$1/lists-held" && until [ -e "$1/lists-may-go" ]; do sleep 0.1; done' sh "$scratch"
 await '[[ -e $scratch/lists-held ]]' "the test could not hold the lists' lock"
 other="$scratch/another checkout"
 mkdir "$other"
