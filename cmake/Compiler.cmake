@@ -5,7 +5,10 @@ set(CMAKE_CXX_STANDARD_REQUIRED ON)
 set(CMAKE_CXX_EXTENSIONS OFF)
 set(CMAKE_POSITION_INDEPENDENT_CODE ON)
 
-# The library looks for its back ends in its own folder.
+# The library and its back ends find each other in their own folder, in the build tree as where they are
+# installed. So what ships is built with the RUNPATH that it is installed with: one that the install
+# rewrote would be padded with empty entries, which the loader reads as the working folder. Programs and
+# test doubles, which are not installed, find the library from their own folder.
 set(CMAKE_LIBRARY_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/lib)
 set(CMAKE_BUILD_RPATH_USE_ORIGIN ON)
 set(CMAKE_INSTALL_RPATH $ORIGIN)

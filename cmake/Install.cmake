@@ -4,8 +4,8 @@
 include(CMakePackageConfigHelpers)
 set(package_directory ${CMAKE_INSTALL_LIBDIR}/cmake/vexzrt)
 
-set_target_properties(vex7zrt PROPERTIES EXPORT_NAME vexzrt)
-set_target_properties(vex7sys PROPERTIES EXPORT_NAME system)
+set_target_properties(vex7zrt PROPERTIES EXPORT_NAME vexzrt BUILD_WITH_INSTALL_RPATH ON)
+set_target_properties(vex7sys PROPERTIES EXPORT_NAME system BUILD_WITH_INSTALL_RPATH ON)
 install(TARGETS vex7zrt vex7sys EXPORT vexzrt INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 install(DIRECTORY inc/vex TYPE INCLUDE)
 

@@ -12,6 +12,7 @@ endfunction()
 # vex_add_backend(<short name> SOURCES ... [LIBRARIES ...]): a plug-in that ships beside the library.
 function(vex_add_backend name)
     vex_add_plugin(${name} ${ARGN})
+    set_target_properties(${name} PROPERTIES BUILD_WITH_INSTALL_RPATH ON)
     add_dependencies(product ${name})
     install(TARGETS ${name} DESTINATION ${CMAKE_INSTALL_LIBDIR})
 endfunction()

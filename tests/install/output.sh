@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs ./run test on a small project, from a folder with a space in its name. A passing run should print a
-# few lines and end with ctest's closing line; a failing one each failure with its output and the command
-# that reruns it, and nothing of what passed.
+# few lines and end with ctest's closing line, and on a terminal show how far the build is; a failing one
+# each failure with its output and the command that reruns it, and nothing of what passed; an interrupted one
+# leave no scratch folder.
 set -euo pipefail
 source=$(realpath "$(dirname "${BASH_SOURCE[0]}")/../..")
 scratch=$(mktemp -d)
@@ -24,6 +25,13 @@ add_executable(small ${sources})
 add_test(NAME Small.Passes COMMAND small)
 if(EXISTS ${CMAKE_SOURCE_DIR}/failing)
     add_test(NAME Small.Fails COMMAND small the reason why)
+endif()
+if(EXISTS ${CMAKE_SOURCE_DIR}/holding)
+    find_package(GTest REQUIRED)
+    add_executable(holds holding/holds.cpp)
+    target_link_libraries(holds PRIVATE GTest::gtest_main)
+    target_compile_definitions(holds PRIVATE HELD="${CMAKE_SOURCE_DIR}/held")
+    add_test(NAME Small.HoldsAFolder COMMAND holds)
 endif()
 END
 cat >CMakePresets.json <<'END'
@@ -57,6 +65,12 @@ run_test || fail "a passing run failed: $(cat "$scratch/out")"
     fail "a passing run printed: $(cat "$scratch/out")"
 grep -q '^Building release \.\.\. [0-9]* s$' "$scratch/out" || fail "a passing run did not say how long it built"
 
+# On a terminal, the build shows how far it is.
+touch small.cpp
+script -qefc "PATH=$scratch/bin:\$PATH ./run test" /dev/null >"$scratch/out" 2>&1 || fail "a run on a terminal failed"
+grep -aq $'\rBuilding release \.\.\. 2/2\r' "$scratch/out" && grep -aq $'\rBuilding release \.\.\. \e\[K[0-9]* s\r$' "$scratch/out" ||
+    fail "on a terminal, the build showed: $(od -c "$scratch/out" | head -n 20)"
+
 touch failing
 if run_test; then fail "a failing run passed"; fi
 rerun=$(grep -x "    ctest --preset release -R '^Small\[.\]Fails\$'" "$scratch/out") ||
@@ -74,4 +88,37 @@ grep -q 'broken.cpp:1:.*error' "$scratch/out" || fail "a failing build hid the e
 grep -qx 'Rerun it with: cmake --build build/release --target all' "$scratch/out" ||
     fail "a failing build named no command to rerun it: $(cat "$scratch/out")"
 if grep -q '^\[[0-9]*/[0-9]*\]' "$scratch/out"; then fail "a failing build showed its progress: $(cat "$scratch/out")"; fi
-echo "output: a passing run prints four lines, a failing one its failures and how to rerun them"
+# Interrupted as a terminal interrupts it, while a test holds a scratch folder such as the tests' support
+# makes, ./run test leaves no folder behind.
+rm broken.cpp failing
+mkdir holding
+cat >holding/holds.cpp <<'END'
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+
+TEST(Small, HoldsAFolder) {
+    std::string folder = testing::TempDir() + "vexzrt-XXXXXX";
+    ASSERT_TRUE(mkdtemp(folder.data()));
+    std::ofstream(folder + "/signer.key") << "a secret\n";
+    std::ofstream(HELD) << folder;
+    sleep(60);
+}
+END
+set -m
+PATH=$scratch/bin:$PATH ./run test >"$scratch/out" 2>&1 &
+runner=$!
+set +m
+for ((tries = 0; tries < 600; ++tries)); do [[ ! -s held ]] || break; sleep 0.1; done
+[[ -s held ]] || fail "the test that holds a folder did not run: $(cat "$scratch/out")"
+kill -INT -- -"$runner"
+wait "$runner" && fail "an interrupted run passed"
+if [[ -e $(cat held) ]]; then
+    rm -rf "$(cat held)"
+    fail "an interrupted run left the scratch folder $(cat held)"
+fi
+
+echo "output: a passing run prints four lines, a failing one its failures and how to rerun them, an interrupted"
+echo "output: one leaves no scratch folder"

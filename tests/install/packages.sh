@@ -7,33 +7,63 @@
 set -euo pipefail
 source=$(realpath "$(dirname "${BASH_SOURCE[0]}")/../..")
 scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
+# Whatever the test leaves running in the background, each in a process group of its own, ends with it.
+groups=()
+trap 'for group in "${groups[@]}"; do kill -- -"$group" 2>/dev/null || :; done; rm -rf "$scratch"' EXIT
 checkout="$scratch/a checkout"
 mkdir -p "$scratch/bin" "$checkout"
 
 cat >"$scratch/bin/apt-get" <<'END'
 #!/bin/sh
+scratch=$(dirname "$0")/..
+# As apt does, it fails at once on a lock that another holds, and it lets dpkg finish after a Ctrl-C.
+if [ -z "$APT_LOCKED" ]; then
+    case " $* " in *" update "*) lock=$scratch/lock/lists ;; *) trap '' INT && lock=$scratch/lock/frontend ;; esac
+    APT_LOCKED=1 flock -n -E 75 "$lock" "$0" "$@" && exit
+    status=$?
+    [ $status != 75 ] || { echo "E: Could not get lock $lock. It is held by process 1 (apt-get)" >&2 && exit 100; }
+    exit $status
+fi
+echo "$*" >>"$scratch/apt-calls"
+case " $* " in *" install "*)
+    "$scratch/sbin/policy-rc.d" 2>/dev/null || [ $? = 101 ] || echo "$*" >>"$scratch/unguarded" ;;
+esac
 echo "(Reading database ... 5%"
 echo "debconf: delaying package configuration, since apt-utils is not installed" >&2
 case " $* " in
 *" update "*) echo "W: Some index files failed to download. They have been ignored, or old ones used instead." >&2 ;;
-*" broken "*) echo "E: Unable to locate package broken" >&2 && exit 100 ;;
 # As apt does, it lets dpkg finish after a Ctrl-C, and exits 0.
 *" g++ "*)
-    trap '' INT
-    scratch=$(dirname "$0")/..
     : >"$scratch/dpkg-runs"
     until [ -e "$scratch/dpkg-may-finish" ]; do sleep 0.1; done
     echo "dpkg: warning: a last word" >&2
     ;;
+*" held "*)
+    : >"$scratch/held-runs"
+    until [ -e "$scratch/held-may-finish" ]; do sleep 0.1; done
+    ;;
 esac
+# As slapd's package does when dpkg configures it, it enables the server at boot.
+case " $* " in *" slapd "*) for level in 2 3 4 5; do ln -sf ../init.d/slapd "$scratch/etc/rc$level.d/S01slapd"; done ;; esac
+case " $* " in *" broken "*) echo "E: Unable to locate package broken" >&2 && exit 100 ;; esac
 echo "Setting up $*"
 END
 chmod +x "$scratch/bin/apt-get"
+mkdir -p "$scratch"/etc/rc{2,3,4,5}.d "$scratch/lock" "$scratch/sbin"
+touch "$scratch/lock/lists" "$scratch/lock/frontend"
+cat >"$scratch/bin/update-rc.d" <<'END'
+#!/bin/sh
+scratch=$(dirname "$0")/..
+echo "$*" >>"$scratch/update-rc.d-calls"
+[ "$*" = "slapd disable" ] || exit 1
+for level in 2 3 4 5; do mv "$scratch/etc/rc$level.d/S01slapd" "$scratch/etc/rc$level.d/K01slapd" 2>/dev/null; done
+exit 0
+END
 # A copy, so that its log lands in the scratch folder and not in the checkout's build folder.
 cp "$source/run" "$checkout/run"
-# Nothing is installed, and whatever ./run builds, it builds by cmake.
-printf '#!/bin/sh\nexit 1\n' >"$scratch/bin/dpkg-query"
+# Only what the file "installed" lists is installed, and whatever ./run builds, it builds by cmake.
+printf '#!/bin/sh\nfor last; do :; done\ngrep -qx "$last" "%s" && echo installed\n' "$scratch/installed" >"$scratch/bin/dpkg-query"
+: >"$scratch/installed"
 printf '#!/bin/sh\necho "$*" >>"%s"\n' "$scratch/cmake.log" >"$scratch/bin/cmake"
 # It refuses as sudo refuses a user who is not in sudoers, once it has asked for the password.
 cat >"$scratch/bin/sudo" <<'END'
@@ -43,14 +73,14 @@ echo "$(id -un) is not in the sudoers file." >&2
 echo asked >>"$(dirname "$0")/../sudo-asked"
 exit 1
 END
-chmod +x "$scratch/bin/dpkg-query" "$scratch/bin/cmake" "$scratch/bin/sudo"
+chmod +x "$scratch/bin/dpkg-query" "$scratch/bin/cmake" "$scratch/bin/sudo" "$scratch/bin/update-rc.d"
 
 # ./run's function $1 with the other arguments, in a shell of its own, since a caller's || would keep errexit
-# from acting inside it. policy-rc.d, too, is the scratch folder's.
+# from acting inside it. policy-rc.d, the rc folders and apt's locks, too, are the scratch folder's.
 run() (
     cd "$checkout"
-    PATH=$scratch/bin:$PATH exec bash -c 'source ./run && as_root() { "$@"; } && policy_rc=$PWD/policy-rc.d &&
-        "$@"' run "$@"
+    PATH=$scratch/bin:$PATH exec bash -c 'source ./run && as_root() { "$@"; } && policy_rc=$PWD/../sbin/policy-rc.d &&
+        rc_folders=$PWD/../etc && apt_locks=("$PWD"/../lock/*) && "$@"' run "$@"
 )
 
 install() {
@@ -62,8 +92,8 @@ build_as_user() {
     local user=()
     ((EUID != 0)) || user=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
     chmod -R a+rwX "$scratch"
-    (cd "$checkout" && PATH=$scratch/bin:$PATH "${user[@]}" bash -c 'source ./run && policy_rc=$PWD/policy-rc.d &&
-        main build')
+    (cd "$checkout" && PATH=$scratch/bin:$PATH "${user[@]}" bash -c 'source ./run &&
+        policy_rc=$PWD/../sbin/policy-rc.d && main build')
 }
 
 fail() {
@@ -71,12 +101,37 @@ fail() {
     exit 1
 }
 
+# Waits up to 30 s for the command $1 to succeed, and fails with $2 and the file $3 if it does not.
+await() {
+    local tries
+    for ((tries = 0; tries < 300; ++tries)); do
+        ! eval "$1" || return 0
+        sleep 0.1
+    done
+    fail "$2${3:+: $(cat "$3")}"
+}
+
+# Starts a command in the background in a process group of its own, as a terminal would, with its output in
+# the file $1; $! is its process.
+start() {
+    set -m
+    "${@:2}" >"$1" 2>&1 &
+    set +m
+    groups+=($!)
+}
+
 install good >"$scratch/out" 2>"$scratch/err" || fail "a good install failed"
 [[ ! -s $scratch/out && ! -s $scratch/err ]] || fail "a good install printed: $(cat "$scratch"/out "$scratch"/err)"
 grep -q 'Reading database' "$checkout/build/packages.log" || fail "the log lacks apt's progress"
-[[ ! -e $checkout/policy-rc.d ]] || fail "policy-rc.d outlived the install"
+[[ ! -e $scratch/sbin/policy-rc.d ]] || fail "policy-rc.d outlived the install"
 
-if install broken >"$scratch/out" 2>"$scratch/err"; then fail "a failed install succeeded"; fi
+# Whether slapd would start with the next boot.
+slapd_boots() {
+    compgen -G "$scratch/etc/rc[2-5].d/S*slapd" >/dev/null
+}
+
+if install slapd broken >"$scratch/out" 2>"$scratch/err"; then fail "a failed install succeeded"; fi
+! slapd_boots || fail "a failed install left slapd to start at boot"
 [[ ! -s $scratch/out ]] || fail "a failed install printed: $(cat "$scratch/out")"
 grep -q '^W: Some index files failed to download' "$scratch/err" || fail "update's warning did not show"
 grep -qx 'E: Unable to locate package broken' "$scratch/err" || fail "apt's error did not show"
@@ -85,17 +140,67 @@ grep -q 'build/packages.log' "$scratch/err" || fail "the failure did not name th
 
 # In a process group of its own, as a terminal would start it.
 set -m
-run main build >"$scratch/out" 2>&1 &
+run main test >"$scratch/out" 2>&1 &
 runner=$!
 set +m
 while [[ ! -e $scratch/dpkg-runs ]] && kill -0 "$runner" 2>/dev/null; do sleep 0.1; done
 kill -INT -- -"$runner"
+await 'grep -q "^Stopping once apt has finished" "$scratch/out"' "a Ctrl-C during the install said" "$scratch/out"
 touch "$scratch/dpkg-may-finish"
 status=0
 wait "$runner" || status=$?
 ((status == 130)) || fail "a Ctrl-C during the install ended ./run with $status: $(cat "$scratch/out")"
 [[ ! -e $scratch/cmake.log ]] || fail "./run went on after a Ctrl-C: cmake $(cat "$scratch/cmake.log")"
 grep -q '^Setting up.* g++ ' "$checkout/build/packages.log" || fail "a Ctrl-C kept apt from finishing"
+! slapd_boots || fail "a Ctrl-C during the install left slapd to start at boot"
+
+# A run that ended before it could has left slapd to start at boot, and the next keeps it down without apt.
+for level in 2 3 4 5; do mv "$scratch/etc/rc$level.d/K01slapd" "$scratch/etc/rc$level.d/S01slapd"; done
+echo slapd >"$scratch/installed"
+rm "$scratch/apt-calls" "$scratch/update-rc.d-calls"
+run need slapd >"$scratch/out" 2>&1 || fail "keeping slapd down failed: $(cat "$scratch/out")"
+! slapd_boots || fail "slapd, left to start at boot, still does"
+[[ $(cat "$scratch/out") == "Keeping slapd, which the tests start themselves, from starting at boot" ]] ||
+    fail "keeping slapd down said: $(cat "$scratch/out")"
+run need slapd >"$scratch/out" 2>&1 && [[ ! -s $scratch/out && $(wc -l <"$scratch/update-rc.d-calls") == 1 ]] ||
+    fail "a slapd that does not start at boot led to: $(cat "$scratch/out")"
+[[ ! -e $scratch/apt-calls ]] || fail "keeping slapd down ran apt-get $(cat "$scratch/apt-calls")"
+
+# Two runs at once, in two checkouts: the second waits for the first's install, and then for the lists'
+# lock, which the test holds; it says for what, and goes on. policy-rc.d stays while either installs.
+start "$scratch/first" run apt_install held
+first=$!
+await '[[ -e $scratch/held-runs ]]' "the first run did not install" "$scratch/first"
+start /dev/null flock "$scratch/lock/lists" \
+    sh -c ': >"$1/lists-held" && until [ -e "$1/lists-may-go" ]; do sleep 0.1; done' sh "$scratch"
+await '[[ -e $scratch/lists-held ]]' "the test could not hold the lists' lock"
+other="$scratch/another checkout"
+mkdir "$other"
+cp "$source/run" "$other/run"
+checkout=$other start "$scratch/second" run apt_install good
+second=$!
+await 'grep -q "^Waiting for .* ([0-9]*), which holds .*/lock/frontend$" "$scratch/second"' \
+    "the second run, while the first installed, said" "$scratch/second"
+touch "$scratch/held-may-finish"
+wait "$first" || fail "the first of two runs failed: $(cat "$scratch/first")"
+[[ -e $scratch/sbin/policy-rc.d ]] || fail "the first of two runs removed policy-rc.d, which the second still needs"
+await 'grep -q "^Waiting for .* ([0-9]*), which holds .*/lock/lists$" "$scratch/second"' \
+    "the second run, while the lists were locked, said" "$scratch/second"
+touch "$scratch/lists-may-go"
+wait "$second" || fail "the second of two runs failed: $(cat "$scratch/second")"
+[[ $(wc -l <"$scratch/second") == 2 && ! -s $scratch/first ]] ||
+    fail "two runs at once printed: $(cat "$scratch/first" "$scratch/second")"
+[[ ! -e $scratch/sbin/policy-rc.d ]] || fail "policy-rc.d outlived two runs"
+[[ ! -e $scratch/unguarded ]] || fail "apt-get installed without policy-rc.d: $(cat "$scratch/unguarded")"
+
+# The machine's own policy-rc.d is the machine's.
+printf '#!/bin/sh\n# The machine'"'"'s own\nexit 101\n' >"$scratch/sbin/policy-rc.d"
+chmod +x "$scratch/sbin/policy-rc.d"
+cp -p "$scratch/sbin/policy-rc.d" "$scratch/own-policy-rc.d"
+install good || fail "an install beside the machine's policy-rc.d failed"
+[[ $(stat -c %Y%a "$scratch/sbin/policy-rc.d") == $(stat -c %Y%a "$scratch/own-policy-rc.d") ]] &&
+    cmp -s "$scratch/sbin/policy-rc.d" "$scratch/own-policy-rc.d" || fail "the machine's policy-rc.d was touched"
+rm "$scratch/sbin/policy-rc.d"
 
 if build_as_user >"$scratch/out" 2>"$scratch/err"; then fail "./run built without the packages that it needs"; fi
 [[ $(wc -l <"$scratch/sudo-asked") == 1 ]] || fail "sudo asked $(wc -l <"$scratch/sudo-asked") times"
@@ -104,4 +209,5 @@ PATH=$scratch/bin:$PATH bash -c "$(tail -n 1 "$scratch/err")" >"$scratch/out" 2>
 packages=$(bash -c 'source "$1" && echo "${build_packages[*]}"' run "$checkout/run")
 grep -qx "Setting up install -y --no-install-recommends $packages" "$scratch/out" ||
     fail "the line to paste installs: $(cat "$scratch/out")"
-echo "packages: apt prints its errors alone, and only when the install fails; a Ctrl-C stops ./run; sudo asks once"
+echo "packages: apt prints its errors alone, and only when the install fails; a Ctrl-C stops ./run; slapd never starts at boot;"
+echo "packages: two runs at once wait for apt's locks and share policy-rc.d; sudo asks once"
