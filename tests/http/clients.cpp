@@ -94,6 +94,9 @@ TEST(CrlClient, WritesTheHostAsTheUrlHasIt) {
         {"http://[2001:db8::1]/", "http://[2001:db8::1]/", "[2001:db8::1]"},
         {"http://[fe80::1%25eth0]/a", "http://[fe80::1]/a", "[fe80::1]"},
         {"http://[fe80::1%eth0]:81/%25", "http://[fe80::1]:81/%25", "[fe80::1]:81"},
+        // RFC 3986, 3.2.2: an IPvFuture is an IP literal too, but a name may read like one.
+        {"http://[v1.x]/x", "http://[v1.x]/x", "[v1.x]"},
+        {"http://[v1.x]@v1.x:81/[v1.x]", "http://v1.x:81/%5Bv1.x%5D", "v1.x:81"},
         {"http://ca%2Dexample/", "http://ca%2Dexample/", "ca%2Dexample"},
         {"http://h\xc3\xa9{x}.example/\xc3\xa9", "http://h%C3%A9%7Bx%7D.example/%C3%A9",
          "h%C3%A9%7Bx%7D.example"},
