@@ -5,9 +5,10 @@
 
 /// A URL split into its parts as RFC 3986 reads "scheme://authority" and what follows it. The authority
 /// ends at the first "/", "?" or "#", and is [ userinfo "@" ] host [ ":" port ]: its host follows the last
-/// "@" in it, and the userinfo is kept in no field. Parsing never fails: a text without "://", or with
-/// another scheme, leaves the protocol unknown; an authority without a host, or one that cannot be read,
-/// leaves the host empty.
+/// "@" in it. Only `text`, the URL as it was given and as getURL() returns it, keeps the userinfo: the
+/// host, port and path hold none of it. Parsing never fails: a text without "://", or with another scheme,
+/// leaves the protocol unknown; an authority without a host, or one that cannot be read, leaves the host
+/// empty.
 class VEXURL {
 public:
     enum Protocol : int {
@@ -49,5 +50,6 @@ public:
     /// All that follows the authority, as given: the path, query and fragment. It begins with "/", "?" or
     /// "#", and is empty when nothing follows.
     VEXString path;
+    /// The URL exactly as it was given, its userinfo included.
     VEXString text;
 };
