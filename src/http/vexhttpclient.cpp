@@ -78,13 +78,14 @@ VEXString hostField(const VEXURL& url) {
 
 // RFC 9112, 3.2: a proxy gets the absolute form, a server the origin form. The absolute form is written
 // from the parts, so that it names the host and port that the Host field does, and no userinfo, which a
-// sender must not generate (RFC 9110, 4.2.4).
+// sender must not generate (RFC 9110, 4.2.4). An empty path is "/" in both (RFC 9110, 4.2.3, and RFC 3986,
+// 6.2.3), so that a proxy which would write "/" itself keeps the query.
 VEXString requestTarget(const VEXHTTPChannel& channel) {
     const VEXURL& url = channel.getURLObject();
-    const VEXString path = withoutFragment(url.path);
-    if (channel.isUsingProxy())
-        return "http://" + hostField(url) + percentEncoded(path);
-    return percentEncoded(path.find('/') == 0 ? path : "/" + path);
+    VEXString path = withoutFragment(url.path);
+    if (path.find('/') != 0)
+        path = "/" + path;
+    return channel.isUsingProxy() ? "http://" + hostField(url) + percentEncoded(path) : percentEncoded(path);
 }
 
 VEXBuffer formatRequest(const char* method, const VEXHTTPChannel& channel, const std::string& fields,
