@@ -63,13 +63,14 @@ VEXString withoutFragment(const VEXString& text) {
     return text.substr(0, text.find('#'));
 }
 
-// RFC 9110, 7.2: the host as a URI writes it, an IPv6 address in brackets, and the port unless it is http's.
-// A zone identifier means something on this machine alone, so none goes out (RFC 6874, 4).
+// RFC 9110, 7.2: the host as a URI writes it, an IP literal in brackets (RFC 3986, 3.2.2), and the port
+// unless it is http's. An IP literal holds no escape, so a "%" in one begins an IPv6 zone, which means
+// something on this machine alone: none goes out (RFC 6874, 4).
 VEXString hostField(const VEXURL& url) {
     constexpr unsigned short httpPort = 80;
-    const bool isIPv6 = url.host.find(':') != VEXString::npos;
-    VEXString field = isIPv6 ? "[" + percentEncoded(url.host.substr(0, url.host.find('%'))) + "]"
-                             : percentEncoded(url.host);
+    VEXString field = url.hostIsIPLiteral()
+                          ? "[" + percentEncoded(url.host.substr(0, url.host.find('%'))) + "]"
+                          : percentEncoded(url.host);
     if (url.port != httpPort)
         field += (":" + std::to_string(url.port)).c_str();
     return field;
@@ -77,13 +78,14 @@ VEXString hostField(const VEXURL& url) {
 
 // RFC 9112, 3.2: a proxy gets the absolute form, a server the origin form. The absolute form is written
 // from the parts, so that it names the host and port that the Host field does, and no userinfo, which a
-// sender must not generate (RFC 9110, 4.2.4).
+// sender must not generate (RFC 9110, 4.2.4). An empty path is "/" in both (RFC 9110, 4.2.3, and RFC 3986,
+// 6.2.3), so that a proxy which would write "/" itself keeps the query.
 VEXString requestTarget(const VEXHTTPChannel& channel) {
     const VEXURL& url = channel.getURLObject();
-    const VEXString path = withoutFragment(url.path);
-    if (channel.isUsingProxy())
-        return "http://" + hostField(url) + percentEncoded(path);
-    return percentEncoded(path.find('/') == 0 ? path : "/" + path);
+    VEXString path = withoutFragment(url.path);
+    if (path.find('/') != 0)
+        path = "/" + path;
+    return channel.isUsingProxy() ? "http://" + hostField(url) + percentEncoded(path) : percentEncoded(path);
 }
 
 VEXBuffer formatRequest(const char* method, const VEXHTTPChannel& channel, const std::string& fields,

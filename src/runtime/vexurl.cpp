@@ -59,11 +59,17 @@ bool takeHost(VEXString& rest, VEXString& host) {
     return true;
 }
 
-// RFC 3986, 3.2: the authority is [ userinfo "@" ] host [ ":" port ]. The userinfo may hold "@" and ":",
-// the host and port hold no "@", so the host begins after the last "@". An authority that cannot be read
-// has no host, so that no request goes to a guess at it.
-void readAuthority(VEXString authority, VEXURL& url) {
+// RFC 3986, 3.2: the authority ends at the first "/", "?" or "#", and is [ userinfo "@" ] host [ ":" port ].
+// The userinfo may hold "@" and ":", the host and port hold no "@", so the host begins after the last "@".
+// Takes the authority from what follows "://", and returns its host and port.
+VEXString takeHostAndPort(VEXString& rest) {
+    VEXString authority = takeUntil(rest, "/?#");
     authority.erase(0, authority.rfind('@') + 1);
+    return authority;
+}
+
+// An authority that cannot be read has no host, so that no request goes to a guess at it.
+void readHostAndPort(VEXString authority, VEXURL& url) {
     VEXString host;
     const bool readable =
         takeHost(authority, host) &&
@@ -102,8 +108,20 @@ void VEXURL::ParseURL(VEXString url) {
     url.erase(0, schemeLength + separator.size());
     if (protocol == PROTOCOL_UNKNOWN)
         return;
-    // RFC 3986, 3.2: the authority ends at the first "/", "?" or "#".
-    readAuthority(takeUntil(url, "/?#"), *this);
+    readHostAndPort(takeHostAndPort(url), *this);
     if (!url.empty())
         path = url;
+}
+
+bool VEXURL::hostIsIPLiteral() const {
+    // Only an IP literal holds a ":". A name such as "v1.example" reads as an IPvFuture too, so for the
+    // others only the brackets of the text tell.
+    if (host.find(':') != VEXString::npos)
+        return true;
+    const VEXString separator = "://";
+    const unsigned int schemeLength = text.find(separator);
+    if (host.empty() || schemeLength == VEXString::npos)
+        return false;
+    VEXString rest = text.substr(schemeLength + separator.size());
+    return takeHostAndPort(rest).find("[" + host + "]") == 0;
 }

@@ -84,16 +84,19 @@ TEST(CrlClient, WritesTheHostAsTheUrlHasIt) {
         {"HTTP://ca.example:80/", "http://ca.example/", "ca.example"},
         {"http://u:p@ca.example/a", "http://ca.example/a", "ca.example"},
         {"http://u@v:w@ca.example:81/?q#f", "http://ca.example:81/?q", "ca.example:81"},
-        {"http://ca.example#frag", "http://ca.example", "ca.example"},
+        {"http://ca.example#frag", "http://ca.example/", "ca.example"},
         {"http://ca.example:/a", "http://ca.example/a", "ca.example"},
         {"http://ca.example/a[b]%?%4%41", "http://ca.example/a%5Bb%5D%25?%254%41", "ca.example"},
-        {"http://ca.example:00081", "http://ca.example:81", "ca.example:81"},
-        {"http://ca.example#@evil.example/", "http://ca.example", "ca.example"},
-        {"http://ca.example:8080?q", "http://ca.example:8080?q", "ca.example:8080"},
+        {"http://ca.example:00081", "http://ca.example:81/", "ca.example:81"},
+        {"http://ca.example#@evil.example/", "http://ca.example/", "ca.example"},
+        {"http://ca.example:8080?q", "http://ca.example:8080/?q", "ca.example:8080"},
         {"http://[::1]:81/", "http://[::1]:81/", "[::1]:81"},
         {"http://[2001:db8::1]/", "http://[2001:db8::1]/", "[2001:db8::1]"},
         {"http://[fe80::1%25eth0]/a", "http://[fe80::1]/a", "[fe80::1]"},
         {"http://[fe80::1%eth0]:81/%25", "http://[fe80::1]:81/%25", "[fe80::1]:81"},
+        // RFC 3986, 3.2.2: an IPvFuture is an IP literal too, but a name may read like one.
+        {"http://[v1.x]/x", "http://[v1.x]/x", "[v1.x]"},
+        {"http://[v1.x]@v1.x:81/[v1.x]", "http://v1.x:81/%5Bv1.x%5D", "v1.x:81"},
         {"http://ca%2Dexample/", "http://ca%2Dexample/", "ca%2Dexample"},
         {"http://h\xc3\xa9{x}.example/\xc3\xa9", "http://h%C3%A9%7Bx%7D.example/%C3%A9",
          "h%C3%A9%7Bx%7D.example"},
@@ -232,6 +235,19 @@ TEST(RealServers, ServeACrlDirectlyAndThroughAProxy) {
     EXPECT_EQ(fetch(*copy, withUserinfo), text(crl));
     EXPECT_EQ(fetch(client, withUserinfo), text(crl));
     EXPECT_THAT(proxy.log(), testing::Not(HasSubstr("secret")));
+}
+
+// RFC 9110, 4.2.3: the path of a URL that has none is "/", before a query too. A proxy that is sent none
+// may write the "/" itself, and lose the query.
+TEST(RealServers, HaveAProxyForwardTheQueryOfAUrlWithoutAPath) {
+    const ScriptedServer server(echo);
+    const Proxy proxy;
+    const std::string authority = "127.0.0.1:" + std::to_string(server.port());
+    VEXHttpCRLClient client(maxPayload, timeout);
+    client.setProxy("127.0.0.1", proxy.port());
+    EXPECT_THAT(fetch(client, "http://" + authority + "?q=1"), testing::StartsWith("GET /?q=1 HTTP/1."));
+    EXPECT_THAT(fetch(client, "http://" + authority + "#f"), testing::StartsWith("GET / HTTP/1."));
+    EXPECT_THAT(proxy.log(), HasSubstr("GET http://" + authority + "/?q=1 HTTP/1.1"));
 }
 
 TEST(RealServers, AnswerAnOcspRequest) {

@@ -72,6 +72,7 @@ TEST(Url, SplitsEachTextAfresh) {
         {"http://[::1]x/", 0, "", 80, "/"},
         {"http://[fe80::1%25eth0]:81", 0, "fe80::1%25eth0", 81, ""},
         {"http://[::1]:8443/ocsp", 0, "::1", 8443, "/ocsp"},
+        {"http://[v1.x]/", 0, "v1.x", 80, "/"},
         {"http://u:p@server:81/x", 0, "server", 81, "/x"},
         {"http://127.0.0.1:81@[::1]:82@server:83", 0, "server", 83, ""},
         {"http://server#@evil:81/", 0, "server", 80, "#@evil:81/"},
@@ -92,6 +93,26 @@ TEST(Url, SplitsEachTextAfresh) {
                   std::tie(row.protocol, row.host, row.port, row.path))
             << row.url;
     }
+}
+
+// RFC 3986, 3.2.2: the brackets tell an IPvFuture from a name, which may read like one.
+TEST(Url, TellsAnIPLiteralHostByItsBrackets) {
+    const struct {
+        const char* url;
+        bool literal;
+    } cases[] = {
+        {"http://[v1.x]/", true},   {"http://u@[v1.x]:81?q", true}, {"http://[::1]", true},
+        {"http://v1.x/", false},    {"http://[v1.x]@v1.x/", false}, {"http://v1.x/[v1.x]", false},
+        {"http://[v1.x]x/", false}, {"gopher://[v1.x]/", false},    {"[v1.x]", false},
+    };
+    for (const auto& [text, literal] : cases)
+        EXPECT_EQ(VEXURL(text).hostIsIPLiteral(), literal) << text;
+    // A host set on its own is a literal when it holds a ":" or the text writes that host in brackets.
+    VEXURL url("http://[v1.x]/");
+    url.host = "v2.x";
+    EXPECT_FALSE(url.hostIsIPLiteral());
+    url.host = "fe80::1";
+    EXPECT_TRUE(url.hostIsIPLiteral());
 }
 
 }  // namespace

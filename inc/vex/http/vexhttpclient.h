@@ -29,12 +29,14 @@ public:
     ///    http, has no host (RFC 9110, 4.2.1), has an authority that cannot be read, such as one with a port
     ///    that is not decimal digits from 0 to 65535 (VEXURL leaves the host of both empty), or holds a blank
     ///    or a control character.
-    /// The request goes to the URL's host and port, or to the proxy in the absolute form, written from
-    /// "http://", that host and port, and the path. Neither the request line nor the Host field holds the
-    /// userinfo (RFC 9110, 4.2.4), the fragment or an IPv6 zone (RFC 6874, 4). Both name any port but 80,
-    /// and percent-encode the octets from 0x80 up, the ASCII characters that a URI may not hold there ("["
-    /// and "]" among them, but for the brackets of an IPv6 host) and a "%" that begins no escape. An escape
-    /// that the URL holds, such as "%41", stays as it is.
+    /// The request goes to the URL's host and port in the origin form, or to the proxy in the absolute form,
+    /// written from "http://", that host and port, and the path. In both the path is "/" when the URL has
+    /// none, also before a query (RFC 9110, 4.2.3). Neither the request line nor the Host field holds the
+    /// userinfo (RFC 9110, 4.2.4), the fragment or an IPv6 zone (RFC 6874, 4). Both write an IP literal
+    /// host, IPv6 or IPvFuture (VEXURL::hostIsIPLiteral), in brackets, name any port but 80, and
+    /// percent-encode the octets from 0x80 up, the ASCII characters that a URI may not hold there ("[" and
+    /// "]" among them, but for those brackets) and a "%" that begins no escape. An escape that the URL
+    /// holds, such as "%41", stays as it is.
     virtual int getHttpResponse(const VEXBuffer& url, const VEXBuffer& request, VEXBuffer& response) = 0;
 
     VEX_ROOT_IDENTITY(VEXHttpClient)

@@ -5,9 +5,10 @@
 
 /// A URL split into its parts as RFC 3986 reads "scheme://authority" and what follows it. The authority
 /// ends at the first "/", "?" or "#", and is [ userinfo "@" ] host [ ":" port ]: its host follows the last
-/// "@" in it, and the userinfo is kept in no field. Parsing never fails: a text without "://", or with
-/// another scheme, leaves the protocol unknown; an authority without a host, or one that cannot be read,
-/// leaves the host empty.
+/// "@" in it. Only `text`, the URL as it was given and as getURL() returns it, keeps the userinfo: the
+/// host, port and path hold none of it. Parsing never fails: a text without "://", or with another scheme,
+/// leaves the protocol unknown; an authority without a host, or one that cannot be read, leaves the host
+/// empty.
 class VEXURL {
 public:
     enum Protocol : int {
@@ -34,6 +35,10 @@ public:
     /// port that the authority names, and the path unless the URL has none. Leaves `text` alone, and every
     /// field when there is no "://".
     void ParseURL(VEXString url);
+    /// True when the host is an IP literal, which a URI writes in brackets (RFC 3986, 3.2.2): it holds a
+    /// ":", as an IPv6 address does, or the authority in `text` writes this host in brackets, as
+    /// "http://[v1.x]/" does an IPvFuture. The host of "http://v1.x/" is a name.
+    bool hostIsIPLiteral() const;
 
     int protocol = PROTOCOL_UNKNOWN;
     /// As written, without brackets or userinfo; an IPv6 zone ("%25eth0") stays in it. Empty when the
@@ -45,5 +50,6 @@ public:
     /// All that follows the authority, as given: the path, query and fragment. It begins with "/", "?" or
     /// "#", and is empty when nothing follows.
     VEXString path;
+    /// The URL exactly as it was given, its userinfo included.
     VEXString text;
 };
