@@ -8,6 +8,7 @@
 
 #include "http/responsereader.h"
 #include "runtime/hex.h"
+#include "runtime/urlhost.h"
 
 namespace {
 
@@ -68,7 +69,7 @@ VEXString withoutFragment(const VEXString& text) {
 // something on this machine alone: none goes out (RFC 6874, 4).
 VEXString hostField(const VEXURL& url) {
     constexpr unsigned short httpPort = 80;
-    VEXString field = url.hostIsIPLiteral()
+    VEXString field = vex::hostIsIPLiteral(url)
                           ? "[" + percentEncoded(url.host.substr(0, url.host.find('%'))) + "]"
                           : percentEncoded(url.host);
     if (url.port != httpPort)

@@ -1,5 +1,7 @@
 #include <vex/runtime/vexurl.h>
 
+#include "runtime/urlhost.h"
+
 #include <charconv>
 #include <climits>
 #include <string_view>
@@ -113,15 +115,15 @@ void VEXURL::ParseURL(VEXString url) {
         path = url;
 }
 
-bool VEXURL::hostIsIPLiteral() const {
+bool vex::hostIsIPLiteral(const VEXURL& url) {
     // Only an IP literal holds a ":". A name such as "v1.example" reads as an IPvFuture too, so for the
     // others only the brackets of the text tell.
-    if (host.find(':') != VEXString::npos)
+    if (url.host.find(':') != VEXString::npos)
         return true;
     const VEXString separator = "://";
-    const unsigned int schemeLength = text.find(separator);
-    if (host.empty() || schemeLength == VEXString::npos)
+    const unsigned int schemeLength = url.text.find(separator);
+    if (url.host.empty() || schemeLength == VEXString::npos)
         return false;
-    VEXString rest = text.substr(schemeLength + separator.size());
-    return takeHostAndPort(rest).find("[" + host + "]") == 0;
+    VEXString rest = url.text.substr(schemeLength + separator.size());
+    return takeHostAndPort(rest).find("[" + url.host + "]") == 0;
 }

@@ -97,6 +97,8 @@ TEST(CrlClient, WritesTheHostAsTheUrlHasIt) {
         // RFC 3986, 3.2.2: an IPvFuture is an IP literal too, but a name may read like one.
         {"http://[v1.x]/x", "http://[v1.x]/x", "[v1.x]"},
         {"http://[v1.x]@v1.x:81/[v1.x]", "http://v1.x:81/%5Bv1.x%5D", "v1.x:81"},
+        {"http://u@[v1.x]:81?q", "http://[v1.x]:81/?q", "[v1.x]:81"},
+        {"http://v1.x/[v1.x]", "http://v1.x/%5Bv1.x%5D", "v1.x"},
         {"http://ca%2Dexample/", "http://ca%2Dexample/", "ca%2Dexample"},
         {"http://h\xc3\xa9{x}.example/\xc3\xa9", "http://h%C3%A9%7Bx%7D.example/%C3%A9",
          "h%C3%A9%7Bx%7D.example"},

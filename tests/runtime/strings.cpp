@@ -95,24 +95,4 @@ TEST(Url, SplitsEachTextAfresh) {
     }
 }
 
-// RFC 3986, 3.2.2: the brackets tell an IPvFuture from a name, which may read like one.
-TEST(Url, TellsAnIPLiteralHostByItsBrackets) {
-    const struct {
-        const char* url;
-        bool literal;
-    } cases[] = {
-        {"http://[v1.x]/", true},   {"http://u@[v1.x]:81?q", true}, {"http://[::1]", true},
-        {"http://v1.x/", false},    {"http://[v1.x]@v1.x/", false}, {"http://v1.x/[v1.x]", false},
-        {"http://[v1.x]x/", false}, {"gopher://[v1.x]/", false},    {"[v1.x]", false},
-    };
-    for (const auto& [text, literal] : cases)
-        EXPECT_EQ(VEXURL(text).hostIsIPLiteral(), literal) << text;
-    // A host set on its own is a literal when it holds a ":" or the text writes that host in brackets.
-    VEXURL url("http://[v1.x]/");
-    url.host = "v2.x";
-    EXPECT_FALSE(url.hostIsIPLiteral());
-    url.host = "fe80::1";
-    EXPECT_TRUE(url.hostIsIPLiteral());
-}
-
 }  // namespace

@@ -33,7 +33,7 @@ public:
     /// written from "http://", that host and port, and the path. In both the path is "/" when the URL has
     /// none, also before a query (RFC 9110, 4.2.3). Neither the request line nor the Host field holds the
     /// userinfo (RFC 9110, 4.2.4), the fragment or an IPv6 zone (RFC 6874, 4). Both write an IP literal
-    /// host, IPv6 or IPvFuture (VEXURL::hostIsIPLiteral), in brackets, name any port but 80, and
+    /// host, IPv6 or IPvFuture (RFC 3986, 3.2.2), in brackets, name any port but 80, and
     /// percent-encode the octets from 0x80 up, the ASCII characters that a URI may not hold there ("[" and
     /// "]" among them, but for those brackets) and a "%" that begins no escape. An escape that the URL
     /// holds, such as "%41", stays as it is.

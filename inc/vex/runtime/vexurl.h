@@ -35,10 +35,6 @@ public:
     /// port that the authority names, and the path unless the URL has none. Leaves `text` alone, and every
     /// field when there is no "://".
     void ParseURL(VEXString url);
-    /// True when the host is an IP literal, which a URI writes in brackets (RFC 3986, 3.2.2): it holds a
-    /// ":", as an IPv6 address does, or the authority in `text` writes this host in brackets, as
-    /// "http://[v1.x]/" does an IPvFuture. The host of "http://v1.x/" is a name.
-    bool hostIsIPLiteral() const;
 
     int protocol = PROTOCOL_UNKNOWN;
     /// As written, without brackets or userinfo; an IPv6 zone ("%25eth0") stays in it. Empty when the
