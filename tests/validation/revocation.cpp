@@ -256,29 +256,45 @@ TEST_F(Revocation, ACrlMayCoverItsOwnSignerWhileNothingElseSpeaksAgainstIt) {
 }
 
 // RFC 5280, 6.3.3 for a certificate whose distribution point names "signer" as its CRL issuer: first the
-// lists in the scope of that point, which are the signer's indirect ones, (b)(1); and only while they leave
-// the status open, the other lists of the certificate's issuer. openssl judges each set by itself.
+// lists in the scope of that point, which are the signer's indirect ones, (b)(1), unless the signer is
+// revoked, (f); and only while they leave the status open, the other lists of the certificate's issuer.
+// openssl judges each set by itself, and the signer by every list.
 class IndirectScope : public Revocation {
 protected:
     int byRfc5280(const std::string& subject, const Ders& signers, const Ders& issuers) const {
-        for (const Ders& crls : {signers, issuers}) {
-            std::string files;
-            for (std::size_t index = 0; index < crls.size(); ++index) {
-                const std::string name = "judged-" + std::to_string(index);
-                pki.write(name + ".der", crls[index]);
-                pki.openssl("crl -inform DER -in " + name + ".der -out " + name + ".pem");
-                files += " -CRLfile " + name + ".pem";
-            }
-            const Outcome outcome =
-                pki.attempt("openssl verify -crl_check -extended_crl -use_deltas -CAfile root.pem" +
-                            untrusted + files + ' ' + subject + ".pem 2>&1");
-            if (outcome.status == 0)
-                return 0;
-            if (outcome.output.find("certificate revoked") != std::string::npos)
-                return revoked;
-            EXPECT_THAT(outcome.output, testing::AnyOf(HasSubstr("unable to get certificate CRL"),
-                                                       HasSubstr("different CRL scope")));
+        Ders every = signers;
+        every.insert(every.end(), issuers.begin(), issuers.end());
+        every.push_back(rootCrl);
+        const bool isSignerRevoked =
+            subject != "signer" && judge("-crl_check_all", "signer", every) == revoked;
+        for (const Ders& crls : {isSignerRevoked ? Ders() : signers, issuers})
+            if (const int code = judge("-crl_check", subject, crls); code != undetermined)
+                return code;
+        return undetermined;
+    }
+
+    int judge(const std::string& check, const std::string& subject, const Ders& crls) const {
+        std::string files;
+        for (std::size_t index = 0; index < crls.size(); ++index) {
+            const std::string name = "judged-" + std::to_string(index);
+            pki.write(name + ".der", crls[index]);
+            pki.openssl("crl -inform DER -in " + name + ".der -out " + name + ".pem");
+            files += " -CRLfile " + name + ".pem";
         }
+        const Outcome outcome =
+            pki.attempt("openssl verify " + check + " -extended_crl -use_deltas -CAfile root.pem" +
+                        untrusted + files + ' ' + subject + ".pem 2>&1");
+        // openssl verify reports a list that is not current, and goes on to read it (RFC 5280, 6.3.3 (a)).
+        const auto says = [&](const char* text) { return outcome.output.find(text) != std::string::npos; };
+        if (says("CRL has expired") || says("CRL is not yet valid"))
+            return undetermined;
+        if (outcome.status == 0)
+            return 0;
+        if (says("certificate revoked"))
+            return revoked;
+        EXPECT_THAT(outcome.output,
+                    testing::AnyOf(HasSubstr("unable to get certificate CRL"),
+                                   HasSubstr("different CRL scope"), HasSubstr("CRL path validation error")));
         return undetermined;
     }
 
@@ -306,6 +322,9 @@ TEST_F(IndirectScope, WhatTheNamedIssuerRevokesStaysRevokedWhateverTheIssuersOwn
         return withEntry(pki, crl, "signer", name, CRL_REASON_KEY_COMPROMISE, "ca");
     };
     pki.issue("plain", "ca", {"crlDistributionPoints=URI:http://unused.example/plain.crl"});
+    pki.issue("located", "ca",
+              {"crlDistributionPoints=point\n[point]\nfullname=URI:http://unused.example/signer.crl\n"
+               "CRLissuer=dirName:signer\n[signer]\nO=Test\nCN=signer"});
     const VEXBuffer own = pki.crl("ca"), ownListingLeaf = pki.crl("ca", {{"leaf"}}),
                     ownListingSigner = pki.crl("ca", {{"signer"}});
     const VEXBuffer base =
@@ -313,6 +332,12 @@ TEST_F(IndirectScope, WhatTheNamedIssuerRevokesStaysRevokedWhateverTheIssuersOwn
     const VEXBuffer delta = pki.crl("signer", {{}, deltaOver(2) + scope("indirectCRL=TRUE")});
     const VEXBuffer someReasons =
         pki.crl("signer", {{}, scope("indirectCRL=TRUE\nonlysomereasons=keyCompromise,CACompromise")});
+    const VEXBuffer direct = pki.crl("signer"),
+                    otherPartition = pki.crl(
+                        "signer", {{}, scope("indirectCRL=TRUE\nfullname=URI:http://other.example/")}),
+                    stale = pki.crl("signer", {{}, scope("indirectCRL=TRUE"), -2 * days, -days}),
+                    early = pki.crl("signer", {{}, scope("indirectCRL=TRUE"), hours, days});
+    const VEXBuffer ownListingSignerForSomeReasons = pki.crl("ca", {{"signer"}, compromiseOnly});
     const struct {
         const char* what;
         std::string subject;
@@ -344,6 +369,32 @@ TEST_F(IndirectScope, WhatTheNamedIssuerRevokesStaysRevokedWhateverTheIssuersOwn
          revoked},
         {"clean for some reasons", "leaf", {someReasons}, {}, undetermined, undetermined},
         {"clean for some reasons, issuer's clean", "leaf", {someReasons}, {own}, 0, 0},
+        // The signer's word counts against a certificate only in the point's scope and while it is current.
+        {"listed out of scope, clean, issuer's clean", "leaf", {listing(direct, "leaf"), clean}, {own}, 0, 0},
+        {"listed in another partition, clean, issuer's clean",
+         "located",
+         {listing(otherPartition, "located"), clean},
+         {own},
+         0,
+         0},
+        {"listed stale, issuer's clean", "leaf", {listing(stale, "leaf")}, {own}, 0, 0},
+        {"held stale, issuer's clean",
+         "leaf",
+         {withEntry(pki, stale, "signer", "leaf", CRL_REASON_CERTIFICATE_HOLD, "ca")},
+         {own},
+         0,
+         0},
+        {"listed early, issuer's clean", "leaf", {listing(early, "leaf")}, {own}, 0, 0},
+        // Every delta at hand counts against, with its base or without.
+        {"delta listed alone, issuer's clean", "leaf", {listing(delta, "leaf")}, {own}, revoked, 0},
+        // A revoked signer's lists count neither way.
+        {"listed, signer revoked by the issuer", "leaf", {listing(clean, "leaf")}, {ownListingSigner}, 0, 0},
+        {"listed, signer revoked by the issuer for some reasons",
+         "leaf",
+         {listing(clean, "leaf")},
+         {ownListingSignerForSomeReasons},
+         undetermined,
+         undetermined},
 
         {"listed", "signer", {listing(clean, "signer")}, {}, revoked, revoked},
         {"listed, issuer's clean", "signer", {listing(clean, "signer")}, {own}, revoked, revoked},
