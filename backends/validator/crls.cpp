@@ -252,8 +252,11 @@ private:
             addDeltas({X509_get0_extensions(path_[0]), NID_freshest_crl}, all);
         for (X509_CRL* crl : found) {
             const DistributionPoints freshest(X509_CRL_get0_extensions(crl), NID_freshest_crl);
-            // Only the issuer may send us to further addresses.
-            if (!freshest.uris().empty() && isSignedBy(crl, path_[1]))
+            // Only the issuer may send us to further addresses, or the issuer that a point names, for the
+            // lists in that point's scope.
+            if (!freshest.uris().empty() &&
+                (isSignedBy(crl, path_[1]) ||
+                 (points_.isInNamedScope(crl, path_[0]) && standingSignerOf(crl))))
                 addDeltas(freshest, all);
         }
         include(known_, all);

@@ -561,13 +561,29 @@ TEST_F(Online, ThePointOfANamedIssuerIsVisitedThoughTheIssuersOwnListsSettleTheS
     const VEXBuffer clean = pki.crl("signer", {{}, scope("indirectCRL=TRUE")});
     const VEXBuffer listing = withEntry(pki, clean, "signer", "leaf", CRL_REASON_KEY_COMPROMISE, "ca");
     const VEXBuffer own = pki.crl("ca");
+    // The signer's deltas are where its lists send us, as the issuer's are.
+    const std::string number = pki.run("tr -d '\\n' <crlnumber");
+    const VEXBuffer base = pki.crl(
+        "signer", {{},
+                   "freshestCRL=URI:" + web.url("signer-delta.crl") + '\n' + scope("indirectCRL=TRUE"),
+                   -3 * hours});
+    const VEXBuffer delta = pki.crl(
+        "signer",
+        {{}, "deltaCRL=critical,ASN1:INTEGER:0x" + number + '\n' + scope("indirectCRL=TRUE"), -2 * hours});
+    const VEXBuffer holding = withEntry(pki, base, "signer", "leaf", CRL_REASON_CERTIFICATE_HOLD, "ca");
+    const VEXBuffer lifting = withEntry(pki, delta, "signer", "leaf", CRL_REASON_REMOVE_FROM_CRL, "ca");
+    const VEXBuffer listingDelta = withEntry(pki, delta, "signer", "leaf", CRL_REASON_KEY_COMPROMISE, "ca");
     const struct {
         Ders held;
-        VEXBuffer served;
+        VEXBuffer served, servedDelta;
         int code;
-    } cases[] = {{{}, listing, revoked}, {{own}, listing, revoked}, {{own}, clean, 0}, {{own}, rootCrl, 0}};
-    for (const auto& [held, served, code] : cases) {
+    } cases[] = {
+        {{}, listing, delta, revoked}, {{own}, listing, delta, revoked}, {{own}, clean, delta, 0},
+        {{own}, rootCrl, delta, 0},    {{own}, holding, lifting, 0},     {{own}, base, listingDelta, revoked},
+    };
+    for (const auto& [held, served, servedDelta, code] : cases) {
         pki.write("signer.crl", served);
+        pki.write("signer-delta.crl", servedDelta);
         useClients(held);
         EXPECT_EQ(validate(leaf, {signer}), code) << method->validationLog;
     }
