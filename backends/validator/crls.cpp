@@ -264,22 +264,23 @@ private:
     }
 
     void addDeltas(const DistributionPoints& points, Crls& crls) {
-        for (const VEXString& uri : points.uris()) {
-            const auto [deltas, isNew] = deltasByUri_.try_emplace(uri);
-            if (isNew)
-                deltas->second = sources_.crlsAt(uri);
-            include(crls, deltas->second);
-        }
+        for (const VEXString& uri : points.uris())
+            include(crls, sources_.crlsAt(uri));
     }
 
     // A forged list must not hide a genuine one. A bad delta is not set aside, though: its base would pass.
-    // Returns what these lists say.
+    // Returns what these lists say. The same lists are tried once.
     Verdict attempt(Crls crls) {
         crls.erase(std::remove_if(crls.begin(), crls.end(), wouldMislead), crls.end());
-        Verdict said = undetermined(path_[0], nothingUsable);
-        while (!crls.empty()) {
+        Crls tried = crls;
+        std::sort(tried.begin(), tried.end());
+        const auto [known, isNew] = said_.try_emplace(tried, undetermined(path_[0], nothingUsable));
+        Verdict& said = known->second;
+        while (isNew && !crls.empty()) {
             const Trial trial(path_, crls, pool_);
-            const Verdict verdict = standing(trial.finding);
+            // What cannot change the outcome spares us the signer's status, and the addresses it may take.
+            const Verdict verdict =
+                trial.finding.verdict.outweighs(best_) ? standing(trial.finding) : trial.finding.verdict;
             weigh(said, verdict);
             weigh(best_, verdict);
             if (!trial.forged || isDelta(trial.forged))
@@ -315,7 +316,7 @@ private:
     const DistributionPoints points_;
     Crls known_;
     std::set<VEXString> visited_;
-    std::map<VEXString, Crls> deltasByUri_;
+    std::map<Crls, Verdict> said_;
     std::map<const X509*, Verdict> signers_;
     Verdict best_ = undetermined(path_[0], nothingUsable);
 };

@@ -589,6 +589,26 @@ TEST_F(Online, ThePointOfANamedIssuerIsVisitedThoughTheIssuersOwnListsSettleTheS
     }
 }
 
+TEST_F(Online, AnAddressIsAskedOnceThoughTheCertificateAndItsCrlSignerShareIt) {
+    const std::string point = "crlDistributionPoints=point\n[point]\nfullname=URI:" + web.url("signer.crl") +
+                              "\nCRLissuer=dirName:signer\n[signer]\nO=Test\nCN=signer";
+    const VEXBuffer signer = pki.issue("signer", "ca", {"keyUsage=cRLSign\n" + point});
+    const VEXBuffer leaf = pki.issue("leaf", "ca", {point});
+    const VEXBuffer clean = pki.crl("signer", {{}, scope("indirectCRL=TRUE")});
+    const std::pair<VEXBuffer, int> cases[] = {
+        {clean, 0}, {withEntry(pki, clean, "signer", "leaf", CRL_REASON_KEY_COMPROMISE, "ca"), revoked}};
+    for (const auto& [served, code] : cases) {
+        pki.write("signer.crl", served);
+        const Proxy proxy;
+        useClients({pki.crl("ca")});
+        method->crlClient->setProxy("127.0.0.1", proxy.port());
+        EXPECT_EQ(validate(leaf, {signer}), code) << method->validationLog;
+        const std::string log = proxy.log();
+        EXPECT_EQ(log.find("signer.crl"), log.rfind("signer.crl")) << log;
+        EXPECT_NE(log.find("signer.crl"), std::string::npos);
+    }
+}
+
 TEST_F(Online, OnlyVerifiedCertificatesAndCrlsAreFollowed) {
     const VEXBuffer leaf = pki.issue("leaf", "ca", {points});
     pki.write("ca.crl", forged(withDelta(web.url("delta.crl"), {}).first));
