@@ -129,9 +129,10 @@ public:
         for (const VEXString& uri : points_.uris())
             if (!best_.isConclusive())
                 attemptDistributionPoint(uri);
-        if (!best_.saysRevoked())
+        // Once the lists at hand revoke the certificate, no address can change that.
+        if (!best_.saysRevoked() && !isRevokedByLatest())
             attemptNamedIssuers();
-        if (best_.passed() && isRevokedByLatest())
+        if (isRevokedByLatest())
             return revoked(path_[0]);
         return best_;
     }
@@ -144,10 +145,12 @@ private:
     }
 
     // libcrypto reads only the list that suits it best, and a delta only if a freshestCRL extension leads
-    // to it. What it has passed over may count against the certificate, though never for it: the word of
-    // its issuer, and that of the issuer a distribution point names where it would count, in the point's
+    // to it. What it has passed over may count against a certificate that it passed, never for it: the word
+    // of its issuer, and that of the issuer a distribution point names where it would count, in the point's
     // scope and current (RFC 5280, 6.3.3 (a), (b)).
     bool isRevokedByLatest() {
+        if (!best_.passed())
+            return false;
         const auto listsCertificate = [&](X509_CRL* crl) { return revokes(crl, path_[0]); };
         if (std::none_of(known_.begin(), known_.end(), listsCertificate))
             return false;
@@ -170,14 +173,19 @@ private:
     // One whose key verifies the list, that may sign CRLs, and whose path verifies and is not revoked (RFC
     // 5280, 6.3.3 (f)).
     X509* standingSignerOf(X509_CRL* crl) {
-        for (X509* candidate : pool_.named(X509_CRL_get_issuer(crl))) {
-            if (!isSignedBy(crl, candidate) || !(X509_get_key_usage(candidate) & KU_CRL_SIGN))
-                continue;
-            if (const std::optional<Certificates> path = pathOf(candidate);
-                path && !statusOf(*path).saysRevoked())
+        for (X509* candidate : pool_.named(X509_CRL_get_issuer(crl)))
+            if (isSignedBy(crl, candidate) && (X509_get_key_usage(candidate) & KU_CRL_SIGN) &&
+                stands(candidate))
                 return candidate;
-        }
         return nullptr;
+    }
+
+    bool stands(X509* signer) {
+        const auto [known, isNew] = standing_.try_emplace(signer, false);
+        if (isNew)
+            if (const std::optional<Certificates> path = pathOf(signer))
+                known->second = !statusOf(*path).saysRevoked();
+        return known->second;
     }
 
     const Verdict& statusOf(const Certificates& signerPath) {
@@ -318,6 +326,7 @@ private:
     std::set<VEXString> visited_;
     std::map<Crls, Verdict> said_;
     std::map<const X509*, Verdict> signers_;
+    std::map<const X509*, bool> standing_;
     Verdict best_ = undetermined(path_[0], nothingUsable);
 };
 

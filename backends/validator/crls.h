@@ -15,8 +15,8 @@ using SignerStatus = std::function<Verdict(const Certificates& signerPath)>;
 /// The status of the first certificate of a verified path: by the CRLs that the sources have, and if those
 /// leave it open, by the ones at its distribution points too. A list whose signer is not on the path does
 /// not count once `statusOfPath` finds the signer revoked, and counts for the certificate only when it finds
-/// the signer good. A point that names the issuer of its CRLs is
-/// visited unless lists of that issuer at hand have settled the status, or the certificate issuer's revoke.
+/// the signer good. A point that names the issuer of its CRLs is visited unless the lists at hand revoke the
+/// certificate, or those of that issuer in the point's scope settle its status.
 Verdict checkByCrls(const Certificates& path, Sources& sources, Pool& pool, const SignerStatus& statusOfPath);
 
 }  // namespace validator

@@ -589,23 +589,34 @@ TEST_F(Online, ThePointOfANamedIssuerIsVisitedThoughTheIssuersOwnListsSettleTheS
     }
 }
 
-TEST_F(Online, AnAddressIsAskedOnceThoughTheCertificateAndItsCrlSignerShareIt) {
+// Once the lists at hand revoke the certificate no address is asked, and none twice, though the certificate
+// and the signer of its CRLs share it.
+TEST_F(Online, TheAddressOfANamedIssuerIsAskedOnceAndOnlyWhileTheCertificateStandsRevokedByNone) {
     const std::string point = "crlDistributionPoints=point\n[point]\nfullname=URI:" + web.url("signer.crl") +
                               "\nCRLissuer=dirName:signer\n[signer]\nO=Test\nCN=signer";
     const VEXBuffer signer = pki.issue("signer", "ca", {"keyUsage=cRLSign\n" + point});
     const VEXBuffer leaf = pki.issue("leaf", "ca", {point});
     const VEXBuffer clean = pki.crl("signer", {{}, scope("indirectCRL=TRUE")});
-    const std::pair<VEXBuffer, int> cases[] = {
-        {clean, 0}, {withEntry(pki, clean, "signer", "leaf", CRL_REASON_KEY_COMPROMISE, "ca"), revoked}};
-    for (const auto& [served, code] : cases) {
+    const VEXBuffer listing = withEntry(pki, clean, "signer", "leaf", CRL_REASON_KEY_COMPROMISE, "ca");
+    const VEXBuffer own = pki.crl("ca", {{}, "", -2 * hours}),
+                    ownDelta = pki.crl("ca", {{"leaf"}, deltaOver(2)});
+    const struct {
+        Ders held;
+        VEXBuffer served;
+        int code;
+        std::size_t asked;
+    } cases[] = {{{own}, clean, 0, 1}, {{own}, listing, revoked, 1}, {{own, ownDelta}, clean, revoked, 0}};
+    for (const auto& [held, served, code, asked] : cases) {
         pki.write("signer.crl", served);
         const Proxy proxy;
-        useClients({pki.crl("ca")});
+        useClients(held);
         method->crlClient->setProxy("127.0.0.1", proxy.port());
         EXPECT_EQ(validate(leaf, {signer}), code) << method->validationLog;
         const std::string log = proxy.log();
-        EXPECT_EQ(log.find("signer.crl"), log.rfind("signer.crl")) << log;
-        EXPECT_NE(log.find("signer.crl"), std::string::npos);
+        std::size_t times = 0;
+        for (auto at = log.find("signer.crl"); at != std::string::npos; at = log.find("signer.crl", at + 1))
+            ++times;
+        EXPECT_EQ(times, asked) << log;
     }
 }
 
