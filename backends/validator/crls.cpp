@@ -1,6 +1,7 @@
 #include "crls.h"
 
 #include <map>
+#include <optional>
 #include <set>
 
 #include "distributionpoints.h"
@@ -40,11 +41,6 @@ bool isForSomeReasons(const X509_CRL* crl) {
     return scope && scope->onlysomereasons;
 }
 
-bool isIndirect(const X509_CRL* crl) {
-    const Scope scope = scopeOf(crl);
-    return scope && scope->indirectCRL;
-}
-
 bool isCurrent(const X509_CRL* crl) {
     const ASN1_TIME* nextUpdate = X509_CRL_get0_nextUpdate(crl);
     return X509_cmp_current_time(X509_CRL_get0_lastUpdate(crl)) < 0 &&
@@ -56,6 +52,20 @@ bool isCurrent(const X509_CRL* crl) {
 bool wouldMislead(const X509_CRL* crl) {
     return isDelta(crl) && (isForSomeReasons(crl) || !isCurrent(crl));
 }
+
+constexpr const char* nothingUsable = "no usable CRL";
+
+bool isSignedBy(X509_CRL* crl, X509* signer) {
+    return X509_CRL_verify(crl, X509_get0_pubkey(signer)) > 0;
+}
+
+/// What CRLs say about a certificate.
+struct CrlFinding {
+    Verdict verdict;
+    /// The verified paths of those who signed the CRLs, unless they are on the certificate's own. The
+    /// verdict holds only if none of these is revoked in turn (RFC 5280, 6.3.3 (f)).
+    std::vector<Certificates> signerPaths;
+};
 
 // One run of libcrypto's CRL processing (RFC 5280, 6.3) for the first certificate of a path. Calling that
 // step by itself spares verifying the path again, and keeps it from those that OCSP has answered for.
@@ -101,13 +111,14 @@ private:
 
 class Search {
 public:
-    Search(const Certificates& path, Sources& sources, Pool& pool)
+    Search(const Certificates& path, Sources& sources, Pool& pool, const SignerStatus& statusOfPath)
         : path_(path),
           sources_(sources),
           pool_(pool),
+          statusOfPath_(statusOfPath),
           points_(X509_get0_extensions(path[0]), NID_crl_distribution_points) {}
 
-    CrlFinding run() {
+    Verdict run() {
         gatherSigners();
         const Crls crls = fromSources(&Sources::crls);
         const Crls arls = X509_check_ca(path_[0]) ? fromSources(&Sources::arls) : crls;
@@ -116,15 +127,13 @@ public:
         if (arls != crls)
             attempt(arls);
         for (const VEXString& uri : points_.uris())
-            if (!best_.verdict.isConclusive())
+            if (!best_.isConclusive())
                 attemptDistributionPoint(uri);
-        if (!best_.verdict.saysRevoked())
+        // Once the lists at hand revoke the certificate, no address can change that.
+        if (!best_.saysRevoked() && !isRevokedByLatest())
             attemptNamedIssuers();
-        // libcrypto reads only the list that suits it best, and a delta only if a freshestCRL extension leads
-        // to it. What it has passed over may count against the certificate, though never for it, when the
-        // issuer or a signer that some trial has verified signed it.
-        if (best_.verdict.passed() && isListedInLatest(path_[0], known_, signers()))
-            return {revoked(path_[0]), {}};
+        if (isRevokedByLatest())
+            return revoked(path_[0]);
         return best_;
     }
 
@@ -135,20 +144,67 @@ private:
         return names;
     }
 
-    Certificates signers() const {
-        Certificates verified(path_.begin() + 1, path_.end());
-        include(verified, trialSigners_);
-        return verified;
+    // libcrypto reads only the list that suits it best, and a delta only if a freshestCRL extension leads
+    // to it. What it has passed over may count against a certificate that it passed, never for it: the word
+    // of its issuer, and that of the issuer a distribution point names where it would count, in the point's
+    // scope and current (RFC 5280, 6.3.3 (a), (b)).
+    bool isRevokedByLatest() {
+        if (!best_.passed())
+            return false;
+        const auto listsCertificate = [&](X509_CRL* crl) { return revokes(crl, path_[0]); };
+        if (std::none_of(known_.begin(), known_.end(), listsCertificate))
+            return false;
+        Crls heard;
+        Certificates signers{path_[1]};
+        for (X509_CRL* crl : known_) {
+            X509* signer = isSignedBy(crl, path_[1]) ? path_[1] : nullptr;
+            const bool isIssuers =
+                X509_NAME_cmp(X509_CRL_get_issuer(crl), X509_get_issuer_name(path_[0])) == 0;
+            if (!signer && (isIssuers || (isCurrent(crl) && points_.isInNamedScope(crl, path_[0]))))
+                signer = standingSignerOf(crl);
+            if (signer) {
+                heard.push_back(crl);
+                include(signers, signer);
+            }
+        }
+        return isListedInLatest(path_[0], heard, signers);
     }
 
-    Crls ofNamedIssuers(Crls crls) const {
-        const auto isOutOfScope = [&](const X509_CRL* crl) {
-            const auto isIssuer = [&](const X509_NAME* name) {
-                return X509_NAME_cmp(name, X509_CRL_get_issuer(crl)) == 0;
-            };
-            return !isIndirect(crl) ||
-                   std::none_of(points_.issuers().begin(), points_.issuers().end(), isIssuer);
-        };
+    // One whose key verifies the list, that may sign CRLs, and whose path verifies and is not revoked (RFC
+    // 5280, 6.3.3 (f)).
+    X509* standingSignerOf(X509_CRL* crl) {
+        for (X509* candidate : pool_.named(X509_CRL_get_issuer(crl)))
+            if (isSignedBy(crl, candidate) && (X509_get_key_usage(candidate) & KU_CRL_SIGN) &&
+                stands(candidate))
+                return candidate;
+        return nullptr;
+    }
+
+    bool stands(X509* signer) {
+        const auto [known, isNew] = standing_.try_emplace(signer, false);
+        if (isNew)
+            if (const std::optional<Certificates> path = pathOf(signer))
+                known->second = !statusOf(*path).saysRevoked();
+        return known->second;
+    }
+
+    const Verdict& statusOf(const Certificates& signerPath) {
+        const auto [known, isNew] = signers_.try_emplace(signerPath[0]);
+        if (isNew)
+            known->second = statusOfPath_(signerPath);
+        return known->second;
+    }
+
+    std::optional<Certificates> pathOf(X509* certificate) const {
+        const Store store = pool_.newStore();
+        const Context context = pool_.newContext(store, certificate);
+        if (X509_verify_cert(context.get()) <= 0)
+            return std::nullopt;
+        return elementsOf(X509_STORE_CTX_get0_chain(context.get()));
+    }
+
+    Crls inNamedScope(Crls crls) const {
+        const auto isOutOfScope = [&](const X509_CRL* crl) { return !points_.isInNamedScope(crl, path_[0]); };
         crls.erase(std::remove_if(crls.begin(), crls.end(), isOutOfScope), crls.end());
         return crls;
     }
@@ -180,10 +236,10 @@ private:
     void attemptNamedIssuers() {
         if (points_.issuers().empty())
             return;
-        Verdict named = attempt(ofNamedIssuers(known_));
+        Verdict named = attempt(inNamedScope(known_));
         for (const VEXString& uri : points_.namedIssuerUris())
             if (!named.isConclusive() && visit(uri))
-                named = attempt(ofNamedIssuers(known_));
+                named = attempt(inNamedScope(known_));
     }
 
     // Adds what the address holds to what is known, unless it was asked before; whether it held any list.
@@ -204,8 +260,11 @@ private:
             addDeltas({X509_get0_extensions(path_[0]), NID_freshest_crl}, all);
         for (X509_CRL* crl : found) {
             const DistributionPoints freshest(X509_CRL_get0_extensions(crl), NID_freshest_crl);
-            // Only the issuer may send us to further addresses.
-            if (!freshest.uris().empty() && X509_CRL_verify(crl, X509_get0_pubkey(path_[1])) > 0)
+            // Only the issuer may send us to further addresses, or the issuer that a point names, for the
+            // lists in that point's scope.
+            if (!freshest.uris().empty() &&
+                (isSignedBy(crl, path_[1]) ||
+                 (points_.isInNamedScope(crl, path_[0]) && standingSignerOf(crl))))
                 addDeltas(freshest, all);
         }
         include(known_, all);
@@ -213,28 +272,25 @@ private:
     }
 
     void addDeltas(const DistributionPoints& points, Crls& crls) {
-        for (const VEXString& uri : points.uris()) {
-            const auto [deltas, isNew] = deltasByUri_.try_emplace(uri);
-            if (isNew)
-                deltas->second = sources_.crlsAt(uri);
-            include(crls, deltas->second);
-        }
+        for (const VEXString& uri : points.uris())
+            include(crls, sources_.crlsAt(uri));
     }
 
     // A forged list must not hide a genuine one. A bad delta is not set aside, though: its base would pass.
-    // Returns what these lists say.
+    // Returns what these lists say. The same lists are tried once.
     Verdict attempt(Crls crls) {
         crls.erase(std::remove_if(crls.begin(), crls.end(), wouldMislead), crls.end());
-        Verdict said = undetermined(path_[0], "no usable CRL");
-        while (!crls.empty()) {
+        Crls tried = crls;
+        std::sort(tried.begin(), tried.end());
+        const auto [known, isNew] = said_.try_emplace(tried, undetermined(path_[0], nothingUsable));
+        Verdict& said = known->second;
+        while (isNew && !crls.empty()) {
             const Trial trial(path_, crls, pool_);
-            // Whichever trial the verdict comes from, a list of theirs that it passed over may revoke.
-            for (const Certificates& signerPath : trial.finding.signerPaths)
-                include(trialSigners_, signerPath[0]);
-            if (trial.finding.verdict.outweighs(said))
-                said = trial.finding.verdict;
-            if (trial.finding.verdict.outweighs(best_.verdict))
-                best_ = trial.finding;
+            // What cannot change the outcome spares us the signer's status, and the addresses it may take.
+            const Verdict verdict =
+                trial.finding.verdict.outweighs(best_) ? standing(trial.finding) : trial.finding.verdict;
+            weigh(said, verdict);
+            weigh(best_, verdict);
             if (!trial.forged || isDelta(trial.forged))
                 break;
             crls.erase(std::find(crls.begin(), crls.end(), trial.forged));
@@ -242,21 +298,43 @@ private:
         return said;
     }
 
+    // Of equals the first stands, though any word tells more than that nothing was usable.
+    static void weigh(Verdict& kept, const Verdict& verdict) {
+        if (verdict.outweighs(kept) || (kept.reason == nothingUsable && !kept.outweighs(verdict)))
+            kept = verdict;
+    }
+
+    // A list may count against a certificate while its signer's status is open, but not once the signer is
+    // known to be revoked, and for it only when the signer is known to be good.
+    Verdict standing(const CrlFinding& finding) {
+        const auto stands = [&](const Certificates& signerPath) {
+            const Verdict& status = statusOf(signerPath);
+            return finding.verdict.passed() ? status.passed() : !status.saysRevoked();
+        };
+        if (!finding.verdict.isConclusive() ||
+            std::all_of(finding.signerPaths.begin(), finding.signerPaths.end(), stands))
+            return finding.verdict;
+        return undetermined(path_[0], "CRL signer is revoked or of unknown status");
+    }
+
     const Certificates& path_;
     Sources& sources_;
     Pool& pool_;
+    const SignerStatus& statusOfPath_;
     const DistributionPoints points_;
     Crls known_;
-    Certificates trialSigners_;
     std::set<VEXString> visited_;
-    std::map<VEXString, Crls> deltasByUri_;
-    CrlFinding best_{undetermined(path_[0], "no usable CRL"), {}};
+    std::map<Crls, Verdict> said_;
+    std::map<const X509*, Verdict> signers_;
+    std::map<const X509*, bool> standing_;
+    Verdict best_ = undetermined(path_[0], nothingUsable);
 };
 
 }  // namespace
 
-CrlFinding checkByCrls(const Certificates& path, Sources& sources, Pool& pool) {
-    return Search(path, sources, pool).run();
+Verdict checkByCrls(const Certificates& path, Sources& sources, Pool& pool,
+                    const SignerStatus& statusOfPath) {
+    return Search(path, sources, pool, statusOfPath).run();
 }
 
 }  // namespace validator

@@ -1,22 +1,22 @@
 #pragma once
 
+#include <functional>
+
 #include "pool.h"
 #include "sources.h"
 #include "verdict.h"
 
 namespace validator {
 
-/// What CRLs say about a certificate.
-struct CrlFinding {
-    Verdict verdict;
-    /// The verified paths of those who signed the CRLs, unless they are on the certificate's own. The
-    /// verdict holds only if none of these is revoked in turn (RFC 5280, 6.3.3 (f)).
-    std::vector<Certificates> signerPaths;
-};
+/// The revocation status of the verified path of a CRL's signer, which begins with the signer (RFC 5280,
+/// 6.3.3 (f)).
+using SignerStatus = std::function<Verdict(const Certificates& signerPath)>;
 
 /// The status of the first certificate of a verified path: by the CRLs that the sources have, and if those
-/// leave it open, by the ones at its distribution points too. A point that names the issuer of its CRLs is
-/// visited unless that issuer's lists have settled the status.
-CrlFinding checkByCrls(const Certificates& path, Sources& sources, Pool& pool);
+/// leave it open, by the ones at its distribution points too. A list whose signer is not on the path does
+/// not count once `statusOfPath` finds the signer revoked, and counts for the certificate only when it finds
+/// the signer good. A point that names the issuer of its CRLs is visited unless the lists at hand revoke the
+/// certificate, or those of that issuer in the point's scope settle its status.
+Verdict checkByCrls(const Certificates& path, Sources& sources, Pool& pool, const SignerStatus& statusOfPath);
 
 }  // namespace validator

@@ -3,9 +3,26 @@
 namespace validator {
 namespace {
 
-const GENERAL_NAMES* fullNameOf(const DIST_POINT& point) {
+const GENERAL_NAMES* fullNameOf(const DIST_POINT_NAME* name) {
     constexpr int fullName = 0;
-    return point.distpoint && point.distpoint->type == fullName ? point.distpoint->name.fullname : nullptr;
+    return name && name->type == fullName ? name->name.fullname : nullptr;
+}
+
+bool sharesName(const GENERAL_NAMES* names, const GENERAL_NAMES* others) {
+    for (int i = 0; i < sk_GENERAL_NAME_num(names); ++i)
+        for (int j = 0; j < sk_GENERAL_NAME_num(others); ++j)
+            if (GENERAL_NAME_cmp(sk_GENERAL_NAME_value(names, i), sk_GENERAL_NAME_value(others, j)) == 0)
+                return true;
+    return false;
+}
+
+bool namesDirectory(const GENERAL_NAMES* names, const X509_NAME* directory) {
+    for (int i = 0; i < sk_GENERAL_NAME_num(names); ++i) {
+        const GENERAL_NAME& name = *sk_GENERAL_NAME_value(names, i);
+        if (name.type == GEN_DIRNAME && X509_NAME_cmp(name.d.directoryName, directory) == 0)
+            return true;
+    }
+    return false;
 }
 
 VEXString textOf(const ASN1_STRING* string) {
@@ -19,11 +36,33 @@ DistributionPoints::DistributionPoints(const STACK_OF(X509_EXTENSION) * extensio
     for (int i = 0; i < sk_DIST_POINT_num(points_.get()); ++i) {
         const DIST_POINT& point = *sk_DIST_POINT_value(points_.get(), i);
         const auto known = std::distance(uris_.cbegin(), uris_.cend());
-        add(fullNameOf(point), entries_);
+        add(fullNameOf(point.distpoint), entries_);
         if (sk_GENERAL_NAME_num(point.CRLissuer) > 0)
             namedIssuerUris_.insert(namedIssuerUris_.end(), uris_.begin() + known, uris_.end());
         add(point.CRLissuer, issuers_);
     }
+}
+
+bool DistributionPoints::isInNamedScope(const X509_CRL* crl, X509* certificate) const {
+    const ossl::Owned<ISSUING_DIST_POINT, ISSUING_DIST_POINT_free> scope(static_cast<ISSUING_DIST_POINT*>(
+        X509_CRL_get_ext_d2i(crl, NID_issuing_distribution_point, nullptr, nullptr)));
+    if (!scope || !scope->indirectCRL || scope->onlyattr)
+        return false;
+    const bool isCa = X509_check_ca(certificate) != 0;
+    if ((scope->onlyuser && isCa) || (scope->onlyCA && !isCa))
+        return false;
+    for (int i = 0; i < sk_DIST_POINT_num(points_.get()); ++i) {
+        const DIST_POINT& point = *sk_DIST_POINT_value(points_.get(), i);
+        if (!namesDirectory(point.CRLissuer, X509_CRL_get_issuer(crl)))
+            continue;
+        if (!scope->distpoint)
+            return true;
+        // A relative name is matched by neither.
+        const GENERAL_NAMES* own = point.distpoint ? fullNameOf(point.distpoint) : point.CRLissuer;
+        if (sharesName(fullNameOf(scope->distpoint), own))
+            return true;
+    }
+    return false;
 }
 
 void DistributionPoints::add(const GENERAL_NAMES* names, std::vector<const X509_NAME*>& directoryNames) {

@@ -18,6 +18,10 @@ public:
     /// The directory entries that hold lists, and the issuers of indirect ones. They die with this object.
     const std::vector<const X509_NAME*>& entries() const { return entries_; }
     const std::vector<const X509_NAME*>& issuers() const { return issuers_; }
+    /// Whether `crl` is in the scope of one of the points that name its issuer as the issuer of their CRLs
+    /// (RFC 5280, 6.3.3 (b)(2)): marked indirect, for the kind of certificate that `certificate` is, and
+    /// naming no point or one of that point's names, or where the point has none, one of its CRL issuer's.
+    bool isInNamedScope(const X509_CRL* crl, X509* certificate) const;
 
 private:
     void add(const GENERAL_NAMES* names, std::vector<const X509_NAME*>& directoryNames);

@@ -23,17 +23,17 @@ bool supersedes(const X509_CRL* crl, const X509_CRL* other) {
            scopeOf(crl) == scopeOf(other) && isNewer(crl, other);
 }
 
-bool revokes(X509_CRL* crl, X509* certificate) {
-    constexpr int listed = 1;  // 2 is an entry that says removeFromCRL
-    return X509_CRL_get0_by_cert(crl, nullptr, certificate) == listed;
-}
-
 bool isSignedByOneOf(X509_CRL* crl, const Certificates& signers) {
     return std::any_of(signers.begin(), signers.end(),
                        [&](X509* signer) { return X509_CRL_verify(crl, X509_get0_pubkey(signer)) > 0; });
 }
 
 }  // namespace
+
+bool revokes(X509_CRL* crl, X509* certificate) {
+    constexpr int listed = 1;  // 2 is an entry that says removeFromCRL
+    return X509_CRL_get0_by_cert(crl, nullptr, certificate) == listed;
+}
 
 bool isNewer(const X509_CRL* crl, const X509_CRL* other) {
     if (const int order = ASN1_TIME_compare(X509_CRL_get0_lastUpdate(crl), X509_CRL_get0_lastUpdate(other)))

@@ -29,6 +29,17 @@ void Pool::gatherCrlSigners(const X509_NAME* subject) {
     gatherAbove(subject, WITH_SOURCES);
 }
 
+Certificates Pool::named(const X509_NAME* subject) const {
+    Certificates found;
+    for (X509* certificate : anchors_)
+        if (X509_NAME_cmp(X509_get_subject_name(certificate), subject) == 0)
+            found.push_back(certificate);
+    for (X509* certificate : elementsOf(intermediates_.get()))
+        if (X509_NAME_cmp(X509_get_subject_name(certificate), subject) == 0)
+            include(found, certificate);
+    return found;
+}
+
 void Pool::gatherIssuersOf(X509* certificate, Reach reach) {
     if (followed_.size() >= mostFollowed || contains(followed_, certificate))
         return;

@@ -19,6 +19,8 @@ public:
     void gatherFor(X509* certificate, Reach reach);
     /// A CRL may be signed by a certificate that is on no path to those it covers (RFC 5280, 5.1.1.3).
     void gatherCrlSigners(const X509_NAME* subject);
+    /// The anchors and intermediates that bear this subject.
+    Certificates named(const X509_NAME* subject) const;
 
     /// A new store that holds the anchors, and the settings for all processing of paths.
     Store newStore() const;

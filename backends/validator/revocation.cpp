@@ -41,16 +41,13 @@ Verdict Revocation::statusOfFirst(const Certificates& path) {
 }
 
 Verdict Revocation::statusByCrls(const Certificates& path) {
-    const CrlFinding finding = checkByCrls(path, sources_, pool_);
-    if (finding.verdict.passed())
-        for (const Certificates& signerPath : finding.signerPaths) {
-            // A CRL may cover its own signer, as an indirect CRL often does. Its word on the signer stands,
-            // since OCSP and every other list have been heard; what remains is the path above the signer.
-            const auto first = signerPath[0] == path[0] ? signerPath.begin() + 1 : signerPath.begin();
-            if (!check({first, signerPath.end()}).passed())
-                return undetermined(path[0], "CRL signer is revoked or of unknown status");
-        }
-    return finding.verdict;
+    const auto statusOfPath = [&](const Certificates& signerPath) {
+        // A CRL may cover its own signer, as an indirect CRL often does. Its word on the signer stands, since
+        // OCSP has been heard and any other list may still revoke; what remains is the path above the signer.
+        const auto first = signerPath[0] == path[0] ? signerPath.begin() + 1 : signerPath.begin();
+        return check({first, signerPath.end()});
+    };
+    return checkByCrls(path, sources_, pool_, statusOfPath);
 }
 
 }  // namespace validator

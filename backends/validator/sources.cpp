@@ -73,9 +73,13 @@ Crls Sources::arls(const X509_NAME* issuer) {
     return askEach<X509_CRL>(method_.getCrlDSList(), byName(&VEXDataSource::getARLs, issuer));
 }
 
-Crls Sources::crlsAt(const VEXString& uri) {
-    Crls found = askEach<X509_CRL>(method_.getCrlDSList(),
-                                   [&](VEXDataSource& source) { return source.getViaURI(uri); });
+const Crls& Sources::crlsAt(const VEXString& uri) {
+    const auto [known, isNew] = crlsAt_.try_emplace(uri);
+    Crls& found = known->second;
+    if (!isNew)
+        return found;
+    found = askEach<X509_CRL>(method_.getCrlDSList(),
+                              [&](VEXDataSource& source) { return source.getViaURI(uri); });
     if (const auto der = fetch(method_.crlClient, uri, {}))
         include(found, objects_.crl(*der));
     return found;

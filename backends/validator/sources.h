@@ -25,8 +25,9 @@ public:
 
     Crls crls(const X509_NAME* issuer);
     Crls arls(const X509_NAME* issuer);
-    /// What the CRL sources find there, and for an http URI what the CRL client does.
-    Crls crlsAt(const VEXString& uri);
+    /// What the CRL sources find there, and for an http URI what the CRL client does. Each address is asked
+    /// once: the certificates of a path and the signers of their CRLs often share one.
+    const Crls& crlsAt(const VEXString& uri);
 
     bool hasOcspClient() const { return method_.ocspClient != nullptr; }
     std::optional<VEXBuffer> askResponder(const VEXString& url, const VEXBuffer& request);
@@ -45,6 +46,7 @@ private:
     const VEXVALMethod::X509& method_;
     Objects& objects_;
     VEXString firstFailure_;
+    std::map<VEXString, Crls> crlsAt_;
 };
 
 }  // namespace validator

@@ -256,29 +256,45 @@ TEST_F(Revocation, ACrlMayCoverItsOwnSignerWhileNothingElseSpeaksAgainstIt) {
 }
 
 // RFC 5280, 6.3.3 for a certificate whose distribution point names "signer" as its CRL issuer: first the
-// lists in the scope of that point, which are the signer's indirect ones, (b)(1); and only while they leave
-// the status open, the other lists of the certificate's issuer. openssl judges each set by itself.
+// lists in the scope of that point, which are the signer's indirect ones, (b)(1), unless the signer is
+// revoked, (f); and only while they leave the status open, the other lists of the certificate's issuer.
+// openssl judges each set by itself, and the signer by every list.
 class IndirectScope : public Revocation {
 protected:
     int byRfc5280(const std::string& subject, const Ders& signers, const Ders& issuers) const {
-        for (const Ders& crls : {signers, issuers}) {
-            std::string files;
-            for (std::size_t index = 0; index < crls.size(); ++index) {
-                const std::string name = "judged-" + std::to_string(index);
-                pki.write(name + ".der", crls[index]);
-                pki.openssl("crl -inform DER -in " + name + ".der -out " + name + ".pem");
-                files += " -CRLfile " + name + ".pem";
-            }
-            const Outcome outcome =
-                pki.attempt("openssl verify -crl_check -extended_crl -use_deltas -CAfile root.pem" +
-                            untrusted + files + ' ' + subject + ".pem 2>&1");
-            if (outcome.status == 0)
-                return 0;
-            if (outcome.output.find("certificate revoked") != std::string::npos)
-                return revoked;
-            EXPECT_THAT(outcome.output, testing::AnyOf(HasSubstr("unable to get certificate CRL"),
-                                                       HasSubstr("different CRL scope")));
+        Ders every = signers;
+        every.insert(every.end(), issuers.begin(), issuers.end());
+        every.push_back(rootCrl);
+        const bool isSignerRevoked =
+            subject != "signer" && judge("-crl_check_all", "signer", every) == revoked;
+        for (const Ders& crls : {isSignerRevoked ? Ders() : signers, issuers})
+            if (const int code = judge("-crl_check", subject, crls); code != undetermined)
+                return code;
+        return undetermined;
+    }
+
+    int judge(const std::string& check, const std::string& subject, const Ders& crls) const {
+        std::string files;
+        for (std::size_t index = 0; index < crls.size(); ++index) {
+            const std::string name = "judged-" + std::to_string(index);
+            pki.write(name + ".der", crls[index]);
+            pki.openssl("crl -inform DER -in " + name + ".der -out " + name + ".pem");
+            files += " -CRLfile " + name + ".pem";
         }
+        const Outcome outcome =
+            pki.attempt("openssl verify " + check + " -extended_crl -use_deltas -CAfile root.pem" +
+                        untrusted + files + ' ' + subject + ".pem 2>&1");
+        // openssl verify reports a list that is not current, and goes on to read it (RFC 5280, 6.3.3 (a)).
+        const auto says = [&](const char* text) { return outcome.output.find(text) != std::string::npos; };
+        if (says("CRL has expired") || says("CRL is not yet valid"))
+            return undetermined;
+        if (outcome.status == 0)
+            return 0;
+        if (says("certificate revoked"))
+            return revoked;
+        EXPECT_THAT(outcome.output,
+                    testing::AnyOf(HasSubstr("unable to get certificate CRL"),
+                                   HasSubstr("different CRL scope"), HasSubstr("CRL path validation error")));
         return undetermined;
     }
 
@@ -306,6 +322,9 @@ TEST_F(IndirectScope, WhatTheNamedIssuerRevokesStaysRevokedWhateverTheIssuersOwn
         return withEntry(pki, crl, "signer", name, CRL_REASON_KEY_COMPROMISE, "ca");
     };
     pki.issue("plain", "ca", {"crlDistributionPoints=URI:http://unused.example/plain.crl"});
+    pki.issue("located", "ca",
+              {"crlDistributionPoints=point\n[point]\nfullname=URI:http://unused.example/signer.crl\n"
+               "CRLissuer=dirName:signer\n[signer]\nO=Test\nCN=signer"});
     const VEXBuffer own = pki.crl("ca"), ownListingLeaf = pki.crl("ca", {{"leaf"}}),
                     ownListingSigner = pki.crl("ca", {{"signer"}});
     const VEXBuffer base =
@@ -313,6 +332,12 @@ TEST_F(IndirectScope, WhatTheNamedIssuerRevokesStaysRevokedWhateverTheIssuersOwn
     const VEXBuffer delta = pki.crl("signer", {{}, deltaOver(2) + scope("indirectCRL=TRUE")});
     const VEXBuffer someReasons =
         pki.crl("signer", {{}, scope("indirectCRL=TRUE\nonlysomereasons=keyCompromise,CACompromise")});
+    const VEXBuffer direct = pki.crl("signer"),
+                    otherPartition = pki.crl(
+                        "signer", {{}, scope("indirectCRL=TRUE\nfullname=URI:http://other.example/")}),
+                    stale = pki.crl("signer", {{}, scope("indirectCRL=TRUE"), -2 * days, -days}),
+                    early = pki.crl("signer", {{}, scope("indirectCRL=TRUE"), hours, days});
+    const VEXBuffer ownListingSignerForSomeReasons = pki.crl("ca", {{"signer"}, compromiseOnly});
     const struct {
         const char* what;
         std::string subject;
@@ -344,6 +369,32 @@ TEST_F(IndirectScope, WhatTheNamedIssuerRevokesStaysRevokedWhateverTheIssuersOwn
          revoked},
         {"clean for some reasons", "leaf", {someReasons}, {}, undetermined, undetermined},
         {"clean for some reasons, issuer's clean", "leaf", {someReasons}, {own}, 0, 0},
+        // The signer's word counts against a certificate only in the point's scope and while it is current.
+        {"listed out of scope, clean, issuer's clean", "leaf", {listing(direct, "leaf"), clean}, {own}, 0, 0},
+        {"listed in another partition, clean, issuer's clean",
+         "located",
+         {listing(otherPartition, "located"), clean},
+         {own},
+         0,
+         0},
+        {"listed stale, issuer's clean", "leaf", {listing(stale, "leaf")}, {own}, 0, 0},
+        {"held stale, issuer's clean",
+         "leaf",
+         {withEntry(pki, stale, "signer", "leaf", CRL_REASON_CERTIFICATE_HOLD, "ca")},
+         {own},
+         0,
+         0},
+        {"listed early, issuer's clean", "leaf", {listing(early, "leaf")}, {own}, 0, 0},
+        // Every delta at hand counts against, with its base or without.
+        {"delta listed alone, issuer's clean", "leaf", {listing(delta, "leaf")}, {own}, revoked, 0},
+        // A revoked signer's lists count neither way.
+        {"listed, signer revoked by the issuer", "leaf", {listing(clean, "leaf")}, {ownListingSigner}, 0, 0},
+        {"listed, signer revoked by the issuer for some reasons",
+         "leaf",
+         {listing(clean, "leaf")},
+         {ownListingSignerForSomeReasons},
+         undetermined,
+         undetermined},
 
         {"listed", "signer", {listing(clean, "signer")}, {}, revoked, revoked},
         {"listed, issuer's clean", "signer", {listing(clean, "signer")}, {own}, revoked, revoked},
@@ -510,15 +561,62 @@ TEST_F(Online, ThePointOfANamedIssuerIsVisitedThoughTheIssuersOwnListsSettleTheS
     const VEXBuffer clean = pki.crl("signer", {{}, scope("indirectCRL=TRUE")});
     const VEXBuffer listing = withEntry(pki, clean, "signer", "leaf", CRL_REASON_KEY_COMPROMISE, "ca");
     const VEXBuffer own = pki.crl("ca");
+    // The signer's deltas are where its lists send us, as the issuer's are.
+    const std::string number = pki.run("tr -d '\\n' <crlnumber");
+    const VEXBuffer base = pki.crl(
+        "signer", {{},
+                   "freshestCRL=URI:" + web.url("signer-delta.crl") + '\n' + scope("indirectCRL=TRUE"),
+                   -3 * hours});
+    const VEXBuffer delta = pki.crl(
+        "signer",
+        {{}, "deltaCRL=critical,ASN1:INTEGER:0x" + number + '\n' + scope("indirectCRL=TRUE"), -2 * hours});
+    const VEXBuffer holding = withEntry(pki, base, "signer", "leaf", CRL_REASON_CERTIFICATE_HOLD, "ca");
+    const VEXBuffer lifting = withEntry(pki, delta, "signer", "leaf", CRL_REASON_REMOVE_FROM_CRL, "ca");
+    const VEXBuffer listingDelta = withEntry(pki, delta, "signer", "leaf", CRL_REASON_KEY_COMPROMISE, "ca");
+    const struct {
+        Ders held;
+        VEXBuffer served, servedDelta;
+        int code;
+    } cases[] = {
+        {{}, listing, delta, revoked}, {{own}, listing, delta, revoked}, {{own}, clean, delta, 0},
+        {{own}, rootCrl, delta, 0},    {{own}, holding, lifting, 0},     {{own}, base, listingDelta, revoked},
+    };
+    for (const auto& [held, served, servedDelta, code] : cases) {
+        pki.write("signer.crl", served);
+        pki.write("signer-delta.crl", servedDelta);
+        useClients(held);
+        EXPECT_EQ(validate(leaf, {signer}), code) << method->validationLog;
+    }
+}
+
+// Once the lists at hand revoke the certificate no address is asked, and none twice, though the certificate
+// and the signer of its CRLs share it.
+TEST_F(Online, TheAddressOfANamedIssuerIsAskedOnceAndOnlyWhileTheCertificateStandsRevokedByNone) {
+    const std::string point = "crlDistributionPoints=point\n[point]\nfullname=URI:" + web.url("signer.crl") +
+                              "\nCRLissuer=dirName:signer\n[signer]\nO=Test\nCN=signer";
+    const VEXBuffer signer = pki.issue("signer", "ca", {"keyUsage=cRLSign\n" + point});
+    const VEXBuffer leaf = pki.issue("leaf", "ca", {point});
+    const VEXBuffer clean = pki.crl("signer", {{}, scope("indirectCRL=TRUE")});
+    const VEXBuffer listing = withEntry(pki, clean, "signer", "leaf", CRL_REASON_KEY_COMPROMISE, "ca");
+    const VEXBuffer own = pki.crl("ca", {{}, "", -2 * hours}),
+                    ownDelta = pki.crl("ca", {{"leaf"}, deltaOver(2)});
     const struct {
         Ders held;
         VEXBuffer served;
         int code;
-    } cases[] = {{{}, listing, revoked}, {{own}, listing, revoked}, {{own}, clean, 0}, {{own}, rootCrl, 0}};
-    for (const auto& [held, served, code] : cases) {
+        std::size_t asked;
+    } cases[] = {{{own}, clean, 0, 1}, {{own}, listing, revoked, 1}, {{own, ownDelta}, clean, revoked, 0}};
+    for (const auto& [held, served, code, asked] : cases) {
         pki.write("signer.crl", served);
+        const Proxy proxy;
         useClients(held);
+        method->crlClient->setProxy("127.0.0.1", proxy.port());
         EXPECT_EQ(validate(leaf, {signer}), code) << method->validationLog;
+        const std::string log = proxy.log();
+        std::size_t times = 0;
+        for (auto at = log.find("signer.crl"); at != std::string::npos; at = log.find("signer.crl", at + 1))
+            ++times;
+        EXPECT_EQ(times, asked) << log;
     }
 }
 
