@@ -52,10 +52,21 @@ bool takeIfNext(VEXString& rest, char expected) {
     return next;
 }
 
+// RFC 3986, 3.2.2: brackets hold an IPv6 address, which has a ":", or an IPvFuture, "v", a version in hex
+// digits and a ".". Anything else in them, such as an IPv4 address, is no host.
+bool isIPLiteral(std::string_view name) {
+    if (name.find(':') != name.npos)
+        return true;
+    const std::size_t dot = name.find('.');
+    constexpr std::string_view hexDigits = "0123456789ABCDEFabcdef";
+    return name.size() > 2 && (name[0] == 'v' || name[0] == 'V') && dot != name.npos && dot > 1 &&
+           dot + 1 < name.size() && name.substr(1, dot - 1).find_first_not_of(hexDigits) == name.npos;
+}
+
 bool takeHost(VEXString& rest, VEXString& host) {
     const bool bracketed = takeIfNext(rest, '[');
     const VEXString name = takeUntil(rest, bracketed ? "]" : ":");
-    if (bracketed ? !takeIfNext(rest, ']') : name.empty())
+    if (bracketed ? !takeIfNext(rest, ']') || !isIPLiteral(name.view()) : name.empty())
         return false;
     host = name;
     return true;

@@ -174,7 +174,9 @@ TEST(HttpClient, ConnectsToNoServerOrProxyForWhatItRefuses) {
         // RFC 3986, 3.2.3: a port is digits.
         "http://" + authority + "abc/", "http://" + authority + ":" + port + "/", "http://127.0.0.1:+" + port,
         "http://127.0.0.1:" + std::to_string(server.port() + 65536) + "/", "http://127.0.0.1:-1/",
-        "http://127.0.0.1:abc/", "http://[127.0.0.1]" + port + "/"};
+        "http://127.0.0.1:abc/", "http://[127.0.0.1]" + port + "/",
+        // RFC 3986, 3.2.2: brackets hold IPv6 or IPvFuture only.
+        "http://[127.0.0.1]:" + port + "/"};
     VEXHttpCRLClient crls(maxPayload, timeout);
     VEXOcspClient ocsp(maxPayload, true, timeout);
     VEXHttpCRLClient proxied(maxPayload, timeout);
