@@ -39,7 +39,8 @@ public:
     int protocol = PROTOCOL_UNKNOWN;
     /// As written, without brackets or userinfo; an IPv6 zone ("%25eth0") stays in it. Empty when the
     /// authority has no host, or cannot be read: it names a port that is not decimal digits from 0 to 65535,
-    /// or a "]" is missing or followed by anything but ":" and a port.
+    /// or a "]" is missing or followed by anything but ":" and a port, or the brackets hold neither an IPv6
+    /// address nor an IPvFuture (RFC 3986, 3.2.2).
     VEXString host;
     /// The one that the authority names; the scheme's default when it names none or an empty one.
     unsigned short port = 0;
