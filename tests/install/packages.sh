@@ -181,7 +181,8 @@ for signal in HUP TERM; do
     ! slapd_boots || fail "a $signal during the install left slapd to start at boot"
 done
 
-# A run that ended before it could has left slapd to start at boot, and the next keeps it down without apt.
+# The TERM stopped apt before dpkg configured slapd, which enabled it at boot as dpkg went on later. The next
+# run keeps it down without apt.
 for level in 2 3 4 5; do mv "$scratch/etc/rc$level.d/K01slapd" "$scratch/etc/rc$level.d/S01slapd"; done
 echo slapd >"$scratch/installed"
 rm "$scratch/apt-calls" "$scratch/update-rc.d-calls"
@@ -192,6 +193,14 @@ run need slapd >"$scratch/out" 2>&1 || fail "keeping slapd down failed: $(cat "$
 run need slapd >"$scratch/out" 2>&1 && [[ ! -s $scratch/out && $(wc -l <"$scratch/update-rc.d-calls") == 1 ]] ||
     fail "a slapd that does not start at boot led to: $(cat "$scratch/out")"
 [[ ! -e $scratch/apt-calls ]] || fail "keeping slapd down ran apt-get $(cat "$scratch/apt-calls")"
+
+# A slapd that the machine's owner enabled is theirs, whatever ./run installs.
+for level in 2 3 4 5; do mv "$scratch/etc/rc$level.d/K01slapd" "$scratch/etc/rc$level.d/S01slapd"; done
+rm "$scratch/update-rc.d-calls"
+run need slapd >"$scratch/out" 2>&1 && [[ ! -s $scratch/out ]] || fail "the owner's slapd led to: $(cat "$scratch/out")"
+install good || fail "an install beside the owner's slapd failed"
+slapd_boots && [[ ! -e $scratch/update-rc.d-calls ]] || fail "the owner's slapd was kept from starting at boot"
+for level in 2 3 4 5; do mv "$scratch/etc/rc$level.d/S01slapd" "$scratch/etc/rc$level.d/K01slapd"; done
 
 # Two runs at once, in two checkouts: the second waits for the first's install, and then for the lists'
 # lock, which the test holds; it says for what, and goes on. policy-rc.d stays while either installs.
@@ -236,5 +245,6 @@ PATH=$scratch/bin:$PATH bash -c "$(tail -n 1 "$scratch/err")" >"$scratch/out" 2>
 packages=$(bash -c 'source "$1" && echo "${build_packages[*]}"' run "$checkout/run")
 grep -qx "Setting up install -y --no-install-recommends $packages" "$scratch/out" ||
     fail "the line to paste installs: $(cat "$scratch/out")"
-echo "packages: apt prints its errors alone, and only when the install fails; a Ctrl-C stops ./run; slapd never starts at boot;"
+echo "packages: apt prints its errors alone, and only when the install fails; a signal stops ./run once apt has finished;"
+echo "packages: the slapd of ./run never starts at boot, and the owner's is left as it is;"
 echo "packages: two runs at once wait for apt's locks and share policy-rc.d; sudo asks once"
