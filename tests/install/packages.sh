@@ -2,8 +2,8 @@
 # Installs packages through ./run, from a folder with a space in its name, with a stand-in apt-get, which
 # prints progress as dpkg does, warns on update as it does offline, and fails for one package. The terminal
 # should show nothing when the install succeeds, and apt's errors and the line that names the log when not.
-# A Ctrl-C while dpkg runs should stop ./run once apt has finished. sudo, when it refuses, should ask once, and
-# ./run then say in one line what to install and how.
+# A Ctrl-C, a hangup or a TERM while dpkg runs should stop ./run once apt has finished, with the signal's
+# status. sudo, when it refuses, should ask once, and ./run then say in one line what to install and how.
 set -euo pipefail
 source=$(realpath "$(dirname "${BASH_SOURCE[0]}")/../..")
 scratch=$(mktemp -d)
@@ -16,9 +16,10 @@ mkdir -p "$scratch/bin" "$checkout"
 cat >"$scratch/bin/apt-get" <<'END'
 #!/bin/sh
 scratch=$(dirname "$0")/..
-# As apt does, it fails at once on a lock that another holds, and it lets dpkg finish after a Ctrl-C.
+# As apt does, it fails at once on a lock that another holds, and it lets dpkg finish after a Ctrl-C or a
+# hangup.
 if [ -z "$APT_LOCKED" ]; then
-    case " $* " in *" update "*) lock=$scratch/lock/lists ;; *) trap '' INT && lock=$scratch/lock/frontend ;; esac
+    case " $* " in *" update "*) lock=$scratch/lock/lists ;; *) trap '' INT HUP && lock=$scratch/lock/frontend ;; esac
     APT_LOCKED=1 flock -n -E 75 "$lock" "$0" "$@" && exit
     status=$?
     [ $status != 75 ] || { echo "E: Could not get lock $lock. It is held by process 1 (apt-get)" >&2 && exit 100; }
@@ -38,9 +39,10 @@ case " $* " in
     until [ -e "$scratch/dpkg-may-finish" ]; do sleep 0.1; done
     echo "dpkg: warning: a last word" >&2
     ;;
-*" held "*)
-    : >"$scratch/held-runs"
-    until [ -e "$scratch/held-may-finish" ]; do sleep 0.1; done
+*" held "* | *" waits "*)
+    name=$(echo " $* " | grep -o ' held \| waits ' | tr -d ' ')
+    : >"$scratch/$name-runs"
+    until [ -e "$scratch/$name-may-finish" ]; do sleep 0.1; done
     ;;
 esac
 # As slapd's package does when dpkg configures it, it enables the server at boot.
@@ -77,10 +79,11 @@ chmod +x "$scratch/bin/dpkg-query" "$scratch/bin/cmake" "$scratch/bin/sudo" "$sc
 
 # ./run's function $1 with the other arguments, in a shell of its own, since a caller's || would keep errexit
 # from acting inside it. policy-rc.d, the rc folders and apt's locks, too, are the scratch folder's.
+stand_ins='source ./run && as_root() { "$@"; } && policy_rc=$PWD/../sbin/policy-rc.d && rc_folders=$PWD/../etc &&
+    apt_locks=("$PWD"/../lock/*) && "$@"'
 run() (
     cd "$checkout"
-    PATH=$scratch/bin:$PATH exec bash -c 'source ./run && as_root() { "$@"; } && policy_rc=$PWD/../sbin/policy-rc.d &&
-        rc_folders=$PWD/../etc && apt_locks=("$PWD"/../lock/*) && "$@"' run "$@"
+    PATH=$scratch/bin:$PATH exec bash -c "$stand_ins" run "$@"
 )
 
 install() {
@@ -154,7 +157,32 @@ wait "$runner" || status=$?
 grep -q '^Setting up.* g++ ' "$checkout/build/packages.log" || fail "a Ctrl-C kept apt from finishing"
 ! slapd_boots || fail "a Ctrl-C during the install left slapd to start at boot"
 
-# A run that ended before it could has left slapd to start at boot, and the next keeps it down without apt.
+# A hangup or a TERM to the run stops it as a Ctrl-C does, with the signal's status. TERM stops apt too.
+for signal in HUP TERM; do
+    rm -f "$scratch"/waits-*
+    # The run's own shell, which the signal would stop at once.
+    set -m
+    (cd "$checkout" && PATH=$scratch/bin:$PATH exec bash -c "$stand_ins" run need waits slapd) >"$scratch/out" 2>&1 &
+    set +m
+    runner=$!
+    groups+=("$runner")
+    await '[[ -e $scratch/waits-runs ]]' "an install did not begin" "$scratch/out"
+    kill -"$signal" -- -"$runner"
+    await 'grep -q "^Stopping once apt has finished" "$scratch/out"' "a $signal during the install said" "$scratch/out"
+    [[ $signal == TERM ]] || kill -0 "$runner" 2>/dev/null ||
+        fail "a $signal ended ./run before apt: $(cat "$scratch/out")"
+    touch "$scratch/waits-may-finish"
+    status=0
+    wait "$runner" || status=$?
+    ((status == 128 + $(kill -l "$signal"))) || fail "a $signal during the install ended ./run with $status"
+    [[ $signal == TERM ]] || grep -q '^Setting up.* waits ' "$checkout/build/packages.log" ||
+        fail "a $signal kept apt from finishing"
+    [[ ! -e $scratch/sbin/policy-rc.d ]] || fail "a $signal during the install left policy-rc.d"
+    ! slapd_boots || fail "a $signal during the install left slapd to start at boot"
+done
+
+# The TERM stopped apt before dpkg configured slapd, which enabled it at boot as dpkg went on later. The next
+# run keeps it down without apt.
 for level in 2 3 4 5; do mv "$scratch/etc/rc$level.d/K01slapd" "$scratch/etc/rc$level.d/S01slapd"; done
 echo slapd >"$scratch/installed"
 rm "$scratch/apt-calls" "$scratch/update-rc.d-calls"
@@ -165,6 +193,14 @@ run need slapd >"$scratch/out" 2>&1 || fail "keeping slapd down failed: $(cat "$
 run need slapd >"$scratch/out" 2>&1 && [[ ! -s $scratch/out && $(wc -l <"$scratch/update-rc.d-calls") == 1 ]] ||
     fail "a slapd that does not start at boot led to: $(cat "$scratch/out")"
 [[ ! -e $scratch/apt-calls ]] || fail "keeping slapd down ran apt-get $(cat "$scratch/apt-calls")"
+
+# A slapd that the machine's owner enabled is theirs, whatever ./run installs.
+for level in 2 3 4 5; do mv "$scratch/etc/rc$level.d/K01slapd" "$scratch/etc/rc$level.d/S01slapd"; done
+rm "$scratch/update-rc.d-calls"
+run need slapd >"$scratch/out" 2>&1 && [[ ! -s $scratch/out ]] || fail "the owner's slapd led to: $(cat "$scratch/out")"
+install good || fail "an install beside the owner's slapd failed"
+slapd_boots && [[ ! -e $scratch/update-rc.d-calls ]] || fail "the owner's slapd was kept from starting at boot"
+for level in 2 3 4 5; do mv "$scratch/etc/rc$level.d/S01slapd" "$scratch/etc/rc$level.d/K01slapd"; done
 
 # Two runs at once, in two checkouts: the second waits for the first's install, and then for the lists'
 # lock, which the test holds; it says for what, and goes on. policy-rc.d stays while either installs.
@@ -209,5 +245,6 @@ PATH=$scratch/bin:$PATH bash -c "$(tail -n 1 "$scratch/err")" >"$scratch/out" 2>
 packages=$(bash -c 'source "$1" && echo "${build_packages[*]}"' run "$checkout/run")
 grep -qx "Setting up install -y --no-install-recommends $packages" "$scratch/out" ||
     fail "the line to paste installs: $(cat "$scratch/out")"
-echo "packages: apt prints its errors alone, and only when the install fails; a Ctrl-C stops ./run; slapd never starts at boot;"
+echo "packages: apt prints its errors alone, and only when the install fails; a signal stops ./run once apt has finished;"
+echo "packages: the slapd of ./run never starts at boot, and the owner's is left as it is;"
 echo "packages: two runs at once wait for apt's locks and share policy-rc.d; sudo asks once"

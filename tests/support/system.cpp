@@ -26,6 +26,8 @@
 #include <thread>
 #include <vector>
 
+#include "support/shell.h"
+
 namespace test {
 namespace {
 
@@ -35,7 +37,7 @@ int statusFrom(int waitStatus) {
 
 // Debian keeps servers in sbin, which an ordinary user's PATH lacks.
 std::string inFolder(const TempDir& folder, const std::string& command) {
-    return "PATH=$PATH:/usr/sbin; cd '" + folder.path() + "' || exit; " + command;
+    return "PATH=$PATH:/usr/sbin; cd " + quoted(folder.path()) + " || exit; " + command;
 }
 
 // Binds `socket` to `port` of loopback, or to a port that the kernel picks when it is 0.
