@@ -1,6 +1,7 @@
 #include "rowstore.h"
 
 #include <vex/crypto/vexkryutility.h>
+#include <vex/runtime/vextrace.h>
 
 namespace keydb {
 namespace {
@@ -70,6 +71,7 @@ void RowStore::erase(std::int64_t id) {
 }
 
 void RowStore::decode(const Row& row, VEXASNObject& record) const {
+    VEX_TRACE(VEX_COMPONENT_KEYDB, VEX_LEVEL_DATA, "Record " << row.id << " read");
     VEXASNCBuffer in = row.der.get();
     if (digest(row.der) != row.checksum || record.read(in) != 0)
         throw VEXDBException(VEX_HERE, VEXDB_ERR_DB_CORRUPTION,
