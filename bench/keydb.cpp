@@ -2,6 +2,8 @@
 
 #include <vex/zrt.h>
 
+#include <sqlite3.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -40,38 +42,83 @@ public:
 
     Store& store() { return *store_; }
     std::string path(const char* name) const { return folder_ + '/' + name; }
+    const VEXBuffer& password() const { return password_; }
+
+    /// The signed part of the certificate `number`, which the next call changes.
+    const VEXASNTBSCertificate& signedPart(long number) {
+        VEXASNTBSCertificate& part = model_.tbsCertificate;
+        VEX_ASN_CHECK(part.serialNumber.set_value(number));
+        setSubject(part.subject, number);
+        return part;
+    }
 
 private:
     // The signatures are random bytes, since no lookup verifies them.
-    static void addCertificates(VEXDBManager& manager, long count) {
-        VEXASNx509Certificate certificate;
-        VEXASNTBSCertificate& part = certificate.tbsCertificate;
+    void addCertificates(VEXDBManager& manager, long count) {
+        VEXASNTBSCertificate& part = model_.tbsCertificate;
         VEXKRYUtility::convertPublicKey(VEXKRYUtility::generateKeyPair_RSA(2048).getPublicKey(),
                                         part.subjectPublicKeyInfo);
         VEX_ASN_CHECK(part.signature.algorithm.set_value(VEXASNOID::VALUE_SHA256WithRSASignature));
-        vex::copyInto(certificate.signatureAlgorithm, part.signature);
+        vex::copyInto(model_.signatureAlgorithm, part.signature);
         VEX_ASN_CHECK(part.validity.notBefore.set_now());
         VEX_ASN_CHECK(part.validity.notAfter.set_now());
         setSubject(part.issuer, 0);
         for (long number = 0; number < count; ++number) {
-            VEX_ASN_CHECK(part.serialNumber.set_value(number));
-            setSubject(part.subject, number);
-            VEXASNUtility::setASNBitString(certificate.signatureValue,
+            signedPart(number);
+            VEXASNUtility::setASNBitString(model_.signatureValue,
                                            VEXKRYUtility::generateRandomData(256, nullptr));
             VEXASNKeyRecord record;
-            const VEXCertItem item(certificate, VEXString(labelFor(number)));
+            const VEXCertItem item(model_, VEXString(labelFor(number)));
             manager.insertKeyRecord(VEXDBUtility::buildASNRecord(item, record));
         }
     }
 
+    VEXASNx509Certificate model_;
     const VEXBuffer password_ = VEXString("password");
     std::string folder_ = std::filesystem::temp_directory_path() / "vex-bench-XXXXXX";
     std::unique_ptr<Store> store_;
 };
 
-Store& storeOf(long certificates) {
+Database& databaseOf(long certificates) {
     static std::map<long, Database> databases;
-    return databases.try_emplace(certificates, certificates).first->second.store();
+    return databases.try_emplace(certificates, certificates).first->second;
+}
+
+Store& storeOf(long certificates) {
+    return databaseOf(certificates).store();
+}
+
+/// A copy of a database in the first format of the file, which indexed a signed part by the octets that it
+/// was read from, opened only to be read. Its index holds none by the DER of its values, so that every lookup
+/// by signed part goes past it, as those of parts read from other encodings do.
+class EarlierCopy {
+public:
+    explicit EarlierCopy(Database& database) {
+        const std::string path = database.path("earlier.db");
+        std::filesystem::copy_file(database.path("keys.db"), path);
+        sqlite3* file = nullptr;
+        const bool changed =
+            sqlite3_open(path.c_str(), &file) == SQLITE_OK &&
+            sqlite3_exec(file, "PRAGMA user_version = 1; UPDATE record SET signed_part = zeroblob(20)",
+                         nullptr, nullptr, nullptr) == SQLITE_OK;
+        sqlite3_close(file);
+        if (!changed)
+            throw std::runtime_error("the copy cannot be changed");
+        manager_.reset(VEXDBManager::connectDB({"bench", database.password().get(), VEXDBConnectInfo::OPEN,
+                                                VEXDBConnectInfo::READ_ONLY, nullptr, VEXString(path)}));
+        store_ = std::make_unique<VEXDBDataStore>(*manager_, database.password());
+    }
+
+    Store& store() { return *store_; }
+
+private:
+    std::unique_ptr<VEXDBManager> manager_;
+    std::unique_ptr<Store> store_;
+};
+
+Store& earlierStoreOf(long certificates) {
+    static std::map<long, EarlierCopy> copies;
+    return copies.try_emplace(certificates, databaseOf(certificates)).first->second.store();
 }
 
 /// Visits the whole database in a scattered order, so that the larger one gains nothing from a cache.
@@ -101,6 +148,36 @@ void keydbBySubject(benchmark::State& state) {
         setSubject(subject, number);
         return std::unique_ptr<VEXCertItemContainer>(store.getItems(Store::CERT_BY_SUBJECT, subject))
                    ->size() == 1;
+    });
+}
+
+// The first lookup reads every record once, as opening the file for writing would, and is not timed.
+template <class Lookup>
+void lookUpEarlier(benchmark::State& state, Lookup isExpected) {
+    constexpr long stride = 7919;
+    Store& store = earlierStoreOf(state.range());
+    Database& database = databaseOf(state.range());
+    isExpected(store, database, 0);
+    long number = 0;
+    for (auto _ : state) {
+        number = (number + stride) % state.range();
+        if (!isExpected(store, database, number))
+            state.SkipWithError("not as expected");
+    }
+}
+
+void keydbEarlierBySignedPart(benchmark::State& state) {
+    lookUpEarlier(state, [](Store& store, Database& database, long number) {
+        const auto found = std::unique_ptr<VEXCertItem>(
+            store.getItem(Store::CERT_BY_SIGNED_PART, database.signedPart(number)));
+        return found && found->getLabel() == VEXString(labelFor(number));
+    });
+}
+
+void keydbEarlierMissBySignedPart(benchmark::State& state) {
+    lookUpEarlier(state, [&](Store& store, Database& database, long number) {
+        return !std::unique_ptr<VEXCertItem>(
+            store.getItem(Store::CERT_BY_SIGNED_PART, database.signedPart(state.range() + number)));
     });
 }
 
@@ -146,12 +223,21 @@ void keydbCount(benchmark::State& state) {
 
 BENCHMARK(keydbByLabel)->Arg(100)->Arg(10000);
 BENCHMARK(keydbBySubject)->Arg(100)->Arg(10000);
+BENCHMARK(keydbEarlierBySignedPart)->Arg(100)->Arg(10000);
+BENCHMARK(keydbEarlierMissBySignedPart)->Arg(100)->Arg(10000);
 BENCHMARK(keydbCount)->Iterations(100);
 
 const bench::Figure byLabel("key database, by label: 10,000 / 100 certificates",
                             bench::ratio("keydbByLabel/10000", "keydbByLabel/100"), bench::AT_MOST, 2);
 const bench::Figure bySubject("key database, by subject: 10,000 / 100 certificates",
                               bench::ratio("keydbBySubject/10000", "keydbBySubject/100"), bench::AT_MOST, 2);
+const bench::Figure earlierBySignedPart(
+    "key database of the first format, read-only, by signed part: 10,000 / 100",
+    bench::ratio("keydbEarlierBySignedPart/10000", "keydbEarlierBySignedPart/100"), bench::AT_MOST, 2);
+const bench::Figure earlierMiss(
+    "key database of the first format, read-only, missing signed part: 10,000 / 100",
+    bench::ratio("keydbEarlierMissBySignedPart/10000", "keydbEarlierMissBySignedPart/100"), bench::AT_MOST,
+    2);
 const bench::Figure counting("key database: decryptions in counting 20 requests",
                              bench::counter("keydbCount", "counting"), bench::AT_MOST, 0);
 const bench::Figure listing("key database: decryptions in listing them",

@@ -134,7 +134,7 @@ private:
 
     // A file of the first version indexes a signed part by the octets it was read from, which a search by its
     // values misses. A writer indexes every record anew, all in one transaction, so that a failure or a kill
-    // leaves the file as it was. A reader may not write, and so looks for signed parts among all the records.
+    // leaves the file as it was. A reader may not write, and so computes the new keys once and holds them.
     // Another writer may have done it meanwhile, and a reader that finds the new format can trust it, since
     // no writer goes back to the first.
     void adoptFormat() {

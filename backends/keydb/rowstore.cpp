@@ -1,6 +1,7 @@
 #include "rowstore.h"
 
 #include <vex/crypto/vexkryutility.h>
+#include <vex/runtime/vextrace.h>
 
 namespace keydb {
 namespace {
@@ -24,19 +25,28 @@ std::unique_ptr<Cursor> RowStore::cursor() {
 }
 
 std::optional<Row> RowStore::next(VEXDBIterator& iterator) {
+    auto rows = next(iterator, 1);
+    return rows.empty() ? std::nullopt : std::optional(std::move(rows.front()));
+}
+
+std::vector<Row> RowStore::next(VEXDBIterator& iterator, std::int64_t count) {
     auto* cursor = dynamic_cast<Cursor*>(&iterator);
     if (!cursor || cursor->kind != kind_)
         throw VEXDBException(VEX_HERE, VEX_ERR_INVALID_ARGUMENT, "The iterator belongs to another table");
-    const auto rows = select("kind = ? AND id > ? AND id <= ? ORDER BY id LIMIT 1",
-                             {kind_, cursor->position, cursor->last});
-    if (rows.empty())
-        return std::nullopt;
-    cursor->position = rows.front().id;
-    return rows.front();
+    auto rows = select("kind = ? AND id > ? AND id <= ? ORDER BY id LIMIT ?",
+                       {kind_, cursor->position, cursor->last, count});
+    if (!rows.empty())
+        cursor->position = rows.back().id;
+    return rows;
 }
 
 std::vector<Row> RowStore::all() {
     return select("kind = ? ORDER BY id", {kind_});
+}
+
+std::optional<Row> RowStore::row(std::int64_t id) {
+    auto rows = select("kind = ? AND id = ?", {kind_, id});
+    return rows.empty() ? std::nullopt : std::optional(std::move(rows.front()));
 }
 
 std::vector<Row> RowStore::candidates(Column column, const Key& key) {
@@ -70,6 +80,7 @@ void RowStore::erase(std::int64_t id) {
 }
 
 void RowStore::decode(const Row& row, VEXASNObject& record) const {
+    VEX_TRACE(VEX_COMPONENT_KEYDB, VEX_LEVEL_DATA, "Record " << row.id << " read");
     VEXASNCBuffer in = row.der.get();
     if (digest(row.der) != row.checksum || record.read(in) != 0)
         throw VEXDBException(VEX_HERE, VEXDB_ERR_DB_CORRUPTION,

@@ -35,7 +35,11 @@ public:
     std::unique_ptr<Cursor> cursor();
     /// Throws for an iterator that is not a cursor of this kind.
     std::optional<Row> next(VEXDBIterator& iterator);
+    /// The next rows, at most `count` of them; none at the end.
+    std::vector<Row> next(VEXDBIterator& iterator, std::int64_t count);
     std::vector<Row> all();
+    /// The row `id` of this kind, if there is one.
+    std::optional<Row> row(std::int64_t id);
     /// The rows whose key in `column` matches `key`, and perhaps a few more.
     std::vector<Row> candidates(Column column, const Key& key);
 

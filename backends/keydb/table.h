@@ -3,9 +3,14 @@
 #include <vex/runtime/vextrace.h>
 #include <vex/x509/vexasnutility.h>
 
+#include "file.h"
 #include "rowstore.h"
 
+#include <algorithm>
 #include <exception>
+#include <functional>
+#include <string_view>
+#include <utility>
 
 namespace keydb {
 
@@ -16,7 +21,7 @@ public:
     using Record = typename Container::iterator::value_type;
 
     Table(Database& database, const VEXKRYAlgorithmFactory& factory, Schema schema)
-        : schema_(std::move(schema)), rows_(database, factory, schema_.kind) {}
+        : schema_(std::move(schema)), database_(database), rows_(database, factory, schema_.kind) {}
 
     VEXDBIterator* iterate() { return rows_.cursor().release(); }
 
@@ -82,7 +87,7 @@ public:
     }
 
     /// For a file whose signed parts were indexed otherwise, and which cannot be indexed anew.
-    void distrustSignedParts() { signedPartsIndexed_ = false; }
+    void distrustSignedParts() { heldSignedParts_.emplace(); }
 
 private:
     struct Match {
@@ -125,13 +130,93 @@ private:
             *damage = std::current_exception();
     }
 
+    /// The keys of the signed parts, as this version computes them, of a file whose index holds others.
+    struct HeldKeys {
+        std::int64_t dataVersion = -1;  ///< SQLite's, when they were computed; none before
+        /// The hash of each key's hint, and its row, in this order.
+        std::vector<std::pair<std::size_t, std::int64_t>> rows;
+        std::vector<std::int64_t> unreadable;  ///< the rows whose keys could not be computed, in order
+    };
+
     // A file of the first version may have indexed a signed part by other octets than its key's, so where the
-    // index misses, it is sought among all the records.
+    // index misses, the part is sought by the keys held in memory.
     Search search(Column column, const Key& key) {
         Search found = searchAmong(rows_.candidates(column, key), column, key);
-        if (found.matches.empty() && column == SIGNED_PART && !signedPartsIndexed_)
-            found = searchAmong(rows_.all(), column, key);
+        if (found.matches.empty() && column == SIGNED_PART && holdsSignedParts())
+            found = searchAmong(heldCandidates(key), column, key);
         return found;
+    }
+
+    // The keys are computed the first time that they are needed, and again whenever another connection has
+    // changed the file since, which only a writer of an earlier build can do and leave it in the first
+    // format. One of this build brings the file up to date first, and from then on the index can be trusted.
+    bool holdsSignedParts() {
+        if (!heldSignedParts_)
+            return false;
+        const std::int64_t dataVersion = database_.queryInteger("PRAGMA data_version");
+        if (dataVersion == heldSignedParts_->dataVersion)
+            return true;
+        if (versionOf(database_) == formatVersion) {
+            heldSignedParts_.reset();
+            return false;
+        }
+        *heldSignedParts_ = signedPartKeys(dataVersion);
+        return true;
+    }
+
+    // A few records at a time, so that a file of large CRLs is not all in memory at once, and no lock is held
+    // in between. A change meanwhile changes the data version, and so the keys are computed anew before their
+    // next use.
+    HeldKeys signedPartKeys(std::int64_t dataVersion) {
+        constexpr std::int64_t batch = 16;
+        HeldKeys held;
+        held.dataVersion = dataVersion;
+        const auto cursor = rows_.cursor();
+        for (auto rows = rows_.next(*cursor, batch); !rows.empty(); rows = rows_.next(*cursor, batch)) {
+            for (const Row& row : rows)
+                holdSignedPartKey(row, held);
+        }
+        std::sort(held.rows.begin(), held.rows.end());
+        held.rows.shrink_to_fit();
+        return held;
+    }
+
+    void holdSignedPartKey(const Row& row, HeldKeys& held) const {
+        std::optional<std::size_t> hash;
+        const auto read = [&] {
+            const auto record = decode(row);  // which the key's name points into
+            const Keys keys = keysOf(*record);
+            if (keys[SIGNED_PART])
+                hash = hashOf(*keys[SIGNED_PART]);
+        };
+        if (!attempt(read))
+            held.unreadable.push_back(row.id);
+        else if (hash)
+            held.rows.emplace_back(*hash, row.id);
+    }
+
+    // Those whose hash is the key's, and those that could not be read, which may hold it.
+    std::vector<Row> heldCandidates(const Key& key) {
+        const HeldKeys& held = *heldSignedParts_;
+        const std::size_t hash = hashOf(key);
+        const auto first = std::partition_point(held.rows.begin(), held.rows.end(),
+                                                [&](const auto& entry) { return entry.first < hash; });
+        std::vector<std::int64_t> ids = held.unreadable;
+        for (auto at = first; at != held.rows.end() && at->first == hash; ++at)
+            ids.push_back(at->second);
+        std::sort(ids.begin(), ids.end());
+        std::vector<Row> rows;
+        for (const std::int64_t id : ids) {
+            if (auto row = rows_.row(id))
+                rows.push_back(std::move(*row));
+        }
+        return rows;
+    }
+
+    static std::size_t hashOf(const Key& key) {
+        const VEXBuffer hint = key.hint();
+        return std::hash<std::string_view>()(
+            std::string_view(reinterpret_cast<const char*>(hint.getValue()), hint.getLength()));
     }
 
     Search searchAmong(const std::vector<Row>& candidates, Column column, const Key& key) const {
@@ -197,8 +282,10 @@ private:
     }
 
     Schema schema_;
+    Database& database_;
     RowStore rows_;
-    bool signedPartsIndexed_ = true;  ///< by their keys, as this version indexes them
+    /// Where the file's index does not hold the signed parts by their keys, as this version computes them.
+    std::optional<HeldKeys> heldSignedParts_;
 };
 
 }  // namespace keydb

@@ -2,6 +2,7 @@
 // format1/make.cpp.
 
 #include "fixture.h"
+#include "support/trace.h"
 
 #include <sqlite3.h>
 
@@ -94,6 +95,14 @@ protected:
     }
 
     std::string version() const { return contents().front(); }
+
+    /// Changes the file as another connection would.
+    void change(const std::string& sql) const {
+        sqlite3* database = nullptr;
+        sqlite3_open(file.c_str(), &database);
+        EXPECT_EQ(sqlite3_exec(database, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sql;
+        sqlite3_close(database);
+    }
 
     /// What each index finds, looked up by the parts of the certificate that `label` finds, and by its signed
     /// part as it was read and as the DER of its values, where it has one. Each is expected to be that
@@ -193,12 +202,7 @@ TEST_F(EarlierFormat, RefusesDuplicatesByTheirSignedPartsOnceBroughtUpToDate) {
 }
 
 TEST_F(EarlierFormat, LeavesADamagedRecordAsItWasWhenBroughtUpToDate) {
-    sqlite3* database = nullptr;
-    sqlite3_open(file.c_str(), &database);
-    EXPECT_EQ(sqlite3_exec(database, "UPDATE record SET der = substr(der, 1, 300) WHERE id = 3", nullptr,
-                           nullptr, nullptr),
-              SQLITE_OK);
-    sqlite3_close(database);
+    change("UPDATE record SET der = substr(der, 1, 300) WHERE id = 3");
     const Texts before = contents();
 
     VEXDBDataStore earlier(*open(Info::READ_WRITE), earlierPassword);
@@ -208,6 +212,59 @@ TEST_F(EarlierFormat, LeavesADamagedRecordAsItWasWhenBroughtUpToDate) {
     EXPECT_THAT(labelsOf(earlier.getItems(Store::CERT_ALL, any)), ElementsAre("root", "two arcs"));
     EXPECT_ERROR(earlier.getItem(Store::CERT_BY_LABEL, *utf8("long")), VEXDBException,
                  VEXDB_ERR_DB_CORRUPTION);
+}
+
+// A reader may not index the file anew, and so computes the keys of this version for every record once, when
+// first needed, and again only after another connection has changed the file. A lookup reads the records that
+// its key matches, and those that cannot be read, which may hold it.
+TEST_F(EarlierFormat, ReadsEachRecordOnceForTheSignedPartsOfAFileThatIsOnlyRead) {
+    VEXDBDataStore reader(*open(Info::READ_ONLY), earlierPassword);
+    const auto stored = [&](const char* label) {
+        return parsed(own(reader.getItem(Store::CERT_BY_LABEL, *utf8(label)))->getCertificateDER());
+    };
+    const auto root = stored("root"), lengthened = stored("long");
+    const auto absent = parsed(certificate("absent"));
+    const auto crl = vex::decoded<VEXASNCertificateList>(
+        own(reader.getItem(Store::CRL_BY_LABEL, *utf8("crl long")))->getCrlDER());
+    const auto absentCrl = vex::decoded<VEXASNCertificateList>(crlItem("absent").getCrlDER());
+    using Found = std::pair<std::string, std::size_t>;
+    const auto lookUp = [&](const VEXASNTBSCertificate& part) {
+        std::string label;
+        const auto reads = tracedBy(VEX_COMPONENT_KEYDB, VEX_LEVEL_DATA, [&] {
+            label = labelOf(reader.getItem(Store::CERT_BY_SIGNED_PART, part));
+        });
+        return Found(label, reads.size());
+    };
+    const auto lookUpCrl = [&](const VEXASNTBSCertList& part) {
+        std::string label;
+        const auto reads = tracedBy(VEX_COMPONENT_KEYDB, VEX_LEVEL_DATA, [&] {
+            label = labelOf(reader.getItem(Store::CRL_BY_SIGNED_PART, part));
+        });
+        return Found(label, reads.size());
+    };
+    const auto inDerOfLong = inDer(lengthened->tbsCertificate);
+
+    EXPECT_EQ(lookUp(absent->tbsCertificate), Found("(none)", 4));
+    EXPECT_EQ(lookUp(absent->tbsCertificate), Found("(none)", 0));
+    EXPECT_EQ(lookUp(lengthened->tbsCertificate), Found("long", 1));
+    EXPECT_EQ(lookUp(*inDerOfLong), Found("long", 1));
+    EXPECT_EQ(lookUpCrl(absentCrl->tbsCertList), Found("(none)", 2));
+    EXPECT_EQ(lookUpCrl(*inDer(crl->tbsCertList)), Found("crl long", 1));
+
+    // As a writer of an earlier build would, which leaves the file in the first format.
+    change("UPDATE record SET id = id + 10");
+    EXPECT_EQ(lookUp(*inDerOfLong), Found("long", 4 + 1));
+    change("UPDATE record SET checksum = checksum || x'00' WHERE id = 14");
+    EXPECT_ERROR(reader.getItem(Store::CERT_BY_SIGNED_PART, absent->tbsCertificate), VEXDBException,
+                 VEXDB_ERR_DB_CORRUPTION);
+    EXPECT_EQ(lookUp(*inDerOfLong), Found("long", 1 + 1));
+    EXPECT_EQ(lookUp(root->tbsCertificate), Found("root", 1));
+    change("UPDATE record SET checksum = substr(checksum, 1, 20) WHERE id = 14");
+
+    // One of this build brings the file up to date, and from then on the index finds every signed part.
+    open(Info::READ_WRITE);
+    EXPECT_EQ(lookUp(absent->tbsCertificate), Found("(none)", 0));
+    EXPECT_EQ(lookUp(*inDerOfLong), Found("long", 1));
 }
 
 TEST_P(InterruptedUpgrade, LeavesTheFileAsItWasAndOpenable) {
