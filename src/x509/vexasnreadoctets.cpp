@@ -7,7 +7,7 @@
 namespace {
 
 // How many Writing of each mode live on this thread.
-thread_local unsigned int writingDepth[2] = {};
+thread_local unsigned int writingDepth[3] = {};
 
 }  // namespace
 
@@ -62,6 +62,7 @@ void VEXASNReadOctets::release() {
 bool VEXASNReadOctets::holdsValues(const VEXASNCBuffer& octets, VEXASNObject& decoded,
                                    const VEXASNObject& self, const VEXASNReadOctets* part) const {
     const Writing values(VALUES_ONLY);
+    const Writing checking(CHECKING);
     const vex::WritingAsHeld asHeld;
     VEXASNBuffer held(octets_.security());
     held.reserve(octets.size());

@@ -238,6 +238,8 @@ TEST(Certificate, WritesAsReadWhatItsValuesHaveNoDerFor) {
         if (keepsTheValues(change)) {
             EXPECT_TRUE(VEXKRYUtility::isSignedBy(*certificate, *root)) << nameOf(change);
             EXPECT_EQ(hex(VEXASNUtility::getCheckedEncoding(*certificate)), hex(read)) << nameOf(change);
+            // Which is DER but for the two arcs, written as they were read.
+            EXPECT_EQ(hex(VEXASNUtility::getValuesDEREncoding(*certificate)), hex(read)) << nameOf(change);
         }
         // After set_bug56mode the caller asks for DER, which these values have none of; a new signature
         // leaves the signed part as it was read.
@@ -253,8 +255,6 @@ TEST(Certificate, WritesAsReadWhatItsValuesHaveNoDerFor) {
             EXPECT_EQ(written, ASN_OID_TOO_FEW_ARCS) << nameOf(change);
             EXPECT_EQ(hex(out), hex(bytes("kept"))) << nameOf(change);
         }
-        EXPECT_ERROR(VEXASNUtility::getValuesDEREncoding(*certificate), VEXASNException,
-                     ASN_OID_TOO_FEW_ARCS);
     }
 }
 

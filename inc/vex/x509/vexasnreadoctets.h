@@ -113,6 +113,7 @@ public:
     enum Mode : int {
         VALUES_ONLY,  ///< the DER of its values, never what it kept
         AS_SIGNED,    ///< what it kept while that holds its values, also after `rewrite`
+        CHECKING,     ///< inside a check of what it kept: a working-form list's entries as they came
     };
     class Writing {
     public:
