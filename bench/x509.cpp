@@ -327,7 +327,8 @@ void writeCrlLibcrypto(benchmark::State& state) {
 template <class Object>
 void setAgain(Object& crl) {
     long version = 0;
-    require(crl.tbsCertList.version.get_value(version) == 0 && crl.tbsCertList.version.set_value(version) == 0);
+    require(crl.tbsCertList.version.get_value(version) == 0 &&
+            crl.tbsCertList.version.set_value(version) == 0);
 }
 
 /// Each write is the first after a setter, and so checks what the CRL kept. Also the heap that one such

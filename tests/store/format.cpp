@@ -262,16 +262,18 @@ TEST_F(SecondFormat, FindsAndRefusesSignedPartsWithoutDerOnceBroughtUpToDate) {
         const auto certificate =
             parsed(own(earlier.getItem(Store::CERT_BY_LABEL, *utf8(label)))->getCertificateDER());
         EXPECT_EQ(labelOf(earlier.getItem(Store::CERT_BY_SIGNED_PART, certificate->tbsCertificate)), label);
-        EXPECT_EQ(labelOf(earlier.getItem(Store::CERT_BY_SIGNED_PART,
-                                          *vex::decoded<VEXASNTBSCertificate>(
-                                              VEXASNUtility::getValuesDEREncoding(certificate->tbsCertificate)))),
-                  label);
+        EXPECT_EQ(
+            labelOf(earlier.getItem(Store::CERT_BY_SIGNED_PART,
+                                    *vex::decoded<VEXASNTBSCertificate>(
+                                        VEXASNUtility::getValuesDEREncoding(certificate->tbsCertificate)))),
+            label);
     }
     for (const char* label : {"crl two arcs", "crl two arcs long"}) {
         const VEXBuffer stored = own(earlier.getItem(Store::CRL_BY_LABEL, *utf8(label)))->getCrlDER();
         const auto crl = vex::decoded<VEXASNCertificateList>(stored);
         EXPECT_EQ(labelOf(earlier.getItem(Store::CRL_BY_SIGNED_PART, crl->tbsCertList)), label);
-        const auto again = vex::decoded<VEXASNCertificateList>(resignedWithout<VEXASNCertificateList>(stored, false));
+        const auto again =
+            vex::decoded<VEXASNCertificateList>(resignedWithout<VEXASNCertificateList>(stored, false));
         EXPECT_ERROR(earlier.insertItem(VEXCrlItem(*again, bytes("again"))), VEXDBException,
                      VEXDB_ERR_DUP_UNIQUE_KEY_UNSIGNED_CRL)
             << label;

@@ -381,7 +381,8 @@ TEST_F(SignedOctets, WithoutDerAreRefusedAgainInAnotherEncoding) {
                          VEXDB_ERR_DUP_UNIQUE_KEY_UNSIGNED_CRL);
         } else {
             store.insertItem(VEXCertItem(signedObject, bytes(label)));
-            EXPECT_EQ(labelOf(store.getItem(Store::CERT_BY_SIGNED_PART, parsed(again)->tbsCertificate)), label);
+            EXPECT_EQ(labelOf(store.getItem(Store::CERT_BY_SIGNED_PART, parsed(again)->tbsCertificate)),
+                      label);
             EXPECT_ERROR(store.insertItem(VEXCertItem(again, bytes("again"))), VEXDBException,
                          VEXDB_ERR_DUP_UNIQUE_KEY_UNSIGNED_CERTIFICATE);
         }

@@ -186,7 +186,8 @@ TEST(Certificate, WritesTheOctetsItWasReadFromUntilAValueChanges) {
 TEST(Certificate, WritesTheOctetsAsReadAgainOnceAChangeThroughAPointerIsUndone) {
     Pki pki;
     const auto root = vex::decoded<VEXASNx509Certificate>(pki.issueRoot("root"));
-    for (const auto& [form, read] : pki.signedForms(pki.issue("leaf", "root", {"keyUsage=cRLSign\n"}), "root")) {
+    for (const auto& [form, read] :
+         pki.signedForms(pki.issue("leaf", "root", {"keyUsage=cRLSign\n"}), "root")) {
         // The difference is found while the pointer is out, or was noted by a setter before it.
         for (const bool setterFirst : {false, true}) {
             SCOPED_TRACE(std::string(form) + (setterFirst ? ", after a setter" : ""));

@@ -58,7 +58,8 @@ public:
     unsigned long size() const { return octets_.empty() ? 0 : octets_.size() + partLength_; }
     /// Whether the octets are written without a check.
     bool trusted() const {
-        return current_.load(std::memory_order_relaxed) && standing_.load(std::memory_order_relaxed) != EXPOSED;
+        return current_.load(std::memory_order_relaxed) &&
+               standing_.load(std::memory_order_relaxed) != EXPOSED;
     }
 
     /// Appends the element as it was read, with what `writeAsRead` gives, while the octets are trusted and so

@@ -158,8 +158,9 @@ void make(const std::string& file) {
     store.insertItem(VEXCertItem(buffer(root), buffer("root")));
     store.insertItem(VEXCertItem(buffer(twoArcs), buffer("two arcs")));
     store.insertItem(VEXCertItem(buffer(twoArcsLong), buffer("two arcs long")));
-    for (const auto& [label, thisUpdate, longForm] : {std::tuple("crl two arcs", "260101000000Z", false),
-                                                      std::tuple("crl two arcs long", "260102000000Z", true)}) {
+    for (const auto& [label, thisUpdate, longForm] :
+         {std::tuple("crl two arcs", "260101000000Z", false),
+          std::tuple("crl two arcs long", "260102000000Z", true)}) {
         const auto crl = vex::decoded<VEXASNCertificateList>(buffer(crlOf(root, thisUpdate, longForm)));
         store.insertItem(VEXCrlItem(*crl, buffer(label)));
     }
