@@ -323,6 +323,46 @@ void writeCrlLibcrypto(benchmark::State& state) {
     writeLibcrypto(state, crl.get(), i2d_X509_CRL);
 }
 
+/// Sets the version to the one it holds, which tells the CRL of a change that changed nothing.
+template <class Object>
+void setAgain(Object& crl) {
+    long version = 0;
+    require(crl.tbsCertList.version.get_value(version) == 0 &&
+            crl.tbsCertList.version.set_value(version) == 0);
+}
+
+/// Each write is the first after a setter, and so checks what the CRL kept. Also the heap that one such
+/// write holds at its peak, beside its output, for each octet it writes.
+void writeFullCrlFirstAfterSetter(benchmark::State& state, const VEXBuffer& read) {
+    const auto crl = vex::decoded<VEXASNCertificateListEx>(read);
+    for (auto _ : state) {
+        setAgain(*crl);
+        VEXASNBuffer out;
+        require(crl->write(out) == 0 && out.size() == read.getLength());
+    }
+    setAgain(*crl);
+    VEXASNBuffer out;
+    out.reserve(read.getLength());
+    const std::size_t peak = bench::peakHeapOf([&] { require(crl->write(out) == 0); });
+    state.counters["heap"] = static_cast<double>(peak) / static_cast<double>(read.getLength());
+}
+
+void writeFullCrlFirstAfterSetterFromDer(benchmark::State& state) {
+    writeFullCrlFirstAfterSetter(state, largeCrl());
+}
+
+void writeFullCrlFirstAfterSetterFromBer(benchmark::State& state) {
+    writeFullCrlFirstAfterSetter(state, largeCrlInBer());
+}
+
+/// Its setters leave libcrypto's cached encoding alone, but once this has encoded the signed part anew, each
+/// i2d encodes it anew, as after a change.
+void writeCrlFirstAfterSetterLibcrypto(benchmark::State& state) {
+    const auto crl = theirDecoded(largeCrl());
+    require(i2d_re_X509_CRL_tbs(crl.get(), nullptr) > 0);
+    writeLibcrypto(state, crl.get(), i2d_X509_CRL);
+}
+
 BENCHMARK(writeRoots);
 BENCHMARK(writeRootsLibcrypto);
 BENCHMARK(writeCrl);
@@ -332,6 +372,9 @@ BENCHMARK(writeCrlLibcrypto);
 BENCHMARK(writeRootsAfterSetter);
 BENCHMARK(writeCrlAfterSetter);
 BENCHMARK(writeFullCrlAfterSetter);
+BENCHMARK(writeFullCrlFirstAfterSetterFromDer);
+BENCHMARK(writeFullCrlFirstAfterSetterFromBer);
+BENCHMARK(writeCrlFirstAfterSetterLibcrypto);
 BENCHMARK(decodeRoots);
 BENCHMARK(decodeRootsLibcrypto);
 BENCHMARK(searchCrl);
@@ -356,6 +399,14 @@ const bench::Figure figures[] = {
      AT_MOST, 3},
     {"heap that write holds beside its output / its size", bench::counter("writeFullCrlFromBer", "heap"),
      AT_MOST, 3},
+    {"the first write after a setter in the full form: ours / libcrypto",
+     ratio("writeFullCrlFirstAfterSetterFromDer", "writeCrlFirstAfterSetterLibcrypto"), AT_MOST, 3},
+    {"heap that write holds beside its output / its size",
+     bench::counter("writeFullCrlFirstAfterSetterFromDer", "heap"), AT_MOST, 3},
+    {"the same read from BER / from DER",
+     ratio("writeFullCrlFirstAfterSetterFromBer", "writeFullCrlFirstAfterSetterFromDer"), AT_MOST, 3},
+    {"heap that write holds beside its output / its size",
+     bench::counter("writeFullCrlFirstAfterSetterFromBer", "heap"), AT_MOST, 3},
 };
 
 }  // namespace

@@ -71,7 +71,7 @@ Database openFile(const std::string& path, bool readOnly) {
     if (database.queryInteger("PRAGMA application_id") != applicationId)
         throw VEXDBException(VEX_HERE, VEXDB_ERR_INVALID_DB_HEADER, "The file is not a key database");
     const std::int64_t version = versionOf(database);
-    if (version != formatVersion && version != firstVersion)
+    if (version < firstVersion || version > formatVersion)
         throw VEXDBException(VEX_HERE, VEXDB_ERR_INVALID_DB_MAJOR, "The key database has another format");
     return database;
 }

@@ -22,10 +22,11 @@ std::string pathOf(const VEXDBConnectInfo::FILE& info);
 void createFile(const std::string& path, const VEXDBConnectInfo::FILE& info);
 
 /// The version of the format that this build writes. The first indexed a signed part by the octets it was
-/// read from, where the second indexes it by the DER of its values.
-constexpr std::int64_t formatVersion = 2;
+/// read from; the second by the DER of its values, or by those octets where the values had no DER; the third
+/// by the DER of its values, with an object identifier of two arcs as it was read.
+constexpr std::int64_t formatVersion = 3;
 
-/// Throws unless the file is a key database in this format or the first.
+/// Throws unless the file is a key database in this format or an earlier one.
 Database openFile(const std::string& path, bool readOnly);
 /// The version of the format of the file that `database` opened.
 std::int64_t versionOf(Database& database);

@@ -40,14 +40,9 @@ bool isTeletexBeyondAscii(const VEXASNAVA& ava) {
 }
 
 // By the DER of the values, since issuers may have signed the same values in other encodings than the one at
-// hand. Values that have none, such as an object identifier of two arcs in a signed part, go by what the
-// object writes: for a certificate's or CRL's part, the octets it was read from.
+// hand; an object identifier of two arcs, which has none, by the octets it was read with.
 Key keyOf(const VEXASNObject& object) {
-    try {
-        return {VEXASNUtility::getValuesDEREncoding(object)};
-    } catch (const VEXASNException&) {
-        return {VEXASNUtility::getDEREncoding(object)};
-    }
+    return {VEXASNUtility::getValuesDEREncoding(object)};
 }
 
 Key keyOf(const VEXASNx500Name& name) {

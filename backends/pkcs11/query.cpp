@@ -34,14 +34,9 @@ Query bySignature(const VEXASNBitString& signature) {
 }
 
 // By the DER of the values, since issuers may have signed the same values in other encodings than the one at
-// hand. Values that have none, such as an object identifier of two arcs, go by the octets they were read
-// from.
+// hand; an object identifier of two arcs, which has none, by the octets it was read with.
 VEXBuffer keyOf(const VEXASNTBSCertificate& signedPart) {
-    try {
-        return VEXASNUtility::getValuesDEREncoding(signedPart);
-    } catch (const VEXASNException&) {
-        return VEXASNUtility::getDEREncoding(signedPart);
-    }
+    return VEXASNUtility::getValuesDEREncoding(signedPart);
 }
 
 Query bySignedPart(const VEXASNTBSCertificate& signedPart) {

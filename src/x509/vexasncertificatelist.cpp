@@ -3,8 +3,6 @@
 #include <vex/asn1/vexasnheader.h>
 #include <vex/asn1/vexasnstatus.h>
 
-#include "asn1/asheld.h"
-
 namespace {
 
 /// Consumes the header of an element that must have this universal tag and this form.
@@ -91,8 +89,8 @@ int VEXASNUndecodedEntries::read(VEXASNCBuffer& in) {
 // Two lists compared by what they hold need not pay for that.
 int VEXASNUndecodedEntries::encode_value(VEXASNBuffer& out) const {
     VEXASNCBuffer entries;
-    if (!VEXASNReadOctets::Writing::active(VEXASNReadOctets::VALUES_ONLY) || vex::WritingAsHeld::active() ||
-        get_view(entries) != 0)
+    if (!VEXASNReadOctets::Writing::active(VEXASNReadOctets::VALUES_ONLY) ||
+        VEXASNReadOctets::Writing::active(VEXASNReadOctets::CHECKING) || get_view(entries) != 0)
         return VEXASNAny::encode_value(out);
     const unsigned long start = out.size();
     VEXASNRevokedCertificate entry(get_security());

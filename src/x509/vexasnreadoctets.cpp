@@ -7,7 +7,7 @@
 namespace {
 
 // How many Writing of each mode live on this thread.
-thread_local unsigned int writingDepth[2] = {};
+thread_local unsigned int writingDepth[3] = {};
 
 }  // namespace
 
@@ -40,7 +40,7 @@ void VEXASNReadOctets::keepAroundFirst(const VEXASNCBuffer& element, VEXASNSecur
 
 void VEXASNReadOctets::note(VEXASNObject::PartNotice notice) {
     if (notice == VEXASNObject::PartNotice::WRITABLE) {
-        exposed_.store(true, std::memory_order_relaxed);
+        standing_.store(EXPOSED, std::memory_order_relaxed);
         return;
     }
     securePart_ = true;
@@ -52,17 +52,17 @@ void VEXASNReadOctets::release() {
     partAt_ = 0;
     partLength_ = 0;
     current_.store(false, std::memory_order_relaxed);
-    differs_.store(false, std::memory_order_relaxed);
+    unnoteDifference();
     form_.store(FORM_UNKNOWN, std::memory_order_relaxed);
     rewrite_ = false;
 }
 
-// Octets that a DER writer made are the common case, and cost no decoding.
 // Octets as a writer makes them are the common case, and cost no decoding. A pointer that a part handed out
-// may bring the values back to those of the octets unseen, so only a difference is noted then.
+// may bring the values back to those of the octets unseen, so nothing is noted while one is out.
 bool VEXASNReadOctets::holdsValues(const VEXASNCBuffer& octets, VEXASNObject& decoded,
                                    const VEXASNObject& self, const VEXASNReadOctets* part) const {
     const Writing values(VALUES_ONLY);
+    const Writing checking(CHECKING);
     const vex::WritingAsHeld asHeld;
     VEXASNBuffer held(octets_.security());
     held.reserve(octets.size());
@@ -76,9 +76,11 @@ bool VEXASNReadOctets::holdsValues(const VEXASNCBuffer& octets, VEXASNObject& de
             holds = !held.empty() && held == read;
         }
     }
+    // Compared and exchanged, so that a pointer handed out meanwhile is not forgotten.
+    Standing unknown = UNKNOWN;
     if (!holds) {
-        differs_.store(true, std::memory_order_relaxed);
-    } else if (!exposed_.load(std::memory_order_relaxed)) {
+        standing_.compare_exchange_strong(unknown, DIFFERS, std::memory_order_relaxed);
+    } else if (standing_.load(std::memory_order_relaxed) != EXPOSED) {
         // The part tells the whole of every change and of every pointer it hands out.
         current_.store(true, std::memory_order_relaxed);
         if (part)

@@ -19,6 +19,7 @@
 #include <string_view>
 #include <utility>
 
+#include "asn1/asheld.h"
 #include "runtime/descriptor.h"
 #include "runtime/hex.h"
 #include "x509/nametext.h"
@@ -44,8 +45,10 @@ void writeFile(const VEXString& path, const VEXASNCBuffer& octets) {
         throwFileError(__LINE__, "fclose");
 }
 
+// Values that were read can always be written so, and two trees that hold the same values write the same.
 VEXASNBuffer valuesDER(const VEXASNObject& object) {
     const VEXASNReadOctets::Writing values(VEXASNReadOctets::VALUES_ONLY);
+    const vex::WritingAsHeld asHeld;
     VEXASNBuffer der(object.get_security());
     VEX_ASN_CHECK(object.write(der));
     return der;

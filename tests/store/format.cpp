@@ -1,5 +1,5 @@
-// A key database in the first version of the format, made by the last build that wrote it: see
-// format1/make.cpp.
+// Key databases in the first and second versions of the format, each made by the last build that wrote it:
+// see format1/make.cpp and format2/make.cpp.
 
 #include "fixture.h"
 #include "support/trace.h"
@@ -175,7 +175,7 @@ TEST_F(EarlierFormat, FindsEveryRecordByEveryIndexReadOnlyAndOnceBroughtUpToDate
     EXPECT_EQ(contents(), before);
 
     VEXDBDataStore writer(*open(Info::READ_WRITE), earlierPassword);
-    EXPECT_EQ(version(), "2|");
+    EXPECT_EQ(version(), "3|");
     expectEveryRecordFound(writer);
     expectEveryRecordFound(readOnly);
     VEXDBDataStore reopened(*open(Info::READ_ONLY), earlierPassword);
@@ -207,7 +207,7 @@ TEST_F(EarlierFormat, LeavesADamagedRecordAsItWasWhenBroughtUpToDate) {
 
     VEXDBDataStore earlier(*open(Info::READ_WRITE), earlierPassword);
     const Texts after = contents();
-    EXPECT_EQ(after.front(), "2|");
+    EXPECT_EQ(after.front(), "3|");
     EXPECT_EQ(after.at(3), before.at(3));
     EXPECT_THAT(labelsOf(earlier.getItems(Store::CERT_ALL, any)), ElementsAre("root", "two arcs"));
     EXPECT_ERROR(earlier.getItem(Store::CERT_BY_LABEL, *utf8("long")), VEXDBException,
@@ -286,10 +286,54 @@ TEST_P(InterruptedUpgrade, LeavesTheFileAsItWasAndOpenable) {
         }
     }
     EXPECT_GT(calls, 3);
-    EXPECT_EQ(version(), "2|");
+    EXPECT_EQ(version(), "3|");
     VEXDBDataStore earlier(*open(Info::READ_WRITE), earlierPassword);
     const auto certificate =
         parsed(own(earlier.getItem(Store::CERT_BY_LABEL, *utf8("long")))->getCertificateDER());
     EXPECT_EQ(labelOf(earlier.getItem(Store::CERT_BY_SIGNED_PART, *inDer(certificate->tbsCertificate))),
               "long");
+}
+
+namespace {
+
+/// A file of the second version, which keyed a signed part without DER by its octets as read.
+class SecondFormat : public EarlierFormat {
+protected:
+    SecondFormat() { fs::copy_file(FORMAT2_DATABASE, file, fs::copy_options::overwrite_existing); }
+
+    std::unique_ptr<VEXDBManager> open(Info::AccessMode mode) {
+        return connect(file, bytes("earlier Password 2"), Info::OPEN, mode);
+    }
+};
+
+}  // namespace
+
+TEST_F(SecondFormat, FindsAndRefusesSignedPartsWithoutDerOnceBroughtUpToDate) {
+    ASSERT_EQ(version(), "2|");
+    const auto writer = open(Info::READ_WRITE);
+    EXPECT_EQ(version(), "3|");
+    VEXDBDataStore earlier(*writer, bytes("earlier Password 2"));
+    EXPECT_THAT(labelsOf(earlier.getItems(Store::CERT_ALL, any)),
+                ElementsAre("root", "two arcs", "two arcs long"));
+    for (const char* label : {"two arcs", "two arcs long"}) {
+        const auto certificate =
+            parsed(own(earlier.getItem(Store::CERT_BY_LABEL, *utf8(label)))->getCertificateDER());
+        EXPECT_EQ(labelOf(earlier.getItem(Store::CERT_BY_SIGNED_PART, certificate->tbsCertificate)), label);
+        EXPECT_EQ(
+            labelOf(earlier.getItem(Store::CERT_BY_SIGNED_PART,
+                                    *vex::decoded<VEXASNTBSCertificate>(
+                                        VEXASNUtility::getValuesDEREncoding(certificate->tbsCertificate)))),
+            label);
+    }
+    for (const char* label : {"crl two arcs", "crl two arcs long"}) {
+        const VEXBuffer stored = own(earlier.getItem(Store::CRL_BY_LABEL, *utf8(label)))->getCrlDER();
+        const auto crl = vex::decoded<VEXASNCertificateList>(stored);
+        EXPECT_EQ(labelOf(earlier.getItem(Store::CRL_BY_SIGNED_PART, crl->tbsCertList)), label);
+        const auto again =
+            vex::decoded<VEXASNCertificateList>(resignedWithout<VEXASNCertificateList>(stored, false));
+        EXPECT_ERROR(earlier.insertItem(VEXCrlItem(*again, bytes("again"))), VEXDBException,
+                     VEXDB_ERR_DUP_UNIQUE_KEY_UNSIGNED_CRL)
+            << label;
+    }
+    EXPECT_EQ(earlier.getItemCount(Store::CRL_ALL, any), 2U);
 }

@@ -369,6 +369,27 @@ TEST_F(SignedOctets, AreFoundAndRefusedByTheValuesTheyHold) {
                  VEXDB_ERR_DUP_UNIQUE_KEY_UNSIGNED_CRL);
 }
 
+TEST_F(SignedOctets, WithoutDerAreRefusedAgainInAnotherEncoding) {
+    for (const auto& [label, signedObject] : withoutDer()) {
+        const VEXBuffer again = pki.lengthened(signedObject, "root");
+        ASSERT_TRUE(pki.verifies(again, "root")) << label;
+        if (label == "crl") {
+            store.insertItem(VEXCrlItem(*vex::decoded<VEXASNCertificateList>(signedObject), bytes(label)));
+            const auto resigned = vex::decoded<VEXASNCertificateList>(again);
+            EXPECT_EQ(labelOf(store.getItem(Store::CRL_BY_SIGNED_PART, resigned->tbsCertList)), label);
+            EXPECT_ERROR(store.insertItem(VEXCrlItem(*resigned, bytes("again"))), VEXDBException,
+                         VEXDB_ERR_DUP_UNIQUE_KEY_UNSIGNED_CRL);
+        } else {
+            store.insertItem(VEXCertItem(signedObject, bytes(label)));
+            EXPECT_EQ(labelOf(store.getItem(Store::CERT_BY_SIGNED_PART, parsed(again)->tbsCertificate)),
+                      label);
+            EXPECT_ERROR(store.insertItem(VEXCertItem(again, bytes("again"))), VEXDBException,
+                         VEXDB_ERR_DUP_UNIQUE_KEY_UNSIGNED_CERTIFICATE);
+        }
+    }
+    EXPECT_EQ(store.getItemCount(Store::CRL_ALL, any), 1U);
+}
+
 TEST_F(SignedOctets, WithoutDerAreStoredListedAndFoundAsAnyOther) {
     const auto odd = withoutDer();
     store.insertItem(certItem("peer"));

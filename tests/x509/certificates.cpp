@@ -183,6 +183,41 @@ TEST(Certificate, WritesTheOctetsItWasReadFromUntilAValueChanges) {
     EXPECT_EQ(test::der(certificate), signedWhole(element("30", v3 + mandatory + "a3023000")));
 }
 
+TEST(Certificate, WritesTheOctetsAsReadAgainOnceAChangeThroughAPointerIsUndone) {
+    Pki pki;
+    const auto root = vex::decoded<VEXASNx509Certificate>(pki.issueRoot("root"));
+    for (const auto& [form, read] :
+         pki.signedForms(pki.issue("leaf", "root", {"keyUsage=cRLSign\n"}), "root")) {
+        // The difference is found while the pointer is out, or was noted by a setter before it.
+        for (const bool setterFirst : {false, true}) {
+            SCOPED_TRACE(std::string(form) + (setterFirst ? ", after a setter" : ""));
+            const auto certificate = vex::decoded<VEXASNx509Certificate>(read);
+            VEXASNInteger& serialNumber = certificate->tbsCertificate.serialNumber;
+            VEXASNCBuffer held;
+            ASSERT_EQ(serialNumber.get_view(held), 0);
+            std::vector<unsigned char> other(held.begin(), held.end());
+            other.back() ^= 0x01;
+            if (setterFirst) {
+                ASSERT_EQ(serialNumber.set_value(other.data(), other.size()), 0);
+                EXPECT_NE(der(*certificate), hex(read));
+            }
+            unsigned char* octets = nullptr;
+            unsigned long count = 0;
+            ASSERT_EQ(serialNumber.get_value(octets, count), 0);
+            if (!setterFirst) {
+                octets[count - 1] ^= 0x01;
+                EXPECT_NE(der(*certificate), hex(read));
+                EXPECT_FALSE(VEXKRYUtility::isSignedBy(*certificate, *root));
+            }
+            octets[count - 1] ^= 0x01;
+            EXPECT_EQ(der(*certificate), hex(read));
+            EXPECT_EQ(der(certificate->tbsCertificate), hex(certificate->tbsCertificate.readEncoding));
+            EXPECT_EQ(hex(VEXASNUtility::getCheckedEncoding(*certificate)), hex(read));
+            EXPECT_TRUE(VEXKRYUtility::isSignedBy(*certificate, *root));
+        }
+    }
+}
+
 TEST(Certificate, WritesBackWhatOpensslSignedThoughDerWouldNot) {
     Pki pki;
     pki.issueRoot("root");
@@ -204,6 +239,8 @@ TEST(Certificate, WritesAsReadWhatItsValuesHaveNoDerFor) {
         if (keepsTheValues(change)) {
             EXPECT_TRUE(VEXKRYUtility::isSignedBy(*certificate, *root)) << nameOf(change);
             EXPECT_EQ(hex(VEXASNUtility::getCheckedEncoding(*certificate)), hex(read)) << nameOf(change);
+            // Which is DER but for the two arcs, written as they were read.
+            EXPECT_EQ(hex(VEXASNUtility::getValuesDEREncoding(*certificate)), hex(read)) << nameOf(change);
         }
         // After set_bug56mode the caller asks for DER, which these values have none of; a new signature
         // leaves the signed part as it was read.
@@ -219,8 +256,6 @@ TEST(Certificate, WritesAsReadWhatItsValuesHaveNoDerFor) {
             EXPECT_EQ(written, ASN_OID_TOO_FEW_ARCS) << nameOf(change);
             EXPECT_EQ(hex(out), hex(bytes("kept"))) << nameOf(change);
         }
-        EXPECT_ERROR(VEXASNUtility::getValuesDEREncoding(*certificate), VEXASNException,
-                     ASN_OID_TOO_FEW_ARCS);
     }
 }
 

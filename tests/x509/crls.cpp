@@ -2,6 +2,8 @@
 
 #include <gmock/gmock.h>
 
+#include <functional>
+
 #include "support/asn1.h"
 #include "support/errors.h"
 #include "support/freedmemory.h"
@@ -193,6 +195,42 @@ TEST(Crl, BothFormsWriteWhatAPointerChanged) {
         EXPECT_EQ(der(working->tbsCertList), written) << form;
         EXPECT_EQ(der(*full), element("30", written + signature)) << form;
         EXPECT_EQ(der(full->tbsCertList), written) << form;
+    }
+}
+
+/// Flips the first octet of the signature through the pointer that a const getter gives.
+template <class Crl>
+void changeSignatureBehindTheSetters(const Crl& crl) {
+    unsigned char* octets = nullptr;
+    unsigned long count = 0;
+    ASSERT_EQ(crl.signatureValue.get_value(octets, count), 0);
+    octets[0] ^= 0x01;
+}
+
+/// Read from `read`, changed through a pointer, inside the signed part and out, and changed back.
+template <class Crl>
+void expectWrittenAsReadOnceUndone(const VEXBuffer& read) {
+    const std::function<void(const Crl&)> changes[] = {
+        [](const Crl& crl) { changeLastValueBehindTheSetters(crl.tbsCertList.issuer); },
+        changeSignatureBehindTheSetters<Crl>};
+    for (const auto& change : changes) {
+        const auto crl = vex::decoded<Crl>(read);
+        change(*crl);
+        EXPECT_NE(der(*crl), hex(read));
+        change(*crl);
+        EXPECT_EQ(der(*crl), hex(read));
+        EXPECT_EQ(hex(VEXASNUtility::getCheckedEncoding(*crl)), hex(read));
+    }
+}
+
+TEST(Crl, BothFormsWriteTheOctetsAsReadAgainOnceAChangeThroughAPointerIsUndone) {
+    Pki pki;
+    pki.issueRoot("root");
+    pki.issue("leaf", "root");
+    for (const auto& [form, read] : pki.signedForms(pki.crl("root", {{"leaf"}}), "root")) {
+        SCOPED_TRACE(form);
+        expectWrittenAsReadOnceUndone<VEXASNCertificateList>(read);
+        expectWrittenAsReadOnceUndone<VEXASNCertificateListEx>(read);
     }
 }
 

@@ -42,8 +42,8 @@ public:
     bool encoding_primitive_permitted() const override { return false; }
     /// Also notes where in its input the element ended.
     int read(VEXASNCBuffer& in) override;
-    /// The content octets as they came; while VEXASNReadOctets::VALUES_ONLY, the DER of each entry, or the
-    /// status of the first that does not decode.
+    /// The content octets as they came; while VEXASNReadOctets::VALUES_ONLY outside a check, the DER of each
+    /// entry, or the status of the first that does not decode.
     int encode_value(VEXASNBuffer& out) const override;
 
 private:

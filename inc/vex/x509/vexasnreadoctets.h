@@ -45,7 +45,7 @@ public:
     /// A value may have changed: the octets are written only while they hold the values.
     void forget() const {
         current_.store(false, std::memory_order_relaxed);
-        differs_.store(false, std::memory_order_relaxed);
+        unnoteDifference();
     }
     /// Takes into account what a part of the structure told it.
     void note(VEXASNObject::PartNotice notice);
@@ -58,7 +58,8 @@ public:
     unsigned long size() const { return octets_.empty() ? 0 : octets_.size() + partLength_; }
     /// Whether the octets are written without a check.
     bool trusted() const {
-        return current_.load(std::memory_order_relaxed) && !exposed_.load(std::memory_order_relaxed);
+        return current_.load(std::memory_order_relaxed) &&
+               standing_.load(std::memory_order_relaxed) != EXPOSED;
     }
 
     /// Appends the element as it was read, with what `writeAsRead` gives, while the octets are trusted and so
@@ -76,7 +77,7 @@ public:
         if ((!part || part->trusted()) && trusted() && writeAsRead(out))
             return 0;
         const unsigned long start = out.size();
-        if (!differs_.load(std::memory_order_relaxed) && writeAsRead(out)) {
+        if (standing_.load(std::memory_order_relaxed) != DIFFERS && writeAsRead(out)) {
             VEXASNCBuffer asRead = out;
             asRead.skip(start);
             Structure decoded(self.get_security());
@@ -113,6 +114,7 @@ public:
     enum Mode : int {
         VALUES_ONLY,  ///< the DER of its values, never what it kept
         AS_SIGNED,    ///< what it kept while that holds its values, also after `rewrite`
+        CHECKING,     ///< inside a check of what it kept: a working-form list's entries as they came
     };
     class Writing {
     public:
@@ -131,19 +133,25 @@ private:
     /// Whether `octets`, the element as it was read, are one whole element that `decoded`, which is new,
     /// reads to exactly the values that `self` holds. Both are compared by the content octets that their
     /// values hold, which need have no DER, and the entries of a working-form CRL as they came. Notes the
-    /// verdict, for `part` too, which holds until the next change that anyone is told of.
+    /// verdict, for `part` too, which holds until the next change that anyone is told of; while a pointer
+    /// is out, which may bring the values back unseen, it notes none.
     bool holdsValues(const VEXASNCBuffer& octets, VEXASNObject& decoded, const VEXASNObject& self,
                      const VEXASNReadOctets* part) const;
+    void unnoteDifference() const {
+        Standing differs = DIFFERS;
+        standing_.compare_exchange_strong(differs, UNKNOWN, std::memory_order_relaxed);
+    }
 
     VEXASNBuffer octets_;
     unsigned int partAt_ = 0;
     unsigned int partLength_ = 0;
     /// No setter has run since the read, nor a hook during it.
     mutable std::atomic<bool> current_{false};
-    /// A part has handed out a pointer that writes into it. That pointer may serve again after any read.
-    std::atomic<bool> exposed_{false};
-    /// The values held differ from those the octets hold; only a change that is told of can make them agree.
-    mutable std::atomic<bool> differs_{false};
+    /// What the last check found, kept until a change that is told of: nothing yet, or that the values held
+    /// differ from those the octets hold. EXPOSED for good once a part has handed out a pointer that writes
+    /// into it, which may serve again after any read, and through which a change may be undone unseen.
+    enum Standing : unsigned char { UNKNOWN, DIFFERS, EXPOSED };
+    mutable std::atomic<Standing> standing_{UNKNOWN};
     /// The octets are what the values they hold write, which a check need not decode: 0 unknown, 1 or 2.
     enum Form : unsigned char { FORM_UNKNOWN, FORM_AS_WRITTEN, FORM_OTHER };
     mutable std::atomic<Form> form_{FORM_UNKNOWN};

@@ -39,9 +39,12 @@ public:
     static void setDEREncoding(const VEXASNCBuffer& der, VEXASNObject& object);
 
     /// The DER of the values that the object holds, also where a certificate or CRL, or a part of one, would
-    /// write back the octets it was read from; values that DER has no form for, such as an object identifier
-    /// of two arcs, throw as a failed write does. Sensitive as getDEREncoding is. This is what two signed
-    /// parts are compared by, since their issuers may have signed the same values in different encodings.
+    /// write back the octets it was read from, and with each entry of a working-form CRL in DER. The one
+    /// value that DER has no form for but a read takes, an object identifier of two arcs, is written with the
+    /// content octets it was read with, so this fails for no value that was read; such an identifier that a
+    /// caller set, and values that are missing, throw as a failed write does. Sensitive as getDEREncoding
+    /// is. This is what two signed parts are compared by, since their issuers may have signed the same
+    /// values in different encodings.
     static VEXBuffer getValuesDEREncoding(const VEXASNObject& object);
     /// What a signature check may trust: the octets that the certificate or CRL was last read from, for as
     /// long as they decode to exactly the values it holds, whatever was done to it since, `set_bug56mode`
