@@ -132,11 +132,11 @@ private:
         const VEXPasswordEncryptor password;
     };
 
-    // A file of the first version indexes a signed part by the octets it was read from, which a search by its
-    // values misses. A writer indexes every record anew, all in one transaction, so that a failure or a kill
-    // leaves the file as it was. A reader may not write, and so computes the new keys once and holds them.
-    // Another writer may have done it meanwhile, and a reader that finds the new format can trust it, since
-    // no writer goes back to the first.
+    // A file of an earlier version indexes some signed parts by other octets than their values, which a
+    // search by its values misses. A writer indexes every record anew, all in one transaction, so that a
+    // failure or a kill leaves the file as it was. A reader may not write, and so computes the new keys once
+    // and holds them. Another writer may have done it meanwhile, and a reader that finds this format can
+    // trust it, since no writer goes back to an earlier one.
     void adoptFormat() {
         if (versionOf(database_) == formatVersion)
             return;

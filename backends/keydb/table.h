@@ -138,8 +138,8 @@ private:
         std::vector<std::int64_t> unreadable;  ///< the rows whose keys could not be computed, in order
     };
 
-    // A file of the first version may have indexed a signed part by other octets than its key's, so where the
-    // index misses, the part is sought by the keys held in memory.
+    // A file of an earlier version may have indexed a signed part by other octets than its key's, so where
+    // the index misses, the part is sought by the keys held in memory.
     Search search(Column column, const Key& key) {
         Search found = searchAmong(rows_.candidates(column, key), column, key);
         if (found.matches.empty() && column == SIGNED_PART && holdsSignedParts())
