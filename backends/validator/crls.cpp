@@ -109,6 +109,8 @@ private:
     }
 };
 
+using Findings = std::vector<CrlFinding>;
+
 class Search {
 public:
     Search(const Certificates& path, Sources& sources, Pool& pool, const SignerStatus& statusOfPath)
@@ -236,10 +238,11 @@ private:
     void attemptNamedIssuers() {
         if (points_.issuers().empty())
             return;
-        Verdict named = attempt(inNamedScope(known_));
+        const auto settles = [&] { return verdictOf(attempt(inNamedScope(known_))).isConclusive(); };
+        bool settled = settles();
         for (const VEXString& uri : points_.namedIssuerUris())
-            if (!named.isConclusive() && visit(uri))
-                named = attempt(inNamedScope(known_));
+            if (!settled && visit(uri))
+                settled = settles();
     }
 
     // Adds what the address holds to what is known, unless it was asked before; whether it held any list.
@@ -277,24 +280,32 @@ private:
     }
 
     // A forged list must not hide a genuine one. A bad delta is not set aside, though: its base would pass.
-    // Returns what these lists say. The same lists are tried once.
-    Verdict attempt(Crls crls) {
+    // Returns what each trial found, its signers unchecked. The same lists are tried once.
+    const Findings& attempt(Crls crls) {
         crls.erase(std::remove_if(crls.begin(), crls.end(), wouldMislead), crls.end());
         Crls tried = crls;
         std::sort(tried.begin(), tried.end());
-        const auto [known, isNew] = said_.try_emplace(tried, undetermined(path_[0], nothingUsable));
-        Verdict& said = known->second;
+        const auto [known, isNew] = tried_.try_emplace(tried);
+        Findings& findings = known->second;
         while (isNew && !crls.empty()) {
             const Trial trial(path_, crls, pool_);
-            // What cannot change the outcome spares us the signer's status, and the addresses it may take.
-            const Verdict verdict =
-                trial.finding.verdict.outweighs(best_) ? standing(trial.finding) : trial.finding.verdict;
-            weigh(said, verdict);
-            weigh(best_, verdict);
+            findings.push_back(trial.finding);
+            // What does not outweigh the best so far spares us the signer's status, and the addresses it may
+            // take: it takes the best's place only where neither is conclusive.
+            weigh(best_,
+                  trial.finding.verdict.outweighs(best_) ? standing(trial.finding) : trial.finding.verdict);
             if (!trial.forged || isDelta(trial.forged))
                 break;
             crls.erase(std::find(crls.begin(), crls.end(), trial.forged));
         }
+        return findings;
+    }
+
+    // What the lists of these trials say once the standing of their signers is known.
+    Verdict verdictOf(const Findings& findings) {
+        Verdict said = undetermined(path_[0], nothingUsable);
+        for (const CrlFinding& finding : findings)
+            weigh(said, standing(finding));
         return said;
     }
 
@@ -324,7 +335,7 @@ private:
     const DistributionPoints points_;
     Crls known_;
     std::set<VEXString> visited_;
-    std::map<Crls, Verdict> said_;
+    std::map<Crls, Findings> tried_;
     std::map<const X509*, Verdict> signers_;
     std::map<const X509*, bool> standing_;
     Verdict best_ = undetermined(path_[0], nothingUsable);

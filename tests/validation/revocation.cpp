@@ -553,14 +553,15 @@ TEST_F(Online, CrlsAndTheirDeltasAreFetchedWhenTheSourcesFallShort) {
 }
 
 TEST_F(Online, ThePointOfANamedIssuerIsVisitedThoughTheIssuersOwnListsSettleTheStatus) {
-    const VEXBuffer signer = pki.issue("signer", "ca", {"keyUsage=cRLSign"});
+    // An authority, so that a list of the issuer's for users only leaves its status open.
+    const VEXBuffer signer = pki.issueCA("signer", "ca");
     const VEXBuffer leaf =
         pki.issue("leaf", "ca",
                   {"crlDistributionPoints=point\n[point]\nfullname=URI:" + web.url("signer.crl") +
                    "\nCRLissuer=dirName:signer\n[signer]\nO=Test\nCN=signer"});
     const VEXBuffer clean = pki.crl("signer", {{}, scope("indirectCRL=TRUE")});
     const VEXBuffer listing = withEntry(pki, clean, "signer", "leaf", CRL_REASON_KEY_COMPROMISE, "ca");
-    const VEXBuffer own = pki.crl("ca");
+    const VEXBuffer own = pki.crl("ca"), ownForUsers = pki.crl("ca", {{}, scope("onlyuser=TRUE")});
     // The signer's deltas are where its lists send us, as the issuer's are.
     const std::string number = pki.run("tr -d '\\n' <crlnumber");
     const VEXBuffer base = pki.crl(
@@ -578,8 +579,14 @@ TEST_F(Online, ThePointOfANamedIssuerIsVisitedThoughTheIssuersOwnListsSettleTheS
         VEXBuffer served, servedDelta;
         int code;
     } cases[] = {
-        {{}, listing, delta, revoked}, {{own}, listing, delta, revoked}, {{own}, clean, delta, 0},
-        {{own}, rootCrl, delta, 0},    {{own}, holding, lifting, 0},     {{own}, base, listingDelta, revoked},
+        {{}, listing, delta, revoked},
+        {{own}, listing, delta, revoked},
+        {{own}, clean, delta, 0},
+        {{own}, rootCrl, delta, 0},
+        {{own}, holding, lifting, 0},
+        {{own}, base, listingDelta, revoked},
+        // A list counts for the certificate only once its signer is found good.
+        {{ownForUsers, clean}, listing, delta, revoked},
     };
     for (const auto& [held, served, servedDelta, code] : cases) {
         pki.write("signer.crl", served);
@@ -599,13 +606,20 @@ TEST_F(Online, TheAddressOfANamedIssuerIsAskedOnceAndOnlyWhileTheCertificateStan
     const VEXBuffer clean = pki.crl("signer", {{}, scope("indirectCRL=TRUE")});
     const VEXBuffer listing = withEntry(pki, clean, "signer", "leaf", CRL_REASON_KEY_COMPROMISE, "ca");
     const VEXBuffer own = pki.crl("ca", {{}, "", -2 * hours}),
-                    ownDelta = pki.crl("ca", {{"leaf"}, deltaOver(2)});
+                    ownDelta = pki.crl("ca", {{"leaf"}, deltaOver(2)}),
+                    ownListingSigner = pki.crl("ca", {{"signer"}});
     const struct {
         Ders held;
         VEXBuffer served;
         int code;
         std::size_t asked;
-    } cases[] = {{{own}, clean, 0, 1}, {{own}, listing, revoked, 1}, {{own, ownDelta}, clean, revoked, 0}};
+    } cases[] = {
+        {{own}, clean, 0, 1},
+        {{own}, listing, revoked, 1},
+        {{own, ownDelta}, clean, revoked, 0},
+        // The lists of a revoked signer settle nothing.
+        {{ownListingSigner, clean}, listing, 0, 1},
+    };
     for (const auto& [held, served, code, asked] : cases) {
         pki.write("signer.crl", served);
         const Proxy proxy;
