@@ -113,11 +113,15 @@ using Findings = std::vector<CrlFinding>;
 
 class Search {
 public:
-    Search(const Certificates& path, Sources& sources, Pool& pool, const SignerStatus& statusOfPath)
+    /// With `isEveryListHeard`, what libcrypto passes over counts against the certificate whatever its
+    /// currency, and though the search fails.
+    Search(const Certificates& path, Sources& sources, Pool& pool, const SignerStatus& statusOfPath,
+           bool isEveryListHeard)
         : path_(path),
           sources_(sources),
           pool_(pool),
           statusOfPath_(statusOfPath),
+          isEveryListHeard_(isEveryListHeard),
           points_(X509_get0_extensions(path[0]), NID_crl_distribution_points) {}
 
     Verdict run() {
@@ -151,7 +155,7 @@ private:
     // of its issuer, and that of the issuer a distribution point names where it would count, in the point's
     // scope and current (RFC 5280, 6.3.3 (a), (b)).
     bool isRevokedByLatest() {
-        if (!best_.passed())
+        if (!best_.passed() && !isEveryListHeard_)
             return false;
         const auto listsCertificate = [&](X509_CRL* crl) { return revokes(crl, path_[0]); };
         if (std::none_of(known_.begin(), known_.end(), listsCertificate))
@@ -162,7 +166,8 @@ private:
             X509* signer = isSignedBy(crl, path_[1]) ? path_[1] : nullptr;
             const bool isIssuers =
                 X509_NAME_cmp(X509_CRL_get_issuer(crl), X509_get_issuer_name(path_[0])) == 0;
-            if (!signer && (isIssuers || (isCurrent(crl) && points_.isInNamedScope(crl, path_[0]))))
+            if (!signer && (isIssuers ||
+                            ((isEveryListHeard_ || isCurrent(crl)) && points_.isInNamedScope(crl, path_[0]))))
                 signer = standingSignerOf(crl);
             if (signer) {
                 heard.push_back(crl);
@@ -332,6 +337,7 @@ private:
     Sources& sources_;
     Pool& pool_;
     const SignerStatus& statusOfPath_;
+    const bool isEveryListHeard_;
     const DistributionPoints points_;
     Crls known_;
     std::set<VEXString> visited_;
@@ -345,7 +351,12 @@ private:
 
 Verdict checkByCrls(const Certificates& path, Sources& sources, Pool& pool,
                     const SignerStatus& statusOfPath) {
-    return Search(path, sources, pool, statusOfPath).run();
+    return Search(path, sources, pool, statusOfPath, false).run();
+}
+
+bool isNamedByCrls(const Certificates& path, Sources& sources, Pool& pool) {
+    const SignerStatus anyStatus = [](const Certificates&) { return Verdict(); };
+    return Search(path, sources, pool, anyStatus, true).run().saysRevoked();
 }
 
 }  // namespace validator

@@ -19,4 +19,9 @@ using SignerStatus = std::function<Verdict(const Certificates& signerPath)>;
 /// certificate, or those of that issuer in the point's scope settle its status.
 Verdict checkByCrls(const Certificates& path, Sources& sources, Pool& pool, const SignerStatus& statusOfPath);
 
+/// Whether a CRL found as `checkByCrls` finds them names the first certificate of a verified path, and is the
+/// latest of its signer's in its scope: whatever its currency, and whatever the status of its signer, whose
+/// path must still verify.
+bool isNamedByCrls(const Certificates& path, Sources& sources, Pool& pool);
+
 }  // namespace validator

@@ -676,9 +676,36 @@ TEST_F(Online, AnOcspAnswerCountsOnlyFromTheIssuerOrItsDelegate) {
     EXPECT_EQ(validate(leaf), undetermined);
 }
 
-TEST_F(Online, ARevokedDelegateIsNotBelieved) {
+// Whatever the list that names it: the delegate says that the certificate is revoked, and is believed only
+// where no list names it.
+TEST_F(Online, ADelegateNamedByACrlIsNotBelieved) {
     const VEXBuffer leaf = pki.issue("leaf", "ca", {responder});
-    pki.issue("delegate", "ca", {"extendedKeyUsage=OCSPSigning"});
+    pki.issue(
+        "delegate", "ca",
+        {"extendedKeyUsage=OCSPSigning\n"
+         "crlDistributionPoints=point\n[point]\nCRLissuer=dirName:signer\n[signer]\nO=Test\nCN=signer"});
+    const VEXBuffer signer = pki.issue("signer", "ca", {"keyUsage=cRLSign"});
+    const VEXBuffer clean = pki.crl("ca"), stale = pki.crl("ca", {{"delegate"}, "", -2 * days, -days});
+    const auto bySigner = [&](long thisUpdate, long nextUpdate) {
+        return withEntry(pki, pki.crl("signer", {{}, scope("indirectCRL=TRUE"), thisUpdate, nextUpdate}),
+                         "signer", "delegate", CRL_REASON_KEY_COMPROMISE, "ca");
+    };
+    answerAs("delegate", {"leaf"});
+    const struct {
+        const char* what;
+        Ders held;
+        int code;
+    } cases[] = {
+        {"named by none", {clean}, revoked},
+        {"named by the issuer", {pki.crl("ca", {{"delegate"}})}, 0},
+        {"named by the issuer's stale list", {stale}, VEXVAL_ERR_CRL_EXPIRED},
+        {"named by the signer", {clean, bySigner(-hours, days)}, 0},
+        {"named by the signer's stale list", {clean, bySigner(-2 * days, -days)}, 0},
+    };
+    for (const auto& [what, held, code] : cases) {
+        useClients(held);
+        EXPECT_EQ(validate(leaf, {signer}), code) << what << ": " << method->validationLog;
+    }
     answerAs("delegate", {});
     useClients({pki.crl("ca", {{"leaf", "delegate"}})});
     EXPECT_EQ(validate(leaf), revoked);
