@@ -114,7 +114,7 @@ using Findings = std::vector<CrlFinding>;
 class Search {
 public:
     /// With `isEveryListHeard`, what libcrypto passes over counts against the certificate whatever its
-    /// currency, and though the search fails.
+    /// currency, and though libcrypto passed it on no lists.
     Search(const Certificates& path, Sources& sources, Pool& pool, const SignerStatus& statusOfPath,
            bool isEveryListHeard)
         : path_(path),
@@ -151,11 +151,12 @@ private:
     }
 
     // libcrypto reads only the list that suits it best, and a delta only if a freshestCRL extension leads
-    // to it. What it has passed over may count against a certificate that it passed, never for it: the word
-    // of its issuer, and that of the issuer a distribution point names where it would count, in the point's
-    // scope and current (RFC 5280, 6.3.3 (a), (b)).
+    // to it. What it has passed over may count against a certificate that it passed on some lists, whether
+    // or not their signers stand, never for it: the word of its issuer, and that of the issuer a
+    // distribution point names where it would count, in the point's scope and current (RFC 5280, 6.3.3 (a),
+    // (b)). So a signer whose status is open or bad hides no word of the issuer's against the certificate.
     bool isRevokedByLatest() {
-        if (!best_.passed() && !isEveryListHeard_)
+        if (!passedByLibcrypto_ && !isEveryListHeard_)
             return false;
         const auto listsCertificate = [&](X509_CRL* crl) { return revokes(crl, path_[0]); };
         if (std::none_of(known_.begin(), known_.end(), listsCertificate))
@@ -295,6 +296,7 @@ private:
         while (isNew && !crls.empty()) {
             const Trial trial(path_, crls, pool_);
             findings.push_back(trial.finding);
+            passedByLibcrypto_ = passedByLibcrypto_ || trial.finding.verdict.passed();
             // What does not outweigh the best so far spares us the signer's status, and the addresses it may
             // take: it takes the best's place only where neither is conclusive.
             weigh(best_,
@@ -345,6 +347,8 @@ private:
     std::map<const X509*, Verdict> signers_;
     std::map<const X509*, bool> standing_;
     Verdict best_ = undetermined(path_[0], nothingUsable);
+    // Whatever the standing of the lists' signers.
+    bool passedByLibcrypto_ = false;
 };
 
 }  // namespace

@@ -587,6 +587,9 @@ TEST_F(Online, ThePointOfANamedIssuerIsVisitedThoughTheIssuersOwnListsSettleTheS
         {{own}, base, listingDelta, revoked},
         // A list counts for the certificate only once its signer is found good.
         {{ownForUsers, clean}, listing, delta, revoked},
+        // Where only a list of a signer whose status stays open passes it, the issuer's stale word against it
+        // is heard.
+        {{pki.crl("ca", {{"leaf"}, scope("onlyuser=TRUE"), -2 * days, -days}), clean}, clean, delta, revoked},
     };
     for (const auto& [held, served, servedDelta, code] : cases) {
         pki.write("signer.crl", served);
