@@ -135,7 +135,8 @@ public:
         for (const VEXString& uri : points_.uris())
             if (!best_.isConclusive())
                 attemptDistributionPoint(uri);
-        // Once the lists at hand revoke the certificate, no address can change that.
+        // Once the lists at hand revoke the certificate no address is asked, though a newer list there might
+        // lift a hold.
         if (!best_.saysRevoked() && !isRevokedByLatest())
             attemptNamedIssuers();
         if (isRevokedByLatest())

@@ -25,6 +25,10 @@ public:
     ///
     /// If the method has a CRL source or an HTTP client, each certificate below the anchor must be shown not
     /// to be revoked: by its OCSP responder, or else by CRLs from the sources or its distribution points.
+    /// A distribution point that names the issuer of its CRLs is fetched though the certificate issuer's own
+    /// CRLs settle the status, since only the named issuer's are in its scope (RFC 5280, 6.3.3 (b)(1)); not
+    /// once the CRLs at hand revoke the certificate, or the named issuer's settle it, that issuer being found
+    /// good.
     /// Finding nothing gives VEXVAL_ERR_REVOCATIONSTATUS_UNDETERMINED; stale evidence and forged CRLs have
     /// codes of their own. WARNING: with neither source nor client, revocation is not checked. Either way
     /// each certificate left unchecked is added to the method's `unknownRevocationSubjectNames`.
