@@ -153,9 +153,10 @@ private:
 
     // libcrypto reads only the list that suits it best, and a delta only if a freshestCRL extension leads
     // to it. What it has passed over may count against a certificate that it passed on some lists, whether
-    // or not their signers stand, never for it: the word of its issuer, and that of the issuer a
-    // distribution point names where it would count, in the point's scope and current (RFC 5280, 6.3.3 (a),
-    // (b)). So a signer whose status is open or bad hides no word of the issuer's against the certificate.
+    // or not their signers stand, never for it: the word of its issuer in the scope of the certificate's own
+    // points, and that of the issuer a distribution point names where it would count, in the point's scope
+    // and current (RFC 5280, 6.3.3 (a), (b)). So a signer whose status is open or bad hides no word of the
+    // issuer's against the certificate.
     bool isRevokedByLatest() {
         if (!passedByLibcrypto_ && !isEveryListHeard_)
             return false;
@@ -165,13 +166,12 @@ private:
         Crls heard;
         Certificates signers{path_[1]};
         for (X509_CRL* crl : known_) {
-            X509* signer = isSignedBy(crl, path_[1]) ? path_[1] : nullptr;
             const bool isIssuers =
                 X509_NAME_cmp(X509_CRL_get_issuer(crl), X509_get_issuer_name(path_[0])) == 0;
-            if (!signer && (isIssuers ||
-                            ((isEveryListHeard_ || isCurrent(crl)) && points_.isInNamedScope(crl, path_[0]))))
-                signer = standingSignerOf(crl);
-            if (signer) {
+            if (isIssuers ? !points_.isInIssuersScope(crl, path_[0])
+                          : !((isEveryListHeard_ || isCurrent(crl)) && points_.isInNamedScope(crl, path_[0])))
+                continue;
+            if (X509* signer = isSignedBy(crl, path_[1]) ? path_[1] : standingSignerOf(crl)) {
                 heard.push_back(crl);
                 include(signers, signer);
             }

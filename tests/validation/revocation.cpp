@@ -338,6 +338,9 @@ TEST_F(IndirectScope, WhatTheNamedIssuerRevokesStaysRevokedWhateverTheIssuersOwn
                     stale = pki.crl("signer", {{}, scope("indirectCRL=TRUE"), -2 * days, -days}),
                     early = pki.crl("signer", {{}, scope("indirectCRL=TRUE"), hours, days});
     const VEXBuffer ownListingSignerForSomeReasons = pki.crl("ca", {{"signer"}, compromiseOnly});
+    const auto ownPartition = [&](const std::string& name) {
+        return pki.crl("ca", {{name}, scope("fullname=URI:http://other.example/")});
+    };
     const struct {
         const char* what;
         std::string subject;
@@ -409,6 +412,20 @@ TEST_F(IndirectScope, WhatTheNamedIssuerRevokesStaysRevokedWhateverTheIssuersOwn
          {clean, listing(delta, "signer")},
          {own},
          revoked,
+         0},
+
+        // The issuer's list for another partition is out of scope too.
+        {"listed in another partition of the issuer's, clean, issuer's clean",
+         "leaf",
+         {clean},
+         {ownPartition("leaf"), own},
+         0,
+         0},
+        {"listed in another partition of the issuer's, issuer's clean",
+         "plain",
+         {},
+         {ownPartition("plain"), own},
+         0,
          0},
 
         // An indirect list is out of the scope of a point that does not name its issuer.
