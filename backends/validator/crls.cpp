@@ -109,13 +109,19 @@ private:
     }
 };
 
+using Findings = std::vector<CrlFinding>;
+
 class Search {
 public:
-    Search(const Certificates& path, Sources& sources, Pool& pool, const SignerStatus& statusOfPath)
+    /// With `isEveryListHeard`, what libcrypto passes over counts against the certificate whatever its
+    /// currency, and though libcrypto passed it on no lists.
+    Search(const Certificates& path, Sources& sources, Pool& pool, const SignerStatus& statusOfPath,
+           bool isEveryListHeard)
         : path_(path),
           sources_(sources),
           pool_(pool),
           statusOfPath_(statusOfPath),
+          isEveryListHeard_(isEveryListHeard),
           points_(X509_get0_extensions(path[0]), NID_crl_distribution_points) {}
 
     Verdict run() {
@@ -129,7 +135,8 @@ public:
         for (const VEXString& uri : points_.uris())
             if (!best_.isConclusive())
                 attemptDistributionPoint(uri);
-        // Once the lists at hand revoke the certificate, no address can change that.
+        // Once the lists at hand revoke the certificate no address is asked, though a newer list there might
+        // lift a hold.
         if (!best_.saysRevoked() && !isRevokedByLatest())
             attemptNamedIssuers();
         if (isRevokedByLatest())
@@ -145,11 +152,13 @@ private:
     }
 
     // libcrypto reads only the list that suits it best, and a delta only if a freshestCRL extension leads
-    // to it. What it has passed over may count against a certificate that it passed, never for it: the word
-    // of its issuer, and that of the issuer a distribution point names where it would count, in the point's
-    // scope and current (RFC 5280, 6.3.3 (a), (b)).
+    // to it. What it has passed over may count against a certificate that it passed on some lists, whether
+    // or not their signers stand, never for it: the word of its issuer in the scope of the certificate's own
+    // points, and that of the issuer a distribution point names where it would count, in the point's scope
+    // and current (RFC 5280, 6.3.3 (a), (b)). So a signer whose status is open or bad hides no word of the
+    // issuer's against the certificate.
     bool isRevokedByLatest() {
-        if (!best_.passed())
+        if (!passedByLibcrypto_ && !isEveryListHeard_)
             return false;
         const auto listsCertificate = [&](X509_CRL* crl) { return revokes(crl, path_[0]); };
         if (std::none_of(known_.begin(), known_.end(), listsCertificate))
@@ -157,12 +166,12 @@ private:
         Crls heard;
         Certificates signers{path_[1]};
         for (X509_CRL* crl : known_) {
-            X509* signer = isSignedBy(crl, path_[1]) ? path_[1] : nullptr;
             const bool isIssuers =
                 X509_NAME_cmp(X509_CRL_get_issuer(crl), X509_get_issuer_name(path_[0])) == 0;
-            if (!signer && (isIssuers || (isCurrent(crl) && points_.isInNamedScope(crl, path_[0]))))
-                signer = standingSignerOf(crl);
-            if (signer) {
+            if (isIssuers ? !points_.isInIssuersScope(crl, path_[0])
+                          : !((isEveryListHeard_ || isCurrent(crl)) && points_.isInNamedScope(crl, path_[0])))
+                continue;
+            if (X509* signer = isSignedBy(crl, path_[1]) ? path_[1] : standingSignerOf(crl)) {
                 heard.push_back(crl);
                 include(signers, signer);
             }
@@ -236,10 +245,11 @@ private:
     void attemptNamedIssuers() {
         if (points_.issuers().empty())
             return;
-        Verdict named = attempt(inNamedScope(known_));
+        const auto settles = [&] { return verdictOf(attempt(inNamedScope(known_))).isConclusive(); };
+        bool settled = settles();
         for (const VEXString& uri : points_.namedIssuerUris())
-            if (!named.isConclusive() && visit(uri))
-                named = attempt(inNamedScope(known_));
+            if (!settled && visit(uri))
+                settled = settles();
     }
 
     // Adds what the address holds to what is known, unless it was asked before; whether it held any list.
@@ -277,24 +287,33 @@ private:
     }
 
     // A forged list must not hide a genuine one. A bad delta is not set aside, though: its base would pass.
-    // Returns what these lists say. The same lists are tried once.
-    Verdict attempt(Crls crls) {
+    // Returns what each trial found, its signers unchecked. The same lists are tried once.
+    const Findings& attempt(Crls crls) {
         crls.erase(std::remove_if(crls.begin(), crls.end(), wouldMislead), crls.end());
         Crls tried = crls;
         std::sort(tried.begin(), tried.end());
-        const auto [known, isNew] = said_.try_emplace(tried, undetermined(path_[0], nothingUsable));
-        Verdict& said = known->second;
+        const auto [known, isNew] = tried_.try_emplace(tried);
+        Findings& findings = known->second;
         while (isNew && !crls.empty()) {
             const Trial trial(path_, crls, pool_);
-            // What cannot change the outcome spares us the signer's status, and the addresses it may take.
-            const Verdict verdict =
-                trial.finding.verdict.outweighs(best_) ? standing(trial.finding) : trial.finding.verdict;
-            weigh(said, verdict);
-            weigh(best_, verdict);
+            findings.push_back(trial.finding);
+            passedByLibcrypto_ = passedByLibcrypto_ || trial.finding.verdict.passed();
+            // What does not outweigh the best so far spares us the signer's status, and the addresses it may
+            // take: it takes the best's place only where neither is conclusive.
+            weigh(best_,
+                  trial.finding.verdict.outweighs(best_) ? standing(trial.finding) : trial.finding.verdict);
             if (!trial.forged || isDelta(trial.forged))
                 break;
             crls.erase(std::find(crls.begin(), crls.end(), trial.forged));
         }
+        return findings;
+    }
+
+    // What the lists of these trials say once the standing of their signers is known.
+    Verdict verdictOf(const Findings& findings) {
+        Verdict said = undetermined(path_[0], nothingUsable);
+        for (const CrlFinding& finding : findings)
+            weigh(said, standing(finding));
         return said;
     }
 
@@ -321,20 +340,28 @@ private:
     Sources& sources_;
     Pool& pool_;
     const SignerStatus& statusOfPath_;
+    const bool isEveryListHeard_;
     const DistributionPoints points_;
     Crls known_;
     std::set<VEXString> visited_;
-    std::map<Crls, Verdict> said_;
+    std::map<Crls, Findings> tried_;
     std::map<const X509*, Verdict> signers_;
     std::map<const X509*, bool> standing_;
     Verdict best_ = undetermined(path_[0], nothingUsable);
+    // Whatever the standing of the lists' signers.
+    bool passedByLibcrypto_ = false;
 };
 
 }  // namespace
 
 Verdict checkByCrls(const Certificates& path, Sources& sources, Pool& pool,
                     const SignerStatus& statusOfPath) {
-    return Search(path, sources, pool, statusOfPath).run();
+    return Search(path, sources, pool, statusOfPath, false).run();
+}
+
+bool isNamedByCrls(const Certificates& path, Sources& sources, Pool& pool) {
+    const SignerStatus anyStatus = [](const Certificates&) { return Verdict(); };
+    return Search(path, sources, pool, anyStatus, true).run().saysRevoked();
 }
 
 }  // namespace validator

@@ -25,6 +25,19 @@ bool namesDirectory(const GENERAL_NAMES* names, const X509_NAME* directory) {
     return false;
 }
 
+using Scope = ossl::Owned<ISSUING_DIST_POINT, ISSUING_DIST_POINT_free>;
+
+Scope scopeOf(const X509_CRL* crl) {
+    return Scope(static_cast<ISSUING_DIST_POINT*>(
+        X509_CRL_get_ext_d2i(crl, NID_issuing_distribution_point, nullptr, nullptr)));
+}
+
+// RFC 5280, 6.3.3 (b)(2)(ii) to (iv).
+bool coversKindOf(const ISSUING_DIST_POINT& scope, X509* certificate) {
+    const bool isCa = X509_check_ca(certificate) != 0;
+    return !scope.onlyattr && !(scope.onlyuser && isCa) && !(scope.onlyCA && !isCa);
+}
+
 VEXString textOf(const ASN1_STRING* string) {
     return {ASN1_STRING_get0_data(string), static_cast<unsigned int>(ASN1_STRING_length(string))};
 }
@@ -44,12 +57,8 @@ DistributionPoints::DistributionPoints(const STACK_OF(X509_EXTENSION) * extensio
 }
 
 bool DistributionPoints::isInNamedScope(const X509_CRL* crl, X509* certificate) const {
-    const ossl::Owned<ISSUING_DIST_POINT, ISSUING_DIST_POINT_free> scope(static_cast<ISSUING_DIST_POINT*>(
-        X509_CRL_get_ext_d2i(crl, NID_issuing_distribution_point, nullptr, nullptr)));
-    if (!scope || !scope->indirectCRL || scope->onlyattr)
-        return false;
-    const bool isCa = X509_check_ca(certificate) != 0;
-    if ((scope->onlyuser && isCa) || (scope->onlyCA && !isCa))
+    const Scope scope = scopeOf(crl);
+    if (!scope || !scope->indirectCRL || !coversKindOf(*scope, certificate))
         return false;
     for (int i = 0; i < sk_DIST_POINT_num(points_.get()); ++i) {
         const DIST_POINT& point = *sk_DIST_POINT_value(points_.get(), i);
@@ -63,6 +72,29 @@ bool DistributionPoints::isInNamedScope(const X509_CRL* crl, X509* certificate) 
             return true;
     }
     return false;
+}
+
+bool DistributionPoints::isInIssuersScope(const X509_CRL* crl, X509* certificate) const {
+    const Scope scope = scopeOf(crl);
+    if (!scope)
+        return true;
+    if (!coversKindOf(*scope, certificate))
+        return false;
+    if (!scope->distpoint)
+        return true;
+    const GENERAL_NAMES* names = fullNameOf(scope->distpoint);
+    bool hasOwn = false;
+    for (int i = 0; i < sk_DIST_POINT_num(points_.get()); ++i) {
+        const DIST_POINT& point = *sk_DIST_POINT_value(points_.get(), i);
+        if (sk_GENERAL_NAME_num(point.CRLissuer) > 0 &&
+            !namesDirectory(point.CRLissuer, X509_CRL_get_issuer(crl)))
+            continue;
+        hasOwn = true;
+        // A relative name is matched by neither.
+        if (sharesName(names, point.distpoint ? fullNameOf(point.distpoint) : point.CRLissuer))
+            return true;
+    }
+    return !hasOwn && namesDirectory(names, X509_CRL_get_issuer(crl));
 }
 
 void DistributionPoints::add(const GENERAL_NAMES* names, std::vector<const X509_NAME*>& directoryNames) {

@@ -22,6 +22,10 @@ public:
     /// (RFC 5280, 6.3.3 (b)(2)): marked indirect, for the kind of certificate that `certificate` is, and
     /// naming no point or one of that point's names, or where the point has none, one of its CRL issuer's.
     bool isInNamedScope(const X509_CRL* crl, X509* certificate) const;
+    /// Whether a list of the certificate's own issuer is in the scope of the points that name no other CRL
+    /// issuer (RFC 5280, 6.3.3 (b)(2)): for the kind of certificate that `certificate` is, and naming no
+    /// point, or one of those points' names; where there are none, the issuer's name.
+    bool isInIssuersScope(const X509_CRL* crl, X509* certificate) const;
 
 private:
     void add(const GENERAL_NAMES* names, std::vector<const X509_NAME*>& directoryNames);

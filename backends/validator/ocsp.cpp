@@ -63,8 +63,9 @@ bool isFromRevokedDelegate(OCSP_BASICRESP* answer, Certificates path, Sources& s
     if (signer == path[1] || X509_get_ext_by_NID(signer, NID_id_pkix_OCSP_noCheck, -1) >= 0)
         return false;
     path[0] = signer;
-    // Any list that names it is reason enough not to believe it, whatever the standing of its signer.
-    return checkByCrls(path, sources, pool, [](const Certificates&) { return Verdict(); }).saysRevoked();
+    // Any list that names it is reason enough not to believe it, whatever its currency and the standing of
+    // its signer.
+    return isNamedByCrls(path, sources, pool);
 }
 
 // RFC 6960, 3.2 (5) and (6). A time that cannot be read compares as -2.

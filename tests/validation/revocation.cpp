@@ -338,6 +338,9 @@ TEST_F(IndirectScope, WhatTheNamedIssuerRevokesStaysRevokedWhateverTheIssuersOwn
                     stale = pki.crl("signer", {{}, scope("indirectCRL=TRUE"), -2 * days, -days}),
                     early = pki.crl("signer", {{}, scope("indirectCRL=TRUE"), hours, days});
     const VEXBuffer ownListingSignerForSomeReasons = pki.crl("ca", {{"signer"}, compromiseOnly});
+    const auto ownPartition = [&](const std::string& name) {
+        return pki.crl("ca", {{name}, scope("fullname=URI:http://other.example/")});
+    };
     const struct {
         const char* what;
         std::string subject;
@@ -409,6 +412,20 @@ TEST_F(IndirectScope, WhatTheNamedIssuerRevokesStaysRevokedWhateverTheIssuersOwn
          {clean, listing(delta, "signer")},
          {own},
          revoked,
+         0},
+
+        // The issuer's list for another partition is out of scope too.
+        {"listed in another partition of the issuer's, clean, issuer's clean",
+         "leaf",
+         {clean},
+         {ownPartition("leaf"), own},
+         0,
+         0},
+        {"listed in another partition of the issuer's, issuer's clean",
+         "plain",
+         {},
+         {ownPartition("plain"), own},
+         0,
          0},
 
         // An indirect list is out of the scope of a point that does not name its issuer.
@@ -553,14 +570,15 @@ TEST_F(Online, CrlsAndTheirDeltasAreFetchedWhenTheSourcesFallShort) {
 }
 
 TEST_F(Online, ThePointOfANamedIssuerIsVisitedThoughTheIssuersOwnListsSettleTheStatus) {
-    const VEXBuffer signer = pki.issue("signer", "ca", {"keyUsage=cRLSign"});
+    // An authority, so that a list of the issuer's for users only leaves its status open.
+    const VEXBuffer signer = pki.issueCA("signer", "ca");
     const VEXBuffer leaf =
         pki.issue("leaf", "ca",
                   {"crlDistributionPoints=point\n[point]\nfullname=URI:" + web.url("signer.crl") +
                    "\nCRLissuer=dirName:signer\n[signer]\nO=Test\nCN=signer"});
     const VEXBuffer clean = pki.crl("signer", {{}, scope("indirectCRL=TRUE")});
     const VEXBuffer listing = withEntry(pki, clean, "signer", "leaf", CRL_REASON_KEY_COMPROMISE, "ca");
-    const VEXBuffer own = pki.crl("ca");
+    const VEXBuffer own = pki.crl("ca"), ownForUsers = pki.crl("ca", {{}, scope("onlyuser=TRUE")});
     // The signer's deltas are where its lists send us, as the issuer's are.
     const std::string number = pki.run("tr -d '\\n' <crlnumber");
     const VEXBuffer base = pki.crl(
@@ -578,8 +596,17 @@ TEST_F(Online, ThePointOfANamedIssuerIsVisitedThoughTheIssuersOwnListsSettleTheS
         VEXBuffer served, servedDelta;
         int code;
     } cases[] = {
-        {{}, listing, delta, revoked}, {{own}, listing, delta, revoked}, {{own}, clean, delta, 0},
-        {{own}, rootCrl, delta, 0},    {{own}, holding, lifting, 0},     {{own}, base, listingDelta, revoked},
+        {{}, listing, delta, revoked},
+        {{own}, listing, delta, revoked},
+        {{own}, clean, delta, 0},
+        {{own}, rootCrl, delta, 0},
+        {{own}, holding, lifting, 0},
+        {{own}, base, listingDelta, revoked},
+        // A list counts for the certificate only once its signer is found good.
+        {{ownForUsers, clean}, listing, delta, revoked},
+        // Where only a list of a signer whose status stays open passes it, the issuer's stale word against it
+        // is heard.
+        {{pki.crl("ca", {{"leaf"}, scope("onlyuser=TRUE"), -2 * days, -days}), clean}, clean, delta, revoked},
     };
     for (const auto& [held, served, servedDelta, code] : cases) {
         pki.write("signer.crl", served);
@@ -599,13 +626,20 @@ TEST_F(Online, TheAddressOfANamedIssuerIsAskedOnceAndOnlyWhileTheCertificateStan
     const VEXBuffer clean = pki.crl("signer", {{}, scope("indirectCRL=TRUE")});
     const VEXBuffer listing = withEntry(pki, clean, "signer", "leaf", CRL_REASON_KEY_COMPROMISE, "ca");
     const VEXBuffer own = pki.crl("ca", {{}, "", -2 * hours}),
-                    ownDelta = pki.crl("ca", {{"leaf"}, deltaOver(2)});
+                    ownDelta = pki.crl("ca", {{"leaf"}, deltaOver(2)}),
+                    ownListingSigner = pki.crl("ca", {{"signer"}});
     const struct {
         Ders held;
         VEXBuffer served;
         int code;
         std::size_t asked;
-    } cases[] = {{{own}, clean, 0, 1}, {{own}, listing, revoked, 1}, {{own, ownDelta}, clean, revoked, 0}};
+    } cases[] = {
+        {{own}, clean, 0, 1},
+        {{own}, listing, revoked, 1},
+        {{own, ownDelta}, clean, revoked, 0},
+        // The lists of a revoked signer settle nothing.
+        {{ownListingSigner, clean}, listing, 0, 1},
+    };
     for (const auto& [held, served, code, asked] : cases) {
         pki.write("signer.crl", served);
         const Proxy proxy;
@@ -662,9 +696,36 @@ TEST_F(Online, AnOcspAnswerCountsOnlyFromTheIssuerOrItsDelegate) {
     EXPECT_EQ(validate(leaf), undetermined);
 }
 
-TEST_F(Online, ARevokedDelegateIsNotBelieved) {
+// Whatever the list that names it: the delegate says that the certificate is revoked, and is believed only
+// where no list names it.
+TEST_F(Online, ADelegateNamedByACrlIsNotBelieved) {
     const VEXBuffer leaf = pki.issue("leaf", "ca", {responder});
-    pki.issue("delegate", "ca", {"extendedKeyUsage=OCSPSigning"});
+    pki.issue(
+        "delegate", "ca",
+        {"extendedKeyUsage=OCSPSigning\n"
+         "crlDistributionPoints=point\n[point]\nCRLissuer=dirName:signer\n[signer]\nO=Test\nCN=signer"});
+    const VEXBuffer signer = pki.issue("signer", "ca", {"keyUsage=cRLSign"});
+    const VEXBuffer clean = pki.crl("ca"), stale = pki.crl("ca", {{"delegate"}, "", -2 * days, -days});
+    const auto bySigner = [&](long thisUpdate, long nextUpdate) {
+        return withEntry(pki, pki.crl("signer", {{}, scope("indirectCRL=TRUE"), thisUpdate, nextUpdate}),
+                         "signer", "delegate", CRL_REASON_KEY_COMPROMISE, "ca");
+    };
+    answerAs("delegate", {"leaf"});
+    const struct {
+        const char* what;
+        Ders held;
+        int code;
+    } cases[] = {
+        {"named by none", {clean}, revoked},
+        {"named by the issuer", {pki.crl("ca", {{"delegate"}})}, 0},
+        {"named by the issuer's stale list", {stale}, VEXVAL_ERR_CRL_EXPIRED},
+        {"named by the signer", {clean, bySigner(-hours, days)}, 0},
+        {"named by the signer's stale list", {clean, bySigner(-2 * days, -days)}, 0},
+    };
+    for (const auto& [what, held, code] : cases) {
+        useClients(held);
+        EXPECT_EQ(validate(leaf, {signer}), code) << what << ": " << method->validationLog;
+    }
     answerAs("delegate", {});
     useClients({pki.crl("ca", {{"leaf", "delegate"}})});
     EXPECT_EQ(validate(leaf), revoked);

@@ -25,13 +25,18 @@ public:
     ///
     /// If the method has a CRL source or an HTTP client, each certificate below the anchor must be shown not
     /// to be revoked: by its OCSP responder, or else by CRLs from the sources or its distribution points.
+    /// A distribution point that names the issuer of its CRLs is fetched though the certificate issuer's own
+    /// CRLs settle the status, since only the named issuer's are in its scope (RFC 5280, 6.3.3 (b)(1)); not
+    /// once the CRLs at hand revoke the certificate, or the named issuer's settle it, that issuer being found
+    /// good.
     /// Finding nothing gives VEXVAL_ERR_REVOCATIONSTATUS_UNDETERMINED; stale evidence and forged CRLs have
     /// codes of their own. WARNING: with neither source nor client, revocation is not checked. Either way
     /// each certificate left unchecked is added to the method's `unknownRevocationSubjectNames`.
     ///
     /// Every delta CRL at hand can revoke. Only a current one that a freshestCRL extension leads to can lift
     /// a hold. Those that such an extension names are fetched, but one that cannot be had is no failure. A
-    /// delegated OCSP responder is believed unless a CRL revokes it.
+    /// delegated OCSP responder is not believed while a CRL names it, current or not, unless a newer one of
+    /// the same issuer and scope does not.
     ///
     /// Certificates and CRLs are verified as they were read, wherever they come from, also where DER would
     /// have written other octets, for as long as those octets decode to the values they hold; otherwise
