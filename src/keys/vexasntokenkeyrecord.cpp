@@ -62,7 +62,9 @@ VEXASNTokenKeyRecord::VEXASNTokenKeyRecord() {
 }
 
 VEXASNTokenKeyRecord::VEXASNTokenKeyRecord(const VEXBuffer& der) : VEXASNTokenKeyRecord() {
-    setBuffer(der);
+    // A new record has nothing to keep, so it reads the input itself.
+    VEXASNCBuffer in = der.get();
+    VEX_ASN_CHECK(read(in));
 }
 
 VEXASNTokenKeyRecord::VEXASNTokenKeyRecord(const VEXString& tokenLabel, const VEXBuffer& objectId,
@@ -82,14 +84,61 @@ VEXBuffer VEXASNTokenKeyRecord::getBuffer() const {
 }
 
 void VEXASNTokenKeyRecord::setBuffer(const VEXBuffer& der) {
-    // A subject may read and still not be written, such as one whose attribute type has two arcs. The record
-    // would then fail at every getBuffer, so it is tried apart first, and this one changes only if it passes.
-    VEXASNTokenKeyRecord candidate;
+    // A failed read leaves the record absent, so what it holds is kept aside first: the octets it was set
+    // from while they hold its values, or else its encoding. One that has neither is kept by trying the input
+    // on another record first.
+    const bool wasAsRead = holdsAsRead_;
+    VEXASNBuffer encoding;
+    VEXASNCBuffer before;
+    if (wasAsRead) {
+        before = asRead_;
+    } else if (is_present() && write(encoding) == 0) {
+        before = encoding;
+    } else {
+        VEXASNTokenKeyRecord candidate;
+        VEXASNCBuffer in = der.get();
+        VEX_ASN_CHECK(candidate.read(in));
+    }
     VEXASNCBuffer in = der.get();
-    VEX_ASN_CHECK(candidate.read(in));
-    VEX_ASN_CHECK(candidate.get_encoding());
-    in = der.get();
-    VEX_ASN_CHECK(read(in));
+    if (const int status = read(in)) {
+        if (!before.empty()) {
+            VEXASNCBuffer old = before;
+            read(old);
+            if (!wasAsRead)
+                keepAsRead(encoding);
+            holdsAsRead_ = true;
+        }
+        VEX_ASN_CHECK(status);
+    }
+    keepAsRead(der.get());
+}
+
+// A copy of its own, since the caller's bytes may change through getMutableReference.
+void VEXASNTokenKeyRecord::keepAsRead(const VEXASNCBuffer& der) {
+    asRead_.clear();
+    if (get_security() == VEXASN_SECURE)
+        asRead_.makeSecure();
+    asRead_.append(der);
+    holdsAsRead_ = true;
+}
+
+void VEXASNTokenKeyRecord::invalidate_encoding() const {
+    holdsAsRead_ = false;
+    VEXASNSequence::invalidate_encoding();
+}
+
+void VEXASNTokenKeyRecord::note_part(PartNotice notice) {
+    if (notice == PartNotice::WRITABLE)
+        holdsAsRead_ = false;
+    VEXASNSequence::note_part(notice);
+}
+
+int VEXASNTokenKeyRecord::decode_value(VEXASNCBuffer& in, unsigned long length) {
+    // A subject may read and still not be written, such as one whose attribute type has two arcs. The record
+    // would then fail at every write, so it is refused here, on every path that reads it.
+    holdsAsRead_ = false;
+    const int status = VEXASNSequence::decode_value(in, length);
+    return status != 0 ? status : subject_.get_encoding();
 }
 
 VEXBuffer VEXASNTokenKeyRecord::getObjectId() const {

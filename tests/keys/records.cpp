@@ -148,20 +148,59 @@ TEST(TokenKeyRecord, RefusesASubjectThatReadsButCannotBeWritten) {
     }
 }
 
-TEST(TokenKeyRecord, RefusesARecordWhoseSubjectReadsButCannotBeWritten) {
-    const VEXBuffer alice = unhex(nameWithCN("1305416c696365"));
+/// Holds a record, as a structure of an application would.
+struct HeldRecord : VEXASNSequence {
+    HeldRecord() { register_children({&record}); }
+    VEXPKCS11ASNKeyRecord record;
+};
+
+TEST(TokenKeyRecord, RefusesARecordWhoseSubjectReadsButCannotBeWrittenOnEveryPath) {
     const std::string unwritable[] = {
         "300c310a30080601040403546f64",
         element("30", element("31", element("30", "06012a" + element("0c", "61"))))};
     for (const std::string& subject : unwritable) {
-        const VEXBuffer record = unhex(element("30", "04020102040161020104" + subject));
+        const std::string record = element("30", "04020102040161020104" + subject);
+        EXPECT_ERROR(VEXPKCS11ASNKeyRecord{unhex(record)}, VEXASNException, ASN_OID_TOO_FEW_ARCS);
+        VEXPKCS11ASNKeyRecord read;
+        EXPECT_EQ(decode(read, record), ASN_OID_TOO_FEW_ARCS);
+        EXPECT_FALSE(read.is_present());
+        HeldRecord held;
+        EXPECT_EQ(decode(held, element("30", record)), ASN_OID_TOO_FEW_ARCS);
+    }
+}
+
+TEST(TokenKeyRecord, KeepsWhatItHeldWhenItRefusesARecord) {
+    const VEXBuffer alice = unhex(nameWithCN("1305416c696365"));
+    const std::pair<std::string, int> refused[] = {
+        {element("30", "04020102040161020104300c310a30080601040403546f64"), ASN_OID_TOO_FEW_ARCS},
+        {element("30", "040201020401610401043000"), ASN_WRONG_TYPE},
+        {"3100", ASN_WRONG_TYPE}};
+    for (const auto& refusal : refused) {
+        // Named apart, since a structured binding cannot be captured in C++17.
+        const std::string& record = refusal.first;
+        const int status = refusal.second;
         VEXPKCS11ASNKeyRecord key("To", unhex("03"), 1024, alice);
         const VEXBuffer before = key.getBuffer();
-        EXPECT_ERROR(key.setBuffer(record), VEXASNException, ASN_OID_TOO_FEW_ARCS);
-        EXPECT_EQ(key.getBuffer(), before);
-        EXPECT_ERROR(VEXPKCS11ASNKeyRecord{record}, VEXASNException, ASN_OID_TOO_FEW_ARCS);
-        EXPECT_ERROR(key.setBuffer(unhex("3100")), VEXASNException, ASN_WRONG_TYPE);
-        EXPECT_EQ(key.getBuffer(), before);
+        EXPECT_ERROR(key.setBuffer(unhex(record)), VEXASNException, status) << record;
+        EXPECT_EQ(key.getBuffer(), before) << record;
+
+        VEXPKCS11ASNKeyRecord partial;
+        partial.setKeySize(512);
+        EXPECT_ERROR(partial.setBuffer(unhex(record)), VEXASNException, status) << record;
+        EXPECT_EQ(partial.getKeySize(), 512U);
+        EXPECT_EQ(hex(partial.getSubjectName()), "3000");
+        EXPECT_ERROR(partial.getObjectId(), VEXASNException, ASN_VALUE_NOT_SET);
+
+        // One set from a record falls back on it, and after a change on what the change made.
+        const std::string good = element("30", "0401070400020102" + hex(alice));
+        VEXPKCS11ASNKeyRecord read;
+        read.setBuffer(unhex(good));
+        EXPECT_ERROR(read.setBuffer(unhex(record)), VEXASNException, status) << record;
+        EXPECT_EQ(hex(read.getBuffer()), good);
+        read.setKeySize(256);
+        EXPECT_ERROR(read.setBuffer(unhex(record)), VEXASNException, status) << record;
+        EXPECT_EQ(read.getKeySize(), 256U);
+        EXPECT_EQ(read.getSubjectName(), alice);
     }
 }
 

@@ -3,6 +3,7 @@
 #include <vex/asn1/vexasncomposite.h>
 #include <vex/asn1/vexasninteger.h>
 #include <vex/asn1/vexasnoctetstring.h>
+#include <vex/runtime/vexasnbuffer.h>
 #include <vex/runtime/vexbuffer.h>
 #include <vex/runtime/vexstring.h>
 #include <vex/x509/vexasnx500name.h>
@@ -13,7 +14,9 @@
 ///
 ///     SEQUENCE { objectId OCTET STRING, tokenLabel OCTET STRING, keySize INTEGER, subject Name }
 ///
-/// Every failure, such as getting a member that has no value, throws VEXASNException with the status.
+/// Every failure, such as getting a member that has no value, throws VEXASNException with the status. A
+/// record that cannot be written again, such as one whose subject has an attribute type of two arcs, is
+/// refused however it is read, with the status of writing it, as `setSubjectName` refuses such a name.
 class VEXASNTokenKeyRecord : public VEXASNSequence {
 public:
     /// Only the subject has a value: the empty name.
@@ -26,10 +29,13 @@ public:
 
     /// The encoding of the whole record.
     VEXBuffer getBuffer() const;
-    /// Reads the record from its encoding. One that cannot be written again, such as one whose subject has an
-    /// attribute type of two arcs, throws the status of writing it, as `setSubjectName` does. After a failure
-    /// the record is as it was.
+    /// Reads the record from its encoding. After a failure the record is as it was.
     void setBuffer(const VEXBuffer& der);
+
+    /// `read`, and a structure that holds the record, give the status of writing the subject when it cannot
+    /// be written; the record is then absent, as after any failed read.
+    int decode_value(VEXASNCBuffer& in, unsigned long length) override;
+    void invalidate_encoding() const override;
 
     /// The identifier of the key object on the token.
     VEXBuffer getObjectId() const;
@@ -56,11 +62,21 @@ public:
     /// Writes one line for each member, and flushes.
     virtual void dump(std::ostream& out) const;
 
+protected:
+    void note_part(PartNotice notice) override;
+
 private:
+    void keepAsRead(const VEXASNCBuffer& der);
+
     VEXASNOctetString objectId_;
     VEXASNOctetString tokenLabel_;
     VEXASNInteger keySize_;
     VEXASNx500Name subject_;
+    // The octets that setBuffer read last, while they hold the record's values: every change of the record or
+    // of a member, and every pointer handed out that could change one, forgets them. setBuffer falls back on
+    // them after a failure, without writing the record first.
+    VEXASNBuffer asRead_;
+    mutable bool holdsAsRead_ = false;
 };
 
 /// A key on a PKCS #11 token: the content of a VEXKRYKey in FORMAT_PKCS11.
