@@ -149,6 +149,10 @@ VEXTraceImpl::~VEXTraceImpl() {
 }
 
 bool VEXTraceImpl::start(int fd, const char* path) {
+    struct stat status {};
+    const bool known = fstat(fd, &status) == 0;
+    device_ = known ? status.st_dev : 0;
+    inode_ = known ? status.st_ino : 0;
     fd_ = fd;
     open_ = true;
     fileName_ = path;
@@ -319,17 +323,32 @@ void VEXTraceImpl::dropFile() {
         close(std::exchange(fd_, -1));
 }
 
+// A child is given its parent's descriptors before its memory, and the parent's other threads run on in
+// between: a number that a thread opened meanwhile is free in the child, which may since have opened a file
+// of its own there. Only the file that start took, opened as start takes it, is the trace's.
+bool VEXTraceImpl::ownsFile() const {
+    const int flags = fd_ < 0 ? -1 : fcntl(fd_, F_GETFL);
+    if (flags == -1 || (flags & (O_ACCMODE | O_APPEND)) != (O_RDWR | O_APPEND) ||
+        fcntl(fd_, F_GETFD) != FD_CLOEXEC)
+        return false;
+    struct stat status {};
+    return fstat(fd_, &status) == 0 && status.st_dev == device_ && status.st_ino == inode_;
+}
+
 // The buffer and the records that wait belong to the parent, which writes them itself. What a thread of the
 // parent was changing when it forked cannot be trusted: the records are dropped whatever state they were
-// left in, and a trace that was being turned on or off is off, its file closed and its name forgotten
-// unread.
+// left in, and a trace that was being turned on or off is off, its name forgotten unread. A descriptor that
+// is not the trace's file in the child is forgotten without being closed, and the trace is off, as it is
+// when its parent was still turning it on as the child was made.
 void VEXTraceImpl::renewAfterFork() {
     if (held_)
         new (&waiting_) std::vector<unsigned char>;
     waiting_.clear();
     used_ = 0;
     queued_ = settled_ = lostFrom_ = lostTo_ = 0;
-    if (changing_.exchange(false)) {
+    if (fd_ != -1 && !ownsFile())
+        fd_ = -1;
+    if (changing_.exchange(false) || (open_ && fd_ == -1)) {
         if (held_)
             new (&fileName_) VEXString;
         fileName_.clear();

@@ -400,6 +400,60 @@ TEST_F(Trace, AForkedProcessLeavesTheRecordsOfItsParentToIt) {
     EXPECT_EQ(messages.count("child"), 1U);
 }
 
+// A child that was given its descriptors before a thread of its parent opened the trace's file has none at
+// that number, and may have opened a file of its own there before it writes to the trace.
+TEST_F(Trace, AChildNeitherWritesToNorClosesAFileOfItsOwnAtTheNumberOfTheTracesFile) {
+    const int number = open("/dev/null", O_RDONLY);  // the number that the trace file will get
+    close(number);
+    ASSERT_TRUE(turnOn(0, VEXTrace::defaultFileSize, 1));
+    const std::string own = folder.path("own");
+    const struct {
+        const char* what;
+        std::function<int()> reopen;
+    } cases[] = {{"a file of its own", [&] { return open(own.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0600); }},
+                 {"the trace's file, to read it", [&] { return open(file.c_str(), O_RDONLY); }}};
+    for (const auto& [what, reopen] : cases) {
+        ChildProcess child([&, reopen = reopen] {
+            alarm(5);
+            close(number);
+            ASSERT_EQ(reopen(), number);
+            EXPECT_FALSE(say("child"));
+            EXPECT_EQ(trace.getFileName(), "");
+            trace.turnOff();
+            EXPECT_NE(fcntl(number, F_GETFD), -1) << "closed";
+        });
+        EXPECT_EQ(child.wait(), 0) << what;
+    }
+    trace.turnOff();
+    EXPECT_EQ(std::filesystem::file_size(own), 0U);
+    EXPECT_EQ(messagesIn(file).count("child"), 0U);
+}
+
+TEST_F(TraceThreads, AChildForkedWhileTheTraceIsTurnedOnUsesNoDescriptorOfItsOwn) {
+    std::atomic<bool> done{false};
+    std::thread turning([&] {
+        while (!done) {
+            trace.turnOff();
+            turnOn(0, VEXTrace::defaultFileSize, 1);
+        }
+    });
+    for (int i = 0; i < 200 && !HasFailure(); ++i) {
+        ChildProcess child([&] {
+            alarm(5);
+            const int own = open(folder.path("own." + std::to_string(getpid())).c_str(),
+                                 O_RDWR | O_CREAT | O_TRUNC, 0600);
+            ASSERT_EQ(::write(own, "own", 3), 3);
+            say("child");
+            trace.turnOff();
+            EXPECT_NE(fcntl(own, F_GETFD), -1) << "closed";
+            EXPECT_EQ(lseek(own, 0, SEEK_END), 3) << "written";
+        });
+        EXPECT_EQ(child.wait(), 0) << "child " << i;
+    }
+    done = true;
+    turning.join();
+}
+
 TEST_F(TraceThreads, TwoProcessesLoseNothingAcrossRotations) {
     constexpr int threads = 3, perThread = 200;
     const auto writeAll = [&] {

@@ -87,10 +87,16 @@ private:
     void keepCopy() const;
     void writeHeader();
     void dropFile();
+    /// Whether the descriptor is the file that `start` took, in a child that may have been given its
+    /// descriptors before its parent opened that file.
+    bool ownsFile() const;
     /// In a child, whose parent may have held the locks in threads that the child does not have.
     void renewAfterFork();
 
     int fd_ = -1;
+    /// The file that `start` took, by its device and inode.
+    std::uint64_t device_ = 0;
+    std::uint64_t inode_ = 0;
     unsigned long options_;
     unsigned int fileSize_;
     unsigned int fileCount_;
