@@ -154,6 +154,7 @@ bool VEXTraceImpl::start(int fd, const char* path) {
     device_ = known ? status.st_dev : 0;
     inode_ = known ? status.st_ino : 0;
     fd_ = fd;
+    copied_ = lastSize_ = -1;
     open_ = true;
     fileName_ = path;
     std::strcpy(versionText_, "\n");
@@ -261,7 +262,12 @@ VEXTraceImpl::Flushed VEXTraceImpl::flush(const void* data, unsigned int length)
     if (vex_lockfile(fd_, 0, lockedBytes, VEX_LOCK_EXCLUSIVE) != 0)
         return Flushed::UNLOCKED;
     const bool written = vex::writeAll(fd_, data, length);
-    if (vex_filesize(fd_) > static_cast<long>(turnSize_) && rotate() && turnSize_ > s_maxBufSize)
+    const long size = vex_filesize(fd_);
+    // A file that holds less than it did when this trace last wrote to it was emptied by another meanwhile.
+    if (!written || size - static_cast<long>(length) < lastSize_)
+        copied_ = -1;
+    lastSize_ = size;
+    if (size > static_cast<long>(turnSize_) && rotate(size) && turnSize_ > s_maxBufSize)
         writeHeader();
     if (vex_unlockfile(fd_, 0, lockedBytes) != 0)
         return Flushed::STUCK;
@@ -272,19 +278,25 @@ VEXTraceImpl::Flushed VEXTraceImpl::flush(const void* data, unsigned int length)
 // emptied keeps a single copy, which ends with a notice that says so: making a copy at each rotation would
 // push out the older ones. Whoever finds the file too large next heeds the notice, this process or another:
 // once the file has grown by another full size past the copy, it brings the copy up to date and tries to
-// empty the file again, so that rotation resumes as soon as the file can be emptied.
-bool VEXTraceImpl::rotate() {
+// empty the file again, so that rotation resumes as soon as the file can be emptied. The copy is looked at
+// again only once the file has grown by another full size past what it was last found to hold: meanwhile
+// another process may only have brought it further, which makes the look come early, never late, or have
+// emptied the file, which flush sees by its size.
+bool VEXTraceImpl::rotate(long size) {
     const bool copies = turnCount_ >= 2 && fileName_.size() + copySuffixSize < VEX_PATH_SIZE;
     if (!copies)
         return vex_chsize(fd_, 0) == 0;
+    if (copied_ >= 0 && size - copied_ <= static_cast<long>(turnSize_))
+        return false;
     const std::string newest = copyName(1);
-    const long kept = copiedBeforeNotice(fd_, newest);
-    if (kept < 0)
+    copied_ = copiedBeforeNotice(fd_, newest);
+    if (copied_ < 0)
         keepCopy();
-    else if (vex_filesize(fd_) - kept > static_cast<long>(turnSize_))
-        extendCopy(fd_, newest, kept);
+    else if (size - copied_ > static_cast<long>(turnSize_))
+        extendCopy(fd_, newest, copied_);
     else
         return false;
+    copied_ = -1;
     if (vex_chsize(fd_, 0) == 0)
         return true;
     endNotEmptied(newest, options_);
@@ -346,6 +358,7 @@ void VEXTraceImpl::renewAfterFork() {
     waiting_.clear();
     used_ = 0;
     queued_ = settled_ = lostFrom_ = lostTo_ = 0;
+    copied_ = lastSize_ = -1;
     if (fd_ != -1 && !ownsFile())
         fd_ = -1;
     if (changing_.exchange(false) || (open_ && fd_ == -1)) {

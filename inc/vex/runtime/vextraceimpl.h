@@ -81,7 +81,8 @@ private:
     /// With the turn at the file, and not the mutex: appends whole records under the file lock, and rotates
     /// a file that has grown past its size.
     Flushed flush(const void* data, unsigned int length);
-    bool rotate();
+    /// With the turn at the file, under the file lock: rotates the file, which holds `size` bytes.
+    bool rotate(long size);
     /// The name of the copy with this number.
     std::string copyName(unsigned int number) const;
     void keepCopy() const;
@@ -124,6 +125,10 @@ private:
     /// The file's size and count for the records that the turn at the file writes now.
     unsigned int turnSize_ = 0;
     unsigned int turnCount_ = 0;
+    /// With the turn at the file: how much of a live file that could not be emptied its copy was last found
+    /// to hold (-1 for unknown), and the size of the file when this trace last wrote to it.
+    long copied_ = -1;
+    long lastSize_ = -1;
     VEXString fileName_;
     char systemText_[systemTextSize] = {};
     char versionText_[versionTextSize] = {};
