@@ -138,11 +138,7 @@ std::atomic<std::uint64_t> traceSerials{0};
 
 VEXTraceImpl::VEXTraceImpl(const unsigned long& options, const unsigned int& fileSize,
                            const unsigned int& fileCount)
-    : options_(options),
-      fileSize_(fileSize),
-      fileCount_(fileCount),
-      serial_(++traceSerials),
-      generation_(0) {}
+    : options_(options), fileSize_(fileSize), fileCount_(fileCount), serial_(++traceSerials), process_(0) {}
 
 VEXTraceImpl::~VEXTraceImpl() {
     dropFile();

@@ -542,6 +542,17 @@ TEST(TraceFork, NeverWaitsForAThreadThatHoldsALockOfTheApplication) {
         EXPECT_EQ(folder.run(command), "200 forks\n") << command;
 }
 
+// Child handlers run in the order they were registered: one of the application's that came before any of
+// the library's writes to the trace in a child that another thread of the parent left holding its locks.
+TEST(TraceFork, NeverWaitsInAForkHandlerOfTheApplicationThatWritesToTheTrace) {
+    const TempDir folder;
+    const std::string program = builtFile("tests/runtime/forking_");
+    const std::string library = builtFile("tests/runtime/libtracewriter.so");
+    for (const std::string& command : {quoted(program + "linked") + " child trace",
+                                       quoted(program + "loading") + " child trace " + quoted(library)})
+        EXPECT_EQ(folder.run(command), "200 forks\n") << command;
+}
+
 TEST_F(TraceThreads, NeitherAForkNorTheTraceWaitsForAWriterThatWaitsForAnotherProcess) {
     turnOn(VEX_TRACE_UNBUFFERED, VEXTrace::defaultFileSize, 1);
     int held[2], release[2];

@@ -105,8 +105,8 @@ private:
     const std::uint64_t serial_;
     void* mutex_ = nullptr;
     void* turnMutex_ = nullptr;  ///< the turn at the file
-    /// The fork after which the locks were made; they are made anew in a child.
-    std::atomic<unsigned long> generation_;
+    /// The id of the process for which the locks were made; they are made anew in a child.
+    std::atomic<unsigned long> process_;
     /// Whether a thread holds the mutex, and whether one is turning the trace on or off: what a child,
     /// which cannot know how far that thread got, must not trust.
     std::atomic<bool> held_{false};
