@@ -4,14 +4,17 @@
 #include <vex/runtime/vextraceimpl.h>
 
 #include <fcntl.h>
-#include <pthread.h>
+#include <sched.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <new>
 #include <utility>
 
 #include "runtime/descriptor.h"
@@ -32,23 +35,45 @@ std::map<std::uint64_t, unsigned long>& ownDepths() {
     return depths;
 }
 
-// How many forks made this process, counted in each child: a trace that finds the count changed renews its
-// locks before it takes one. Nothing is done before a fork or in the parent, so that a fork never waits for
-// a trace, nor for a thread that holds a lock of the application while it writes to one.
-std::atomic<unsigned long> forks{0};
+// This process's id, on a page that fork gives a child filled with zeros: a child tells that it is new by one
+// load, before any fork handler has run, whatever their order, and nothing is done before a fork or in the
+// parent, so that a fork never waits for a trace, nor for a thread that holds a lock of the application
+// while it writes to one. Where no such page can be had, the id is asked of the system each time.
+class ThisProcess {
+public:
+    ThisProcess() {
+        const auto size = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+        void* page = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (page == MAP_FAILED)
+            return;
+        if (madvise(page, size, MADV_WIPEONFORK) != 0) {
+            munmap(page, size);
+            return;
+        }
+        id_ = new (page) std::atomic<unsigned long>(0);
+    }
 
-// Serialises the renewals in a child. A thread of the parent may have held it, so each child makes it anew.
-pthread_mutex_t renewing = PTHREAD_MUTEX_INITIALIZER;
+    unsigned long id() const noexcept {
+        if (!id_)
+            return static_cast<unsigned long>(getpid());
+        unsigned long id = id_->load(std::memory_order_relaxed);
+        if (id == 0)
+            id_->store(id = static_cast<unsigned long>(getpid()), std::memory_order_relaxed);
+        return id;
+    }
 
-void countFork() {
-    pthread_mutex_init(&renewing, nullptr);
-    forks.fetch_add(1);
+private:
+    std::atomic<unsigned long>* id_ = nullptr;
+};
+
+// Made with the library's trace, as the library loads, and so before any thread can fork.
+const ThisProcess& thisProcess() {
+    static const ThisProcess process;
+    return process;
 }
 
-void watchForks() {
-    static const bool watched = pthread_atfork(nullptr, nullptr, countFork) == 0;
-    static_cast<void>(watched);
-}
+// Marks a trace whose locks a thread of the process with that id is making anew.
+constexpr unsigned long renewing = 1UL << 63;
 
 }  // namespace
 
@@ -58,13 +83,19 @@ VEXTrace* VEXTrace::s_defaultTracePtr = nullptr;
 // held there for ever, and whatever that thread was changing stays half changed. Neither lock can be
 // released in the child, so both are made anew; the inherited ones are destroyed when they were free and
 // kept otherwise. Should no new lock be had, the child's trace is off and lacks it, so that its members
-// fail at once.
+// fail at once. The first thread of a process to find the trace made for another renews it, and any other
+// waits the moment that takes; a renewal that a thread of the parent had begun is begun again.
 void VEXTrace::renewAfterFork() const noexcept {
-    const unsigned long now = forks.load();
-    if (impl_->generation_.load() == now)
-        return;
-    pthread_mutex_lock(&renewing);
-    if (impl_->generation_.load() != now) {
+    const unsigned long now = thisProcess().id();
+    unsigned long seen = impl_->process_.load(std::memory_order_acquire);
+    while (seen != now) {
+        if (seen == (now | renewing)) {
+            sched_yield();
+            seen = impl_->process_.load(std::memory_order_acquire);
+            continue;
+        }
+        if (!impl_->process_.compare_exchange_weak(seen, now | renewing, std::memory_order_acquire))
+            continue;
         bool renewed = true;
         for (void** lock : {&impl_->mutex_, &impl_->turnMutex_}) {
             void* inherited = std::exchange(*lock, nullptr);
@@ -77,9 +108,9 @@ void VEXTrace::renewAfterFork() const noexcept {
         impl_->renewAfterFork();
         impl_->open_ = impl_->open_ && renewed;
         on_ = impl_->isOpen();
-        impl_->generation_ = now;
+        impl_->process_.store(now, std::memory_order_release);
+        return;
     }
-    pthread_mutex_unlock(&renewing);
 }
 
 // Runs `action` under the mutex. A mutex that cannot be released ends the tracing.
@@ -212,8 +243,7 @@ VEXTrace::VEXTrace()
     }
     char directory[VEX_PATH_SIZE];
     impl_->fileName_ = VEXString(vex_tmpdir(directory)) + VEXTraceImpl::s_defaultName;
-    impl_->generation_ = forks.load();
-    watchForks();
+    impl_->process_ = thisProcess().id();
 }
 
 VEXTrace::VEXTrace(const unsigned long& options, const unsigned long& componentMask,
@@ -228,8 +258,7 @@ VEXTrace::VEXTrace(const unsigned long& options, const unsigned long& componentM
         vex_src_destroy(impl_->mutex_, nullptr);
         throw VEXException(VEX_HERE, VEX_ERR_MUTEX_CREATE_FAILED);
     }
-    impl_->generation_ = forks.load();
-    watchForks();
+    impl_->process_ = thisProcess().id();
     turnOn(options, componentMask, levelMask, fileName, fileSize, fileCount);
 }
 

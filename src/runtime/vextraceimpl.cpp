@@ -138,18 +138,19 @@ std::atomic<std::uint64_t> traceSerials{0};
 
 VEXTraceImpl::VEXTraceImpl(const unsigned long& options, const unsigned int& fileSize,
                            const unsigned int& fileCount)
-    : options_(options),
-      fileSize_(fileSize),
-      fileCount_(fileCount),
-      serial_(++traceSerials),
-      generation_(0) {}
+    : options_(options), fileSize_(fileSize), fileCount_(fileCount), serial_(++traceSerials), process_(0) {}
 
 VEXTraceImpl::~VEXTraceImpl() {
     dropFile();
 }
 
 bool VEXTraceImpl::start(int fd, const char* path) {
+    struct stat status {};
+    const bool known = fstat(fd, &status) == 0;
+    device_ = known ? status.st_dev : 0;
+    inode_ = known ? status.st_ino : 0;
     fd_ = fd;
+    copied_ = lastSize_ = -1;
     open_ = true;
     fileName_ = path;
     std::strcpy(versionText_, "\n");
@@ -257,7 +258,12 @@ VEXTraceImpl::Flushed VEXTraceImpl::flush(const void* data, unsigned int length)
     if (vex_lockfile(fd_, 0, lockedBytes, VEX_LOCK_EXCLUSIVE) != 0)
         return Flushed::UNLOCKED;
     const bool written = vex::writeAll(fd_, data, length);
-    if (vex_filesize(fd_) > static_cast<long>(turnSize_) && rotate() && turnSize_ > s_maxBufSize)
+    const long size = vex_filesize(fd_);
+    // A file that holds less than it did when this trace last wrote to it was emptied by another meanwhile.
+    if (!written || size - static_cast<long>(length) < lastSize_)
+        copied_ = -1;
+    lastSize_ = size;
+    if (size > static_cast<long>(turnSize_) && rotate(size) && turnSize_ > s_maxBufSize)
         writeHeader();
     if (vex_unlockfile(fd_, 0, lockedBytes) != 0)
         return Flushed::STUCK;
@@ -268,19 +274,25 @@ VEXTraceImpl::Flushed VEXTraceImpl::flush(const void* data, unsigned int length)
 // emptied keeps a single copy, which ends with a notice that says so: making a copy at each rotation would
 // push out the older ones. Whoever finds the file too large next heeds the notice, this process or another:
 // once the file has grown by another full size past the copy, it brings the copy up to date and tries to
-// empty the file again, so that rotation resumes as soon as the file can be emptied.
-bool VEXTraceImpl::rotate() {
+// empty the file again, so that rotation resumes as soon as the file can be emptied. The copy is looked at
+// again only once the file has grown by another full size past what it was last found to hold: meanwhile
+// another process may only have brought it further, which makes the look come early, never late, or have
+// emptied the file, which flush sees by its size.
+bool VEXTraceImpl::rotate(long size) {
     const bool copies = turnCount_ >= 2 && fileName_.size() + copySuffixSize < VEX_PATH_SIZE;
     if (!copies)
         return vex_chsize(fd_, 0) == 0;
+    if (copied_ >= 0 && size - copied_ <= static_cast<long>(turnSize_))
+        return false;
     const std::string newest = copyName(1);
-    const long kept = copiedBeforeNotice(fd_, newest);
-    if (kept < 0)
+    copied_ = copiedBeforeNotice(fd_, newest);
+    if (copied_ < 0)
         keepCopy();
-    else if (vex_filesize(fd_) - kept > static_cast<long>(turnSize_))
-        extendCopy(fd_, newest, kept);
+    else if (size - copied_ > static_cast<long>(turnSize_))
+        extendCopy(fd_, newest, copied_);
     else
         return false;
+    copied_ = -1;
     if (vex_chsize(fd_, 0) == 0)
         return true;
     endNotEmptied(newest, options_);
@@ -319,17 +331,33 @@ void VEXTraceImpl::dropFile() {
         close(std::exchange(fd_, -1));
 }
 
+// A child is given its parent's descriptors before its memory, and the parent's other threads run on in
+// between: a number that a thread opened meanwhile is free in the child, which may since have opened a file
+// of its own there. Only the file that start took, opened as start takes it, is the trace's.
+bool VEXTraceImpl::ownsFile() const {
+    const int flags = fd_ < 0 ? -1 : fcntl(fd_, F_GETFL);
+    if (flags == -1 || (flags & (O_ACCMODE | O_APPEND)) != (O_RDWR | O_APPEND) ||
+        fcntl(fd_, F_GETFD) != FD_CLOEXEC)
+        return false;
+    struct stat status {};
+    return fstat(fd_, &status) == 0 && status.st_dev == device_ && status.st_ino == inode_;
+}
+
 // The buffer and the records that wait belong to the parent, which writes them itself. What a thread of the
 // parent was changing when it forked cannot be trusted: the records are dropped whatever state they were
-// left in, and a trace that was being turned on or off is off, its file closed and its name forgotten
-// unread.
+// left in, and a trace that was being turned on or off is off, its name forgotten unread. A descriptor that
+// is not the trace's file in the child is forgotten without being closed, and the trace is off, as it is
+// when its parent was still turning it on as the child was made.
 void VEXTraceImpl::renewAfterFork() {
     if (held_)
         new (&waiting_) std::vector<unsigned char>;
     waiting_.clear();
     used_ = 0;
     queued_ = settled_ = lostFrom_ = lostTo_ = 0;
-    if (changing_.exchange(false)) {
+    copied_ = lastSize_ = -1;
+    if (fd_ != -1 && !ownsFile())
+        fd_ = -1;
+    if (changing_.exchange(false) || (open_ && fd_ == -1)) {
         if (held_)
             new (&fileName_) VEXString;
         fileName_.clear();

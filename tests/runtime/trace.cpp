@@ -6,6 +6,7 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <gmock/gmock.h>
+#include <sys/inotify.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -69,6 +70,37 @@ bool waitsForAFileLock() {
             return true;
     return false;
 }
+
+/// Counts how often a file in a folder is opened, as the system reports it.
+class Opens {
+public:
+    Opens(const std::string& folder, std::string name)
+        : fd_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)), name_(std::move(name)) {
+        // Closes too, since the system reports an open that follows another without a word between as one.
+        if (inotify_add_watch(fd_, folder.c_str(), IN_OPEN | IN_CLOSE) < 0)
+            throw std::runtime_error("cannot watch " + folder);
+    }
+    Opens(const Opens&) = delete;
+    Opens& operator=(const Opens&) = delete;
+    ~Opens() { close(fd_); }
+
+    /// Those since the last count.
+    int count() {
+        int opens = 0;
+        alignas(inotify_event) char events[64 * 1024];
+        for (long got = 0; (got = read(fd_, events, sizeof events)) > 0;)
+            for (long at = 0; at < got;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+                opens += (event->mask & IN_OPEN) && event->len > 0 && event->name == name_;
+                at += static_cast<long>(sizeof(inotify_event) + event->len);
+            }
+        return opens;
+    }
+
+private:
+    int fd_;
+    std::string name_;
+};
 
 /// The level, depth and message of records.
 using Nesting = std::vector<std::tuple<unsigned long, unsigned long, std::string>>;
@@ -319,6 +351,7 @@ TEST_F(Trace, AFileThatCouldNotBeEmptiedRotatesAgainOnceItCan) {
     unemptiable = inodeOf(file);
     for (int i = 0; i < 40; ++i)
         say(std::string(1000, 'a'));
+    say("found the copy");  // whichever record came last, after this one the trace knows what its copy holds
     unemptiable = 0;
     // However often the file was too large, the older copies are kept.
     EXPECT_EQ(folder.run("ls"), "trace\ntrace.1\n");
@@ -339,6 +372,29 @@ TEST_F(Trace, AFileThatCouldNotBeEmptiedRotatesAgainOnceItCan) {
         EXPECT_EQ(ChildProcess(writeMore).wait(), 0);
     EXPECT_LT(std::filesystem::file_size(file), 8192U + 3000U);
     EXPECT_EQ(folder.run("ls"), "trace\ntrace.1\ntrace.2\n");
+
+    // This process, which found the file stuck, sees that another emptied it.
+    for (int i = 0; i < 10; ++i)
+        say(std::string(1000, 'c'));
+    EXPECT_LT(std::filesystem::file_size(file), 8192U + 3000U);
+}
+
+TEST_F(Trace, AFileThatCannotBeEmptiedOpensItsCopyOnlyOnceItGrewByAnotherSize) {
+    ASSERT_TRUE(turnOn(VEX_TRACE_UNBUFFERED, 8192, 3));
+    unemptiable = inodeOf(file);
+    Opens opens(folder.path(), "trace.1");
+    for (int i = 0; i < 1000; ++i)
+        say("record " + std::to_string(i));
+    unemptiable = 0;
+
+    const auto sizes = std::filesystem::file_size(file) / 8192;
+    ASSERT_GE(sizes, 5U);
+    EXPECT_LE(opens.count(), 5 * static_cast<int>(sizes));
+    EXPECT_EQ(folder.run("ls"), "trace\ntrace.1\n");
+    // The copy holds all but the last size's worth of the file, of records of more than 40 bytes.
+    const auto copy = readTrace(file + ".1");
+    EXPECT_GT(copy.size(), 1000U - 8192 / 40);
+    EXPECT_EQ(copy.back().message, ">>>>> VEXTrace could not empty the live file <<<<<");
 }
 
 using TraceThreads = Trace;
@@ -400,6 +456,60 @@ TEST_F(Trace, AForkedProcessLeavesTheRecordsOfItsParentToIt) {
     EXPECT_EQ(messages.count("child"), 1U);
 }
 
+// A child that was given its descriptors before a thread of its parent opened the trace's file has none at
+// that number, and may have opened a file of its own there before it writes to the trace.
+TEST_F(Trace, AChildNeitherWritesToNorClosesAFileOfItsOwnAtTheNumberOfTheTracesFile) {
+    const int number = open("/dev/null", O_RDONLY);  // the number that the trace file will get
+    close(number);
+    ASSERT_TRUE(turnOn(0, VEXTrace::defaultFileSize, 1));
+    const std::string own = folder.path("own");
+    const struct {
+        const char* what;
+        std::function<int()> reopen;
+    } cases[] = {{"a file of its own", [&] { return open(own.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0600); }},
+                 {"the trace's file, to read it", [&] { return open(file.c_str(), O_RDONLY); }}};
+    for (const auto& [what, reopen] : cases) {
+        ChildProcess child([&, reopen = reopen] {
+            alarm(5);
+            close(number);
+            ASSERT_EQ(reopen(), number);
+            EXPECT_FALSE(say("child"));
+            EXPECT_EQ(trace.getFileName(), "");
+            trace.turnOff();
+            EXPECT_NE(fcntl(number, F_GETFD), -1) << "closed";
+        });
+        EXPECT_EQ(child.wait(), 0) << what;
+    }
+    trace.turnOff();
+    EXPECT_EQ(std::filesystem::file_size(own), 0U);
+    EXPECT_EQ(messagesIn(file).count("child"), 0U);
+}
+
+TEST_F(TraceThreads, AChildForkedWhileTheTraceIsTurnedOnUsesNoDescriptorOfItsOwn) {
+    std::atomic<bool> done{false};
+    std::thread turning([&] {
+        while (!done) {
+            trace.turnOff();
+            turnOn(0, VEXTrace::defaultFileSize, 1);
+        }
+    });
+    for (int i = 0; i < 200 && !HasFailure(); ++i) {
+        ChildProcess child([&] {
+            alarm(5);
+            const int own = open(folder.path("own." + std::to_string(getpid())).c_str(),
+                                 O_RDWR | O_CREAT | O_TRUNC, 0600);
+            ASSERT_EQ(::write(own, "own", 3), 3);
+            say("child");
+            trace.turnOff();
+            EXPECT_NE(fcntl(own, F_GETFD), -1) << "closed";
+            EXPECT_EQ(lseek(own, 0, SEEK_END), 3) << "written";
+        });
+        EXPECT_EQ(child.wait(), 0) << "child " << i;
+    }
+    done = true;
+    turning.join();
+}
+
 TEST_F(TraceThreads, TwoProcessesLoseNothingAcrossRotations) {
     constexpr int threads = 3, perThread = 200;
     const auto writeAll = [&] {
@@ -429,6 +539,17 @@ TEST(TraceFork, NeverWaitsForAThreadThatHoldsALockOfTheApplication) {
     const std::string library = builtFile("tests/runtime/libtracewriter.so");
     for (const std::string& command :
          {quoted(program + "linked") + " trace", quoted(program + "loading") + " trace " + quoted(library)})
+        EXPECT_EQ(folder.run(command), "200 forks\n") << command;
+}
+
+// Child handlers run in the order they were registered: one of the application's that came before any of
+// the library's writes to the trace in a child that another thread of the parent left holding its locks.
+TEST(TraceFork, NeverWaitsInAForkHandlerOfTheApplicationThatWritesToTheTrace) {
+    const TempDir folder;
+    const std::string program = builtFile("tests/runtime/forking_");
+    const std::string library = builtFile("tests/runtime/libtracewriter.so");
+    for (const std::string& command : {quoted(program + "linked") + " child trace",
+                                       quoted(program + "loading") + " child trace " + quoted(library)})
         EXPECT_EQ(folder.run(command), "200 forks\n") << command;
 }
 

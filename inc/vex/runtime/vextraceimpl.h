@@ -81,16 +81,23 @@ private:
     /// With the turn at the file, and not the mutex: appends whole records under the file lock, and rotates
     /// a file that has grown past its size.
     Flushed flush(const void* data, unsigned int length);
-    bool rotate();
+    /// With the turn at the file, under the file lock: rotates the file, which holds `size` bytes.
+    bool rotate(long size);
     /// The name of the copy with this number.
     std::string copyName(unsigned int number) const;
     void keepCopy() const;
     void writeHeader();
     void dropFile();
+    /// Whether the descriptor is the file that `start` took, in a child that may have been given its
+    /// descriptors before its parent opened that file.
+    bool ownsFile() const;
     /// In a child, whose parent may have held the locks in threads that the child does not have.
     void renewAfterFork();
 
     int fd_ = -1;
+    /// The file that `start` took, by its device and inode.
+    std::uint64_t device_ = 0;
+    std::uint64_t inode_ = 0;
     unsigned long options_;
     unsigned int fileSize_;
     unsigned int fileCount_;
@@ -98,8 +105,8 @@ private:
     const std::uint64_t serial_;
     void* mutex_ = nullptr;
     void* turnMutex_ = nullptr;  ///< the turn at the file
-    /// The fork after which the locks were made; they are made anew in a child.
-    std::atomic<unsigned long> generation_;
+    /// The id of the process for which the locks were made; they are made anew in a child.
+    std::atomic<unsigned long> process_;
     /// Whether a thread holds the mutex, and whether one is turning the trace on or off: what a child,
     /// which cannot know how far that thread got, must not trust.
     std::atomic<bool> held_{false};
@@ -118,6 +125,10 @@ private:
     /// The file's size and count for the records that the turn at the file writes now.
     unsigned int turnSize_ = 0;
     unsigned int turnCount_ = 0;
+    /// With the turn at the file: how much of a live file that could not be emptied its copy was last found
+    /// to hold (-1 for unknown), and the size of the file when this trace last wrote to it.
+    long copied_ = -1;
+    long lastSize_ = -1;
     VEXString fileName_;
     char systemText_[systemTextSize] = {};
     char versionText_[versionTextSize] = {};
