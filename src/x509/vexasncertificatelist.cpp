@@ -3,6 +3,8 @@
 #include <vex/asn1/vexasnheader.h>
 #include <vex/asn1/vexasnstatus.h>
 
+#include <type_traits>
+
 namespace {
 
 /// Consumes the header of an element that must have this universal tag and this form.
@@ -59,6 +61,83 @@ auto entriesOf(const VEXASNTBSCertList& signedPart) {
         VEXASNCBuffer entries;
         return signedPart.revokedCertificates.get_view(entries) == 0 ? out.append(entries) : 0;
     };
+}
+
+/// Whether two parts write the same, in the mode of the check that compares them.
+bool writeTheSame(const VEXASNObject& mine, const VEXASNObject& theirs, VEXASNBuffer& a, VEXASNBuffer& b) {
+    a.truncate(0);
+    b.truncate(0);
+    return mine.write(a) == 0 && theirs.write(b) == 0 && a == b;
+}
+
+/// Whether `entries`, the content octets of a list, hold exactly the entries of `held`, one by one. An entry
+/// whose octets are what the held one writes is passed without decoding; any other is decoded into one
+/// scratch entry, whose values are compared with the held one's.
+bool entriesHold(VEXASNCBuffer entries, const VEXASNRevokedCertificates& held, VEXASNBuffer& mine,
+                 VEXASNBuffer& theirs) {
+    VEXASNRevokedCertificate scratch(held.get_security());
+    unsigned int index = 0;
+    for (; !entries.empty(); ++index) {
+        const VEXASNRevokedCertificate* entry = held[index];
+        mine.truncate(0);
+        if (!entry || entry->write(mine) != 0)
+            return false;
+        // A whole element leads `entries`, so one that begins with all of `mine` is `mine`.
+        if (entries.size() >= mine.size() && entries.first(mine.size()) == mine) {
+            entries.skip(mine.size());
+            continue;
+        }
+        theirs.truncate(0);
+        if (scratch.read(entries) != 0 || scratch.write(theirs) != 0 || theirs != mine)
+            return false;
+    }
+    return index == held.get_child_count();
+}
+
+/// Whether a signed part in the working form holds exactly the values of one in the full form.
+bool signedPartHolds(const VEXASNTBSCertListEx& mine, const VEXASNTBSCertList& theirs, VEXASNBuffer& a,
+                     VEXASNBuffer& b) {
+    if (mine.revokedCertificates.is_present() != theirs.revokedCertificates.is_present())
+        return false;
+    VEXASNCBuffer entries;
+    if (mine.revokedCertificates.is_present() && (theirs.revokedCertificates.get_view(entries) != 0 ||
+                                                  !entriesHold(entries, mine.revokedCertificates, a, b)))
+        return false;
+    return writeTheSame(mine.version, theirs.version, a, b) &&
+           writeTheSame(mine.signature, theirs.signature, a, b) &&
+           writeTheSame(mine.issuer, theirs.issuer, a, b) &&
+           writeTheSame(mine.thisUpdate, theirs.thisUpdate, a, b) &&
+           writeTheSame(mine.nextUpdate, theirs.nextUpdate, a, b) &&
+           writeTheSame(mine.crlExtensions, theirs.crlExtensions, a, b);
+}
+
+bool holdsOf(const VEXASNTBSCertListEx& mine, const VEXASNTBSCertList& theirs, VEXASNBuffer& a,
+             VEXASNBuffer& b) {
+    return signedPartHolds(mine, theirs, a, b);
+}
+
+bool holdsOf(const VEXASNCertificateListOf<VEXASNTBSCertListEx>& mine,
+             const VEXASNCertificateListOf<VEXASNTBSCertList>& theirs, VEXASNBuffer& a, VEXASNBuffer& b) {
+    return signedPartHolds(mine.tbsCertList, theirs.tbsCertList, a, b) &&
+           writeTheSame(mine.signatureAlgorithm, theirs.signatureAlgorithm, a, b) &&
+           writeTheSame(mine.signatureValue, theirs.signatureValue, a, b);
+}
+
+/// Reads back what a full-form CRL, or its signed part, kept. Decoding them all would take many times their
+/// size in heap, so the octets are read in the working form and its entries compared one by one with those
+/// held, which takes the heap of one entry beside the octets. A list that the working form does not take,
+/// such as one of indefinite length, is decoded whole.
+template <class Full, class Working>
+VEXASNReadOctets::Reading rereadFullForm(const VEXASNCBuffer& octets, const VEXASNObject& self,
+                                         const VEXASNBuffer& held) {
+    Working decoded(self.get_security());
+    VEXASNCBuffer in = octets;
+    if (decoded.read(in) != 0 || !in.empty())
+        return VEXASNReadOctets::rereadAs<Full>(octets, self, held);
+    VEXASNBuffer a(held.security()), b(held.security());
+    // Octets that hold the values but are not what those values write are in another form.
+    const bool holds = !held.empty() && holdsOf(static_cast<const Full&>(self), decoded, a, b);
+    return {holds, holds, false};
 }
 
 }  // namespace
@@ -156,7 +235,8 @@ int VEXASNTBSCertListEx::read(VEXASNCBuffer& in) {
 int VEXASNTBSCertListEx::write(VEXASNBuffer& out) const {
     const auto members = [this](VEXASNBuffer& to) { return VEXASNTBSCertListOf::write(to); };
     const auto asRead = [this](VEXASNBuffer& to) { return writeAsRead(to); };
-    return readOctets_.write<VEXASNTBSCertListEx>(out, *this, nullptr, members, asRead);
+    return readOctets_.write<VEXASNTBSCertListEx>(out, *this, nullptr, members, asRead,
+                                                  &rereadFullForm<VEXASNTBSCertListEx, VEXASNTBSCertList>);
 }
 
 bool VEXASNTBSCertListEx::writeAsRead(VEXASNBuffer& out) const {
@@ -179,6 +259,15 @@ void VEXASNTBSCertListEx::note_part(PartNotice notice) {
 }
 
 template <class SignedPart>
+VEXASNReadOctets::Reread rereadOf() {
+    if constexpr (std::is_same_v<SignedPart, VEXASNTBSCertListEx>)
+        return &rereadFullForm<VEXASNCertificateListOf<VEXASNTBSCertListEx>,
+                               VEXASNCertificateListOf<VEXASNTBSCertList>>;
+    else
+        return &VEXASNReadOctets::rereadAs<VEXASNCertificateListOf<SignedPart>>;
+}
+
+template <class SignedPart>
 int VEXASNCertificateListOf<SignedPart>::read(VEXASNCBuffer& in) {
     const auto readMembers = [this](VEXASNCBuffer& from) { return VEXASNSequence::read(from); };
     const auto keep = [this](const VEXASNCBuffer& element) {
@@ -192,7 +281,8 @@ template <class SignedPart>
 int VEXASNCertificateListOf<SignedPart>::write(VEXASNBuffer& out) const {
     const auto members = [this](VEXASNBuffer& to) { return VEXASNSequence::write(to); };
     const auto asRead = [this](VEXASNBuffer& to) { return writeAsRead(to); };
-    return readOctets_.write<VEXASNCertificateListOf>(out, *this, &tbsCertList.readOctets_, members, asRead);
+    return readOctets_.write<VEXASNCertificateListOf>(out, *this, &tbsCertList.readOctets_, members, asRead,
+                                                      rereadOf<SignedPart>());
 }
 
 template <class SignedPart>

@@ -59,8 +59,8 @@ void VEXASNReadOctets::release() {
 
 // Octets as a writer makes them are the common case, and cost no decoding. A pointer that a part handed out
 // may bring the values back to those of the octets unseen, so nothing is noted while one is out.
-bool VEXASNReadOctets::holdsValues(const VEXASNCBuffer& octets, VEXASNObject& decoded,
-                                   const VEXASNObject& self, const VEXASNReadOctets* part) const {
+bool VEXASNReadOctets::holdsValues(const VEXASNCBuffer& octets, Reread reread, const VEXASNObject& self,
+                                   const VEXASNReadOctets* part) const {
     const Writing values(VALUES_ONLY);
     const Writing checking(CHECKING);
     const vex::WritingAsHeld asHeld;
@@ -68,13 +68,10 @@ bool VEXASNReadOctets::holdsValues(const VEXASNCBuffer& octets, VEXASNObject& de
     held.reserve(octets.size());
     bool holds = self.write(held) == 0 && held == octets;
     if (!holds && form_.load(std::memory_order_relaxed) != FORM_AS_WRITTEN) {
-        VEXASNCBuffer in = octets;
-        VEXASNBuffer read(octets_.security());
-        read.reserve(octets.size());
-        if (decoded.read(in) == 0 && in.empty() && decoded.write(read) == 0) {
-            form_.store(read == octets ? FORM_AS_WRITTEN : FORM_OTHER, std::memory_order_relaxed);
-            holds = !held.empty() && held == read;
-        }
+        const Reading reading = reread(octets, self, held);
+        if (reading.knowsForm)
+            form_.store(reading.asWritten ? FORM_AS_WRITTEN : FORM_OTHER, std::memory_order_relaxed);
+        holds = reading.holds;
     }
     // Compared and exchanged, so that a pointer handed out meanwhile is not forgotten.
     Standing unknown = UNKNOWN;

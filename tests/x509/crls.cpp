@@ -149,6 +149,49 @@ TEST(Crl, BothFormsGiveTheDerOfEntriesInAnotherForm) {
     }
 }
 
+// After a setter the full form checks what it kept entry by entry, decoding only those in another form.
+TEST(Crl, TheFullFormChecksEachEntryItKeptAfterASetter) {
+    const std::string longLength = "3081" + entry("06").substr(2);
+    const std::string indefinite = "3080" + entry("06").substr(4) + "0000";
+    const std::string signature = "300506032b6570030200bb";
+    const auto crl = [&](const std::string& entries) {
+        return element("30", signedPart(entries) + signature);
+    };
+    const std::pair<const char*, std::string> cases[] = {
+        {"DER", element("30", entry("05") + entry("06"))},
+        {"an entry with a long length", element("30", entry("05") + longLength)},
+        {"an entry of indefinite length", element("30", entry("05") + indefinite)},
+        {"entries of indefinite length", "3080" + entry("05") + entry("06") + "0000"},
+    };
+    const VEXBuffer same = unhex("06"), other = unhex("07");
+    for (const auto& [what, entries] : cases) {
+        VEXASNCertificateListEx full;
+        VEXASNTBSCertListEx part;
+        ASSERT_EQ(decode(full, crl(entries)), 0) << what;
+        ASSERT_EQ(decode(part, signedPart(entries)), 0) << what;
+        for (VEXASNRevokedCertificates* list :
+             {&full.tbsCertList.revokedCertificates, &part.revokedCertificates})
+            (*list)[1]->userCertificate.set_value(same.getValue(), same.getLength());
+        EXPECT_EQ(der(full), crl(entries)) << what;
+        EXPECT_EQ(der(part), signedPart(entries)) << what;
+
+        full.tbsCertList.revokedCertificates[1]->userCertificate.set_value(other.getValue(),
+                                                                           other.getLength());
+        EXPECT_EQ(der(full), crl(element("30", entry("05") + entry("07")))) << what;
+        ASSERT_EQ(decode(full, crl(entries)), 0) << what;
+        full.tbsCertList.revokedCertificates.delete_child(1);
+        EXPECT_EQ(der(full), crl(element("30", entry("05")))) << what;
+        ASSERT_EQ(decode(full, crl(entries)), 0) << what;
+        ASSERT_EQ(decode(*full.tbsCertList.revokedCertificates.add_child(), entry("06")), 0) << what;
+        EXPECT_EQ(der(full), crl(element("30", entry("05") + entry("06") + entry("06")))) << what;
+        ASSERT_EQ(decode(part, signedPart(entries)), 0) << what;
+        part.thisUpdate.set_value(VEXASNUTCDateTime{2021, 1, 1, 0, 0, 0, 0});
+        EXPECT_EQ(der(part),
+                  element("30", "300506032b65703000" + laterDate + element("30", entry("05") + entry("06"))))
+            << what;
+    }
+}
+
 TEST(Crl, WritesWhatAReadHookChanged) {
     const std::string entries = element("30", entry("05") + entry("06")),
                       signature = "300506032b6570030200bb";

@@ -62,14 +62,38 @@ public:
                standing_.load(std::memory_order_relaxed) != EXPOSED;
     }
 
+    /// What a check found on reading back the octets: whether they hold the values, and whether it learnt
+    /// that they are, or are not, what the values they hold write.
+    struct Reading {
+        bool holds = false;
+        bool knowsForm = false;
+        bool asWritten = false;
+    };
+    /// How a check reads back `octets`, one whole element that the values of `self` do not write as they are
+    /// when written as `held` is, which is empty when they do not write.
+    using Reread = Reading (*)(const VEXASNCBuffer& octets, const VEXASNObject& self,
+                               const VEXASNBuffer& held);
+    /// Decodes the octets into a new `Structure`, and compares what it writes with `held`.
+    template <class Structure>
+    static Reading rereadAs(const VEXASNCBuffer& octets, const VEXASNObject& self, const VEXASNBuffer& held) {
+        Structure decoded(self.get_security());
+        VEXASNCBuffer in = octets;
+        VEXASNBuffer read(held.security());
+        read.reserve(octets.size());
+        if (decoded.read(in) != 0 || !in.empty() || decoded.write(read) != 0)
+            return {};
+        return {!held.empty() && held == read, true, read == octets};
+    }
+
     /// Appends the element as it was read, with what `writeAsRead` gives, while the octets are trusted and so
-    /// are those of `part`, the octets of a part that keeps its own, if any; otherwise while they decode, as
-    /// a `Structure`, to exactly the values that `self` holds; after `rewrite` neither, unless AS_SIGNED.
+    /// are those of `part`, the octets of a part that keeps its own, if any; otherwise while `reread`, which
+    /// by default decodes them as a `Structure`, finds that they hold exactly the values that `self` holds;
+    /// after `rewrite` neither, unless AS_SIGNED.
     /// Else appends what `writeValues` appends, every part writing the DER of its values, and returns its
     /// status, with `out` as it was on failure. `out` becomes secure when the octets are.
     template <class Structure, class WriteValues, class WriteAsRead>
     int write(VEXASNBuffer& out, const VEXASNObject& self, const VEXASNReadOctets* part,
-              WriteValues writeValues, WriteAsRead writeAsRead) const {
+              WriteValues writeValues, WriteAsRead writeAsRead, Reread reread = &rereadAs<Structure>) const {
         if (octets_.empty() || Writing::active(VALUES_ONLY) || (rewrite_ && !Writing::active(AS_SIGNED)))
             return writeValues(out);
         if (octets_.isSecure())
@@ -80,8 +104,7 @@ public:
         if (standing_.load(std::memory_order_relaxed) != DIFFERS && writeAsRead(out)) {
             VEXASNCBuffer asRead = out;
             asRead.skip(start);
-            Structure decoded(self.get_security());
-            if (holdsValues(asRead, decoded, self, part))
+            if (holdsValues(asRead, reread, self, part))
                 return 0;
             out.truncate(start);
         }
@@ -130,12 +153,12 @@ public:
     };
 
 private:
-    /// Whether `octets`, the element as it was read, are one whole element that `decoded`, which is new,
-    /// reads to exactly the values that `self` holds. Both are compared by the content octets that their
+    /// Whether `octets`, the element as it was read, are one whole element that `reread` reads to exactly
+    /// the values that `self` holds. Both are compared by the content octets that their
     /// values hold, which need have no DER, and the entries of a working-form CRL as they came. Notes the
     /// verdict, for `part` too, which holds until the next change that anyone is told of; while a pointer
     /// is out, which may bring the values back unseen, it notes none.
-    bool holdsValues(const VEXASNCBuffer& octets, VEXASNObject& decoded, const VEXASNObject& self,
+    bool holdsValues(const VEXASNCBuffer& octets, Reread reread, const VEXASNObject& self,
                      const VEXASNReadOctets* part) const;
     void unnoteDifference() const {
         Standing differs = DIFFERS;
