@@ -288,7 +288,30 @@ PATH=$scratch/bin:$PATH bash -c "$(tail -n 1 "$scratch/err")" >"$scratch/out" 2>
 packages=$(bash -c 'source "$1" && echo "${build_packages[*]}"' run "$checkout/run")
 grep -qx "Setting up install -y --no-install-recommends $packages" "$scratch/out" ||
     fail "the line to paste installs: $(cat "$scratch/out")"
+# A bad argument is refused at once, in one line that names what is allowed, before any install or build.
+mkdir -p "$checkout/fuzz"
+cp "$source"/fuzz/*.cpp "$checkout/fuzz"
+rm -f "$scratch/apt-calls" "$scratch/cmake.log"
+while IFS='|' read -r arguments expected; do
+    status=0
+    # shellcheck disable=SC2086 # the arguments are words
+    run main $arguments >"$scratch/out" 2>&1 || status=$?
+    [[ $status == 2 && $(cat "$scratch/out") == "./run: $expected" ]] ||
+        fail "./run $arguments exits with $status and says: $(cat "$scratch/out")"
+    [[ ! -e $scratch/apt-calls && ! -e $scratch/cmake.log ]] || fail "./run $arguments installed or built first"
+done <<END
+test bogus|no preset bogus: the presets are release asan tsan
+test asan release|test takes one preset
+fuzz abc crl|fuzz takes seconds as a positive whole number, not abc
+fuzz 0|fuzz takes seconds as a positive whole number, not 0
+fuzz 5 nosuchtarget|no fuzz target nosuchtarget: the targets are $(basename -s .cpp "$source"/fuzz/*.cpp | xargs)
+build release|build takes no argument
+example here|example takes no argument
+lint nosuchfile|lint: no file or folder nosuchfile
+END
+
 echo "packages: apt prints its errors alone, and only when the install fails; a signal stops ./run once apt has finished;"
 echo "packages: the slapd of ./run never starts at boot, and the owner's is left as it is;"
 echo "packages: two runs at once wait for apt's locks and share policy-rc.d, which is put in place only once"
-echo "packages: the locks are free, and which a killed run left the next removes; sudo asks once"
+echo "packages: the locks are free, and which a killed run left the next removes; sudo asks once; a bad"
+echo "packages: argument is refused before any work"
