@@ -2,7 +2,7 @@
 # Installs the release build from a clone, moves it, and builds the README's program against it in each way
 # that the README gives, by the README's own lines and CMakeLists.txt, which must work as written. Runs the
 # program on DER, on PEM, on a broken file, on none and on a folder, and beside planted libraries. Then
-# builds the core alone, with the back ends' dependencies out of reach.
+# builds the core alone, with the back ends' dependencies out of reach, twice from a path with a quote.
 set -euo pipefail
 source=$(realpath "$(dirname "${BASH_SOURCE[0]}")/../..")
 scratch=$(mktemp -d)
@@ -121,9 +121,12 @@ missing.der|Cannot read missing.der: No such file or directory
 END
 echo "install: the program tells DER, PEM, a broken file, a missing one and a folder apart"
 
-cmake -S "$source" -B core -G Ninja -DCMAKE_BUILD_TYPE=None --no-warn-unused-cli \
+# From a checkout whose path holds a quote, which Ninja cannot read in a depfile, a second build does nothing.
+ln -s "$source" "it's a checkout"
+cmake -S "it's a checkout" -B core -G Ninja -DCMAKE_BUILD_TYPE=None --no-warn-unused-cli \
     -DVEX_BACKEND_{CRYPTO,KEYDB,VALIDATOR,PKCS11,LDAP}=OFF \
     -DCMAKE_DISABLE_FIND_PACKAGE_{OpenSSL,SQLite3,PkgConfig,GTest,benchmark}=ON >/dev/null
 cmake --build core >/dev/null
+if cmake --build core | grep 'Building'; then fail "a second build, in a path with a quote, rebuilt that"; fi
 if ldd core/lib/libvex7zrt.so | grep -E 'crypto|sqlite|ldap|p11|not found'; then exit 1; fi
-echo "install: the core builds alone"
+echo "install: the core builds alone, and builds nothing a second time"
