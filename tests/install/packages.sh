@@ -294,7 +294,7 @@ cp "$source"/fuzz/*.cpp "$checkout/fuzz"
 rm -f "$scratch/apt-calls" "$scratch/cmake.log"
 while IFS='|' read -r arguments expected; do
     status=0
-    # shellcheck disable=SC2086 # the arguments are words
+    # The arguments are words, split as a shell splits them.
     run main $arguments >"$scratch/out" 2>&1 || status=$?
     [[ $status == 2 && $(cat "$scratch/out") == "./run: $expected" ]] ||
         fail "./run $arguments exits with $status and says: $(cat "$scratch/out")"
