@@ -77,7 +77,7 @@ grep -aq $'\rBuilding release \.\.\. 2/2\r' "$scratch/out" && grep -aq $'\rBuild
 # ./run lint says each check as it starts.
 PATH=$scratch/bin:$PATH ./run lint small.cpp >"$scratch/out" 2>&1 || fail "lint failed: $(cat "$scratch/out")"
 [[ $(cat "$scratch/out") == "Checking the format with clang-format
-Checking the code with clang-tidy, $(nproc) files at a time
+Checking the code with clang-tidy, $(nproc) processes at a time
 clang-tidy small.cpp
 lint: clean" ]] || fail "lint said: $(cat "$scratch/out")"
 grep -q '/clang-tidy .*small.cpp' "$scratch/checked" || fail "lint did not run clang-tidy: $(cat "$scratch/checked")"
