@@ -27,7 +27,10 @@ class Results : public benchmark::BenchmarkReporter {
 public:
     bool ReportContext(const Context&) override { return true; }
 
+    // A line on standard error as each benchmark ends, since a run takes minutes.
     void ReportRuns(const std::vector<Run>& runs) override {
+        if (!runs.empty())
+            std::fprintf(stderr, "measured %s\n", nameOf(runs.front()).c_str());
         for (const Run& run : runs)
             if (run.run_type == Run::RT_Iteration)
                 keep(run);
@@ -58,9 +61,12 @@ private:
         return 1e6 * run.real_accumulated_time / static_cast<double>(run.iterations);
     }
 
+    static std::string nameOf(const Run& run) {
+        return run.run_name.function_name + (run.run_name.args.empty() ? "" : "/") + run.run_name.args;
+    }
+
     void keep(const Run& run) {
-        const std::string name =
-            run.run_name.function_name + (run.run_name.args.empty() ? "" : "/") + run.run_name.args;
+        const std::string name = nameOf(run);
         if (run.error_occurred) {
             std::printf("%s failed: %s\n", name.c_str(), run.error_message.c_str());
             failed_ = true;

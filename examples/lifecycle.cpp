@@ -2,9 +2,14 @@
 
 #include <vex/zrt.h>
 
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
 #include <iostream>
 #include <iterator>
 #include <memory>
+#include <string>
 
 #include "authority.h"
 
@@ -154,11 +159,29 @@ void run(const VEXString& folder, const char* password) {
     std::cout << "Revoked it, and validation now fails with " << VEXUtility::getErrorString(verdict) << '\n';
 }
 
+// What keeps the example from making its files in the folder, or nothing. It makes its key database anew,
+// and never opens one that it did not make.
+std::string unusable(const std::string& folder) {
+    struct stat status {};
+    if (stat(folder.c_str(), &status) != 0)
+        return folder + ": " + std::strerror(errno);
+    if (!S_ISDIR(status.st_mode))
+        return folder + ": not a folder";
+    const std::string database = folder + "/keys.db";
+    if (lstat(database.c_str(), &status) == 0)
+        return database + " exists: give a folder without one";
+    return {};
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::cerr << "usage: lifecycle <folder>  (reads a password from standard input)\n";
+        return 2;
+    }
+    if (const std::string problem = unusable(argv[1]); !problem.empty()) {
+        std::cerr << "lifecycle: " << problem << '\n';
         return 2;
     }
     char password[128] = "";

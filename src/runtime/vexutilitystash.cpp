@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <array>
 #include <numeric>
+#include <string>
 
 #include "runtime/descriptor.h"
 
@@ -46,15 +47,46 @@ int refuse(const char* reason) {
     throw VEXException(file, line, error, reason);
 }
 
-// Not through stdio, whose buffer would be freed with the password still in it.
+// The permission bits that a new stash takes: those of the file that it replaces, or 0600. A link at the
+// name is not the stash: the new file replaces the link, and what it points to is left alone.
+mode_t modeFor(const VEXString& path) {
+    struct stat status {};
+    if (lstat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode))
+        return status.st_mode & 07777;
+    return S_IRUSR | S_IWUSR;
+}
+
+// Written whole to a new file in the same folder, which then replaces the old by a rename: a reader finds
+// the old stash or the new one, never half of either, and a failure leaves the old one as it was. Not
+// through stdio, whose buffer would be freed with the password still in it.
 bool writeFile(const VEXString& path, const Block& block) {
-    vex::Descriptor file(open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, S_IRUSR | S_IWUSR));
+    std::string aside = std::string(path.c_str()) + ".XXXXXX";
+    vex::Descriptor file(mkostemp(aside.data(), O_CLOEXEC));  // 0600, and made anew
     if (!file)
         return false;
-    if (vex::writeAll(file.get(), block.data(), block.size()) && file.close())
-        return true;
-    unlink(path.c_str());
-    return false;
+    const bool replaced = fchmod(file.get(), modeFor(path)) == 0 &&
+                          vex::writeAll(file.get(), block.data(), block.size()) && fsync(file.get()) == 0 &&
+                          file.close() && rename(aside.c_str(), path.c_str()) == 0;
+    if (!replaced)
+        unlink(aside.c_str());
+    return replaced;
+}
+
+// Opens without waiting on a FIFO or a device, and only a regular file.
+vex::Descriptor openStash(const VEXString& path) {
+    vex::Descriptor file(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    struct stat status {};
+    if (file && (fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode)))
+        return vex::Descriptor();
+    return file;
+}
+
+// A stash is one whole block whose password ends in a 0, as stashPassword writes it.
+bool readStash(int file, Block& block) {
+    if (vex::readUpTo(file, block.data(), block.size()) != static_cast<long>(block.size()))
+        return false;
+    scramble(block);
+    return std::find(block.begin(), block.end(), 0) != block.end();
 }
 
 }  // namespace
@@ -79,15 +111,14 @@ int VEXUtility::stashPassword(const VEXString& name, const VEXBuffer& password) 
 const VEXBuffer VEXUtility::recoverStashedPassword(const VEXString& name) {
     if (name.empty())
         fail(VEX_HERE, VEX_ERR_INVALID_ARGUMENT, "No stash filename");
-    const vex::Descriptor file(open(stashFileOf(name).c_str(), O_RDONLY | O_CLOEXEC));
+    const vex::Descriptor file = openStash(stashFileOf(name));
     if (!file)
         fail(VEX_HERE, VEXDB_ERR_DB_OPEN_FAILED, "Password stash file could not be opened.");
 
     Block block;
     const vex::WipeGuard wipe(block);
-    if (vex::readUpTo(file.get(), block.data(), block.size()) != static_cast<long>(block.size()))
+    if (!readStash(file.get(), block))
         fail(VEX_HERE, VEXDB_ERR_DB_CORRUPTION, "Incorrect stash file length");
-    scramble(block);
     const auto length = static_cast<unsigned long>(std::find(block.begin(), block.end(), 0) - block.begin());
     return {VEXASNCBuffer(block.data(), length), VEXASN_SECURE};
 }

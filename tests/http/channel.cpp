@@ -54,7 +54,6 @@ TEST(Channel, ReadsUntilThePeerClosesWhateverTheTimeout) {
         VEXHTTPChannel channel;
         channel.setTimeout(timeout);
         channel.setURL(server.url().c_str());
-        channel.setServerName("localhost");
         ASSERT_TRUE(channel.open());
         EXPECT_EQ(readFrom(channel), "hello") << timeout;
         EXPECT_EQ(readFrom(channel), "");

@@ -2,7 +2,7 @@
 # Installs the release build from a clone, moves it, and builds the README's program against it in each way
 # that the README gives, by the README's own lines and CMakeLists.txt, which must work as written. Runs the
 # program on DER, on PEM, on a broken file, on none and on a folder, and beside planted libraries. Then
-# builds the core alone, with the back ends' dependencies out of reach.
+# builds the core alone, with the back ends' dependencies out of reach, twice from a path with a quote.
 set -euo pipefail
 source=$(realpath "$(dirname "${BASH_SOURCE[0]}")/../..")
 scratch=$(mktemp -d)
@@ -83,6 +83,25 @@ grep -x 'CN=Installed is self-signed' said >/dev/null && ! grep -E 'trying file=
     fail "the example, run beside a planted SQLite, says: $(cat said)"
 echo "install: a library planted in the working folder is not loaded"
 
+# The example names what keeps it from making its files: a missing folder, a file, a key database that a
+# first run left.
+while IFS='|' read -r folder expected; do
+    status=0
+    said=$(echo password | "$source/build/release/examples/lifecycle" "$folder" 2>&1) || status=$?
+    [[ $status == 2 && $said == "lifecycle: $expected" ]] || fail "the example in $folder exits with $status and says: $said"
+done <<END
+missing|missing: No such file or directory
+program.cpp|program.cpp: not a folder
+$scratch|$scratch/keys.db exists: give a folder without one
+END
+echo "install: the example names the folder or the file that it cannot use"
+
+# The benchmarks say each as it ends.
+"$source/build/release/bench/vex_bench" --benchmark_filter='SHA256/64$' --benchmark_repetitions=1 \
+    --benchmark_min_time=0.01 2>said >/dev/null || fail "the benchmarks failed: $(cat said)"
+[[ $(cat said) == $'measured theirDigest/SHA256/64\nmeasured utilitySHA256/64' ]] ||
+    fail "the benchmarks said: $(cat said)"
+
 # The README's program, as every program should, compiles without a warning.
 mkdir application
 cp program.cpp application
@@ -121,9 +140,14 @@ missing.der|Cannot read missing.der: No such file or directory
 END
 echo "install: the program tells DER, PEM, a broken file, a missing one and a folder apart"
 
-cmake -S "$source" -B core -G Ninja -DCMAKE_BUILD_TYPE=None --no-warn-unused-cli \
+# From a checkout whose path holds a quote, which Ninja cannot read in a depfile, a second build does nothing.
+core="it's a checkout/build"
+mkdir "it's a checkout"
+ln -s "$source"/{CMakeLists.txt,cmake,inc,src,backends} "it's a checkout"
+cmake -S "it's a checkout" -B "$core" -G Ninja -DCMAKE_BUILD_TYPE=None --no-warn-unused-cli \
     -DVEX_BACKEND_{CRYPTO,KEYDB,VALIDATOR,PKCS11,LDAP}=OFF \
     -DCMAKE_DISABLE_FIND_PACKAGE_{OpenSSL,SQLite3,PkgConfig,GTest,benchmark}=ON >/dev/null
-cmake --build core >/dev/null
-if ldd core/lib/libvex7zrt.so | grep -E 'crypto|sqlite|ldap|p11|not found'; then exit 1; fi
-echo "install: the core builds alone"
+cmake --build "$core" >/dev/null
+if cmake --build "$core" | grep 'Building'; then fail "a second build, in a path with a quote, rebuilt that"; fi
+if ldd "$core/lib/libvex7zrt.so" | grep -E 'crypto|sqlite|ldap|p11|not found'; then exit 1; fi
+echo "install: the core builds alone, and builds nothing a second time"

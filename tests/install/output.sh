@@ -12,9 +12,11 @@ mkdir -p "$scratch/bin" "$project"
 cp "$source/run" "$project/run"
 cd "$project"
 
-# Every package is there already.
+# Every package is there already. The checks of ./run lint only say what they check.
 printf '#!/bin/sh\necho installed\n' >"$scratch/bin/dpkg-query"
-chmod +x "$scratch/bin/dpkg-query"
+printf '#!/bin/sh\necho "$0 $*" >>"%s"\n' "$scratch/checked" >"$scratch/bin/clang-format"
+cp "$scratch/bin/clang-format" "$scratch/bin/clang-tidy"
+chmod +x "$scratch/bin/dpkg-query" "$scratch/bin/clang-format" "$scratch/bin/clang-tidy"
 
 cat >CMakeLists.txt <<'END'
 cmake_minimum_required(VERSION 3.21)
@@ -37,7 +39,8 @@ END
 cat >CMakePresets.json <<'END'
 {
   "version": 3,
-  "configurePresets": [{"name": "release", "generator": "Ninja", "binaryDir": "${sourceDir}/build/release"}],
+  "configurePresets": [{"name": "release", "generator": "Ninja", "binaryDir": "${sourceDir}/build/release",
+                        "cacheVariables": {"CMAKE_EXPORT_COMPILE_COMMANDS": "ON"}}],
   "testPresets": [{"name": "release", "configurePreset": "release", "output": {"outputOnFailure": true}}]
 }
 END
@@ -70,6 +73,14 @@ touch small.cpp
 script -qefc "PATH=$scratch/bin:\$PATH ./run test" /dev/null >"$scratch/out" 2>&1 || fail "a run on a terminal failed"
 grep -aq $'\rBuilding release \.\.\. 2/2\r' "$scratch/out" && grep -aq $'\rBuilding release \.\.\. \e\[K[0-9]* s\r$' "$scratch/out" ||
     fail "on a terminal, the build showed: $(od -c "$scratch/out" | head -n 20)"
+
+# ./run lint says each check as it starts.
+PATH=$scratch/bin:$PATH ./run lint small.cpp >"$scratch/out" 2>&1 || fail "lint failed: $(cat "$scratch/out")"
+[[ $(cat "$scratch/out") == "Checking the format with clang-format
+Checking the code with clang-tidy, $(nproc) processes at a time
+clang-tidy small.cpp
+lint: clean" ]] || fail "lint said: $(cat "$scratch/out")"
+grep -q '/clang-tidy .*small.cpp' "$scratch/checked" || fail "lint did not run clang-tidy: $(cat "$scratch/checked")"
 
 touch failing
 if run_test; then fail "a failing run passed"; fi

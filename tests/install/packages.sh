@@ -2,7 +2,8 @@
 # Installs packages through ./run, from a folder with a space in its name, with a stand-in apt-get, which
 # prints progress as dpkg does, warns on update as it does offline, and fails for one package. The terminal
 # should show nothing when the install succeeds, and apt's errors and the line that names the log when not.
-# A Ctrl-C, a hangup or a TERM while dpkg runs should stop ./run once apt has finished, with the signal's
+# policy-rc.d should be in place only while apt-get installs, with apt's locks free, and the one that a
+# killed run left removed by the next. A Ctrl-C, a hangup or a TERM while dpkg runs should stop ./run once apt has finished, with the signal's
 # status. sudo, when it refuses, should ask once, and ./run then say in one line what to install and how.
 set -euo pipefail
 source=$(realpath "$(dirname "${BASH_SOURCE[0]}")/../..")
@@ -217,17 +218,59 @@ checkout=$other start "$scratch/second" run apt_install good
 second=$!
 await 'grep -q "^Waiting for .* ([0-9]*), which holds .*/lock/frontend$" "$scratch/second"' \
     "the second run, while the first installed, said" "$scratch/second"
+# What another process installs while ./run waits for it is not denied its daemons.
+[[ -e $scratch/sbin/policy-rc.d ]] || fail "the first run installed without policy-rc.d"
+echo good >"$scratch/installed"
+checkout=$other run need good >"$scratch/out" 2>&1 || fail "a run that installs nothing failed: $(cat "$scratch/out")"
+: >"$scratch/installed"
+[[ -e $scratch/sbin/policy-rc.d ]] || fail "a run that installs nothing removed the policy-rc.d of one that installs"
 touch "$scratch/held-may-finish"
 wait "$first" || fail "the first of two runs failed: $(cat "$scratch/first")"
-[[ -e $scratch/sbin/policy-rc.d ]] || fail "the first of two runs removed policy-rc.d, which the second still needs"
 await 'grep -q "^Waiting for .* ([0-9]*), which holds .*/lock/lists$" "$scratch/second"' \
     "the second run, while the lists were locked, said" "$scratch/second"
+[[ ! -e $scratch/sbin/policy-rc.d ]] || fail "a run that waits for apt's locks put policy-rc.d in place"
 touch "$scratch/lists-may-go"
 wait "$second" || fail "the second of two runs failed: $(cat "$scratch/second")"
 [[ $(wc -l <"$scratch/second") == 2 && ! -s $scratch/first ]] ||
     fail "two runs at once printed: $(cat "$scratch/first" "$scratch/second")"
 [[ ! -e $scratch/sbin/policy-rc.d ]] || fail "policy-rc.d outlived two runs"
 [[ ! -e $scratch/unguarded ]] || fail "apt-get installed without policy-rc.d: $(cat "$scratch/unguarded")"
+
+# While another process holds dpkg's lock, as an unattended upgrade does, a run that must install waits
+# without policy-rc.d, and installs with it once the lock is free.
+rm -f "$scratch/lists-may-go" "$scratch/lists-held"
+start /dev/null flock "$scratch/lock/frontend" \
+    sh -c ': >"$1/lists-held" && until [ -e "$1/lists-may-go" ]; do sleep 0.1; done' sh "$scratch"
+await '[[ -e $scratch/lists-held ]]' "the test could not hold dpkg's lock"
+start "$scratch/out" run apt_install good
+runner=$!
+await 'grep -q "^Waiting for flock ([0-9]*), which holds .*/lock/frontend$" "$scratch/out"' \
+    "a run, while another held dpkg's lock, said" "$scratch/out"
+[[ ! -e $scratch/sbin/policy-rc.d ]] || fail "policy-rc.d was in place while another process held dpkg's lock"
+touch "$scratch/lists-may-go"
+wait "$runner" || fail "a run that waited for dpkg's lock failed: $(cat "$scratch/out")"
+[[ ! -e $scratch/sbin/policy-rc.d && ! -e $scratch/unguarded ]] ||
+    fail "a run that waited for dpkg's lock installed without policy-rc.d, or left it"
+
+# A run killed while it installs leaves its policy-rc.d. The next run, which installs nothing, removes it;
+# one of other text it leaves.
+rm -f "$scratch/held-runs" "$scratch/held-may-finish"
+start /dev/null run apt_install held
+runner=$!
+await '[[ -e $scratch/held-runs ]]' "the run to be killed did not install"
+kill -KILL -- -"$runner"
+wait "$runner" 2>/dev/null || :
+[[ -e $scratch/sbin/policy-rc.d ]] || fail "a killed run left no policy-rc.d to remove"
+echo good >"$scratch/installed"
+run need good >"$scratch/out" 2>&1 || fail "a run after a killed one failed: $(cat "$scratch/out")"
+[[ ! -e $scratch/sbin/policy-rc.d ]] || fail "the policy-rc.d of a killed run stayed"
+grep -q '^Removing the .*policy-rc.d that a run of ./run, stopped while it installed, left$' "$scratch/out" ||
+    fail "removing a killed run's policy-rc.d said: $(cat "$scratch/out")"
+printf '#!/bin/sh\nexit 101\n' >"$scratch/sbin/policy-rc.d"
+run need good >"$scratch/out" 2>&1 && [[ -e $scratch/sbin/policy-rc.d && ! -s $scratch/out ]] ||
+    fail "a policy-rc.d of other text was touched: $(cat "$scratch/out")"
+rm "$scratch/sbin/policy-rc.d"
+: >"$scratch/installed"
 
 # The machine's own policy-rc.d is the machine's.
 printf '#!/bin/sh\n# The machine'"'"'s own\nexit 101\n' >"$scratch/sbin/policy-rc.d"
@@ -245,6 +288,30 @@ PATH=$scratch/bin:$PATH bash -c "$(tail -n 1 "$scratch/err")" >"$scratch/out" 2>
 packages=$(bash -c 'source "$1" && echo "${build_packages[*]}"' run "$checkout/run")
 grep -qx "Setting up install -y --no-install-recommends $packages" "$scratch/out" ||
     fail "the line to paste installs: $(cat "$scratch/out")"
+# A bad argument is refused at once, in one line that names what is allowed, before any install or build.
+mkdir -p "$checkout/fuzz"
+cp "$source"/fuzz/*.cpp "$checkout/fuzz"
+rm -f "$scratch/apt-calls" "$scratch/cmake.log"
+while IFS='|' read -r arguments expected; do
+    status=0
+    # The arguments are words, split as a shell splits them.
+    run main $arguments >"$scratch/out" 2>&1 || status=$?
+    [[ $status == 2 && $(cat "$scratch/out") == "./run: $expected" ]] ||
+        fail "./run $arguments exits with $status and says: $(cat "$scratch/out")"
+    [[ ! -e $scratch/apt-calls && ! -e $scratch/cmake.log ]] || fail "./run $arguments installed or built first"
+done <<END
+test bogus|no preset bogus: the presets are release asan tsan
+test asan release|test takes one preset
+fuzz abc crl|fuzz takes seconds as a positive whole number, not abc
+fuzz 0|fuzz takes seconds as a positive whole number, not 0
+fuzz 5 nosuchtarget|no fuzz target nosuchtarget: the targets are $(basename -s .cpp "$source"/fuzz/*.cpp | xargs)
+build release|build takes no argument
+example here|example takes no argument
+lint nosuchfile|lint: no file or folder nosuchfile
+END
+
 echo "packages: apt prints its errors alone, and only when the install fails; a signal stops ./run once apt has finished;"
 echo "packages: the slapd of ./run never starts at boot, and the owner's is left as it is;"
-echo "packages: two runs at once wait for apt's locks and share policy-rc.d; sudo asks once"
+echo "packages: two runs at once wait for apt's locks and share policy-rc.d, which is put in place only once"
+echo "packages: the locks are free, and which a killed run left the next removes; sudo asks once; a bad"
+echo "packages: argument is refused before any work"

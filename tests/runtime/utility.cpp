@@ -1,8 +1,13 @@
+#include <vex/runtime/vexsystem.h>
 #include <vex/runtime/vexutility.h>
 
 #include <gmock/gmock.h>
+#include <sys/resource.h>
 
+#include <csignal>
+#include <optional>
 #include <sstream>
+#include <thread>
 
 #include "support/bytes.h"
 #include "support/errors.h"
@@ -103,9 +108,66 @@ TEST_F(Stash, LeavesThePasswordNeitherInTheFileNorInFreedMemory) {
     EXPECT_THAT(text(folder.read("db.sth")), testing::Not(testing::HasSubstr("sesame")));
 }
 
+// A rewrite that fails, here past a file size limit below the stash's size, leaves the old stash as it was
+// and no other file. A rewrite keeps the old file's permission bits.
+TEST_F(Stash, AFailedRewriteLeavesTheOldStash) {
+    ASSERT_EQ(stash("db", bytes("OldPassword1")), 0);
+    folder.run("chmod 640 db.sth");
+    inChildProcess([&] {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{64, 64};
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+        EXPECT_EQ(stash("db", bytes("NewPassword2")), -1);
+    });
+    EXPECT_EQ(text(recover("db")), "OldPassword1");
+    EXPECT_EQ(folder.run("ls -A"), "db.sth\n");
+    ASSERT_EQ(stash("db", bytes("NewPassword2")), 0);
+    EXPECT_EQ(text(recover("db")), "NewPassword2");
+    EXPECT_EQ(folder.run("ls -A; stat -c %a db.sth"), "db.sth\n640\n");
+}
+
+TEST_F(Stash, AReaderBesideARewriteFindsTheOldStashOrTheNew) {
+    const VEXBuffer passwords[] = {bytes("OldPassword1"), bytes("NewPassword2")};
+    ASSERT_EQ(stash("db", passwords[0]), 0);
+    std::thread writer([&] {
+        for (int round = 0; round < 2000; ++round)
+            stash("db", passwords[round % 2]);
+    });
+    int failures = 0;
+    for (int round = 0; round < 2000; ++round)
+        try {
+            const VEXBuffer password = recover("db");
+            failures += password != passwords[0] && password != passwords[1];
+        } catch (const VEXException&) {
+            ++failures;
+        }
+    writer.join();
+    EXPECT_EQ(failures, 0);
+}
+
+TEST_F(Stash, ReplacesALinkAndLeavesWhatItPointsTo) {
+    folder.run("printf 'keep me' >target.txt; chmod 644 target.txt; ln -s target.txt link.sth");
+    EXPECT_EQ(stash("link.kdb", bytes("secret")), 0);
+    EXPECT_EQ(text(folder.read("target.txt")), "keep me");
+    EXPECT_EQ(folder.run("stat -c '%F %a' link.sth target.txt"), "regular file 600\nregular file 644\n");
+    EXPECT_EQ(text(recover("link.kdb")), "secret");
+}
+
+TEST_F(Stash, RefusesAFifoWithoutWaitingOnIt) {
+    folder.run("mkfifo fifo.sth");
+    ChildProcess reader([&] { EXPECT_ERROR(recover("fifo"), VEXException, VEXDB_ERR_DB_OPEN_FAILED); });
+    std::optional<int> status = reader.ended();
+    for (int tries = 0; tries < 300 && !status; ++tries) {
+        vex_sleep(10);
+        status = reader.ended();
+    }
+    EXPECT_EQ(status, 0) << "the reader still waits on the FIFO";
+}
+
 TEST_F(Stash, ReportsFailures) {
-    folder.run("head -c 100 /dev/zero >short.sth; ln -s /dev/full full.sth");
-    EXPECT_EQ(stash("full", bytes("x")), -1);
+    // 129 bytes, none of which unscrambles to the 0 that ends the password.
+    folder.run("head -c 100 /dev/zero >short.sth; head -c 129 /dev/zero | tr '\\0' P >unended.sth");
+    EXPECT_EQ(stash("missing/db", bytes("x")), -1);
     EXPECT_EQ(VEXUtility::stashPassword("", bytes("x")), -1);
     constexpr char unit[] = "src/runtime/vexutilitystash.cpp";
     const struct {
@@ -113,7 +175,8 @@ TEST_F(Stash, ReportsFailures) {
         int error;
     } cases[] = {{"", VEX_ERR_INVALID_ARGUMENT},
                  {folder.path("missing"), VEXDB_ERR_DB_OPEN_FAILED},
-                 {folder.path("short"), VEXDB_ERR_DB_CORRUPTION}};
+                 {folder.path("short"), VEXDB_ERR_DB_CORRUPTION},
+                 {folder.path("unended"), VEXDB_ERR_DB_CORRUPTION}};
     for (const auto& row : cases) {
         const VEXException failure = thrownBy([&] { VEXUtility::recoverStashedPassword(row.name.c_str()); });
         EXPECT_EQ(failure.getError(), row.error);

@@ -45,10 +45,15 @@ public:
     static bool checkPasswordStrength(const VEXBuffer& password);
 
     /// Writes the password to a stash file: `name` with its short extension, if any, replaced by "sth".
-    /// The password is scrambled, NOT encrypted; only the file's mode (0600 when new) protects it.
-    /// Returns 0, or -1 on any failure, and for a password of over 128 bytes or with a 0 byte.
+    /// The password is scrambled, NOT encrypted; only the file's mode (0600 when new, an existing stash's
+    /// own otherwise) protects it. The new stash is written beside the old and renamed over it, so that a
+    /// reader never finds it half written, a failure leaves the old stash as it was, and a link at the name
+    /// is replaced, never written through. Returns 0, or -1 on any failure, and for a password of over 128
+    /// bytes or with a 0 byte.
     static int stashPassword(const VEXString& name, const VEXBuffer& password);
     /// The stashed password, as a sensitive buffer. Throws VEXException: VEX_ERR_INVALID_ARGUMENT for an
-    /// empty name, VEXDB_ERR_DB_OPEN_FAILED, or VEXDB_ERR_DB_CORRUPTION for a short file.
+    /// empty name, VEXDB_ERR_DB_OPEN_FAILED when the stash is missing or not a regular file (a FIFO is
+    /// refused without waiting on it), or VEXDB_ERR_DB_CORRUPTION for a short file or one whose password
+    /// has no terminating 0.
     static const VEXBuffer recoverStashedPassword(const VEXString& name);
 };
