@@ -6,6 +6,7 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <gmock/gmock.h>
+#include <sched.h>
 #include <sys/inotify.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -14,6 +15,8 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -101,6 +104,24 @@ private:
     int fd_;
     std::string name_;
 };
+
+/// Runs `body` in a child that is the first process of a PID namespace of its own, and so has the id 1, and
+/// returns its exit status, or 128 + SIGKILL when it had not ended within 10 s. The caller's later children
+/// go to that namespace too, where only the first can be made: a process calls this once. Needs root.
+int asFirstOfANamespace(const std::function<void()>& body) {
+    if (unshare(CLONE_NEWPID) != 0) {
+        ADD_FAILURE() << "cannot make a PID namespace: " << std::strerror(errno);
+        return -1;
+    }
+    ChildProcess child(body);
+    for (int i = 0; i < 1000; ++i) {
+        if (const auto status = child.ended())
+            return *status;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ::kill(child.pid(), SIGKILL);
+    return child.wait();
+}
 
 /// The level, depth and message of records.
 using Nesting = std::vector<std::tuple<unsigned long, unsigned long, std::string>>;
@@ -582,6 +603,54 @@ TEST_F(TraceThreads, NeitherAForkNorTheTraceWaitsForAWriterThatWaitsForAnotherPr
     EXPECT_EQ(holder.wait(), 0);
     for (const int fd : {held[0], held[1], release[0], release[1]})
         close(fd);
+}
+
+// The first process of every PID namespace has the id 1: a process forked into a namespace of its own may
+// have the id of its parent, or of an older ancestor when those between never wrote to the trace.
+TEST_F(TraceThreads, AProcessWithTheIdOfAnAncestorNeitherWritesItsRecordsNorWaitsForItsThreads) {
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root, to make PID namespaces";
+    const struct {
+        int generations, threads;
+    } cases[] = {{1, 0}, {2, 0}, {1, 4}, {2, 4}};
+    for (const auto& [generations, threads] : cases) {
+        std::filesystem::remove(file);
+        const auto ancestor = [&, generations = generations, threads = threads] {
+            ASSERT_EQ(getpid(), 1);
+            ASSERT_TRUE(turnOn(0, VEXTrace::defaultFileSize, 1));
+            for (int i = 0; i < 20; ++i)
+                say("ancestor");
+            std::atomic<bool> done{false};
+            std::vector<std::thread> busy;
+            for (int t = 0; t < threads; ++t)
+                busy.emplace_back([&, t] {
+                    for (int i = 0; !done; ++i)
+                        say(std::to_string(t) + '.' + std::to_string(i));
+                });
+            std::function<void()> descendant = [&] {
+                EXPECT_EQ(getpid(), 1);
+                EXPECT_TRUE(say("descendant"));
+                trace.turnOff();
+            };
+            for (int g = 1; g < generations; ++g)
+                descendant = [descendant] { EXPECT_EQ(asFirstOfANamespace(descendant), 0); };
+            EXPECT_EQ(asFirstOfANamespace(descendant), 0) << "hangs or fails";
+            done = true;
+            for (std::thread& thread : busy)
+                thread.join();
+            trace.turnOff();
+        };
+        EXPECT_EQ(ChildProcess([&] { EXPECT_EQ(asFirstOfANamespace(ancestor), 0); }).wait(), 0);
+
+        const auto messages = messagesIn(file);
+        const std::string row = std::to_string(generations) + " generations, " + std::to_string(threads);
+        EXPECT_EQ(messages.count("ancestor"), 20U) << row;
+        EXPECT_EQ(messages.count("descendant"), 1U) << row;
+        for (auto at = messages.begin(); at != messages.end(); at = messages.upper_bound(*at))
+            if (at->find('.') != std::string::npos && at->find(' ') == std::string::npos) {
+                EXPECT_EQ(messages.count(*at), 1U) << row << ": " << *at;
+            }
+    }
 }
 
 TEST_F(TraceThreads, AChildOfAProcessThatWritesToATraceOfItsOwnGoesOnAndWritesNoneOfItsRecords) {

@@ -47,7 +47,8 @@ constexpr unsigned long VEX_TRACE_UNBUFFERED = 0x1;
 /// waits for another process: a thread whose records must reach the file waits for the file's lock, while
 /// the others go on adding records to the buffer. A fork never waits for a trace. In the child every trace
 /// has new locks and an empty buffer, and the records that the parent had not yet written are left to the
-/// parent; a trace that the parent was turning on or off at that moment is off in the child.
+/// parent; a trace that the parent was turning on or off at that moment is off in the child. A child is told
+/// from its parent even where it has its parent's process id, as the first process of a PID namespace may.
 class VEXTrace {
 public:
     /// The trace that the library writes to. Off until the application turns it on; null after unloading.
