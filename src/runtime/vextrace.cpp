@@ -184,9 +184,7 @@ bool VEXTrace::deliver(std::uint64_t end) {
             return true;
         }))
         return false;
-    const auto flushed =
-        taken.bytes.empty() ? VEXTraceImpl::Flushed::WRITTEN
-                            : impl_->flush(taken.bytes.data(), static_cast<unsigned int>(taken.bytes.size()));
+    const auto flushed = impl_->flush(taken);
     return locked([&] {
         if (taken.end != 0)
             impl_->settle(taken, flushed);
@@ -210,7 +208,7 @@ bool VEXTrace::stop() {
     });
     if (!begun || !wasOpen)
         return begun;
-    const auto flushed = impl_->flush(taken.bytes.data(), static_cast<unsigned int>(taken.bytes.size()));
+    const auto flushed = impl_->flush(taken);
     return locked([&] {
         impl_->settle(taken, flushed);
         impl_->endStop();

@@ -3,6 +3,8 @@
 #include <vex/runtime/vextraceimpl.h>
 
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/utsname.h>
 #include <unistd.h>
@@ -75,6 +77,56 @@ Record notEmptiedRecord(unsigned long options) {
     return {options, vex_gettid(), VEX_LEVEL_MESSAGE, 0, {}, 0, notEmptied};
 }
 
+// Written to the live file, once by each process, when its copy could not be written and so it was not
+// emptied.
+Record uncopiedRecord(unsigned long options) {
+    return {options, vex_gettid(), VEX_LEVEL_MESSAGE, 0, {}, 0, ">>>>> VEXTrace could not copy the live file <<<<<"};
+}
+
+// The length of the whole records at the start of the first `count` bytes.
+std::size_t wholeRecords(const std::vector<unsigned char>& bytes, std::size_t count) {
+    const auto word = [&](std::size_t at) {
+        std::size_t value = 0;
+        for (std::size_t i = at; i < at + wordSize; ++i)
+            value = value << 8 | bytes[i];
+        return value;
+    };
+    constexpr std::size_t nameCountAt = 6 * wordSize;
+    for (std::size_t whole = 0;;) {
+        const std::size_t named = whole + nameCountAt;
+        if (named + wordSize > count)
+            return whole;
+        const std::size_t counted = named + 2 * wordSize + word(named);
+        if (counted + wordSize > count)
+            return whole;
+        const std::size_t end = counted + wordSize + word(counted);
+        if (end > count)
+            return whole;
+        whole = end;
+    }
+}
+
+// Appends records whole or not at all: what a short write, as on a full disk or past RLIMIT_FSIZE, left of a
+// record is cut off again, so that the records written later follow whole ones. Returns how many of the bytes
+// are in the file. Where the file cannot be cut, as when it is append-only, the torn record stays.
+std::size_t appendWhole(int fd, const std::vector<unsigned char>& bytes) {
+    const long before = vex_filesize(fd);
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t written = write(fd, bytes.data() + done, bytes.size() - done);
+        if (written > 0)
+            done += static_cast<std::size_t>(written);
+        else if (written == 0 || errno != EINTR)
+            break;
+    }
+    if (done == bytes.size())
+        return done;
+    const std::size_t whole = wholeRecords(bytes, done);
+    if (before >= 0)
+        vex_chsize(fd, static_cast<unsigned int>(before + static_cast<long>(whole)));
+    return whole;
+}
+
 std::vector<unsigned char> readAt(int fd, long offset, std::size_t count) {
     std::vector<unsigned char> bytes(count);
     const long got = fd < 0 ? -1 : pread(fd, bytes.data(), count, offset);
@@ -115,20 +167,51 @@ void endNotEmptied(const std::string& copy, unsigned long options) {
         vex::writeAll(file.get(), record.data(), record.size());
 }
 
-void copyContent(int from, int to) {
+// Whether the rest of the file was copied, and is on disk.
+bool copyContent(int from, int to) {
     char block[4096];
-    for (long count = 0; (count = vex::readUpTo(from, block, sizeof block)) > 0;)
+    long count = 0;
+    while ((count = vex::readUpTo(from, block, sizeof block)) > 0)
         if (!vex::writeAll(to, block, static_cast<std::size_t>(count)))
-            return;
+            return false;
+    return count == 0 && fdatasync(to) == 0;
 }
 
 // Brings the copy of a live file that could not be emptied up to date: the notice gives way to what the
-// file gained since.
-void extendCopy(int live, const std::string& copy, long kept) {
+// file gained since. A copy that cannot take all of it is put back as it was, notice and all.
+bool extendCopy(int live, const std::string& copy, long kept, unsigned long options) {
     const vex::Descriptor file(open(copy.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC));
-    if (file && vex_chsize(file.get(), static_cast<unsigned int>(kept)) == 0 &&
-        lseek(live, kept, SEEK_SET) == kept)
-        copyContent(live, file.get());
+    if (!file || vex_chsize(file.get(), static_cast<unsigned int>(kept)) != 0)
+        return false;
+    if (lseek(live, kept, SEEK_SET) == kept && copyContent(live, file.get()))
+        return true;
+    if (vex_chsize(file.get(), static_cast<unsigned int>(kept)) == 0)
+        endNotEmptied(copy, options);
+    return false;
+}
+
+// Whether a copy can be renamed or replaced: the system refuses it for a folder, and for a file that is
+// append-only or immutable. A copy that is not there is nothing to move.
+bool movable(const std::string& path) {
+    struct stat status {};
+    if (lstat(path.c_str(), &status) != 0)
+        return errno == ENOENT;
+    if (!S_ISREG(status.st_mode))
+        return !S_ISDIR(status.st_mode);
+    const vex::Descriptor file(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC));
+    int flags = 0;
+    return !file || ioctl(file.get(), FS_IOC_GETFLAGS, &flags) != 0 ||
+           !(flags & (FS_APPEND_FL | FS_IMMUTABLE_FL));
+}
+
+// Writes a whole new copy of the live file, on disk, or none.
+bool writeCopy(int live, const std::string& path) {
+    constexpr int flags = O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC;
+    vex::Descriptor copy(open(path.c_str(), flags, S_IRUSR | S_IWUSR));
+    if (copy && lseek(live, 0, SEEK_SET) == 0 && copyContent(live, copy.get()) && copy.close())
+        return true;
+    unlink(path.c_str());
+    return false;
 }
 
 // Tells each trace's thread depths apart, whatever addresses traces come and go at.
@@ -151,6 +234,7 @@ bool VEXTraceImpl::start(int fd, const char* path) {
     inode_ = known ? status.st_ino : 0;
     fd_ = fd;
     copied_ = lastSize_ = -1;
+    uncopiedNoticed_ = false;
     open_ = true;
     fileName_ = path;
     std::strcpy(versionText_, "\n");
@@ -229,8 +313,9 @@ VEXTraceImpl::Taken VEXTraceImpl::take() {
     return taken;
 }
 
-// A short write loses the records, as a record that could not be written at all would be; records that met
-// a lock which could not be had wait, before those that came since, for the next thread to try.
+// A short write loses the records that it did not write whole, as a record that could not be written at all
+// would be; records that met a lock which could not be had wait, before those that came since, for the next
+// thread to try.
 void VEXTraceImpl::settle(Taken& taken, Flushed flushed) {
     if (flushed == Flushed::UNLOCKED) {
         taken.bytes.insert(taken.bytes.end(), waiting_.begin(), waiting_.end());
@@ -238,7 +323,7 @@ void VEXTraceImpl::settle(Taken& taken, Flushed flushed) {
         return;
     }
     if (flushed != Flushed::WRITTEN) {
-        lostFrom_ = settled_;
+        lostFrom_ = taken.end - (taken.bytes.size() - taken.kept);
         lostTo_ = taken.end;
     }
     settled_ = std::max(settled_, taken.end);
@@ -252,32 +337,36 @@ bool VEXTraceImpl::reached(std::uint64_t end) const {
     return settled_ >= end && !(lostFrom_ < end && end <= lostTo_);
 }
 
-VEXTraceImpl::Flushed VEXTraceImpl::flush(const void* data, unsigned int length) {
-    if (length == 0)
+VEXTraceImpl::Flushed VEXTraceImpl::flush(Taken& taken) {
+    taken.kept = 0;
+    if (taken.bytes.empty())
         return Flushed::WRITTEN;
     if (vex_lockfile(fd_, 0, lockedBytes, VEX_LOCK_EXCLUSIVE) != 0)
         return Flushed::UNLOCKED;
-    const bool written = vex::writeAll(fd_, data, length);
-    const long size = vex_filesize(fd_);
+    const long before = vex_filesize(fd_);
     // A file that holds less than it did when this trace last wrote to it was emptied by another meanwhile.
-    if (!written || size - static_cast<long>(length) < lastSize_)
+    if (before < 0 || before < lastSize_) {
         copied_ = -1;
-    lastSize_ = size;
+        uncopiedNoticed_ = false;
+    }
+    taken.kept = appendWhole(fd_, taken.bytes);
+    const long size = lastSize_ = vex_filesize(fd_);
     if (size > static_cast<long>(turnSize_) && rotate(size) && turnSize_ > s_maxBufSize)
         writeHeader();
     if (vex_unlockfile(fd_, 0, lockedBytes) != 0)
         return Flushed::STUCK;
-    return written ? Flushed::WRITTEN : Flushed::CUT;
+    return taken.kept == taken.bytes.size() ? Flushed::WRITTEN : Flushed::CUT;
 }
 
-// The live file is emptied rather than renamed, because other processes hold it open. One that cannot be
-// emptied keeps a single copy, which ends with a notice that says so: making a copy at each rotation would
-// push out the older ones. Whoever finds the file too large next heeds the notice, this process or another:
-// once the file has grown by another full size past the copy, it brings the copy up to date and tries to
-// empty the file again, so that rotation resumes as soon as the file can be emptied. The copy is looked at
-// again only once the file has grown by another full size past what it was last found to hold: meanwhile
-// another process may only have brought it further, which makes the look come early, never late, or have
-// emptied the file, which flush sees by its size.
+// The live file is emptied rather than renamed, because other processes hold it open, and only once its copy
+// is whole on disk. One that cannot be emptied keeps a single copy, which ends with a notice that says so:
+// making a copy at each rotation would push out the older ones. Whoever finds the file too large next heeds
+// the notice, this process or another: once the file has grown by another full size past the copy, it brings
+// the copy up to date and tries to empty the file again, so that rotation resumes as soon as the file can be
+// emptied. The copy is looked at again only once the file has grown by another full size past what it was
+// last found to hold: meanwhile another process may only have brought it further, which makes the look come
+// early, never late, or have emptied the file, which flush sees by its size. A copy that cannot be written
+// leaves the file whole, to be copied once it has grown by another full size; the file says so once.
 bool VEXTraceImpl::rotate(long size) {
     const bool copies = turnCount_ >= 2 && fileName_.size() + copySuffixSize < VEX_PATH_SIZE;
     if (!copies)
@@ -285,14 +374,19 @@ bool VEXTraceImpl::rotate(long size) {
     if (copied_ >= 0 && size - copied_ <= static_cast<long>(turnSize_))
         return false;
     const std::string newest = copyName(1);
-    copied_ = copiedBeforeNotice(fd_, newest);
-    if (copied_ < 0)
-        keepCopy();
-    else if (size - copied_ > static_cast<long>(turnSize_))
-        extendCopy(fd_, newest, copied_);
-    else
+    const long kept = copiedBeforeNotice(fd_, newest);
+    if (kept >= 0 && size - kept <= static_cast<long>(turnSize_)) {
+        copied_ = kept;
         return false;
+    }
+    if (!(kept < 0 ? keepCopy() : extendCopy(fd_, newest, kept, options_))) {
+        copied_ = size;
+        if (!std::exchange(uncopiedNoticed_, true))
+            appendWhole(fd_, bytesOf(uncopiedRecord(options_)));
+        return false;
+    }
     copied_ = -1;
+    uncopiedNoticed_ = false;
     if (vex_chsize(fd_, 0) == 0)
         return true;
     endNotEmptied(newest, options_);
@@ -303,15 +397,22 @@ std::string VEXTraceImpl::copyName(unsigned int number) const {
     return fileName_.c_str() + ('.' + std::to_string(number));
 }
 
-void VEXTraceImpl::keepCopy() const {
+// The new copy is written under a name of its own, so that no copy is pushed out for one that could not be
+// written, nor for one that could not take its place.
+bool VEXTraceImpl::keepCopy() const {
+    for (unsigned int number = 1; number < turnCount_; ++number)
+        if (!movable(copyName(number)))
+            return false;
+    const std::string fresh = fileName_.c_str() + std::string(".new");
+    if (!writeCopy(fd_, fresh))
+        return false;
     unlink(copyName(turnCount_ - 1).c_str());
     for (unsigned int number = turnCount_ - 1; number > 1; --number)
         vex_rename(copyName(number - 1).c_str(), copyName(number).c_str());
-
-    constexpr int flags = O_WRONLY | O_APPEND | O_CREAT | O_TRUNC | O_CLOEXEC;
-    const vex::Descriptor newest(open(copyName(1).c_str(), flags, S_IRUSR | S_IWUSR));
-    if (newest && lseek(fd_, 0, SEEK_SET) == 0)
-        copyContent(fd_, newest.get());
+    if (vex_rename(fresh.c_str(), copyName(1).c_str()) == 0)
+        return true;
+    unlink(fresh.c_str());
+    return false;
 }
 
 // Written while the file is still locked, so that the header comes first in the emptied file.
@@ -323,7 +424,7 @@ void VEXTraceImpl::writeHeader() {
         const std::vector<unsigned char> bytes = bytesOf(record);
         header.insert(header.end(), bytes.begin(), bytes.end());
     }
-    vex::writeAll(fd_, header.data(), header.size());
+    appendWhole(fd_, header);
 }
 
 void VEXTraceImpl::dropFile() {
@@ -355,6 +456,7 @@ void VEXTraceImpl::renewAfterFork() {
     used_ = 0;
     queued_ = settled_ = lostFrom_ = lostTo_ = 0;
     copied_ = lastSize_ = -1;
+    uncopiedNoticed_ = false;
     if (fd_ != -1 && !ownsFile())
         fd_ = -1;
     if (changing_.exchange(false) || (open_ && fd_ == -1)) {

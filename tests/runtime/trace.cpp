@@ -9,6 +9,8 @@
 #include <sched.h>
 #include <sys/inotify.h>
 #include <sys/mman.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,6 +23,8 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <memory>
+#include <optional>
 #include <set>
 #include <thread>
 #include <tuple>
@@ -122,6 +126,34 @@ int asFirstOfANamespace(const std::function<void()>& body) {
     ::kill(child.pid(), SIGKILL);
     return child.wait();
 }
+
+/// Runs a shell command now, and another when it goes: for attributes and mounts that must not outlive a test.
+class Undone {
+public:
+    Undone(const TempDir& folder, const std::string& command, std::string undo)
+        : folder_(folder), undo_(std::move(undo)) {
+        folder.run(command);
+    }
+    Undone(const Undone&) = delete;
+    Undone& operator=(const Undone&) = delete;
+    ~Undone() { folder_.attempt(undo_); }
+
+private:
+    const TempDir& folder_;
+    std::string undo_;
+};
+
+/// The messages of every file in a folder.
+std::multiset<std::string> messagesInFolder(const std::string& folder) {
+    std::multiset<std::string> messages;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        if (entry.is_regular_file())
+            messages.merge(messagesIn(entry.path()));
+    return messages;
+}
+
+constexpr char notCopied[] = ">>>>> VEXTrace could not copy the live file <<<<<";
+constexpr char notEmptied[] = ">>>>> VEXTrace could not empty the live file <<<<<";
 
 /// The level, depth and message of records.
 using Nesting = std::vector<std::tuple<unsigned long, unsigned long, std::string>>;
@@ -416,6 +448,138 @@ TEST_F(Trace, AFileThatCannotBeEmptiedOpensItsCopyOnlyOnceItGrewByAnotherSize) {
     const auto copy = readTrace(file + ".1");
     EXPECT_GT(copy.size(), 1000U - 8192 / 40);
     EXPECT_EQ(copy.back().message, ">>>>> VEXTrace could not empty the live file <<<<<");
+}
+
+// The live file is emptied only once its copy is whole on disk: otherwise it goes on growing, and says so.
+TEST_F(Trace, AFileWhoseCopyCannotBeWrittenKeepsEveryRecord) {
+    const struct {
+        const char *what, *make, *undo;
+    } cases[] = {{"a folder at the copy's name", "mkdir t/trace.1", "true"},
+                 {"an immutable folder", "chattr +i t", "chattr -i t"}};
+    for (const auto& [what, make, undo] : cases) {
+        if (std::string(undo) != "true" && geteuid() != 0)
+            GTEST_SKIP() << "needs root, for chattr";
+        std::filesystem::remove_all(folder.path("t"));
+        std::filesystem::create_directory(folder.path("t"));
+        const std::string live = folder.path("t/trace");
+        ASSERT_TRUE(trace.turnOn(VEX_TRACE_UNBUFFERED, VEX_TRACE_ALL, VEX_TRACE_ALL, live.c_str(), 3000, 3));
+        {
+            const Undone attribute(folder, make, undo);
+            for (int i = 0; i < 300; ++i)
+                EXPECT_TRUE(say("record " + std::to_string(i))) << what << ' ' << i;
+            trace.turnOff();
+        }
+        const auto messages = messagesInFolder(folder.path("t"));
+        for (int i = 0; i < 300; ++i)
+            EXPECT_EQ(messages.count("record " + std::to_string(i)), 1U) << what << ' ' << i;
+        EXPECT_EQ(messagesIn(live).count(notCopied), 1U) << what;
+        EXPECT_GT(std::filesystem::file_size(live), 300U * 40) << what;
+    }
+}
+
+// Neither file can be emptied or replaced; each process says so once, and nothing is lost or pushed out.
+TEST_F(Trace, ALiveFileAndCopyThatAreAppendOnlyKeepEveryRecord) {
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root, for chattr";
+    const struct {
+        const char* what;
+        int writers;
+        bool copyFirst;  ///< whether the copy is there, append-only, before the first record
+    } cases[] = {{"the copy there before", 1, true}, {"the copy frozen once made", 3, false}};
+    for (const auto& [what, writers, copyFirst] : cases) {
+        std::filesystem::remove_all(folder.path("t"));
+        std::filesystem::create_directory(folder.path("t"));
+        const std::string live = folder.path("t/trace");
+        // Older copies, as empty files.
+        folder.write("t/trace.2", VEXString());
+        if (copyFirst)
+            folder.write("t/trace.1", VEXString());
+        folder.write("t/trace", VEXString());
+        const Undone liveFile(folder, "chattr +a t/trace", "chattr -a t/trace");
+        std::optional<Undone> copy;
+        if (copyFirst)
+            copy.emplace(folder, "chattr +a t/trace.1", "chattr -a t/trace.1");
+        const int perWriter = 600 / writers;
+        const auto writeSome = [&, what = what](int writer, int from, int to) {
+            ASSERT_TRUE(trace.turnOn(VEX_TRACE_UNBUFFERED, VEX_TRACE_ALL, VEX_TRACE_ALL, live.c_str(), 3000, 3));
+            for (int i = from; i < to; ++i)
+                EXPECT_TRUE(say(std::to_string(writer) + '.' + std::to_string(i))) << what;
+            trace.turnOff();
+        };
+        writeSome(0, 0, 100);  // past one size
+        if (!copyFirst)
+            copy.emplace(folder, "chattr +a t/trace.1", "chattr -a t/trace.1");
+        std::vector<std::unique_ptr<ChildProcess>> others;
+        for (int writer = 1; writer < writers; ++writer)
+            others.push_back(std::make_unique<ChildProcess>([&, writer] { writeSome(writer, 0, perWriter); }));
+        writeSome(0, 100, perWriter);
+        for (const auto& other : others)
+            EXPECT_EQ(other->wait(), 0) << what;
+
+        // The live file, which nothing empties, holds every record; a copy may hold them too.
+        const auto messages = messagesIn(live);
+        for (int writer = 0; writer < writers; ++writer)
+            for (int i = 0; i < perWriter; ++i)
+                EXPECT_EQ(messages.count(std::to_string(writer) + '.' + std::to_string(i)), 1U)
+                    << what << ' ' << writer << '.' << i;
+        const auto everywhere = messagesInFolder(folder.path("t"));
+        // One for each time a writer turned the trace on: this process did twice.
+        EXPECT_LE(everywhere.count(notCopied), static_cast<std::size_t>(writers) + 1) << what;
+        EXPECT_LE(everywhere.count(notEmptied), 1U) << what;
+        EXPECT_EQ(folder.run("ls t"), copyFirst ? "trace\ntrace.1\ntrace.2\n" : "trace\ntrace.1\n") << what;
+        if (copyFirst) {
+            EXPECT_TRUE(folder.read("t/trace.2").empty()) << what << ": the older copy is gone";
+        }
+    }
+}
+
+// A record is written whole or not at all, so that those written once there is room again read back.
+TEST_F(Trace, AWriteCutShortLeavesNoPartOfARecord) {
+    const struct {
+        const char* what;
+        bool root;
+        std::function<void(const std::string& folder)> confine;
+    } cases[] = {{"RLIMIT_FSIZE", false,
+                  [](const std::string&) {
+                      signal(SIGXFSZ, SIG_IGN);
+                      const rlimit limit{1000, RLIM_INFINITY};
+                      ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+                  }},
+                 {"a full tmpfs", true, [](const std::string& at) {
+                      ASSERT_EQ(unshare(CLONE_NEWNS), 0) << std::strerror(errno);
+                      ASSERT_EQ(mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr), 0);
+                      ASSERT_EQ(mount("tmpfs", at.c_str(), "tmpfs", 0, "size=64k"), 0) << std::strerror(errno);
+                      writeFile(at + "/room", bytes(std::string(8192, 'r')));
+                  }}};
+    for (const auto& [what, root, confine] : cases) {
+        if (root && geteuid() != 0)
+            GTEST_SKIP() << "needs root, to mount a tmpfs";
+        std::filesystem::create_directories(folder.path(what));
+        const std::string at = folder.path(what), live = at + "/trace";
+        // In a process of its own, whose limit and mount end with it.
+        const auto body = [&, confine = confine] {
+            confine(at);
+            ASSERT_TRUE(trace.turnOn(VEX_TRACE_UNBUFFERED, VEX_TRACE_ALL, VEX_TRACE_ALL, live.c_str(),
+                                     VEXTrace::defaultFileSize, 1));
+            std::set<std::string> written;
+            for (int i = 0; i < 100000 && say("record " + std::to_string(i)); ++i)
+                written.insert("record " + std::to_string(i));
+            EXPECT_FALSE(say("refused"));
+            std::filesystem::remove(at + "/room");
+            const rlimit none{RLIM_INFINITY, RLIM_INFINITY};
+            setrlimit(RLIMIT_FSIZE, &none);
+            for (int i = 0; i < 20; ++i)
+                EXPECT_TRUE(say("later " + std::to_string(i)));
+            trace.turnOff();
+            std::multiset<std::string> messages;
+            ASSERT_NO_THROW(messages = messagesIn(live));
+            for (const std::string& message : written)
+                EXPECT_EQ(messages.count(message), 1U) << message;
+            for (int i = 0; i < 20; ++i)
+                EXPECT_EQ(messages.count("later " + std::to_string(i)), 1U);
+        };
+        EXPECT_EQ(ChildProcess(body).wait(), 0) << what;
+    }
 }
 
 using TraceThreads = Trace;

@@ -58,6 +58,7 @@ private:
     struct Taken {
         std::vector<unsigned char> bytes;
         std::uint64_t end = 0;
+        std::size_t kept = 0;  ///< how many of the bytes, whole records, reached the file
     };
 
     bool isOpen() const { return open_; }
@@ -78,14 +79,15 @@ private:
     void settle(Taken& taken, Flushed flushed);
     /// Under the mutex: whether the record that ends at `end` has reached the file. False while it waits.
     bool reached(std::uint64_t end) const;
-    /// With the turn at the file, and not the mutex: appends whole records under the file lock, and rotates
-    /// a file that has grown past its size.
-    Flushed flush(const void* data, unsigned int length);
+    /// With the turn at the file, and not the mutex: appends the records taken under the file lock, each
+    /// whole or not at all, and rotates a file that has grown past its size.
+    Flushed flush(Taken& taken);
     /// With the turn at the file, under the file lock: rotates the file, which holds `size` bytes.
     bool rotate(long size);
     /// The name of the copy with this number.
     std::string copyName(unsigned int number) const;
-    void keepCopy() const;
+    /// Whether a new copy took the place of the newest, which it does only once it is whole on disk.
+    bool keepCopy() const;
     void writeHeader();
     void dropFile();
     /// Whether the descriptor is the file that `start` took, in a child that may have been given its
@@ -129,6 +131,8 @@ private:
     /// to hold (-1 for unknown), and the size of the file when this trace last wrote to it.
     long copied_ = -1;
     long lastSize_ = -1;
+    /// With the turn at the file: whether this process said in the file that it could not copy it.
+    bool uncopiedNoticed_ = false;
     VEXString fileName_;
     char systemText_[systemTextSize] = {};
     char versionText_[versionTextSize] = {};
