@@ -341,6 +341,7 @@ VEXTraceImpl::Flushed VEXTraceImpl::flush(Taken& taken) {
     taken.kept = 0;
     if (taken.bytes.empty())
         return Flushed::WRITTEN;
+    followPath();
     if (vex_lockfile(fd_, 0, lockedBytes, VEX_LOCK_EXCLUSIVE) != 0)
         return Flushed::UNLOCKED;
     const long before = vex_filesize(fd_);
@@ -356,6 +357,22 @@ VEXTraceImpl::Flushed VEXTraceImpl::flush(Taken& taken) {
     if (vex_unlockfile(fd_, 0, lockedBytes) != 0)
         return Flushed::STUCK;
     return taken.kept == taken.bytes.size() ? Flushed::WRITTEN : Flushed::CUT;
+}
+
+// A file that was deleted, or moved away and replaced, as log rotators do, takes no more records: the trace
+// writes to what its path names now, made anew if need be. Should that not open, it goes on with its file.
+void VEXTraceImpl::followPath() {
+    struct stat status {};
+    if (stat(fileName_.c_str(), &status) == 0 && status.st_dev == device_ && status.st_ino == inode_)
+        return;
+    const vex::Descriptor file(open(fileName_.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, S_IRUSR | S_IWUSR));
+    // The new file takes the number of the old, so that a child forked meanwhile finds one or the other.
+    if (!file || fstat(file.get(), &status) != 0 || dup3(file.get(), fd_, O_CLOEXEC) < 0)
+        return;
+    device_ = status.st_dev;
+    inode_ = status.st_ino;
+    copied_ = lastSize_ = -1;
+    uncopiedNoticed_ = false;
 }
 
 // The live file is emptied rather than renamed, because other processes hold it open, and only once its copy

@@ -394,7 +394,8 @@ TEST_F(Trace, AFileThatCannotBeEmptiedGoesOnGrowingAndIsCopiedOnce) {
     std::filesystem::remove(file);
     ASSERT_TRUE(turnOn(VEX_TRACE_UNBUFFERED, 3000, 3));
     EXPECT_TRUE(say(std::string(3000, 'y')));
-    EXPECT_EQ(readTrace(file + ".1").at(3).message[0], 'y');
+    // The old file's last record, its turn-off, went to the path too.
+    EXPECT_EQ(messagesIn(file + ".1").count(std::string(3000, 'y')), 1U);
     EXPECT_EQ(readTrace(file + ".2").back().message, copy[4].message);
     close(fd);
 }
@@ -579,6 +580,30 @@ TEST_F(Trace, AWriteCutShortLeavesNoPartOfARecord) {
                 EXPECT_EQ(messages.count("later " + std::to_string(i)), 1U);
         };
         EXPECT_EQ(ChildProcess(body).wait(), 0) << what;
+    }
+}
+
+// As a log rotator leaves it: records that follow go to the trace's path.
+TEST_F(Trace, AFileDeletedOrMovedAwayGivesWayToTheOneAtItsPath) {
+    const struct {
+        const char* what;
+        std::function<void()> replace;
+    } cases[] = {{"deleted", [&] { std::filesystem::remove(file); }},
+                 {"moved away and made anew", [&] {
+                      std::filesystem::rename(file, folder.path("moved"));
+                      folder.write("trace", VEXString());
+                  }}};
+    for (const auto& [what, replace] : cases) {
+        ASSERT_TRUE(turnOn(0, VEXTrace::defaultFileSize, 2));
+        EXPECT_TRUE(say("before"));
+        replace();
+        for (int i = 0; i < 20; ++i)
+            EXPECT_TRUE(say("after " + std::to_string(i)));
+        trace.turnOff();
+        const auto messages = messagesIn(file);
+        for (int i = 0; i < 20; ++i)
+            EXPECT_EQ(messages.count("after " + std::to_string(i)), 1U) << what << ' ' << i;
+        std::filesystem::remove(file);
     }
 }
 

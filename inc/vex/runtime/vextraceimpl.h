@@ -82,6 +82,8 @@ private:
     /// With the turn at the file, and not the mutex: appends the records taken under the file lock, each
     /// whole or not at all, and rotates a file that has grown past its size.
     Flushed flush(Taken& taken);
+    /// With the turn at the file: opens the trace's path again when it no longer names the file.
+    void followPath();
     /// With the turn at the file, under the file lock: rotates the file, which holds `size` bytes.
     bool rotate(long size);
     /// The name of the copy with this number.
