@@ -80,7 +80,13 @@ Record notEmptiedRecord(unsigned long options) {
 // Written to the live file, once by each process, when its copy could not be written and so it was not
 // emptied.
 Record uncopiedRecord(unsigned long options) {
-    return {options, vex_gettid(), VEX_LEVEL_MESSAGE, 0, {}, 0, ">>>>> VEXTrace could not copy the live file <<<<<"};
+    return {options,
+            vex_gettid(),
+            VEX_LEVEL_MESSAGE,
+            0,
+            {},
+            0,
+            ">>>>> VEXTrace could not copy the live file <<<<<"};
 }
 
 // The length of the whole records at the start of the first `count` bytes.
@@ -365,7 +371,8 @@ void VEXTraceImpl::followPath() {
     struct stat status {};
     if (stat(fileName_.c_str(), &status) == 0 && status.st_dev == device_ && status.st_ino == inode_)
         return;
-    const vex::Descriptor file(open(fileName_.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, S_IRUSR | S_IWUSR));
+    const vex::Descriptor file(
+        open(fileName_.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, S_IRUSR | S_IWUSR));
     // The new file takes the number of the old, so that a child forked meanwhile finds one or the other.
     if (!file || fstat(file.get(), &status) != 0 || dup3(file.get(), fd_, O_CLOEXEC) < 0)
         return;

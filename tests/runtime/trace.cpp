@@ -127,7 +127,8 @@ int asFirstOfANamespace(const std::function<void()>& body) {
     return child.wait();
 }
 
-/// Runs a shell command now, and another when it goes: for attributes and mounts that must not outlive a test.
+/// Runs a shell command now, and another when it goes: for attributes and mounts that must not outlive a
+/// test.
 class Undone {
 public:
     Undone(const TempDir& folder, const std::string& command, std::string undo)
@@ -502,7 +503,8 @@ TEST_F(Trace, ALiveFileAndCopyThatAreAppendOnlyKeepEveryRecord) {
             copy.emplace(folder, "chattr +a t/trace.1", "chattr -a t/trace.1");
         const int perWriter = 600 / writers;
         const auto writeSome = [&, what = what](int writer, int from, int to) {
-            ASSERT_TRUE(trace.turnOn(VEX_TRACE_UNBUFFERED, VEX_TRACE_ALL, VEX_TRACE_ALL, live.c_str(), 3000, 3));
+            ASSERT_TRUE(
+                trace.turnOn(VEX_TRACE_UNBUFFERED, VEX_TRACE_ALL, VEX_TRACE_ALL, live.c_str(), 3000, 3));
             for (int i = from; i < to; ++i)
                 EXPECT_TRUE(say(std::to_string(writer) + '.' + std::to_string(i))) << what;
             trace.turnOff();
@@ -512,7 +514,8 @@ TEST_F(Trace, ALiveFileAndCopyThatAreAppendOnlyKeepEveryRecord) {
             copy.emplace(folder, "chattr +a t/trace.1", "chattr -a t/trace.1");
         std::vector<std::unique_ptr<ChildProcess>> others;
         for (int writer = 1; writer < writers; ++writer)
-            others.push_back(std::make_unique<ChildProcess>([&, writer] { writeSome(writer, 0, perWriter); }));
+            others.push_back(
+                std::make_unique<ChildProcess>([&, writer] { writeSome(writer, 0, perWriter); }));
         writeSome(0, 100, perWriter);
         for (const auto& other : others)
             EXPECT_EQ(other->wait(), 0) << what;
@@ -549,7 +552,8 @@ TEST_F(Trace, AWriteCutShortLeavesNoPartOfARecord) {
                  {"a full tmpfs", true, [](const std::string& at) {
                       ASSERT_EQ(unshare(CLONE_NEWNS), 0) << std::strerror(errno);
                       ASSERT_EQ(mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr), 0);
-                      ASSERT_EQ(mount("tmpfs", at.c_str(), "tmpfs", 0, "size=64k"), 0) << std::strerror(errno);
+                      ASSERT_EQ(mount("tmpfs", at.c_str(), "tmpfs", 0, "size=64k"), 0)
+                          << std::strerror(errno);
                       writeFile(at + "/room", bytes(std::string(8192, 'r')));
                   }}};
     for (const auto& [what, root, confine] : cases) {
@@ -588,11 +592,11 @@ TEST_F(Trace, AFileDeletedOrMovedAwayGivesWayToTheOneAtItsPath) {
     const struct {
         const char* what;
         std::function<void()> replace;
-    } cases[] = {{"deleted", [&] { std::filesystem::remove(file); }},
-                 {"moved away and made anew", [&] {
-                      std::filesystem::rename(file, folder.path("moved"));
-                      folder.write("trace", VEXString());
-                  }}};
+    } cases[] = {{"deleted", [&] { std::filesystem::remove(file); }}, {"moved away and made anew", [&] {
+                                                                           std::filesystem::rename(
+                                                                               file, folder.path("moved"));
+                                                                           folder.write("trace", VEXString());
+                                                                       }}};
     for (const auto& [what, replace] : cases) {
         ASSERT_TRUE(turnOn(0, VEXTrace::defaultFileSize, 2));
         EXPECT_TRUE(say("before"));
@@ -799,9 +803,7 @@ TEST_F(TraceThreads, NeitherAForkNorTheTraceWaitsForAWriterThatWaitsForAnotherPr
 TEST_F(TraceThreads, AProcessWithTheIdOfAnAncestorNeitherWritesItsRecordsNorWaitsForItsThreads) {
     if (geteuid() != 0)
         GTEST_SKIP() << "needs root, to make PID namespaces";
-    const struct {
-        int generations, threads;
-    } cases[] = {{1, 0}, {2, 0}, {1, 4}, {2, 4}};
+    const struct { int generations, threads; } cases[] = {{1, 0}, {2, 0}, {1, 4}, {2, 4}};
     for (const auto& [generations, threads] : cases) {
         std::filesystem::remove(file);
         const auto ancestor = [&, generations = generations, threads = threads] {

@@ -70,8 +70,8 @@ public:
     /// next rotation comes when the file has grown by another `fileSize` past that copy, and brings it up
     /// to date first. Once the file is emptied, its copy holds all of it without the notice. The file is
     /// emptied only once its copy is whole on disk: a copy that cannot be written leaves the file growing,
-    /// which says so once. Each record is appended whole or not at all. A file that is deleted, or moved away,
-    /// gives way to the one that `fileName` names at the next write, made anew if need be.
+    /// which says so once. Each record is appended whole or not at all. A file that is deleted, or moved
+    /// away, gives way to the one that `fileName` names at the next write, made anew if need be.
     bool turnOn(const unsigned long& options, const unsigned long& componentMask,
                 const unsigned long& levelMask, const char* fileName, const unsigned int& fileSize,
                 const unsigned int& fileCount);
