@@ -114,9 +114,9 @@ std::size_t wholeRecords(const std::vector<unsigned char>& bytes, std::size_t co
 
 // Appends records whole or not at all: what a short write, as on a full disk or past RLIMIT_FSIZE, left of a
 // record is cut off again, so that the records written later follow whole ones. Returns how many of the bytes
-// are in the file. Where the file cannot be cut, as when it is append-only, the torn record stays.
-std::size_t appendWhole(int fd, const std::vector<unsigned char>& bytes) {
-    const long before = vex_filesize(fd);
+// are in the file, which held `before` bytes. Where the file cannot be cut, as when it is append-only, the
+// torn record stays.
+std::size_t appendWhole(int fd, const std::vector<unsigned char>& bytes, long before) {
     std::size_t done = 0;
     while (done < bytes.size()) {
         const ssize_t written = write(fd, bytes.data() + done, bytes.size() - done);
@@ -131,6 +131,10 @@ std::size_t appendWhole(int fd, const std::vector<unsigned char>& bytes) {
     if (before >= 0)
         vex_chsize(fd, static_cast<unsigned int>(before + static_cast<long>(whole)));
     return whole;
+}
+
+std::size_t appendWhole(int fd, const std::vector<unsigned char>& bytes) {
+    return appendWhole(fd, bytes, vex_filesize(fd));
 }
 
 std::vector<unsigned char> readAt(int fd, long offset, std::size_t count) {
@@ -356,8 +360,8 @@ VEXTraceImpl::Flushed VEXTraceImpl::flush(Taken& taken) {
         copied_ = -1;
         uncopiedNoticed_ = false;
     }
-    taken.kept = appendWhole(fd_, taken.bytes);
-    const long size = lastSize_ = vex_filesize(fd_);
+    taken.kept = appendWhole(fd_, taken.bytes, before);
+    const long size = lastSize_ = before < 0 ? vex_filesize(fd_) : before + static_cast<long>(taken.kept);
     if (size > static_cast<long>(turnSize_) && rotate(size) && turnSize_ > s_maxBufSize)
         writeHeader();
     if (vex_unlockfile(fd_, 0, lockedBytes) != 0)
