@@ -177,18 +177,20 @@ void endNotEmptied(const std::string& copy, unsigned long options) {
         vex::writeAll(file.get(), record.data(), record.size());
 }
 
-// Whether the rest of the file was copied, and is on disk.
+// Whether the rest of the file was copied.
 bool copyContent(int from, int to) {
     char block[4096];
     long count = 0;
     while ((count = vex::readUpTo(from, block, sizeof block)) > 0)
         if (!vex::writeAll(to, block, static_cast<std::size_t>(count)))
             return false;
-    return count == 0 && fdatasync(to) == 0;
+    return count == 0;
 }
 
 // Brings the copy of a live file that could not be emptied up to date: the notice gives way to what the
-// file gained since. A copy that cannot take all of it is put back as it was, notice and all.
+// file gained since. A copy that cannot take all of it is put back as it was, notice and all. It is not
+// synced: a file that could not be emptied is brought here at each size it grows by, and mostly still cannot
+// be emptied after.
 bool extendCopy(int live, const std::string& copy, long kept, unsigned long options) {
     const vex::Descriptor file(open(copy.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC));
     if (!file || vex_chsize(file.get(), static_cast<unsigned int>(kept)) != 0)
@@ -218,7 +220,8 @@ bool movable(const std::string& path) {
 bool writeCopy(int live, const std::string& path) {
     constexpr int flags = O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC;
     vex::Descriptor copy(open(path.c_str(), flags, S_IRUSR | S_IWUSR));
-    if (copy && lseek(live, 0, SEEK_SET) == 0 && copyContent(live, copy.get()) && copy.close())
+    if (copy && lseek(live, 0, SEEK_SET) == 0 && copyContent(live, copy.get()) &&
+        fdatasync(copy.get()) == 0 && copy.close())
         return true;
     unlink(path.c_str());
     return false;
