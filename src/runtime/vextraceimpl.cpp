@@ -227,6 +227,9 @@ bool writeCopy(int live, const std::string& path) {
     return false;
 }
 
+// How many writes to the file may pass before the trace looks whether its path still names it.
+constexpr unsigned int writesBetweenLooks = 64;
+
 // Tells each trace's thread depths apart, whatever addresses traces come and go at.
 std::atomic<std::uint64_t> traceSerials{0};
 
@@ -354,10 +357,9 @@ VEXTraceImpl::Flushed VEXTraceImpl::flush(Taken& taken) {
     taken.kept = 0;
     if (taken.bytes.empty())
         return Flushed::WRITTEN;
-    followPath();
-    if (vex_lockfile(fd_, 0, lockedBytes, VEX_LOCK_EXCLUSIVE) != 0)
+    long before = -1;
+    if (!lockFile(before))
         return Flushed::UNLOCKED;
-    const long before = vex_filesize(fd_);
     // A file that holds less than it did when this trace last wrote to it was emptied by another meanwhile.
     if (before < 0 || before < lastSize_) {
         copied_ = -1;
@@ -373,11 +375,31 @@ VEXTraceImpl::Flushed VEXTraceImpl::flush(Taken& taken) {
 }
 
 // A file that was deleted, or moved away and replaced, as log rotators do, takes no more records: the trace
-// writes to what its path names now, made anew if need be. Should that not open, it goes on with its file.
+// writes to what its path names now, made anew if need be. A deleted file is seen by the file's own status,
+// which the size needs anyway; the path, which costs as much again as the write, is looked up once in so many
+// writes.
+bool VEXTraceImpl::lockFile(long& size) {
+    if (vex_lockfile(fd_, 0, lockedBytes, VEX_LOCK_EXCLUSIVE) != 0)
+        return false;
+    struct stat status {};
+    const bool known = fstat(fd_, &status) == 0;
+    size = known ? status.st_size : -1;
+    if (!known || (status.st_nlink > 0 && ++writesSinceLook_ < writesBetweenLooks))
+        return true;
+    writesSinceLook_ = 0;
+    if (!(stat(fileName_.c_str(), &status) != 0 || status.st_dev != device_ || status.st_ino != inode_))
+        return true;
+    vex_unlockfile(fd_, 0, lockedBytes);
+    followPath();
+    if (vex_lockfile(fd_, 0, lockedBytes, VEX_LOCK_EXCLUSIVE) != 0)
+        return false;
+    size = vex_filesize(fd_);
+    return true;
+}
+
+// Should the path not open, the trace goes on with its file.
 void VEXTraceImpl::followPath() {
     struct stat status {};
-    if (stat(fileName_.c_str(), &status) == 0 && status.st_dev == device_ && status.st_ino == inode_)
-        return;
     const vex::Descriptor file(
         open(fileName_.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, S_IRUSR | S_IWUSR));
     // The new file takes the number of the old, so that a child forked meanwhile finds one or the other.

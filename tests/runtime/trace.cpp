@@ -587,26 +587,42 @@ TEST_F(Trace, AWriteCutShortLeavesNoPartOfARecord) {
     }
 }
 
-// As a log rotator leaves it: records that follow go to the trace's path.
+// As a log rotator leaves it: records that follow go to the trace's path, at once when the file was deleted,
+// and within 64 writes when it was moved away, the records meanwhile going to where it was moved.
 TEST_F(Trace, AFileDeletedOrMovedAwayGivesWayToTheOneAtItsPath) {
+    const std::string moved = folder.path("moved");
     const struct {
         const char* what;
         std::function<void()> replace;
-    } cases[] = {{"deleted", [&] { std::filesystem::remove(file); }}, {"moved away and made anew", [&] {
-                                                                           std::filesystem::rename(
-                                                                               file, folder.path("moved"));
-                                                                           folder.write("trace", VEXString());
-                                                                       }}};
-    for (const auto& [what, replace] : cases) {
-        ASSERT_TRUE(turnOn(0, VEXTrace::defaultFileSize, 2));
+        bool moves;
+    } cases[] = {{"deleted", [&] { std::filesystem::remove(file); }, false},
+                 {"moved away and made anew",
+                  [&] {
+                      std::filesystem::rename(file, moved);
+                      folder.write("trace", VEXString());
+                  },
+                  true}};
+    const auto count = [](const std::string& path, const std::string& message) {
+        return std::filesystem::exists(path) ? messagesIn(path).count(message) : 0;
+    };
+    for (const auto& [what, replace, moves] : cases) {
+        ASSERT_TRUE(turnOn(VEX_TRACE_UNBUFFERED, VEXTrace::defaultFileSize, 2));
         EXPECT_TRUE(say("before"));
         replace();
+        for (int i = 0; i < 64; ++i)
+            EXPECT_TRUE(say("meanwhile " + std::to_string(i)));
         for (int i = 0; i < 20; ++i)
             EXPECT_TRUE(say("after " + std::to_string(i)));
         trace.turnOff();
-        const auto messages = messagesIn(file);
         for (int i = 0; i < 20; ++i)
-            EXPECT_EQ(messages.count("after " + std::to_string(i)), 1U) << what << ' ' << i;
+            EXPECT_EQ(count(file, "after " + std::to_string(i)), 1U) << what << ' ' << i;
+        for (int i = 0; i < 64; ++i) {
+            const std::string meanwhile = "meanwhile " + std::to_string(i);
+            EXPECT_EQ(count(file, meanwhile) + count(moved, meanwhile), 1U) << what << ' ' << i;
+            if (!moves) {
+                EXPECT_EQ(count(file, meanwhile), 1U) << what << ' ' << i;
+            }
+        }
         std::filesystem::remove(file);
     }
 }

@@ -70,8 +70,9 @@ public:
     /// next rotation comes when the file has grown by another `fileSize` past that copy, and brings it up
     /// to date first. Once the file is emptied, its copy holds all of it without the notice. The file is
     /// emptied only once its copy is whole on disk: a copy that cannot be written leaves the file growing,
-    /// which says so once. Each record is appended whole or not at all. A file that is deleted, or moved
-    /// away, gives way to the one that `fileName` names at the next write, made anew if need be.
+    /// which says so once. Each record is appended whole or not at all. A file that is deleted gives way at
+    /// the next write to the one that `fileName` names, made anew if need be; one that is moved away gives
+    /// way within 64 writes to the file.
     bool turnOn(const unsigned long& options, const unsigned long& componentMask,
                 const unsigned long& levelMask, const char* fileName, const unsigned int& fileSize,
                 const unsigned int& fileCount);

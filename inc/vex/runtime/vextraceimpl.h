@@ -82,7 +82,10 @@ private:
     /// With the turn at the file, and not the mutex: appends the records taken under the file lock, each
     /// whole or not at all, and rotates a file that has grown past its size.
     Flushed flush(Taken& taken);
-    /// With the turn at the file: opens the trace's path again when it no longer names the file.
+    /// With the turn at the file: locks the file that the trace's path names, and gives its size (-1 for
+    /// unknown). False when the lock cannot be had.
+    bool lockFile(long& size);
+    /// With the turn at the file: opens the trace's path again, in place of a file that it no longer names.
     void followPath();
     /// With the turn at the file, under the file lock: rotates the file, which holds `size` bytes.
     bool rotate(long size);
@@ -135,6 +138,8 @@ private:
     long lastSize_ = -1;
     /// With the turn at the file: whether this process said in the file that it could not copy it.
     bool uncopiedNoticed_ = false;
+    /// With the turn at the file: the writes since the path was last looked up.
+    unsigned int writesSinceLook_ = 0;
     VEXString fileName_;
     char systemText_[systemTextSize] = {};
     char versionText_[versionTextSize] = {};
