@@ -216,15 +216,21 @@ bool movable(const std::string& path) {
            !(flags & (FS_APPEND_FL | FS_IMMUTABLE_FL));
 }
 
-// Writes a whole new copy of the live file, on disk, or none.
+// Writes a whole new copy of the live file, on disk, or none; errno says why not.
 bool writeCopy(int live, const std::string& path) {
     constexpr int flags = O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC;
     vex::Descriptor copy(open(path.c_str(), flags, S_IRUSR | S_IWUSR));
     if (copy && lseek(live, 0, SEEK_SET) == 0 && copyContent(live, copy.get()) &&
         fdatasync(copy.get()) == 0 && copy.close())
         return true;
+    const int reason = errno;
     unlink(path.c_str());
+    errno = reason;
     return false;
+}
+
+bool outOfRoom() {
+    return errno == ENOSPC || errno == EDQUOT;
 }
 
 // How many writes to the file may pass before the trace looks whether its path still names it.
@@ -250,7 +256,7 @@ bool VEXTraceImpl::start(int fd, const char* path) {
     inode_ = known ? status.st_ino : 0;
     fd_ = fd;
     copied_ = lastSize_ = -1;
-    uncopiedNoticed_ = false;
+    uncopiedNoticed_ = cutShort_ = false;
     open_ = true;
     fileName_ = path;
     std::strcpy(versionText_, "\n");
@@ -366,12 +372,17 @@ VEXTraceImpl::Flushed VEXTraceImpl::flush(Taken& taken) {
         uncopiedNoticed_ = false;
     }
     taken.kept = appendWhole(fd_, taken.bytes, before);
+    // Room has come back for records after some were cut short: a copy that could not be written for want of
+    // it is tried again at once, not only once the file has grown by another size, which a full disk forbids.
+    const bool whole = taken.kept == taken.bytes.size();
+    if (std::exchange(cutShort_, !whole) && whole)
+        copied_ = -1;
     const long size = lastSize_ = before < 0 ? vex_filesize(fd_) : before + static_cast<long>(taken.kept);
     if (size > static_cast<long>(turnSize_) && rotate(size) && turnSize_ > s_maxBufSize)
         writeHeader();
     if (vex_unlockfile(fd_, 0, lockedBytes) != 0)
         return Flushed::STUCK;
-    return taken.kept == taken.bytes.size() ? Flushed::WRITTEN : Flushed::CUT;
+    return whole ? Flushed::WRITTEN : Flushed::CUT;
 }
 
 // A file that was deleted, or moved away and replaced, as log rotators do, takes no more records: the trace
@@ -419,7 +430,8 @@ void VEXTraceImpl::followPath() {
 // emptied. The copy is looked at again only once the file has grown by another full size past what it was
 // last found to hold: meanwhile another process may only have brought it further, which makes the look come
 // early, never late, or have emptied the file, which flush sees by its size. A copy that cannot be written
-// leaves the file whole, to be copied once it has grown by another full size; the file says so once.
+// leaves the file whole, to be copied once it has grown by another full size, or once records can be written
+// again after a write was cut short; the file says so once.
 bool VEXTraceImpl::rotate(long size) {
     const bool copies = turnCount_ >= 2 && fileName_.size() + copySuffixSize < VEX_PATH_SIZE;
     if (!copies)
@@ -456,10 +468,17 @@ bool VEXTraceImpl::keepCopy() const {
     for (unsigned int number = 1; number < turnCount_; ++number)
         if (!movable(copyName(number)))
             return false;
-    const std::string fresh = fileName_.c_str() + std::string(".new");
-    if (!writeCopy(fd_, fresh))
+    const std::string fresh = fileName_.c_str() + std::string(".new"), oldest = copyName(turnCount_ - 1);
+    // A disk that holds the live file and its copies may have no room for one more: the oldest copy, which
+    // this rotation pushes out anyway, makes way for the new one, and then older copies, newest last, since
+    // the live file holds newer records than any of them.
+    bool written = writeCopy(fd_, fresh), roomLacked = !written && outOfRoom();
+    for (unsigned int number = turnCount_ - 1; roomLacked && number >= 1; --number)
+        if (unlink(copyName(number).c_str()) == 0)
+            roomLacked = !(written = writeCopy(fd_, fresh)) && outOfRoom();
+    if (!written)
         return false;
-    unlink(copyName(turnCount_ - 1).c_str());
+    unlink(oldest.c_str());
     for (unsigned int number = turnCount_ - 1; number > 1; --number)
         vex_rename(copyName(number - 1).c_str(), copyName(number).c_str());
     if (vex_rename(fresh.c_str(), copyName(1).c_str()) == 0)
@@ -509,7 +528,7 @@ void VEXTraceImpl::renewAfterFork() {
     used_ = 0;
     queued_ = settled_ = lostFrom_ = lostTo_ = 0;
     copied_ = lastSize_ = -1;
-    uncopiedNoticed_ = false;
+    uncopiedNoticed_ = cutShort_ = false;
     if (fd_ != -1 && !ownsFile())
         fd_ = -1;
     if (changing_.exchange(false) || (open_ && fd_ == -1)) {

@@ -127,6 +127,14 @@ int asFirstOfANamespace(const std::function<void()>& body) {
     return child.wait();
 }
 
+/// Mounts a tmpfs of `size` at `at` in a mount namespace of the calling process's own, which ends with it.
+/// Needs root.
+void mountTmpfs(const std::string& at, const std::string& size) {
+    ASSERT_EQ(unshare(CLONE_NEWNS), 0) << std::strerror(errno);
+    ASSERT_EQ(mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr), 0) << std::strerror(errno);
+    ASSERT_EQ(mount("tmpfs", at.c_str(), "tmpfs", 0, ("size=" + size).c_str()), 0) << std::strerror(errno);
+}
+
 /// Runs a shell command now, and another when it goes: for attributes and mounts that must not outlive a
 /// test.
 class Undone {
@@ -550,10 +558,7 @@ TEST_F(Trace, AWriteCutShortLeavesNoPartOfARecord) {
                       ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
                   }},
                  {"a full tmpfs", true, [](const std::string& at) {
-                      ASSERT_EQ(unshare(CLONE_NEWNS), 0) << std::strerror(errno);
-                      ASSERT_EQ(mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr), 0);
-                      ASSERT_EQ(mount("tmpfs", at.c_str(), "tmpfs", 0, "size=64k"), 0)
-                          << std::strerror(errno);
+                      mountTmpfs(at, "64k");
                       writeFile(at + "/room", bytes(std::string(8192, 'r')));
                   }}};
     for (const auto& [what, root, confine] : cases) {
@@ -582,6 +587,40 @@ TEST_F(Trace, AWriteCutShortLeavesNoPartOfARecord) {
                 EXPECT_EQ(messages.count(message), 1U) << message;
             for (int i = 0; i < 20; ++i)
                 EXPECT_EQ(messages.count("later " + std::to_string(i)), 1U);
+        };
+        EXPECT_EQ(ChildProcess(body).wait(), 0) << what;
+    }
+}
+
+// A rotation needs no more room than the live file and its copies take: a disk that holds them goes on
+// taking records, and one that was full for a while takes them again once there is room, keeping the newest.
+TEST_F(Trace, ADiskThatHoldsTheFilesGoesOnRotating) {
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root, to mount a tmpfs";
+    const struct {
+        const char* what;
+        std::size_t filler;  ///< bytes of another file, which go at record 300
+    } cases[] = {{"just room for the files", 0}, {"full for a while", 40 * 1024}};
+    for (const auto& [what, filler] : cases) {
+        const std::string at = folder.path(std::to_string(filler)), live = at + "/trace";
+        std::filesystem::create_directories(at);
+        const auto body = [&, what = what, filler = filler] {
+            mountTmpfs(at, "64k");
+            writeFile(at + "/filler", bytes(std::string(filler, 'f')));
+            ASSERT_TRUE(trace.turnOn(VEX_TRACE_UNBUFFERED, VEX_TRACE_ALL, VEX_TRACE_ALL, live.c_str(), 16384, 3));
+            for (int i = 0; i < 3000; ++i) {
+                if (i == 300)
+                    std::filesystem::remove(at + "/filler");
+                const bool written = say("record " + std::to_string(i) + std::string(40, '.'));
+                if (filler == 0 || i > 300) {
+                    EXPECT_TRUE(written) << what << ' ' << i;
+                }
+            }
+            trace.turnOff();
+            const auto messages = messagesInFolder(at);
+            for (int i = 2700; i < 3000; ++i)
+                EXPECT_EQ(messages.count("record " + std::to_string(i) + std::string(40, '.')), 1U)
+                    << what << ' ' << i;
         };
         EXPECT_EQ(ChildProcess(body).wait(), 0) << what;
     }

@@ -69,8 +69,10 @@ public:
     /// each later rotation. Where copies are kept, the file has a single one, which ends with a notice; the
     /// next rotation comes when the file has grown by another `fileSize` past that copy, and brings it up
     /// to date first. Once the file is emptied, its copy holds all of it without the notice. The file is
-    /// emptied only once its copy is whole on disk: a copy that cannot be written leaves the file growing,
-    /// which says so once. Each record is appended whole or not at all. A file that is deleted gives way at
+    /// emptied only once its copy is whole on disk: where the disk has no room for it, the oldest copies make
+    /// way for it, and a copy that still cannot be written leaves the file growing, which says so once; it
+    /// is tried again once the file has grown by another `fileSize`, or once records that were cut short
+    /// can be written again. Each record is appended whole or not at all. A file that is deleted gives way at
     /// the next write to the one that `fileName` names, made anew if need be; one that is moved away gives
     /// way within 64 writes to the file.
     bool turnOn(const unsigned long& options, const unsigned long& componentMask,
