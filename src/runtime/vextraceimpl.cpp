@@ -256,7 +256,7 @@ bool VEXTraceImpl::start(int fd, const char* path) {
     inode_ = known ? status.st_ino : 0;
     fd_ = fd;
     copied_ = lastSize_ = -1;
-    uncopiedNoticed_ = cutShort_ = false;
+    uncopiedNoticed_ = cutShort_ = lookedUnlinked_ = false;
     open_ = true;
     fileName_ = path;
     std::strcpy(versionText_, "\n");
@@ -388,16 +388,22 @@ VEXTraceImpl::Flushed VEXTraceImpl::flush(Taken& taken) {
 // A file that was deleted, or moved away and replaced, as log rotators do, takes no more records: the trace
 // writes to what its path names now, made anew if need be. A deleted file is seen by the file's own status,
 // which the size needs anyway; the path, which costs as much again as the write, is looked up once in so many
-// writes.
+// writes. A file without a link is looked up at once, but only the first time it is seen so: the path may
+// still name it, as a link to a file made without a name does, or not open again, and either is looked at
+// again only at the next of the looks that come once in so many writes.
 bool VEXTraceImpl::lockFile(long& size) {
     if (vex_lockfile(fd_, 0, lockedBytes, VEX_LOCK_EXCLUSIVE) != 0)
         return false;
     struct stat status {};
     const bool known = fstat(fd_, &status) == 0;
     size = known ? status.st_size : -1;
-    if (!known || (status.st_nlink > 0 && ++writesSinceLook_ < writesBetweenLooks))
+    if (!known)
+        return true;
+    const bool unlinked = status.st_nlink == 0;
+    if (++writesSinceLook_ < writesBetweenLooks && !(unlinked && !lookedUnlinked_))
         return true;
     writesSinceLook_ = 0;
+    lookedUnlinked_ = unlinked;
     if (!(stat(fileName_.c_str(), &status) != 0 || status.st_dev != device_ || status.st_ino != inode_))
         return true;
     vex_unlockfile(fd_, 0, lockedBytes);
@@ -419,7 +425,7 @@ void VEXTraceImpl::followPath() {
     device_ = status.st_dev;
     inode_ = status.st_ino;
     copied_ = lastSize_ = -1;
-    uncopiedNoticed_ = false;
+    uncopiedNoticed_ = lookedUnlinked_ = false;
 }
 
 // The live file is emptied rather than renamed, because other processes hold it open, and only once its copy

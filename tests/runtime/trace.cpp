@@ -56,6 +56,23 @@ extern "C" int ftruncate(int fd, off_t length) {
 
 namespace {
 
+// The path whose lookups by `stat` are counted, and their count.
+std::atomic<const char*> countedPath{nullptr};
+std::atomic<int> pathLookups{0};
+
+}  // namespace
+
+// Stands in for the system's, in the library too, to count how often a path is looked up.
+extern "C" int stat(const char* path, struct stat* status) {
+    static const auto system = reinterpret_cast<int (*)(const char*, struct stat*)>(dlsym(RTLD_NEXT, "stat"));
+    const char* counted = countedPath;
+    if (counted && std::strcmp(path, counted) == 0)
+        ++pathLookups;
+    return system(path, status);
+}
+
+namespace {
+
 ino_t inodeOf(const std::string& path) {
     struct stat status {};
     return stat(path.c_str(), &status) == 0 ? status.st_ino : 0;
@@ -664,6 +681,40 @@ TEST_F(Trace, AFileDeletedOrMovedAwayGivesWayToTheOneAtItsPath) {
         }
         std::filesystem::remove(file);
     }
+}
+
+// The path of a file without a link is looked up once, and then once in 64 writes, whether it names the file
+// still, as a link to a file made without a name does, or names what cannot be opened.
+TEST_F(Trace, AFileWithoutALinkCostsNoLookupAtEachWrite) {
+    const struct {
+        const char* what;
+        std::function<void()> before, after;
+    } cases[] = {{"a link to a file made without a name",
+                  [&] {
+                      const int made = memfd_create("trace", MFD_CLOEXEC);
+                      ASSERT_GE(made, 0) << std::strerror(errno);
+                      std::filesystem::create_symlink("/proc/self/fd/" + std::to_string(made), file);
+                  },
+                  [] {}},
+                 {"deleted, with a folder made at its path", [] {},
+                  [&] {
+                      std::filesystem::remove(file);
+                      std::filesystem::create_directory(file);
+                  }}};
+    for (const auto& [what, before, after] : cases) {
+        std::filesystem::remove_all(file);
+        before();
+        ASSERT_TRUE(turnOn(VEX_TRACE_UNBUFFERED, VEXTrace::defaultFileSize, 2)) << what;
+        after();
+        pathLookups = 0;
+        countedPath = file.c_str();
+        for (int i = 0; i < 640; ++i)
+            EXPECT_TRUE(say("record " + std::to_string(i))) << what;
+        countedPath = nullptr;
+        EXPECT_LE(pathLookups, 11) << what;
+        trace.turnOff();
+    }
+    std::filesystem::remove_all(file);
 }
 
 using TraceThreads = Trace;

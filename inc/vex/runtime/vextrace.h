@@ -73,8 +73,8 @@ public:
     /// way for it, and a copy that still cannot be written leaves the file growing, which says so once; it
     /// is tried again once the file has grown by another `fileSize`, or once records that were cut short
     /// can be written again. Each record is appended whole or not at all. A file that is deleted gives way at
-    /// the next write to the one that `fileName` names, made anew if need be; one that is moved away gives
-    /// way within 64 writes to the file.
+    /// the next write to the one that `fileName` names, made anew if need be, and where that cannot be
+    /// opened, is tried again every 64 writes; one that is moved away gives way within 64 writes to the file.
     bool turnOn(const unsigned long& options, const unsigned long& componentMask,
                 const unsigned long& levelMask, const char* fileName, const unsigned int& fileSize,
                 const unsigned int& fileCount);

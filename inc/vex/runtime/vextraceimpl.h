@@ -140,8 +140,10 @@ private:
     /// whether the last records it wrote were cut short.
     bool uncopiedNoticed_ = false;
     bool cutShort_ = false;
-    /// With the turn at the file: the writes since the path was last looked up.
+    /// With the turn at the file: the writes since the path was last looked up, and whether the file had no
+    /// link then.
     unsigned int writesSinceLook_ = 0;
+    bool lookedUnlinked_ = false;
     VEXString fileName_;
     char systemText_[systemTextSize] = {};
     char versionText_[versionTextSize] = {};
