@@ -202,6 +202,15 @@ bool extendCopy(int live, const std::string& copy, long kept, unsigned long opti
     return false;
 }
 
+// Whether a file or folder is append-only or immutable, which forbids renaming it, or in a folder, renaming
+// and removing what it holds. False where the system cannot say.
+bool frozen(const std::string& path, int flags) {
+    const vex::Descriptor file(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | flags));
+    int attributes = 0;
+    return file && ioctl(file.get(), FS_IOC_GETFLAGS, &attributes) == 0 &&
+           (attributes & (FS_APPEND_FL | FS_IMMUTABLE_FL));
+}
+
 // Whether a copy can be renamed or replaced: the system refuses it for a folder, and for a file that is
 // append-only or immutable. A copy that is not there is nothing to move.
 bool movable(const std::string& path) {
@@ -210,10 +219,13 @@ bool movable(const std::string& path) {
         return errno == ENOENT;
     if (!S_ISREG(status.st_mode))
         return !S_ISDIR(status.st_mode);
-    const vex::Descriptor file(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC));
-    int flags = 0;
-    return !file || ioctl(file.get(), FS_IOC_GETFLAGS, &flags) != 0 ||
-           !(flags & (FS_APPEND_FL | FS_IMMUTABLE_FL));
+    return !frozen(path, O_NOFOLLOW);
+}
+
+// The folder that holds a file.
+std::string folderOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
 }
 
 // Writes a whole new copy of the live file, on disk, or none; errno says why not.
@@ -469,8 +481,12 @@ std::string VEXTraceImpl::copyName(unsigned int number) const {
 }
 
 // The new copy is written under a name of its own, so that no copy is pushed out for one that could not be
-// written, nor for one that could not take its place.
+// written, nor for one that could not take its place. Nothing is copied where the folder or a copy forbids the
+// renames.
 bool VEXTraceImpl::keepCopy() const {
+    // A folder that forbids renaming would leave a new copy where it was written, made in vain.
+    if (frozen(folderOf(fileName_.c_str()), O_DIRECTORY))
+        return false;
     for (unsigned int number = 1; number < turnCount_; ++number)
         if (!movable(copyName(number)))
             return false;

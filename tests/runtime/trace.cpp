@@ -478,11 +478,13 @@ TEST_F(Trace, AFileThatCannotBeEmptiedOpensItsCopyOnlyOnceItGrewByAnotherSize) {
 }
 
 // The live file is emptied only once its copy is whole on disk: otherwise it goes on growing, and says so.
+// Where the copy could not be moved into place, none is written.
 TEST_F(Trace, AFileWhoseCopyCannotBeWrittenKeepsEveryRecord) {
     const struct {
         const char *what, *make, *undo;
     } cases[] = {{"a folder at the copy's name", "mkdir t/trace.1", "true"},
-                 {"an immutable folder", "chattr +i t", "chattr -i t"}};
+                 {"an immutable folder", "chattr +i t", "chattr -i t"},
+                 {"an append-only folder", "chattr +a t", "chattr -a t"}};
     for (const auto& [what, make, undo] : cases) {
         if (std::string(undo) != "true" && geteuid() != 0)
             GTEST_SKIP() << "needs root, for chattr";
@@ -490,12 +492,15 @@ TEST_F(Trace, AFileWhoseCopyCannotBeWrittenKeepsEveryRecord) {
         std::filesystem::create_directory(folder.path("t"));
         const std::string live = folder.path("t/trace");
         ASSERT_TRUE(trace.turnOn(VEX_TRACE_UNBUFFERED, VEX_TRACE_ALL, VEX_TRACE_ALL, live.c_str(), 3000, 3));
+        Opens opens(folder.path("t"), "trace.new");
         {
             const Undone attribute(folder, make, undo);
             for (int i = 0; i < 300; ++i)
                 EXPECT_TRUE(say("record " + std::to_string(i))) << what << ' ' << i;
             trace.turnOff();
         }
+        EXPECT_EQ(opens.count(), 0) << what;
+        EXPECT_FALSE(std::filesystem::exists(live + ".new")) << what;
         const auto messages = messagesInFolder(folder.path("t"));
         for (int i = 0; i < 300; ++i)
             EXPECT_EQ(messages.count("record " + std::to_string(i)), 1U) << what << ' ' << i;
