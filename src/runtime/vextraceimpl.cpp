@@ -211,15 +211,26 @@ bool frozen(const std::string& path, int flags) {
            (attributes & (FS_APPEND_FL | FS_IMMUTABLE_FL));
 }
 
-// Whether a copy can be renamed or replaced: the system refuses it for a folder, and for a file that is
-// append-only or immutable. A copy that is not there is nothing to move.
+// Whether a copy can be renamed or replaced: the system refuses it for a folder, for the root of a mount, as
+// a file bound over the copy's name is, and for a file that is append-only or immutable. A copy that is not
+// there is nothing to move.
 bool movable(const std::string& path) {
-    struct stat status {};
-    if (lstat(path.c_str(), &status) != 0)
+    struct statx status {};
+    if (statx(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW, STATX_TYPE, &status) != 0)
         return errno == ENOENT;
-    if (!S_ISREG(status.st_mode))
-        return !S_ISDIR(status.st_mode);
+    if (status.stx_attributes_mask & status.stx_attributes & STATX_ATTR_MOUNT_ROOT)
+        return false;
+    if (!S_ISREG(status.stx_mode))
+        return !S_ISDIR(status.stx_mode);
     return !frozen(path, O_NOFOLLOW);
+}
+
+// Renames a file to a name that nothing holds, so that no copy is replaced that could not move on.
+bool renameToFree(const std::string& from, const std::string& to) {
+    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+        return true;
+    // A file system that cannot rename so can still link to a free name only.
+    return errno == EINVAL && link(from.c_str(), to.c_str()) == 0 && unlink(from.c_str()) == 0;
 }
 
 // The folder that holds a file.
@@ -501,9 +512,10 @@ bool VEXTraceImpl::keepCopy() const {
     if (!written)
         return false;
     unlink(oldest.c_str());
-    for (unsigned int number = turnCount_ - 1; number > 1; --number)
-        vex_rename(copyName(number - 1).c_str(), copyName(number).c_str());
-    if (vex_rename(fresh.c_str(), copyName(1).c_str()) == 0)
+    bool moved = true;
+    for (unsigned int number = turnCount_ - 1; moved && number > 1; --number)
+        moved = vex_rename(copyName(number - 1).c_str(), copyName(number).c_str()) == 0 || errno == ENOENT;
+    if (moved && renameToFree(fresh, copyName(1)))
         return true;
     unlink(fresh.c_str());
     return false;

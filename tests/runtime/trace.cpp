@@ -567,6 +567,34 @@ TEST_F(Trace, ALiveFileAndCopyThatAreAppendOnlyKeepEveryRecord) {
     }
 }
 
+// A copy that cannot move on, as one with a file bound over its name, leaves the newer copies where they are,
+// and the live file growing with every record.
+TEST_F(Trace, ACopyThatCannotMoveOnPushesOutNoNewerOne) {
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root, to bind a file over a copy";
+    const std::string live = folder.path("trace");
+    folder.write("trace.2", bytes("older"));
+    folder.write("other", bytes("bound"));
+    const auto body = [&] {
+        ASSERT_EQ(unshare(CLONE_NEWNS), 0) << std::strerror(errno);
+        ASSERT_EQ(mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr), 0) << std::strerror(errno);
+        ASSERT_EQ(mount(folder.path("other").c_str(), (live + ".2").c_str(), nullptr, MS_BIND, nullptr), 0)
+            << std::strerror(errno);
+        ASSERT_TRUE(trace.turnOn(VEX_TRACE_UNBUFFERED, VEX_TRACE_ALL, VEX_TRACE_ALL, live.c_str(), 3000, 3));
+        for (int i = 0; i < 300; ++i)
+            EXPECT_TRUE(say("record " + std::to_string(i))) << i;
+        trace.turnOff();
+        std::multiset<std::string> messages = messagesIn(live);
+        if (std::filesystem::exists(live + ".1"))
+            messages.merge(messagesIn(live + ".1"));
+        for (int i = 0; i < 300; ++i)
+            EXPECT_EQ(messages.count("record " + std::to_string(i)), 1U) << i;
+        EXPECT_FALSE(std::filesystem::exists(live + ".new"));
+    };
+    EXPECT_EQ(ChildProcess(body).wait(), 0);
+    EXPECT_EQ(folder.read("trace.2"), bytes("older"));
+}
+
 // A record is written whole or not at all, so that those written once there is room again read back.
 TEST_F(Trace, AWriteCutShortLeavesNoPartOfARecord) {
     const struct {
