@@ -187,15 +187,14 @@ bool copyContent(int from, int to) {
     return count == 0;
 }
 
-// Brings the copy of a live file that could not be emptied up to date: the notice gives way to what the
-// file gained since. A copy that cannot take all of it is put back as it was, notice and all. It is not
-// synced: a file that could not be emptied is brought here at each size it grows by, and mostly still cannot
-// be emptied after.
+// Brings the copy of a live file that could not be emptied up to date, on disk, since the file is emptied
+// next: the notice gives way to what the file gained since. A copy that cannot take all of it is put back as
+// it was, notice and all.
 bool extendCopy(int live, const std::string& copy, long kept, unsigned long options) {
     const vex::Descriptor file(open(copy.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC));
     if (!file || vex_chsize(file.get(), static_cast<unsigned int>(kept)) != 0)
         return false;
-    if (lseek(live, kept, SEEK_SET) == kept && copyContent(live, file.get()))
+    if (lseek(live, kept, SEEK_SET) == kept && copyContent(live, file.get()) && fdatasync(file.get()) == 0)
         return true;
     if (vex_chsize(file.get(), static_cast<unsigned int>(kept)) == 0)
         endNotEmptied(copy, options);
@@ -223,6 +222,12 @@ bool movable(const std::string& path) {
     if (!S_ISREG(status.stx_mode))
         return !S_ISDIR(status.stx_mode);
     return !frozen(path, O_NOFOLLOW);
+}
+
+// Puts the names that a folder holds on disk, as a rename into it changed them.
+bool syncFolder(const std::string& folder) {
+    const vex::Descriptor file(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    return file && fsync(file.get()) == 0;
 }
 
 // Renames a file to a name that nothing holds, so that no copy is replaced that could not move on.
@@ -515,8 +520,9 @@ bool VEXTraceImpl::keepCopy() const {
     bool moved = true;
     for (unsigned int number = turnCount_ - 1; moved && number > 1; --number)
         moved = vex_rename(copyName(number - 1).c_str(), copyName(number).c_str()) == 0 || errno == ENOENT;
+    // The copy is on disk under its name before the file is emptied.
     if (moved && renameToFree(fresh, copyName(1)))
-        return true;
+        return syncFolder(folderOf(fileName_.c_str()));
     unlink(fresh.c_str());
     return false;
 }

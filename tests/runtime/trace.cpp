@@ -41,9 +41,30 @@ namespace {
 // 0 for none.
 std::atomic<ino_t> unemptiable{0};
 
+/// While it holds a value: the copy and folder that must be on disk when a file is emptied, the inodes synced
+/// since a file was last emptied, and how many files were emptied, and how many of them before the copy and
+/// its folder were synced.
+struct Synced {
+    std::string copy, folder;
+    std::set<ino_t> since;
+    int unsynced = 0, emptied = 0;
+};
+std::optional<Synced> synced;
+
+ino_t inodeOfFile(int fd) {
+    struct stat status {};
+    return fstat(fd, &status) == 0 ? status.st_ino : 0;
+}
+
+void noteSync(int fd) {
+    if (synced)
+        synced->since.insert(inodeOfFile(fd));
+}
+
 }  // namespace
 
-// Stands in for the system's, in the library too, to make a file that cannot be emptied for a while.
+// Stand in for the system's, in the library too, to make a file that cannot be emptied for a while, and to
+// see what is on disk when a file is emptied.
 extern "C" int ftruncate(int fd, off_t length) {
     static const auto system = reinterpret_cast<int (*)(int, off_t)>(dlsym(RTLD_NEXT, "ftruncate"));
     struct stat status {};
@@ -51,7 +72,25 @@ extern "C" int ftruncate(int fd, off_t length) {
         errno = EPERM;
         return -1;
     }
+    if (synced && length == 0 && inodeOfFile(fd) != 0) {
+        struct stat copy {}, folder {};
+        const bool onDisk = stat(synced->copy.c_str(), &copy) == 0 && stat(synced->folder.c_str(), &folder) == 0 &&
+                            synced->since.count(copy.st_ino) && synced->since.count(folder.st_ino);
+        synced->unsynced += !onDisk;
+        ++synced->emptied;
+        synced->since.clear();
+    }
     return system(fd, length);
+}
+extern "C" int fsync(int fd) {
+    static const auto system = reinterpret_cast<int (*)(int)>(dlsym(RTLD_NEXT, "fsync"));
+    noteSync(fd);
+    return system(fd);
+}
+extern "C" int fdatasync(int fd) {
+    static const auto system = reinterpret_cast<int (*)(int)>(dlsym(RTLD_NEXT, "fdatasync"));
+    noteSync(fd);
+    return system(fd);
 }
 
 namespace {
@@ -457,6 +496,24 @@ TEST_F(Trace, AFileThatCouldNotBeEmptiedRotatesAgainOnceItCan) {
     for (int i = 0; i < 10; ++i)
         say(std::string(1000, 'c'));
     EXPECT_LT(std::filesystem::file_size(file), 8192U + 3000U);
+}
+
+// A file is emptied only once its copy and the copy's name are on disk, whether the copy is new or one that
+// a file which could not be emptied for a while brought up to date.
+TEST_F(Trace, AFileIsEmptiedOnlyOnceItsCopyIsOnDisk) {
+    ASSERT_TRUE(turnOn(VEX_TRACE_UNBUFFERED, 8192, 3));
+    synced = Synced{file + ".1", folder.path(), {}, 0, 0};
+    for (int i = 0; i < 40; ++i)
+        say(std::string(1000, 'a'));
+    unemptiable = inodeOf(file);
+    for (int i = 0; i < 40; ++i)
+        say(std::string(1000, 'b'));
+    unemptiable = 0;
+    for (int i = 0; i < 20; ++i)
+        say(std::string(1000, 'c'));
+    const Synced seen = *std::exchange(synced, std::nullopt);
+    EXPECT_GE(seen.emptied, 6);
+    EXPECT_EQ(seen.unsynced, 0);
 }
 
 TEST_F(Trace, AFileThatCannotBeEmptiedOpensItsCopyOnlyOnceItGrewByAnotherSize) {
