@@ -280,8 +280,8 @@ VEXTraceImpl::~VEXTraceImpl() {
 bool VEXTraceImpl::start(int fd, const char* path) {
     struct stat status {};
     const bool known = fstat(fd, &status) == 0;
-    device_ = known ? status.st_dev : 0;
-    inode_ = known ? status.st_ino : 0;
+    nextDevice_ = device_ = known ? status.st_dev : 0;
+    nextInode_ = inode_ = known ? status.st_ino : 0;
     fd_ = fd;
     copied_ = lastSize_ = -1;
     uncopiedNoticed_ = cutShort_ = lookedUnlinked_ = false;
@@ -435,25 +435,37 @@ bool VEXTraceImpl::lockFile(long& size) {
     if (!(stat(fileName_.c_str(), &status) != 0 || status.st_dev != device_ || status.st_ino != inode_))
         return true;
     vex_unlockfile(fd_, 0, lockedBytes);
-    followPath();
+    const bool followed = followPath();
     if (vex_lockfile(fd_, 0, lockedBytes, VEX_LOCK_EXCLUSIVE) != 0)
         return false;
     size = vex_filesize(fd_);
+    // A file made anew starts as one that the trace is turned on in does.
+    if (followed && size == 0) {
+        appendWhole(fd_, bytesOf({options_, vex_gettid(), VEX_LEVEL_MESSAGE, 0, {}, 0, s_turnOnMsg}));
+        writeHeader();
+        size = vex_filesize(fd_);
+    }
     return true;
 }
 
 // Should the path not open, the trace goes on with its file.
-void VEXTraceImpl::followPath() {
+bool VEXTraceImpl::followPath() {
     struct stat status {};
     const vex::Descriptor file(
         open(fileName_.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, S_IRUSR | S_IWUSR));
-    // The new file takes the number of the old, so that a child forked meanwhile finds one or the other.
-    if (!file || fstat(file.get(), &status) != 0 || dup3(file.get(), fd_, O_CLOEXEC) < 0)
-        return;
+    if (!file || fstat(file.get(), &status) != 0)
+        return false;
+    // The new file takes the number of the old, and is the trace's before and after, so that a child forked
+    // meanwhile takes whichever it finds there for the trace's file.
+    nextDevice_ = status.st_dev;
+    nextInode_ = status.st_ino;
+    if (dup3(file.get(), fd_, O_CLOEXEC) < 0)
+        return false;
     device_ = status.st_dev;
     inode_ = status.st_ino;
     copied_ = lastSize_ = -1;
     uncopiedNoticed_ = lookedUnlinked_ = false;
+    return true;
 }
 
 // The live file is emptied rather than renamed, because other processes hold it open, and only once its copy
@@ -480,8 +492,10 @@ bool VEXTraceImpl::rotate(long size) {
     }
     if (!(kept < 0 ? keepCopy() : extendCopy(fd_, newest, kept, options_))) {
         copied_ = size;
-        if (!std::exchange(uncopiedNoticed_, true))
-            appendWhole(fd_, bytesOf(uncopiedRecord(options_)));
+        if (!uncopiedNoticed_) {
+            const std::vector<unsigned char> notice = bytesOf(uncopiedRecord(options_));
+            uncopiedNoticed_ = appendWhole(fd_, notice) == notice.size();
+        }
         return false;
     }
     copied_ = -1;
@@ -553,7 +567,8 @@ bool VEXTraceImpl::ownsFile() const {
         fcntl(fd_, F_GETFD) != FD_CLOEXEC)
         return false;
     struct stat status {};
-    return fstat(fd_, &status) == 0 && status.st_dev == device_ && status.st_ino == inode_;
+    return fstat(fd_, &status) == 0 && ((status.st_dev == device_ && status.st_ino == inode_) ||
+                                        (status.st_dev == nextDevice_ && status.st_ino == nextInode_));
 }
 
 // The buffer and the records that wait belong to the parent, which writes them itself. What a thread of the

@@ -762,6 +762,12 @@ TEST_F(Trace, AFileDeletedOrMovedAwayGivesWayToTheOneAtItsPath) {
         trace.turnOff();
         for (int i = 0; i < 20; ++i)
             EXPECT_EQ(count(file, "after " + std::to_string(i)), 1U) << what << ' ' << i;
+        // The file at the path starts as a new one does: the turn-on notice, then the version and the system.
+        const auto records = readTrace(file);
+        ASSERT_GE(records.size(), 3U) << what;
+        EXPECT_EQ(records[0].message, ">>>>> VEXTrace turned on  <<<<<") << what;
+        EXPECT_THAT(records[1].message, testing::HasSubstr("FileVersion:")) << what;
+        EXPECT_THAT(records[2].message, testing::StartsWith("Linux ")) << what;
         for (int i = 0; i < 64; ++i) {
             const std::string meanwhile = "meanwhile " + std::to_string(i);
             EXPECT_EQ(count(file, meanwhile) + count(moved, meanwhile), 1U) << what << ' ' << i;

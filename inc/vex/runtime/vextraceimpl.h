@@ -86,7 +86,8 @@ private:
     /// unknown). False when the lock cannot be had.
     bool lockFile(long& size);
     /// With the turn at the file: opens the trace's path again, in place of a file that it no longer names.
-    void followPath();
+    /// Returns whether it did.
+    bool followPath();
     /// With the turn at the file, under the file lock: rotates the file, which holds `size` bytes.
     bool rotate(long size);
     /// The name of the copy with this number.
@@ -95,16 +96,19 @@ private:
     bool keepCopy() const;
     void writeHeader();
     void dropFile();
-    /// Whether the descriptor is the file that `start` took, in a child that may have been given its
-    /// descriptors before its parent opened that file.
+    /// Whether the descriptor is the file that `start` took, or one that the trace followed the path to, in a
+    /// child that may have been given its descriptors before its parent opened that file.
     bool ownsFile() const;
     /// In a child, whose parent may have held the locks in threads that the child does not have.
     void renewAfterFork();
 
     int fd_ = -1;
-    /// The file that `start` took, by its device and inode.
+    /// The file that `start` took, or that the path named since, by its device and inode, and the file that
+    /// takes its place while the trace follows the path.
     std::uint64_t device_ = 0;
     std::uint64_t inode_ = 0;
+    std::uint64_t nextDevice_ = 0;
+    std::uint64_t nextInode_ = 0;
     unsigned long options_;
     unsigned int fileSize_;
     unsigned int fileCount_;
