@@ -511,8 +511,8 @@ std::string VEXTraceImpl::copyName(unsigned int number) const {
 }
 
 // The new copy is written under a name of its own, so that no copy is pushed out for one that could not be
-// written, nor for one that could not take its place. Nothing is copied where the folder or a copy forbids the
-// renames.
+// written, nor for one that could not take its place. Nothing is copied where the folder or a copy forbids
+// the renames.
 bool VEXTraceImpl::keepCopy() const {
     // A folder that forbids renaming would leave a new copy where it was written, made in vain.
     if (frozen(folderOf(fileName_.c_str()), O_DIRECTORY))

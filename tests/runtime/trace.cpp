@@ -73,9 +73,11 @@ extern "C" int ftruncate(int fd, off_t length) {
         return -1;
     }
     if (synced && length == 0 && inodeOfFile(fd) != 0) {
-        struct stat copy {}, folder {};
-        const bool onDisk = stat(synced->copy.c_str(), &copy) == 0 && stat(synced->folder.c_str(), &folder) == 0 &&
-                            synced->since.count(copy.st_ino) && synced->since.count(folder.st_ino);
+        struct stat copy {
+        }, folder{};
+        const bool onDisk = stat(synced->copy.c_str(), &copy) == 0 &&
+                            stat(synced->folder.c_str(), &folder) == 0 && synced->since.count(copy.st_ino) &&
+                            synced->since.count(folder.st_ino);
         synced->unsynced += !onDisk;
         ++synced->emptied;
         synced->since.clear();
@@ -714,7 +716,8 @@ TEST_F(Trace, ADiskThatHoldsTheFilesGoesOnRotating) {
         const auto body = [&, what = what, filler = filler] {
             mountTmpfs(at, "64k");
             writeFile(at + "/filler", bytes(std::string(filler, 'f')));
-            ASSERT_TRUE(trace.turnOn(VEX_TRACE_UNBUFFERED, VEX_TRACE_ALL, VEX_TRACE_ALL, live.c_str(), 16384, 3));
+            ASSERT_TRUE(
+                trace.turnOn(VEX_TRACE_UNBUFFERED, VEX_TRACE_ALL, VEX_TRACE_ALL, live.c_str(), 16384, 3));
             for (int i = 0; i < 3000; ++i) {
                 if (i == 300)
                     std::filesystem::remove(at + "/filler");
