@@ -257,8 +257,8 @@ bool writeCopy(int live, const std::string& path) {
     return false;
 }
 
-bool outOfRoom() {
-    return errno == ENOSPC || errno == EDQUOT;
+bool outOfRoom(int reason) {
+    return reason == ENOSPC || reason == EDQUOT;
 }
 
 // How many writes to the file may pass before the trace looks whether its path still names it.
@@ -284,7 +284,7 @@ bool VEXTraceImpl::start(int fd, const char* path) {
     nextInode_ = inode_ = known ? status.st_ino : 0;
     fd_ = fd;
     copied_ = lastSize_ = -1;
-    uncopiedNoticed_ = cutShort_ = lookedUnlinked_ = false;
+    uncopiedNoticed_ = copyLackedRoom_ = cutShort_ = lookedUnlinked_ = false;
     open_ = true;
     fileName_ = path;
     std::strcpy(versionText_, "\n");
@@ -403,7 +403,7 @@ VEXTraceImpl::Flushed VEXTraceImpl::flush(Taken& taken) {
     // Room has come back for records after some were cut short: a copy that could not be written for want of
     // it is tried again at once, not only once the file has grown by another size, which a full disk forbids.
     const bool whole = taken.kept == taken.bytes.size();
-    if (std::exchange(cutShort_, !whole) && whole)
+    if (std::exchange(cutShort_, !whole) && whole && copyLackedRoom_)
         copied_ = -1;
     const long size = lastSize_ = before < 0 ? vex_filesize(fd_) : before + static_cast<long>(taken.kept);
     if (size > static_cast<long>(turnSize_) && rotate(size) && turnSize_ > s_maxBufSize)
@@ -476,8 +476,8 @@ bool VEXTraceImpl::followPath() {
 // emptied. The copy is looked at again only once the file has grown by another full size past what it was
 // last found to hold: meanwhile another process may only have brought it further, which makes the look come
 // early, never late, or have emptied the file, which flush sees by its size. A copy that cannot be written
-// leaves the file whole, to be copied once it has grown by another full size, or once records can be written
-// again after a write was cut short; the file says so once.
+// leaves the file whole, to be copied once it has grown by another full size, or where the copy lacked room,
+// once records can be written again after a write was cut short; the file says so once.
 bool VEXTraceImpl::rotate(long size) {
     const bool copies = turnCount_ >= 2 && fileName_.size() + copySuffixSize < VEX_PATH_SIZE;
     if (!copies)
@@ -490,8 +490,10 @@ bool VEXTraceImpl::rotate(long size) {
         copied_ = kept;
         return false;
     }
+    errno = 0;
     if (!(kept < 0 ? keepCopy() : extendCopy(fd_, newest, kept, options_))) {
         copied_ = size;
+        copyLackedRoom_ = outOfRoom(errno);
         if (!uncopiedNoticed_) {
             const std::vector<unsigned char> notice = bytesOf(uncopiedRecord(options_));
             uncopiedNoticed_ = appendWhole(fd_, notice) == notice.size();
@@ -524,12 +526,17 @@ bool VEXTraceImpl::keepCopy() const {
     // A disk that holds the live file and its copies may have no room for one more: the oldest copy, which
     // this rotation pushes out anyway, makes way for the new one, and then older copies, newest last, since
     // the live file holds newer records than any of them.
-    bool written = writeCopy(fd_, fresh), roomLacked = !written && outOfRoom();
-    for (unsigned int number = turnCount_ - 1; roomLacked && number >= 1; --number)
-        if (unlink(copyName(number).c_str()) == 0)
-            roomLacked = !(written = writeCopy(fd_, fresh)) && outOfRoom();
-    if (!written)
+    bool written = writeCopy(fd_, fresh);
+    int reason = errno;
+    for (unsigned int number = turnCount_ - 1; !written && outOfRoom(reason) && number >= 1; --number)
+        if (unlink(copyName(number).c_str()) == 0) {
+            written = writeCopy(fd_, fresh);
+            reason = errno;
+        }
+    if (!written) {
+        errno = reason;
         return false;
+    }
     unlink(oldest.c_str());
     bool moved = true;
     for (unsigned int number = turnCount_ - 1; moved && number > 1; --number)
@@ -583,7 +590,7 @@ void VEXTraceImpl::renewAfterFork() {
     used_ = 0;
     queued_ = settled_ = lostFrom_ = lostTo_ = 0;
     copied_ = lastSize_ = -1;
-    uncopiedNoticed_ = cutShort_ = false;
+    uncopiedNoticed_ = copyLackedRoom_ = cutShort_ = false;
     if (fd_ != -1 && !ownsFile())
         fd_ = -1;
     if (changing_.exchange(false) || (open_ && fd_ == -1)) {

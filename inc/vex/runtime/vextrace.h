@@ -73,13 +73,13 @@ public:
     /// to date first. Once the file is emptied, its copy holds all of it without the notice. The file is
     /// emptied only once its copy is whole on disk: where the disk has no room for it, the oldest copies make
     /// way for it, and a copy that still cannot be written leaves the file growing, which says so once; it
-    /// is tried again once the file has grown by another `fileSize`, or once records that were cut short
-    /// can be written again. Each record is appended whole or not at all, except in a live file that is
-    /// append-only: there what a write cut short left of a record stays. A file that is deleted gives way at
-    /// the next write to the one that `fileName` names, made anew if need be, and where that cannot be
-    /// opened, is tried again every 64 writes; one that is moved away gives way within 64 writes to the file.
-    /// A file that the trace finds empty there starts with the turn-on notice and the header texts, as a new
-    /// file does.
+    /// is tried again once the file has grown by another `fileSize`, or where it lacked room, once records
+    /// that were cut short can be written again. Each record is appended whole or not at all, except in a
+    /// live file that is append-only: there what a write cut short left of a record stays. A file that is
+    /// deleted gives way at the next write to the one that `fileName` names, made anew if need be, and where
+    /// that cannot be opened, is tried again every 64 writes; one that is moved away gives way within 64
+    /// writes to the file. A file that the trace finds empty there starts with the turn-on notice and the
+    /// header texts, as a new file does.
     bool turnOn(const unsigned long& options, const unsigned long& componentMask,
                 const unsigned long& levelMask, const char* fileName, const unsigned int& fileSize,
                 const unsigned int& fileCount);

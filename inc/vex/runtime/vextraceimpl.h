@@ -140,9 +140,10 @@ private:
     /// to hold (-1 for unknown), and the size of the file when this trace last wrote to it.
     long copied_ = -1;
     long lastSize_ = -1;
-    /// With the turn at the file: whether this process said in the file that it could not copy it, and
-    /// whether the last records it wrote were cut short.
+    /// With the turn at the file: whether this process said in the file that it could not copy it, whether
+    /// the last copy it tried lacked room, and whether the last records it wrote were cut short.
     bool uncopiedNoticed_ = false;
+    bool copyLackedRoom_ = false;
     bool cutShort_ = false;
     /// With the turn at the file: the writes since the path was last looked up, and whether the file had no
     /// link then.
