@@ -6,6 +6,7 @@
 #include <linux/fs.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/utsname.h>
 #include <unistd.h>
 
@@ -236,6 +237,12 @@ bool renameToFree(const std::string& from, const std::string& to) {
         return true;
     // A file system that cannot rename so can still link to a free name only.
     return errno == EINVAL && link(from.c_str(), to.c_str()) == 0 && unlink(from.c_str()) == 0;
+}
+
+// The bytes that a file takes on disk: 0 for none.
+long long diskUse(const std::string& path) {
+    struct stat status {};
+    return stat(path.c_str(), &status) == 0 ? static_cast<long long>(status.st_blocks) * 512 : 0;
 }
 
 // The folder that holds a file.
@@ -523,16 +530,12 @@ bool VEXTraceImpl::keepCopy() const {
         if (!movable(copyName(number)))
             return false;
     const std::string fresh = fileName_.c_str() + std::string(".new"), oldest = copyName(turnCount_ - 1);
-    // A disk that holds the live file and its copies may have no room for one more: the oldest copy, which
-    // this rotation pushes out anyway, makes way for the new one, and then older copies, newest last, since
-    // the live file holds newer records than any of them.
     bool written = writeCopy(fd_, fresh);
     int reason = errno;
-    for (unsigned int number = turnCount_ - 1; !written && outOfRoom(reason) && number >= 1; --number)
-        if (unlink(copyName(number).c_str()) == 0) {
-            written = writeCopy(fd_, fresh);
-            reason = errno;
-        }
+    if (!written && outOfRoom(reason) && makeRoom()) {
+        written = writeCopy(fd_, fresh);
+        reason = errno;
+    }
     if (!written) {
         errno = reason;
         return false;
@@ -546,6 +549,29 @@ bool VEXTraceImpl::keepCopy() const {
         return syncFolder(folderOf(fileName_.c_str()));
     unlink(fresh.c_str());
     return false;
+}
+
+// A disk that holds the live file and its copies may have no room for one more: the oldest copy, which this
+// rotation pushes out anyway, makes way for the new one, and older copies, newest last, where the room that
+// they free together is enough for it, since the live file holds newer records than any of them. A copy is
+// never removed where removing it could not make the room.
+bool VEXTraceImpl::makeRoom() const {
+    constexpr long long slack = 4 * 4096;  // blocks that the file system takes for itself
+    struct statvfs disk {};
+    long long room = statvfs(folderOf(fileName_.c_str()).c_str(), &disk) == 0
+                         ? static_cast<long long>(disk.f_bavail) * static_cast<long long>(disk.f_frsize)
+                         : 0;
+    const long long needed = vex_filesize(fd_) + slack;
+    unsigned int last = turnCount_ - 1;
+    room += diskUse(copyName(last));
+    while (room < needed && last > 1)
+        room += diskUse(copyName(--last));
+    if (room < needed)
+        last = turnCount_ - 1;
+    bool removed = false;
+    for (unsigned int number = turnCount_ - 1; number >= last; --number)
+        removed = unlink(copyName(number).c_str()) == 0 || removed;
+    return removed;
 }
 
 // Written while the file is still locked, so that the header comes first in the emptied file.

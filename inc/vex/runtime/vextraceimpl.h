@@ -94,6 +94,8 @@ private:
     std::string copyName(unsigned int number) const;
     /// Whether a new copy took the place of the newest, which it does only once it is whole on disk.
     bool keepCopy() const;
+    /// Removes copies to make room for a new one; whether it removed any.
+    bool makeRoom() const;
     void writeHeader();
     void dropFile();
     /// Whether the descriptor is the file that `start` took, or one that the trace followed the path to, in a
