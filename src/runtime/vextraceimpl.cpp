@@ -188,14 +188,16 @@ bool copyContent(int from, int to) {
     return count == 0;
 }
 
-// Brings the copy of a live file that could not be emptied up to date, on disk, since the file is emptied
-// next: the notice gives way to what the file gained since. A copy that cannot take all of it is put back as
-// it was, notice and all.
-bool extendCopy(int live, const std::string& copy, long kept, unsigned long options) {
+// Brings the copy of a live file that could not be emptied up to date: the notice gives way to what the file
+// gained since. The copy is put on disk where the file is to be emptied next; a file that is known to refuse
+// it, as it is brought here at each size it grows by, is spared the sync. A copy that cannot take all of it
+// is put back as it was, notice and all.
+bool extendCopy(int live, const std::string& copy, long kept, unsigned long options, bool emptied) {
     const vex::Descriptor file(open(copy.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC));
     if (!file || vex_chsize(file.get(), static_cast<unsigned int>(kept)) != 0)
         return false;
-    if (lseek(live, kept, SEEK_SET) == kept && copyContent(live, file.get()) && fdatasync(file.get()) == 0)
+    if (lseek(live, kept, SEEK_SET) == kept && copyContent(live, file.get()) &&
+        (!emptied || fdatasync(file.get()) == 0))
         return true;
     if (vex_chsize(file.get(), static_cast<unsigned int>(kept)) == 0)
         endNotEmptied(copy, options);
@@ -209,6 +211,16 @@ bool frozen(const std::string& path, int flags) {
     int attributes = 0;
     return file && ioctl(file.get(), FS_IOC_GETFLAGS, &attributes) == 0 &&
            (attributes & (FS_APPEND_FL | FS_IMMUTABLE_FL));
+}
+
+// Whether a live file is known to refuse being emptied: one that is append-only or immutable, or sealed
+// against shrinking.
+bool refusesEmptying(int fd) {
+    int attributes = 0;
+    const int seals = fcntl(fd, F_GET_SEALS);
+    return (ioctl(fd, FS_IOC_GETFLAGS, &attributes) == 0 &&
+            (attributes & (FS_APPEND_FL | FS_IMMUTABLE_FL))) ||
+           (seals > 0 && (seals & (F_SEAL_SHRINK | F_SEAL_WRITE)));
 }
 
 // Whether a copy can be renamed or replaced: the system refuses it for a folder, for the root of a mount, as
@@ -498,7 +510,8 @@ bool VEXTraceImpl::rotate(long size) {
         return false;
     }
     errno = 0;
-    if (!(kept < 0 ? keepCopy() : extendCopy(fd_, newest, kept, options_))) {
+    const bool emptiable = !refusesEmptying(fd_);
+    if (!(kept < 0 ? keepCopy() : extendCopy(fd_, newest, kept, options_, emptiable))) {
         copied_ = size;
         copyLackedRoom_ = outOfRoom(errno);
         if (!uncopiedNoticed_) {
@@ -509,7 +522,7 @@ bool VEXTraceImpl::rotate(long size) {
     }
     copied_ = -1;
     uncopiedNoticed_ = false;
-    if (vex_chsize(fd_, 0) == 0)
+    if (emptiable && vex_chsize(fd_, 0) == 0)
         return true;
     endNotEmptied(newest, options_);
     return false;
