@@ -35,10 +35,13 @@ std::map<std::uint64_t, unsigned long>& ownDepths() {
     return depths;
 }
 
-// This process's id, on a page that fork gives a child filled with zeros: a child tells that it is new by one
-// load, before any fork handler has run, whatever their order, and nothing is done before a fork or in the
-// parent, so that a fork never waits for a trace, nor for a thread that holds a lock of the application
-// while it writes to one. Where no such page can be had, the id is asked of the system each time.
+// A number that tells this process from every process whose memory it has, on a page that fork gives a
+// child filled with zeros: a child tells that it is new by one load, before any fork handler has run,
+// whatever their order, and nothing is done before a fork or in the parent, so that a fork never waits for a
+// trace, nor for a thread that holds a lock of the application while it writes to one. The number is not the
+// process id, which a child may share with its parent or an older ancestor, as the first process of each
+// PID namespace does: it is one more than any that an ancestor took before the fork, and so differs from
+// all of theirs. Where no such page can be had, the id is asked of the system each time.
 class ThisProcess {
 public:
     ThisProcess() {
@@ -57,13 +60,17 @@ public:
         if (!id_)
             return static_cast<unsigned long>(getpid());
         unsigned long id = id_->load(std::memory_order_relaxed);
-        if (id == 0)
-            id_->store(id = static_cast<unsigned long>(getpid()), std::memory_order_relaxed);
-        return id;
+        if (id != 0)
+            return id;
+        // Of threads that find the page empty at once, the first to fill it gives every one its number.
+        const unsigned long fresh = taken_.fetch_add(1, std::memory_order_relaxed) + 1;
+        return id_->compare_exchange_strong(id, fresh, std::memory_order_relaxed) ? fresh : id;
     }
 
 private:
     std::atomic<unsigned long>* id_ = nullptr;
+    /// The last number given, which a child inherits: ordinary memory, unlike the page.
+    mutable std::atomic<unsigned long> taken_{0};
 };
 
 // Made with the library's trace, as the library loads, and so before any thread can fork.
@@ -177,9 +184,7 @@ bool VEXTrace::deliver(std::uint64_t end) {
             return true;
         }))
         return false;
-    const auto flushed =
-        taken.bytes.empty() ? VEXTraceImpl::Flushed::WRITTEN
-                            : impl_->flush(taken.bytes.data(), static_cast<unsigned int>(taken.bytes.size()));
+    const auto flushed = impl_->flush(taken);
     return locked([&] {
         if (taken.end != 0)
             impl_->settle(taken, flushed);
@@ -203,7 +208,7 @@ bool VEXTrace::stop() {
     });
     if (!begun || !wasOpen)
         return begun;
-    const auto flushed = impl_->flush(taken.bytes.data(), static_cast<unsigned int>(taken.bytes.size()));
+    const auto flushed = impl_->flush(taken);
     return locked([&] {
         impl_->settle(taken, flushed);
         impl_->endStop();

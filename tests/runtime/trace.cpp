@@ -6,18 +6,25 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <gmock/gmock.h>
+#include <sched.h>
 #include <sys/inotify.h>
 #include <sys/mman.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
+#include <memory>
+#include <optional>
 #include <set>
 #include <thread>
 #include <tuple>
@@ -34,9 +41,30 @@ namespace {
 // 0 for none.
 std::atomic<ino_t> unemptiable{0};
 
+/// While it holds a value: the copy and folder that must be on disk when a file is emptied, the inodes synced
+/// since a file was last emptied, and how many files were emptied, and how many of them before the copy and
+/// its folder were synced.
+struct Synced {
+    std::string copy, folder;
+    std::set<ino_t> since;
+    int unsynced = 0, emptied = 0;
+};
+std::optional<Synced> synced;
+
+ino_t inodeOfFile(int fd) {
+    struct stat status {};
+    return fstat(fd, &status) == 0 ? status.st_ino : 0;
+}
+
+void noteSync(int fd) {
+    if (synced)
+        synced->since.insert(inodeOfFile(fd));
+}
+
 }  // namespace
 
-// Stands in for the system's, in the library too, to make a file that cannot be emptied for a while.
+// Stand in for the system's, in the library too, to make a file that cannot be emptied for a while, and to
+// see what is on disk when a file is emptied.
 extern "C" int ftruncate(int fd, off_t length) {
     static const auto system = reinterpret_cast<int (*)(int, off_t)>(dlsym(RTLD_NEXT, "ftruncate"));
     struct stat status {};
@@ -44,7 +72,44 @@ extern "C" int ftruncate(int fd, off_t length) {
         errno = EPERM;
         return -1;
     }
+    if (synced && length == 0 && inodeOfFile(fd) != 0) {
+        struct stat copy {
+        }, folder{};
+        const bool onDisk = stat(synced->copy.c_str(), &copy) == 0 &&
+                            stat(synced->folder.c_str(), &folder) == 0 && synced->since.count(copy.st_ino) &&
+                            synced->since.count(folder.st_ino);
+        synced->unsynced += !onDisk;
+        ++synced->emptied;
+        synced->since.clear();
+    }
     return system(fd, length);
+}
+extern "C" int fsync(int fd) {
+    static const auto system = reinterpret_cast<int (*)(int)>(dlsym(RTLD_NEXT, "fsync"));
+    noteSync(fd);
+    return system(fd);
+}
+extern "C" int fdatasync(int fd) {
+    static const auto system = reinterpret_cast<int (*)(int)>(dlsym(RTLD_NEXT, "fdatasync"));
+    noteSync(fd);
+    return system(fd);
+}
+
+namespace {
+
+// The path whose lookups by `stat` are counted, and their count.
+std::atomic<const char*> countedPath{nullptr};
+std::atomic<int> pathLookups{0};
+
+}  // namespace
+
+// Stands in for the system's, in the library too, to count how often a path is looked up.
+extern "C" int stat(const char* path, struct stat* status) {
+    static const auto system = reinterpret_cast<int (*)(const char*, struct stat*)>(dlsym(RTLD_NEXT, "stat"));
+    const char* counted = countedPath;
+    if (counted && std::strcmp(path, counted) == 0)
+        ++pathLookups;
+    return system(path, status);
 }
 
 namespace {
@@ -101,6 +166,61 @@ private:
     int fd_;
     std::string name_;
 };
+
+/// Runs `body` in a child that is the first process of a PID namespace of its own, and so has the id 1, and
+/// returns its exit status, or 128 + SIGKILL when it had not ended within 10 s. The caller's later children
+/// go to that namespace too, where only the first can be made: a process calls this once. Needs root.
+int asFirstOfANamespace(const std::function<void()>& body) {
+    if (unshare(CLONE_NEWPID) != 0) {
+        ADD_FAILURE() << "cannot make a PID namespace: " << std::strerror(errno);
+        return -1;
+    }
+    ChildProcess child(body);
+    for (int i = 0; i < 1000; ++i) {
+        if (const auto status = child.ended())
+            return *status;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ::kill(child.pid(), SIGKILL);
+    return child.wait();
+}
+
+/// Mounts a tmpfs of `size` at `at` in a mount namespace of the calling process's own, which ends with it.
+/// Needs root.
+void mountTmpfs(const std::string& at, const std::string& size) {
+    ASSERT_EQ(unshare(CLONE_NEWNS), 0) << std::strerror(errno);
+    ASSERT_EQ(mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr), 0) << std::strerror(errno);
+    ASSERT_EQ(mount("tmpfs", at.c_str(), "tmpfs", 0, ("size=" + size).c_str()), 0) << std::strerror(errno);
+}
+
+/// Runs a shell command now, and another when it goes: for attributes and mounts that must not outlive a
+/// test.
+class Undone {
+public:
+    Undone(const TempDir& folder, const std::string& command, std::string undo)
+        : folder_(folder), undo_(std::move(undo)) {
+        folder.run(command);
+    }
+    Undone(const Undone&) = delete;
+    Undone& operator=(const Undone&) = delete;
+    ~Undone() { folder_.attempt(undo_); }
+
+private:
+    const TempDir& folder_;
+    std::string undo_;
+};
+
+/// The messages of every file in a folder.
+std::multiset<std::string> messagesInFolder(const std::string& folder) {
+    std::multiset<std::string> messages;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        if (entry.is_regular_file())
+            messages.merge(messagesIn(entry.path()));
+    return messages;
+}
+
+constexpr char notCopied[] = ">>>>> VEXTrace could not copy the live file <<<<<";
+constexpr char notEmptied[] = ">>>>> VEXTrace could not empty the live file <<<<<";
 
 /// The level, depth and message of records.
 using Nesting = std::vector<std::tuple<unsigned long, unsigned long, std::string>>;
@@ -341,7 +461,8 @@ TEST_F(Trace, AFileThatCannotBeEmptiedGoesOnGrowingAndIsCopiedOnce) {
     std::filesystem::remove(file);
     ASSERT_TRUE(turnOn(VEX_TRACE_UNBUFFERED, 3000, 3));
     EXPECT_TRUE(say(std::string(3000, 'y')));
-    EXPECT_EQ(readTrace(file + ".1").at(3).message[0], 'y');
+    // The old file's last record, its turn-off, went to the path too.
+    EXPECT_EQ(messagesIn(file + ".1").count(std::string(3000, 'y')), 1U);
     EXPECT_EQ(readTrace(file + ".2").back().message, copy[4].message);
     close(fd);
 }
@@ -379,6 +500,24 @@ TEST_F(Trace, AFileThatCouldNotBeEmptiedRotatesAgainOnceItCan) {
     EXPECT_LT(std::filesystem::file_size(file), 8192U + 3000U);
 }
 
+// A file is emptied only once its copy and the copy's name are on disk, whether the copy is new or one that
+// a file which could not be emptied for a while brought up to date.
+TEST_F(Trace, AFileIsEmptiedOnlyOnceItsCopyIsOnDisk) {
+    ASSERT_TRUE(turnOn(VEX_TRACE_UNBUFFERED, 8192, 3));
+    synced = Synced{file + ".1", folder.path(), {}, 0, 0};
+    for (int i = 0; i < 40; ++i)
+        say(std::string(1000, 'a'));
+    unemptiable = inodeOf(file);
+    for (int i = 0; i < 40; ++i)
+        say(std::string(1000, 'b'));
+    unemptiable = 0;
+    for (int i = 0; i < 20; ++i)
+        say(std::string(1000, 'c'));
+    const Synced seen = *std::exchange(synced, std::nullopt);
+    EXPECT_GE(seen.emptied, 6);
+    EXPECT_EQ(seen.unsynced, 0);
+}
+
 TEST_F(Trace, AFileThatCannotBeEmptiedOpensItsCopyOnlyOnceItGrewByAnotherSize) {
     ASSERT_TRUE(turnOn(VEX_TRACE_UNBUFFERED, 8192, 3));
     unemptiable = inodeOf(file);
@@ -395,6 +534,286 @@ TEST_F(Trace, AFileThatCannotBeEmptiedOpensItsCopyOnlyOnceItGrewByAnotherSize) {
     const auto copy = readTrace(file + ".1");
     EXPECT_GT(copy.size(), 1000U - 8192 / 40);
     EXPECT_EQ(copy.back().message, ">>>>> VEXTrace could not empty the live file <<<<<");
+}
+
+// The live file is emptied only once its copy is whole on disk: otherwise it goes on growing, and says so.
+// Where the copy could not be moved into place, none is written.
+TEST_F(Trace, AFileWhoseCopyCannotBeWrittenKeepsEveryRecord) {
+    const struct {
+        const char *what, *make, *undo;
+    } cases[] = {{"a folder at the copy's name", "mkdir t/trace.1", "true"},
+                 {"an immutable folder", "chattr +i t", "chattr -i t"},
+                 {"an append-only folder", "chattr +a t", "chattr -a t"}};
+    for (const auto& [what, make, undo] : cases) {
+        if (std::string(undo) != "true" && geteuid() != 0)
+            GTEST_SKIP() << "needs root, for chattr";
+        std::filesystem::remove_all(folder.path("t"));
+        std::filesystem::create_directory(folder.path("t"));
+        const std::string live = folder.path("t/trace");
+        ASSERT_TRUE(trace.turnOn(VEX_TRACE_UNBUFFERED, VEX_TRACE_ALL, VEX_TRACE_ALL, live.c_str(), 3000, 3));
+        Opens opens(folder.path("t"), "trace.new");
+        {
+            const Undone attribute(folder, make, undo);
+            for (int i = 0; i < 300; ++i)
+                EXPECT_TRUE(say("record " + std::to_string(i))) << what << ' ' << i;
+            trace.turnOff();
+        }
+        EXPECT_EQ(opens.count(), 0) << what;
+        EXPECT_FALSE(std::filesystem::exists(live + ".new")) << what;
+        const auto messages = messagesInFolder(folder.path("t"));
+        for (int i = 0; i < 300; ++i)
+            EXPECT_EQ(messages.count("record " + std::to_string(i)), 1U) << what << ' ' << i;
+        EXPECT_EQ(messagesIn(live).count(notCopied), 1U) << what;
+        EXPECT_GT(std::filesystem::file_size(live), 300U * 40) << what;
+    }
+}
+
+// Neither file can be emptied or replaced; each process says so once, and nothing is lost or pushed out.
+TEST_F(Trace, ALiveFileAndCopyThatAreAppendOnlyKeepEveryRecord) {
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root, for chattr";
+    const struct {
+        const char* what;
+        int writers;
+        bool copyFirst;  ///< whether the copy is there, append-only, before the first record
+    } cases[] = {{"the copy there before", 1, true}, {"the copy frozen once made", 3, false}};
+    for (const auto& [what, writers, copyFirst] : cases) {
+        std::filesystem::remove_all(folder.path("t"));
+        std::filesystem::create_directory(folder.path("t"));
+        const std::string live = folder.path("t/trace");
+        // Older copies, as empty files.
+        folder.write("t/trace.2", VEXString());
+        if (copyFirst)
+            folder.write("t/trace.1", VEXString());
+        folder.write("t/trace", VEXString());
+        const Undone liveFile(folder, "chattr +a t/trace", "chattr -a t/trace");
+        std::optional<Undone> copy;
+        if (copyFirst)
+            copy.emplace(folder, "chattr +a t/trace.1", "chattr -a t/trace.1");
+        const int perWriter = 600 / writers;
+        const auto writeSome = [&, what = what](int writer, int from, int to) {
+            ASSERT_TRUE(
+                trace.turnOn(VEX_TRACE_UNBUFFERED, VEX_TRACE_ALL, VEX_TRACE_ALL, live.c_str(), 3000, 3));
+            for (int i = from; i < to; ++i)
+                EXPECT_TRUE(say(std::to_string(writer) + '.' + std::to_string(i))) << what;
+            trace.turnOff();
+        };
+        writeSome(0, 0, 100);  // past one size
+        if (!copyFirst)
+            copy.emplace(folder, "chattr +a t/trace.1", "chattr -a t/trace.1");
+        std::vector<std::unique_ptr<ChildProcess>> others;
+        for (int writer = 1; writer < writers; ++writer)
+            others.push_back(
+                std::make_unique<ChildProcess>([&, writer] { writeSome(writer, 0, perWriter); }));
+        writeSome(0, 100, perWriter);
+        for (const auto& other : others)
+            EXPECT_EQ(other->wait(), 0) << what;
+
+        // The live file, which nothing empties, holds every record; a copy may hold them too.
+        const auto messages = messagesIn(live);
+        for (int writer = 0; writer < writers; ++writer)
+            for (int i = 0; i < perWriter; ++i)
+                EXPECT_EQ(messages.count(std::to_string(writer) + '.' + std::to_string(i)), 1U)
+                    << what << ' ' << writer << '.' << i;
+        const auto everywhere = messagesInFolder(folder.path("t"));
+        // One for each time a writer turned the trace on: this process did twice.
+        EXPECT_LE(everywhere.count(notCopied), static_cast<std::size_t>(writers) + 1) << what;
+        EXPECT_LE(everywhere.count(notEmptied), 1U) << what;
+        EXPECT_EQ(folder.run("ls t"), copyFirst ? "trace\ntrace.1\ntrace.2\n" : "trace\ntrace.1\n") << what;
+        if (copyFirst) {
+            EXPECT_TRUE(folder.read("t/trace.2").empty()) << what << ": the older copy is gone";
+        }
+    }
+}
+
+// A copy that cannot move on, as one with a file bound over its name, leaves the newer copies where they are,
+// and the live file growing with every record.
+TEST_F(Trace, ACopyThatCannotMoveOnPushesOutNoNewerOne) {
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root, to bind a file over a copy";
+    const std::string live = folder.path("trace");
+    folder.write("trace.2", bytes("older"));
+    folder.write("other", bytes("bound"));
+    const auto body = [&] {
+        ASSERT_EQ(unshare(CLONE_NEWNS), 0) << std::strerror(errno);
+        ASSERT_EQ(mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr), 0) << std::strerror(errno);
+        ASSERT_EQ(mount(folder.path("other").c_str(), (live + ".2").c_str(), nullptr, MS_BIND, nullptr), 0)
+            << std::strerror(errno);
+        ASSERT_TRUE(trace.turnOn(VEX_TRACE_UNBUFFERED, VEX_TRACE_ALL, VEX_TRACE_ALL, live.c_str(), 3000, 3));
+        for (int i = 0; i < 300; ++i)
+            EXPECT_TRUE(say("record " + std::to_string(i))) << i;
+        trace.turnOff();
+        std::multiset<std::string> messages = messagesIn(live);
+        if (std::filesystem::exists(live + ".1"))
+            messages.merge(messagesIn(live + ".1"));
+        for (int i = 0; i < 300; ++i)
+            EXPECT_EQ(messages.count("record " + std::to_string(i)), 1U) << i;
+        EXPECT_FALSE(std::filesystem::exists(live + ".new"));
+    };
+    EXPECT_EQ(ChildProcess(body).wait(), 0);
+    EXPECT_EQ(folder.read("trace.2"), bytes("older"));
+}
+
+// A record is written whole or not at all, so that those written once there is room again read back.
+TEST_F(Trace, AWriteCutShortLeavesNoPartOfARecord) {
+    const struct {
+        const char* what;
+        bool root;
+        std::function<void(const std::string& folder)> confine;
+    } cases[] = {{"RLIMIT_FSIZE", false,
+                  [](const std::string&) {
+                      signal(SIGXFSZ, SIG_IGN);
+                      const rlimit limit{1000, RLIM_INFINITY};
+                      ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+                  }},
+                 {"a full tmpfs", true, [](const std::string& at) {
+                      mountTmpfs(at, "64k");
+                      writeFile(at + "/room", bytes(std::string(8192, 'r')));
+                  }}};
+    for (const auto& [what, root, confine] : cases) {
+        if (root && geteuid() != 0)
+            GTEST_SKIP() << "needs root, to mount a tmpfs";
+        std::filesystem::create_directories(folder.path(what));
+        const std::string at = folder.path(what), live = at + "/trace";
+        // In a process of its own, whose limit and mount end with it.
+        const auto body = [&, confine = confine] {
+            confine(at);
+            ASSERT_TRUE(trace.turnOn(VEX_TRACE_UNBUFFERED, VEX_TRACE_ALL, VEX_TRACE_ALL, live.c_str(),
+                                     VEXTrace::defaultFileSize, 1));
+            std::set<std::string> written;
+            for (int i = 0; i < 100000 && say("record " + std::to_string(i)); ++i)
+                written.insert("record " + std::to_string(i));
+            EXPECT_FALSE(say("refused"));
+            std::filesystem::remove(at + "/room");
+            const rlimit none{RLIM_INFINITY, RLIM_INFINITY};
+            setrlimit(RLIMIT_FSIZE, &none);
+            for (int i = 0; i < 20; ++i)
+                EXPECT_TRUE(say("later " + std::to_string(i)));
+            trace.turnOff();
+            std::multiset<std::string> messages;
+            ASSERT_NO_THROW(messages = messagesIn(live));
+            for (const std::string& message : written)
+                EXPECT_EQ(messages.count(message), 1U) << message;
+            for (int i = 0; i < 20; ++i)
+                EXPECT_EQ(messages.count("later " + std::to_string(i)), 1U);
+        };
+        EXPECT_EQ(ChildProcess(body).wait(), 0) << what;
+    }
+}
+
+// A rotation needs no more room than the live file and its copies take: a disk that holds them goes on
+// taking records, and one that was full for a while takes them again once there is room, keeping the newest.
+TEST_F(Trace, ADiskThatHoldsTheFilesGoesOnRotating) {
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root, to mount a tmpfs";
+    const struct {
+        const char* what;
+        std::size_t filler;  ///< bytes of another file, which go at record 300
+    } cases[] = {{"just room for the files", 0}, {"full for a while", 40 * 1024}};
+    for (const auto& [what, filler] : cases) {
+        const std::string at = folder.path(std::to_string(filler)), live = at + "/trace";
+        std::filesystem::create_directories(at);
+        const auto body = [&, what = what, filler = filler] {
+            mountTmpfs(at, "64k");
+            writeFile(at + "/filler", bytes(std::string(filler, 'f')));
+            ASSERT_TRUE(
+                trace.turnOn(VEX_TRACE_UNBUFFERED, VEX_TRACE_ALL, VEX_TRACE_ALL, live.c_str(), 16384, 3));
+            for (int i = 0; i < 3000; ++i) {
+                if (i == 300)
+                    std::filesystem::remove(at + "/filler");
+                const bool written = say("record " + std::to_string(i) + std::string(40, '.'));
+                if (filler == 0 || i > 300) {
+                    EXPECT_TRUE(written) << what << ' ' << i;
+                }
+            }
+            trace.turnOff();
+            const auto messages = messagesInFolder(at);
+            for (int i = 2700; i < 3000; ++i)
+                EXPECT_EQ(messages.count("record " + std::to_string(i) + std::string(40, '.')), 1U)
+                    << what << ' ' << i;
+        };
+        EXPECT_EQ(ChildProcess(body).wait(), 0) << what;
+    }
+}
+
+// As a log rotator leaves it: records that follow go to the trace's path, at once when the file was deleted,
+// and within 64 writes when it was moved away, the records meanwhile going to where it was moved.
+TEST_F(Trace, AFileDeletedOrMovedAwayGivesWayToTheOneAtItsPath) {
+    const std::string moved = folder.path("moved");
+    const struct {
+        const char* what;
+        std::function<void()> replace;
+        bool moves;
+    } cases[] = {{"deleted", [&] { std::filesystem::remove(file); }, false},
+                 {"moved away and made anew",
+                  [&] {
+                      std::filesystem::rename(file, moved);
+                      folder.write("trace", VEXString());
+                  },
+                  true}};
+    const auto count = [](const std::string& path, const std::string& message) {
+        return std::filesystem::exists(path) ? messagesIn(path).count(message) : 0;
+    };
+    for (const auto& [what, replace, moves] : cases) {
+        ASSERT_TRUE(turnOn(VEX_TRACE_UNBUFFERED, VEXTrace::defaultFileSize, 2));
+        EXPECT_TRUE(say("before"));
+        replace();
+        for (int i = 0; i < 64; ++i)
+            EXPECT_TRUE(say("meanwhile " + std::to_string(i)));
+        for (int i = 0; i < 20; ++i)
+            EXPECT_TRUE(say("after " + std::to_string(i)));
+        trace.turnOff();
+        for (int i = 0; i < 20; ++i)
+            EXPECT_EQ(count(file, "after " + std::to_string(i)), 1U) << what << ' ' << i;
+        // The file at the path starts as a new one does: the turn-on notice, then the version and the system.
+        const auto records = readTrace(file);
+        ASSERT_GE(records.size(), 3U) << what;
+        EXPECT_EQ(records[0].message, ">>>>> VEXTrace turned on  <<<<<") << what;
+        EXPECT_THAT(records[1].message, testing::HasSubstr("FileVersion:")) << what;
+        EXPECT_THAT(records[2].message, testing::StartsWith("Linux ")) << what;
+        for (int i = 0; i < 64; ++i) {
+            const std::string meanwhile = "meanwhile " + std::to_string(i);
+            EXPECT_EQ(count(file, meanwhile) + count(moved, meanwhile), 1U) << what << ' ' << i;
+            if (!moves) {
+                EXPECT_EQ(count(file, meanwhile), 1U) << what << ' ' << i;
+            }
+        }
+        std::filesystem::remove(file);
+    }
+}
+
+// The path of a file without a link is looked up once, and then once in 64 writes, whether it names the file
+// still, as a link to a file made without a name does, or names what cannot be opened.
+TEST_F(Trace, AFileWithoutALinkCostsNoLookupAtEachWrite) {
+    const struct {
+        const char* what;
+        std::function<void()> before, after;
+    } cases[] = {{"a link to a file made without a name",
+                  [&] {
+                      const int made = memfd_create("trace", MFD_CLOEXEC);
+                      ASSERT_GE(made, 0) << std::strerror(errno);
+                      std::filesystem::create_symlink("/proc/self/fd/" + std::to_string(made), file);
+                  },
+                  [] {}},
+                 {"deleted, with a folder made at its path", [] {},
+                  [&] {
+                      std::filesystem::remove(file);
+                      std::filesystem::create_directory(file);
+                  }}};
+    for (const auto& [what, before, after] : cases) {
+        std::filesystem::remove_all(file);
+        before();
+        ASSERT_TRUE(turnOn(VEX_TRACE_UNBUFFERED, VEXTrace::defaultFileSize, 2)) << what;
+        after();
+        pathLookups = 0;
+        countedPath = file.c_str();
+        for (int i = 0; i < 640; ++i)
+            EXPECT_TRUE(say("record " + std::to_string(i))) << what;
+        countedPath = nullptr;
+        EXPECT_LE(pathLookups, 11) << what;
+        trace.turnOff();
+    }
+    std::filesystem::remove_all(file);
 }
 
 using TraceThreads = Trace;
@@ -582,6 +1001,52 @@ TEST_F(TraceThreads, NeitherAForkNorTheTraceWaitsForAWriterThatWaitsForAnotherPr
     EXPECT_EQ(holder.wait(), 0);
     for (const int fd : {held[0], held[1], release[0], release[1]})
         close(fd);
+}
+
+// The first process of every PID namespace has the id 1: a process forked into a namespace of its own may
+// have the id of its parent, or of an older ancestor when those between never wrote to the trace.
+TEST_F(TraceThreads, AProcessWithTheIdOfAnAncestorNeitherWritesItsRecordsNorWaitsForItsThreads) {
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root, to make PID namespaces";
+    const struct { int generations, threads; } cases[] = {{1, 0}, {2, 0}, {1, 4}, {2, 4}};
+    for (const auto& [generations, threads] : cases) {
+        std::filesystem::remove(file);
+        const auto ancestor = [&, generations = generations, threads = threads] {
+            ASSERT_EQ(getpid(), 1);
+            ASSERT_TRUE(turnOn(0, VEXTrace::defaultFileSize, 1));
+            for (int i = 0; i < 20; ++i)
+                say("ancestor");
+            std::atomic<bool> done{false};
+            std::vector<std::thread> busy;
+            for (int t = 0; t < threads; ++t)
+                busy.emplace_back([&, t] {
+                    for (int i = 0; !done; ++i)
+                        say(std::to_string(t) + '.' + std::to_string(i));
+                });
+            std::function<void()> descendant = [&] {
+                EXPECT_EQ(getpid(), 1);
+                EXPECT_TRUE(say("descendant"));
+                trace.turnOff();
+            };
+            for (int g = 1; g < generations; ++g)
+                descendant = [descendant] { EXPECT_EQ(asFirstOfANamespace(descendant), 0); };
+            EXPECT_EQ(asFirstOfANamespace(descendant), 0) << "hangs or fails";
+            done = true;
+            for (std::thread& thread : busy)
+                thread.join();
+            trace.turnOff();
+        };
+        EXPECT_EQ(ChildProcess([&] { EXPECT_EQ(asFirstOfANamespace(ancestor), 0); }).wait(), 0);
+
+        const auto messages = messagesIn(file);
+        const std::string row = std::to_string(generations) + " generations, " + std::to_string(threads);
+        EXPECT_EQ(messages.count("ancestor"), 20U) << row;
+        EXPECT_EQ(messages.count("descendant"), 1U) << row;
+        for (auto at = messages.begin(); at != messages.end(); at = messages.upper_bound(*at))
+            if (at->find('.') != std::string::npos && at->find(' ') == std::string::npos) {
+                EXPECT_EQ(messages.count(*at), 1U) << row << ": " << *at;
+            }
+    }
 }
 
 TEST_F(TraceThreads, AChildOfAProcessThatWritesToATraceOfItsOwnGoesOnAndWritesNoneOfItsRecords) {

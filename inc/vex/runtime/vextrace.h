@@ -47,7 +47,10 @@ constexpr unsigned long VEX_TRACE_UNBUFFERED = 0x1;
 /// waits for another process: a thread whose records must reach the file waits for the file's lock, while
 /// the others go on adding records to the buffer. A fork never waits for a trace. In the child every trace
 /// has new locks and an empty buffer, and the records that the parent had not yet written are left to the
-/// parent; a trace that the parent was turning on or off at that moment is off in the child.
+/// parent; a trace that the parent was turning on or off at that moment is off in the child. A child is told
+/// from its parent even where it has its parent's process id, as the first process of a PID namespace may,
+/// except where the system gives no memory that a fork fills with zeros (MADV_WIPEONFORK, Linux 4.14 and
+/// later): there a process is told by its id alone.
 class VEXTrace {
 public:
     /// The trace that the library writes to. Off until the application turns it on; null after unloading.
@@ -67,7 +70,16 @@ public:
     /// A live file that cannot be emptied goes on growing, and whichever process writes to it tries again at
     /// each later rotation. Where copies are kept, the file has a single one, which ends with a notice; the
     /// next rotation comes when the file has grown by another `fileSize` past that copy, and brings it up
-    /// to date first. Once the file is emptied, its copy holds all of it without the notice.
+    /// to date first. Once the file is emptied, its copy holds all of it without the notice. The file is
+    /// emptied only once its copy is whole on disk: where the disk has no room for it, the oldest copies make
+    /// way for it, and a copy that still cannot be written leaves the file growing, which says so once; it
+    /// is tried again once the file has grown by another `fileSize`, or where it lacked room, once records
+    /// that were cut short can be written again. Each record is appended whole or not at all, except in a
+    /// live file that is append-only: there what a write cut short left of a record stays. A file that is
+    /// deleted gives way at the next write to the one that `fileName` names, made anew if need be, and where
+    /// that cannot be opened, is tried again every 64 writes; one that is moved away gives way within 64
+    /// writes to the file. A file that the trace finds empty there starts with the turn-on notice and the
+    /// header texts, as a new file does.
     bool turnOn(const unsigned long& options, const unsigned long& componentMask,
                 const unsigned long& levelMask, const char* fileName, const unsigned int& fileSize,
                 const unsigned int& fileCount);

@@ -58,6 +58,7 @@ private:
     struct Taken {
         std::vector<unsigned char> bytes;
         std::uint64_t end = 0;
+        std::size_t kept = 0;  ///< how many of the bytes, whole records, reached the file
     };
 
     bool isOpen() const { return open_; }
@@ -78,26 +79,38 @@ private:
     void settle(Taken& taken, Flushed flushed);
     /// Under the mutex: whether the record that ends at `end` has reached the file. False while it waits.
     bool reached(std::uint64_t end) const;
-    /// With the turn at the file, and not the mutex: appends whole records under the file lock, and rotates
-    /// a file that has grown past its size.
-    Flushed flush(const void* data, unsigned int length);
+    /// With the turn at the file, and not the mutex: appends the records taken under the file lock, each
+    /// whole or not at all, and rotates a file that has grown past its size.
+    Flushed flush(Taken& taken);
+    /// With the turn at the file: locks the file that the trace's path names, and gives its size (-1 for
+    /// unknown). False when the lock cannot be had.
+    bool lockFile(long& size);
+    /// With the turn at the file: opens the trace's path again, in place of a file that it no longer names.
+    /// Returns whether it did.
+    bool followPath();
     /// With the turn at the file, under the file lock: rotates the file, which holds `size` bytes.
     bool rotate(long size);
     /// The name of the copy with this number.
     std::string copyName(unsigned int number) const;
-    void keepCopy() const;
+    /// Whether a new copy took the place of the newest, which it does only once it is whole on disk.
+    bool keepCopy() const;
+    /// Removes copies to make room for a new one; whether it removed any.
+    bool makeRoom() const;
     void writeHeader();
     void dropFile();
-    /// Whether the descriptor is the file that `start` took, in a child that may have been given its
-    /// descriptors before its parent opened that file.
+    /// Whether the descriptor is the file that `start` took, or one that the trace followed the path to, in a
+    /// child that may have been given its descriptors before its parent opened that file.
     bool ownsFile() const;
     /// In a child, whose parent may have held the locks in threads that the child does not have.
     void renewAfterFork();
 
     int fd_ = -1;
-    /// The file that `start` took, by its device and inode.
+    /// The file that `start` took, or that the path named since, by its device and inode, and the file that
+    /// takes its place while the trace follows the path.
     std::uint64_t device_ = 0;
     std::uint64_t inode_ = 0;
+    std::uint64_t nextDevice_ = 0;
+    std::uint64_t nextInode_ = 0;
     unsigned long options_;
     unsigned int fileSize_;
     unsigned int fileCount_;
@@ -129,6 +142,15 @@ private:
     /// to hold (-1 for unknown), and the size of the file when this trace last wrote to it.
     long copied_ = -1;
     long lastSize_ = -1;
+    /// With the turn at the file: whether this process said in the file that it could not copy it, whether
+    /// the last copy it tried lacked room, and whether the last records it wrote were cut short.
+    bool uncopiedNoticed_ = false;
+    bool copyLackedRoom_ = false;
+    bool cutShort_ = false;
+    /// With the turn at the file: the writes since the path was last looked up, and whether the file had no
+    /// link then.
+    unsigned int writesSinceLook_ = 0;
+    bool lookedUnlinked_ = false;
     VEXString fileName_;
     char systemText_[systemTextSize] = {};
     char versionText_[versionTextSize] = {};
