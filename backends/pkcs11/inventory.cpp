@@ -150,19 +150,25 @@ void Inventory::add(const Item& item, const Certificate* replaced, NewObjects& c
     created.create(attributesOf(added));
 }
 
-// The key goes with the last certificate that uses it. If it will not, the certificate is put back.
+// The key goes with the last certificate that uses it. A copy of the certificate, which has every attribute
+// that another application may have given it, stands in for it until the key is gone, since a key that is
+// destroyed cannot be brought back.
 void Inventory::erase(const Certificate& certificate) {
     const auto key = findKey(session_, certificate.id);
     const bool isLastUser =
         key && session_.find({{CKA_CLASS, CKO_CERTIFICATE}, {CKA_ID, certificate.id}}).size() == 1;
-    session_.destroy(certificate.object);
+    if (!isLastUser)
+        return session_.destroy(certificate.object);
+    const CK_OBJECT_HANDLE spare = session_.copy(certificate.object);
     try {
-        if (isLastUser)
-            session_.destroy(*key);
+        session_.destroy(certificate.object);
     } catch (const VEXException&) {
-        session_.create(attributesOf(certificate));
+        // If the token refuses this too, the first failure is still the one to report.
+        session_.functions().C_DestroyObject(session_.handle(), spare);
         throw;
     }
+    session_.destroy(*key);
+    session_.destroy(spare);
 }
 
 template void Inventory::insert(const VEXCertItem&);

@@ -85,6 +85,22 @@ Attributes attributesOf(const VEXASNRSAPrivateKey& key, const VEXBuffer& id, con
             {CKA_COEFFICIENT, magnitudeOf(key.coefficient)}};
 }
 
+bool isOn(const VEXBuffer& flag) {
+    return !flag.empty() && flag.get()[0] != CK_FALSE;
+}
+
+// Another tool may have left the key readable. PKCS #11 lets one turn CKA_SENSITIVE on and CKA_EXTRACTABLE
+// off, and never back, so the key is at least as safe as one that we create.
+void protect(Session& session, CK_OBJECT_HANDLE key) {
+    Attributes tightened;
+    if (!isOn(session.read(key, CKA_SENSITIVE)))
+        tightened.emplace_back(CKA_SENSITIVE, true);
+    if (isOn(session.read(key, CKA_EXTRACTABLE)))
+        tightened.emplace_back(CKA_EXTRACTABLE, false);
+    if (!tightened.empty())
+        session.change(key, tightened);
+}
+
 }  // namespace
 
 std::optional<CK_OBJECT_HANDLE> findKey(const Session& session, const VEXBuffer& id) {
@@ -112,11 +128,12 @@ VEXKRYKey referenceTo(const Session& session, CK_OBJECT_HANDLE key, const VEXASN
             record.getBuffer().get()};
 }
 
-KeyPlan planKey(const Session& session, const VEXKRYKey& key, const VEXASNTBSCertificate& certificate,
+KeyPlan planKey(Session& session, const VEXKRYKey& key, const VEXASNTBSCertificate& certificate,
                 const VEXBuffer& label) {
     if (key.getFormat() == VEXKRYKey::FORMAT_PKCS11) {
         const CK_OBJECT_HANDLE stored = resolveKey(session, key);
         requireSameModulus(modulusOf(session, stored), certificate);
+        protect(session, stored);
         return {session.read(stored, CKA_ID), {}};
     }
     VEXASNRSAPrivateKey numbers(VEXASN_SECURE);
@@ -130,6 +147,7 @@ KeyPlan planKey(const Session& session, const VEXKRYKey& key, const VEXASNTBSCer
         return {id, attributesOf(numbers, id, certificate.subject, label)};
     // Any tool can give any key this identifier, and the caller's key would then be dropped.
     requireSameModulus(modulusOf(session, *stored), certificate);
+    protect(session, *stored);
     return {id, {}};
 }
 

@@ -23,8 +23,9 @@ struct KeyPlan {
     VEXBuffer id;
     Attributes attributes;  ///< of the object to create; none when the token has the key already
 };
-/// Throws unless `key`, a PrivateKeyInfo or a reference, is the RSA key of `certificate`.
-KeyPlan planKey(const Session& session, const VEXKRYKey& key, const VEXASNTBSCertificate& certificate,
+/// Throws unless `key`, a PrivateKeyInfo or a reference, is the RSA key of `certificate`. A key that the
+/// token has already is made sensitive and unextractable first, or refused when the token will not.
+KeyPlan planKey(Session& session, const VEXKRYKey& key, const VEXASNTBSCertificate& certificate,
                 const VEXBuffer& label);
 
 }  // namespace p11

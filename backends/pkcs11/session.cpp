@@ -58,18 +58,29 @@ void Session::requireLogin() const {
         throw VEXPKCS11Exception(VEX_HERE, VEXPKCS11_ERR_LOGIN_REQUIRED, "The token requires a login");
 }
 
+// A token that is logged in accepts any PIN. We compare with the PIN of our own login; a login that someone
+// else made, or that outlived our managers, is made anew, since nothing else checks a PIN without changing
+// it.
 void Session::login(const VEXBuffer& pin) {
     const VEXPasswordEncryptor offered(pin);
     const std::lock_guard lock(token_->mutex);
     auto& accepted = token_->acceptedPin;
-    const CK_RV rv = functions().C_Login(handle_, CKU_USER, inputOf(pin.get()), pin.getLength());
-    if (rv != CKR_USER_ALREADY_LOGGED_IN) {
-        check(VEX_HERE, sessionFailed, "C_Login", rv);
-        accepted = offered;
-    } else if (accepted && !VEXASNCBuffer::isSameSecret(pin.get(), accepted->getPassword().get())) {
-        throw VEXPKCS11Exception(VEX_HERE, VEXPKCS11_ERR_INVALID_PIN,
-                                 "The token is logged in with another PIN");
+    const auto logIn = [&] {
+        return functions().C_Login(handle_, CKU_USER, inputOf(pin.get()), pin.getLength());
+    };
+    CK_RV rv = logIn();
+    if (rv == CKR_USER_ALREADY_LOGGED_IN && accepted) {
+        if (!VEXASNCBuffer::isSameSecret(pin.get(), accepted->getPassword().get()))
+            throw VEXPKCS11Exception(VEX_HERE, VEXPKCS11_ERR_INVALID_PIN,
+                                     "The token is logged in with another PIN");
+        return;
     }
+    if (rv == CKR_USER_ALREADY_LOGGED_IN) {
+        P11_CALL(sessionFailed, *this, C_Logout, handle_);
+        rv = logIn();
+    }
+    check(VEX_HERE, sessionFailed, "C_Login", rv);
+    accepted = offered;
 }
 
 void Session::logout() {
@@ -122,6 +133,18 @@ CK_OBJECT_HANDLE Session::create(const Attributes& attributes) {
     CK_OBJECT_HANDLE object = CK_INVALID_HANDLE;
     P11_CALL(objectFailed, *this, C_CreateObject, handle_, entries.data(), entries.size(), &object);
     return object;
+}
+
+void Session::change(CK_OBJECT_HANDLE object, const Attributes& attributes) {
+    auto entries = templateOf(attributes);
+    P11_CALL(objectFailed, *this, C_SetAttributeValue, handle_, object, entries.data(), entries.size());
+}
+
+CK_OBJECT_HANDLE Session::copy(CK_OBJECT_HANDLE object) {
+    CK_OBJECT_HANDLE copied = CK_INVALID_HANDLE;
+    CK_ATTRIBUTE unchanged{};  // some modules refuse a null template even when it is empty
+    P11_CALL(objectFailed, *this, C_CopyObject, handle_, object, &unchanged, 0, &copied);
+    return copied;
 }
 
 void Session::destroy(CK_OBJECT_HANDLE object) {

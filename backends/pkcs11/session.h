@@ -52,6 +52,9 @@ public:
     /// Empty when the object lacks the attribute, or has gone since it was found.
     VEXBuffer read(CK_OBJECT_HANDLE object, CK_ATTRIBUTE_TYPE type) const;
     CK_OBJECT_HANDLE create(const Attributes& attributes);
+    void change(CK_OBJECT_HANDLE object, const Attributes& attributes);
+    /// A new object with every attribute of `object`.
+    CK_OBJECT_HANDLE copy(CK_OBJECT_HANDLE object);
     void destroy(CK_OBJECT_HANDLE object);
 
 private:

@@ -32,6 +32,22 @@ struct TokenStore : SoftToken {
         return pki.read("renewed");
     }
 
+    /// Whether that flag of the object is on, as the module reads it to a session of the test's own.
+    bool isOn(CK_OBJECT_HANDLE object, CK_ATTRIBUTE_TYPE type) {
+        CK_BBOOL value = CK_FALSE;
+        inSession([&](CK_SESSION_HANDLE session) {
+            CK_ATTRIBUTE attribute{type, &value, sizeof value};
+            EXPECT_EQ(module.C_GetAttributeValue(session, object, &attribute, 1), CKR_OK);
+        });
+        return value != CK_FALSE;
+    }
+    /// pkcs11-tool's command line for the test token.
+    std::string tool(const std::string& arguments) {
+        return pki.run(std::string("pkcs11-tool --module ") + SOFTHSM_MODULE +
+                       " --token-label 'Test token' " + "--login --pin " + text(pin) + " " + arguments +
+                       " 2>&1");
+    }
+
     VEXSlotDataStore store = loggedInStore();
 };
 
@@ -151,6 +167,23 @@ TEST_F(TokenStore, HandsOutAKeyOnlyAsAReference) {
         store.logout();
         EXPECT_TRUE(objectsOf(CKO_PRIVATE_KEY).empty());
     });
+}
+
+TEST_F(TokenStore, ProtectsAKeyThatAnotherToolLeftReadableWhenItStoresAPairWithIt) {
+    // The identifier under which we look for a key of our own: the SHA-1 of its modulus.
+    const std::string modulus = pki.openssl("rsa -in alice.key -noout -modulus");
+    const VEXBuffer id =
+        VEXKRYUtility::digestData_SHA1(unhex(modulus.substr(modulus.find('=') + 1, 256)).get());
+    // pkcs11-tool can leave a key extractable, though not readable.
+    tool("--write-object alice.key --type privkey --extractable --id " + hex(id));
+    const CK_OBJECT_HANDLE key = objectsOf(CKO_PRIVATE_KEY).at(0);
+    ASSERT_TRUE(isOn(key, CKA_EXTRACTABLE));
+
+    EXPECT_TRUE(store.insertItem(pair("alice")));
+    EXPECT_EQ(objectsOf(CKO_PRIVATE_KEY), std::vector{key});
+    EXPECT_TRUE(isOn(key, CKA_SENSITIVE));
+    EXPECT_FALSE(isOn(key, CKA_EXTRACTABLE));
+    EXPECT_EQ(pairs(), Labels{"alice"});
 }
 
 TEST_F(TokenStore, KeepsAKeyAsLongAsACertificateUsesIt) {
@@ -276,6 +309,55 @@ TEST_F(TokenStore, UndoesAChangeAtWhicheverStepTheTokenFails) {
     failAtEach(2, [&] { store.deleteItem(oldPair); });
 }
 
+TEST_F(TokenStore, PutsBackACertificateWithEveryAttributeWhenItsKeyCannotGo) {
+    store.insertItem(pair("alice"));
+    // As another application might have stored it: private, and in a category.
+    CK_BBOOL yes = CK_TRUE;
+    CK_OBJECT_CLASS type = CKO_CERTIFICATE;
+    CK_CERTIFICATE_TYPE kind = CKC_X_509;
+    CK_ULONG category = 1;  // the token's user
+    VEXBuffer id = VEXPKCS11ASNKeyRecord(storedPair("alice").getKey().getKeyBlob()).getObjectId();
+    VEXBuffer value = pki.certificate("alice");
+    VEXBuffer subject = VEXASNUtility::getDEREncoding(*nameOf("/O=Test/CN=alice"));
+    inSession([&](CK_SESSION_HANDLE session) {
+        ASSERT_EQ(module.C_DestroyObject(session, objectsOf(CKO_CERTIFICATE).at(0)), CKR_OK);
+        CK_ATTRIBUTE attributes[] = {{CKA_CLASS, &type, sizeof type},
+                                     {CKA_CERTIFICATE_TYPE, &kind, sizeof kind},
+                                     {CKA_TOKEN, &yes, sizeof yes},
+                                     {CKA_PRIVATE, &yes, sizeof yes},
+                                     {CKA_LABEL, const_cast<char*>("alice"), 5},
+                                     {CKA_ID, &id.getMutableReference(0), id.getLength()},
+                                     {CKA_SUBJECT, &subject.getMutableReference(0), subject.getLength()},
+                                     {CKA_VALUE, &value.getMutableReference(0), value.getLength()},
+                                     {CKA_CERTIFICATE_CATEGORY, &category, sizeof category}};
+        CK_OBJECT_HANDLE object = 0;
+        ASSERT_EQ(module.C_CreateObject(session, attributes, std::size(attributes), &object), CKR_OK);
+    });
+    static CK_OBJECT_HANDLE key;
+    key = objectsOf(CKO_PRIVATE_KEY).at(0);
+    module.C_DestroyObject = [](CK_SESSION_HANDLE session, CK_OBJECT_HANDLE object) {
+        return object == key ? CKR_ACTION_PROHIBITED : original.C_DestroyObject(session, object);
+    };
+    // What the token holds of the certificate besides its label and identifiers.
+    const auto kept = [&] {
+        CK_ULONG held = 0;
+        CK_BBOOL isPrivate = CK_FALSE;
+        const CK_OBJECT_HANDLE certificate = objectsOf(CKO_CERTIFICATE).at(0);
+        inSession([&](CK_SESSION_HANDLE session) {
+            CK_ATTRIBUTE wanted[] = {{CKA_PRIVATE, &isPrivate, sizeof isPrivate},
+                                     {CKA_CERTIFICATE_CATEGORY, &held, sizeof held}};
+            const CK_RV rv = module.C_GetAttributeValue(session, certificate, wanted, 2);
+            EXPECT_EQ(rv, CKR_OK);
+        });
+        return std::to_string(held) + (isPrivate ? " private" : " public");
+    };
+    const std::string before = kept();
+    ASSERT_EQ(before, "1 private");
+    EXPECT_ERROR(store.deleteItem(pair("alice")), VEXPKCS11Exception, VEXPKCS11_ERR_OBJECTFUNCTION_FAILED);
+    EXPECT_EQ(pairs(), Labels{"alice"});
+    EXPECT_EQ(kept(), before);
+}
+
 TEST_F(TokenStore, ShowsOnlyCertificatesBeforeALogin) {
     store.insertItem(pair("alice"));
     EXPECT_FALSE(store.isLoginRequired());
@@ -309,6 +391,40 @@ TEST_F(TokenStore, ChecksThePinEvenWhileLoggedIn) {
     EXPECT_ERROR(store.login({}), VEXPKCS11Exception, VEXPKCS11_ERR_INVALID_PIN);
     store.login(next);
     EXPECT_FALSE(other->isLoginRequired());
+}
+
+// The application shares the module with the store, and keeps a session of its own open all along.
+struct TokenBesideAnApplication : SoftToken {
+    TokenBesideAnApplication() {
+        EXPECT_EQ(module.C_OpenSession(slot, CKF_SERIAL_SESSION, nullptr, nullptr, &session), CKR_OK);
+    }
+    ~TokenBesideAnApplication() override { original.C_CloseSession(session); }
+
+    std::unique_ptr<VEXPKCS11Manager> held = own(VEXPKCS11Manager::connectPKCS11(SOFTHSM_MODULE));
+    CK_SESSION_HANDLE session = 0;
+};
+
+TEST_F(TokenBesideAnApplication, RefusesAWrongPinWhileAnotherLoginHolds) {
+    const VEXBuffer wrong = bytes("000000");
+    const std::function<void()> logins[] = {
+        [&] { connect()->login(pin); },  // by managers that are gone when the store is asked again
+        [&] {
+            ASSERT_EQ(
+                module.C_Login(session, CKU_USER, const_cast<CK_BYTE*>(pin.getValue()), pin.getLength()),
+                CKR_OK);
+        }};
+    for (const auto& logIn : logins) {
+        logIn();
+        EXPECT_ERROR(connect()->login(wrong), VEXPKCS11Exception, VEXPKCS11_ERR_INVALID_PIN);
+        logIn();
+        EXPECT_ERROR(VEXSlotDataStore(*connect()).login(wrong), VEXPKCS11Exception,
+                     VEXPKCS11_ERR_INVALID_PIN);
+        logIn();
+        VEXSlotDataStore store(*connect());
+        store.login(pin);
+        EXPECT_FALSE(store.isLoginRequired());
+        store.logout();
+    }
 }
 
 TEST_F(TokenStore, ServesAsASourceWithoutALogin) {

@@ -13,7 +13,8 @@
 ///  - The certificates are all those on the token. One that shares its CKA_ID with an RSA private key is a
 ///    pair as well, and can be updated and deleted only as a pair. No requests are kept.
 ///  - A key is stored sensitive and unextractable, and comes back in FORMAT_PKCS11. It goes with the last
-///    certificate that uses it.
+///    certificate that uses it. A key that another application has put on the token is made sensitive and
+///    unextractable when a pair is stored with it, and the pair is refused when the token will not do that.
 ///  - The flags of an item are not stored. One comes back trusted when the security officer has marked it so.
 ///  - An iterator lists what the token held when it was made.
 ///  - A failed change leaves the token as it was.
@@ -110,7 +111,10 @@ public:
     VEX_RESERVED(49)
 
     /// A login holds for the whole process, until `logout` or until the last manager and factory of the token
-    /// are gone. A wrong PIN throws VEXPKCS11_ERR_INVALID_PIN, here and in `setPassword`.
+    /// are gone. A wrong PIN throws VEXPKCS11_ERR_INVALID_PIN, here and in `setPassword`. While the token is
+    /// logged in, the PIN is compared with that of our login; a login that the application made itself, or
+    /// that its sessions kept after our managers were gone, is ended and made again with the PIN, so that a
+    /// wrong PIN leaves the whole process logged out.
     virtual void login(const VEXBuffer& pin) = 0;
     virtual void logout() = 0;
     virtual void setPassword(const VEXBuffer& oldPin, const VEXBuffer& newPin) = 0;
