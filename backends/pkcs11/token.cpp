@@ -4,6 +4,7 @@
 #include <iterator>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace p11 {
 
@@ -24,15 +25,31 @@ std::shared_ptr<Token> Token::in(const Module& module, CK_SLOT_ID slot) {
 }
 
 VEXString Token::label() const {
-    const CK_TOKEN_INFO details = info();
+    return labelOf(slot_);
+}
+
+bool Token::sharesItsLabel() const {
+    constexpr int failed = VEXPKCS11_ERR_SLOTFUNCTION_FAILED;
+    CK_ULONG count = 0;
+    P11_CALL(failed, module_, C_GetSlotList, CK_TRUE, nullptr, &count);
+    std::vector<CK_SLOT_ID> slots(count);
+    P11_CALL(failed, module_, C_GetSlotList, CK_TRUE, slots.data(), &count);
+    slots.resize(count);
+    const VEXString own = label();
+    return std::any_of(slots.begin(), slots.end(),
+                       [&](CK_SLOT_ID other) { return other != slot_ && labelOf(other) == own; });
+}
+
+VEXString Token::labelOf(CK_SLOT_ID slot) const {
+    const CK_TOKEN_INFO details = infoOf(slot);
     // The padding should be blanks, but some modules end the text with a NUL.
     const std::string text(details.label, std::find(std::begin(details.label), std::end(details.label), 0));
     return VEXString(text.substr(0, text.find_last_not_of(' ') + 1));
 }
 
-CK_TOKEN_INFO Token::info() const {
+CK_TOKEN_INFO Token::infoOf(CK_SLOT_ID slot) const {
     CK_TOKEN_INFO details{};
-    P11_CALL(VEXPKCS11_ERR_SLOTFUNCTION_FAILED, module_, C_GetTokenInfo, slot_, &details);
+    P11_CALL(VEXPKCS11_ERR_SLOTFUNCTION_FAILED, module_, C_GetTokenInfo, slot, &details);
     return details;
 }
 

@@ -22,6 +22,9 @@ public:
 
     bool has(CK_FLAGS flag) const { return (info().flags & flag) != 0; }
     VEXString label() const;
+    /// Whether another token of the module has the same label. A key reference names its token by its label
+    /// alone, and so cannot tell such tokens apart.
+    bool sharesItsLabel() const;
 
     /// PKCS #11 has no transactions. This keeps at least our own threads from seeing half a change.
     std::mutex mutex;
@@ -29,7 +32,9 @@ public:
     std::optional<VEXPasswordEncryptor> acceptedPin;
 
 private:
-    CK_TOKEN_INFO info() const;
+    CK_TOKEN_INFO info() const { return infoOf(slot_); }
+    CK_TOKEN_INFO infoOf(CK_SLOT_ID slot) const;
+    VEXString labelOf(CK_SLOT_ID slot) const;
 
     Module module_;
     CK_SLOT_ID slot_;

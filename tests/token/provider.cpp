@@ -69,6 +69,18 @@ TEST_F(TokenProvider, LeavesOtherKeysToOtherProviders) {
     EXPECT_EQ(verdictOn(sign(*own(composite.duplicate()))), "Verified OK\n");
 }
 
+// A reference names its token by the label, and the other token holds another key under the same CKA_ID.
+TEST_F(TokenProvider, SignsWithNoKeyWhileAnotherTokenHasTheSameLabel) {
+    const unsigned long twin = addToken("Test token");
+    pki.issueRoot("stranger");
+    const VEXBuffer id = VEXPKCS11ASNKeyRecord(key.getKeyBlob()).getObjectId();
+    pki.run("softhsm2-util --import stranger.key --slot " + std::to_string(twin) + " --label key --id " +
+            hex(id) + " --pin " + text(pin));
+    composite.attachImpl(info(pin));
+    composite.attachImpl(VEXKRYAttachInfo::PKCS11(SOFTHSM_MODULE, twin, pin));
+    EXPECT_ERROR(sign(composite), VEXPKCS11Exception, VEXPKCS11_ERR_TOKEN_LABEL_MISMATCH);
+}
+
 TEST_F(TokenProvider, UsesAKeyThatAnotherToolHasImported) {
     pki.issueRoot("imported");
     pki.run("softhsm2-util --import imported.key --token 'Test token' --label key --id a1b2 --pin " +

@@ -105,7 +105,10 @@ public:
     VEX_RESERVED(46)
 
     /// The token as a crypto provider, which stays usable after the managers are gone. Ours signs with the
-    /// token's keys (RSA with SHA-1 or SHA-2), and gives random data unless `info` turns that off.
+    /// token's keys (RSA with SHA-1 or SHA-2), and gives random data unless `info` turns that off. A key in
+    /// FORMAT_PKCS11 names its token by the label alone: while another token of the module has the same
+    /// label, signing throws VEXPKCS11_ERR_TOKEN_LABEL_MISMATCH, rather than use a key that may be the other
+    /// token's.
     virtual VEXKRYAlgorithmFactory* getAlgorithmFactory(const VEXKRYAttachInfo::PKCS11& info) = 0;
     VEX_RESERVED(48)
     VEX_RESERVED(49)
