@@ -1,5 +1,6 @@
 #include "inventory.h"
 
+#include <vex/runtime/vextrace.h>
 #include <vex/x509/vexasnutility.h>
 
 #include <type_traits>
@@ -70,25 +71,39 @@ private:
 Inventory::Inventory(Session& session)
     : session_(session), lock_(session.token().mutex), certificates_(certificatesOn(session)) {}
 
+// One object that the token will not fully reveal, or whose values cannot make an item, hides no other.
+template <class Make>
+void Inventory::keepEach(const Query& query, const Make& make) const {
+    for (const Certificate& certificate : certificates_) {
+        if (!query(certificate))
+            continue;
+        try {
+            make(certificate);
+        } catch (const ObjectFault& failure) {
+            VEX_TRACE_EXCEPTION(VEX_COMPONENT_ACCESS, failure);
+        } catch (const VEXASNException& failure) {
+            VEX_TRACE_EXCEPTION(VEX_COMPONENT_ACCESS, failure);
+        }
+    }
+}
+
 std::vector<VEXCertItem> Inventory::certificates(const Query& query) const {
     std::vector<VEXCertItem> items;
-    for (const Certificate& certificate : certificates_) {
-        if (query(certificate))
-            items.push_back(itemOf<VEXCertItem>(session_, certificate));
-    }
+    keepEach(query, [&](const Certificate& certificate) {
+        items.push_back(itemOf<VEXCertItem>(session_, certificate));
+    });
     return items;
 }
 
 std::vector<VEXKeyCertItem> Inventory::pairs(const Query& query) const {
     session_.requireLogin();
     std::vector<VEXKeyCertItem> items;
-    for (const Certificate& certificate : certificates_) {
-        if (const auto key = query(certificate) ? findKey(session_, certificate.id) : std::nullopt) {
-            const VEXKRYKey reference =
-                referenceTo(session_, *key, certificate.decoded->tbsCertificate.subject);
-            items.push_back(itemOf<VEXKeyCertItem>(session_, certificate, reference));
-        }
-    }
+    keepEach(query, [&](const Certificate& certificate) {
+        const VEXASNTBSCertificate& fields = certificate.decoded->tbsCertificate;
+        if (const auto key = keyFor(session_, certificate.id, fields))
+            items.push_back(
+                itemOf<VEXKeyCertItem>(session_, certificate, referenceTo(session_, *key, fields.subject)));
+    });
     return items;
 }
 
@@ -120,6 +135,10 @@ bool Inventory::remove(const Item& item) {
     return certificate != nullptr;
 }
 
+bool Inventory::isPaired(const Certificate& certificate) const {
+    return keyFor(session_, certificate.id, certificate.decoded->tbsCertificate).has_value();
+}
+
 template <class Item>
 const Certificate* Inventory::locate(const Item& item) const {
     session_.requireLogin();
@@ -127,7 +146,7 @@ const Certificate* Inventory::locate(const Item& item) const {
     const Query matches =
         queryFor(VEXDataStore::CERT_BY_SIGNATURE, item.getCertificate(wanted).signatureValue);
     for (const Certificate& certificate : certificates_) {
-        if (matches(certificate) && findKey(session_, certificate.id).has_value() == isPair<Item>)
+        if (matches(certificate) && isPaired(certificate) == isPair<Item>)
             return &certificate;
     }
     return nullptr;
@@ -154,7 +173,7 @@ void Inventory::add(const Item& item, const Certificate* replaced, NewObjects& c
 // that another application may have given it, stands in for it until the key is gone, since a key that is
 // destroyed cannot be brought back.
 void Inventory::erase(const Certificate& certificate) {
-    const auto key = findKey(session_, certificate.id);
+    const auto key = keyFor(session_, certificate.id, certificate.decoded->tbsCertificate);
     const bool isLastUser =
         key && session_.find({{CKA_CLASS, CKO_CERTIFICATE}, {CKA_ID, certificate.id}}).size() == 1;
     if (!isLastUser)

@@ -25,6 +25,9 @@ public:
 private:
     class NewObjects;
 
+    template <class Make>
+    void keepEach(const Query& query, const Make& make) const;
+    bool isPaired(const Certificate& certificate) const;
     /// Null unless the item's certificate is there, with a key for a pair and without one otherwise.
     template <class Item>
     const Certificate* locate(const Item& item) const;

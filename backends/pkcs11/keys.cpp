@@ -5,6 +5,7 @@
 #include <vex/keys/vexasnprivatekeyinfo.h>
 #include <vex/keys/vexasnrsakey.h>
 #include <vex/keys/vexasntokenkeyrecord.h>
+#include <vex/runtime/vextrace.h>
 #include <vex/x509/vexasnutility.h>
 
 #include <climits>
@@ -108,6 +109,28 @@ std::optional<CK_OBJECT_HANDLE> findKey(const Session& session, const VEXBuffer&
         return std::nullopt;
     const auto keys = session.find({{CKA_CLASS, CKO_PRIVATE_KEY}, {CKA_KEY_TYPE, CKK_RSA}, {CKA_ID, id}});
     return keys.empty() ? std::nullopt : std::optional(keys.front());
+}
+
+std::optional<CK_OBJECT_HANDLE> keyFor(const Session& session, const VEXBuffer& id,
+                                       const VEXASNTBSCertificate& certificate) {
+    VEXBuffer modulus;
+    try {
+        modulus = modulusOf(certificate);
+    } catch (const VEXPKCS11Exception&) {
+        return std::nullopt;  // no RSA key, which is all that we pair
+    }
+    if (id.empty())
+        return std::nullopt;
+    for (const CK_OBJECT_HANDLE key :
+         session.find({{CKA_CLASS, CKO_PRIVATE_KEY}, {CKA_KEY_TYPE, CKK_RSA}, {CKA_ID, id}})) {
+        try {
+            if (modulusOf(session, key) == modulus)
+                return key;
+        } catch (const ObjectFault& failure) {
+            VEX_TRACE_EXCEPTION(VEX_COMPONENT_ACCESS, failure);
+        }
+    }
+    return std::nullopt;
 }
 
 CK_OBJECT_HANDLE resolveKey(const Session& session, const VEXKRYKey& reference) {

@@ -13,6 +13,10 @@ namespace p11 {
 
 /// The key with that CKA_ID. An empty one pairs nothing.
 std::optional<CK_OBJECT_HANDLE> findKey(const Session& session, const VEXBuffer& id);
+/// The key with that CKA_ID whose modulus is that of `certificate`: another application may have given a
+/// certificate the CKA_ID of another key.
+std::optional<CK_OBJECT_HANDLE> keyFor(const Session& session, const VEXBuffer& id,
+                                       const VEXASNTBSCertificate& certificate);
 /// The key that a reference names. Throws when it is not on this token, or a login is due.
 CK_OBJECT_HANDLE resolveKey(const Session& session, const VEXKRYKey& reference);
 /// The key in FORMAT_PKCS11.

@@ -1,6 +1,7 @@
 #include "query.h"
 
 #include <vex/asn1/vexasnstatus.h>
+#include <vex/runtime/vextrace.h>
 #include <vex/x509/vexasnutility.h>
 
 namespace p11 {
@@ -69,12 +70,16 @@ std::vector<Certificate> certificatesOn(const Session& session) {
     std::vector<Certificate> certificates;
     for (const CK_OBJECT_HANDLE object :
          session.find({{CKA_CLASS, CKO_CERTIFICATE}, {CKA_CERTIFICATE_TYPE, CKC_X_509}})) {
-        const VEXBuffer der = session.read(object, CKA_VALUE);
-        VEXASNCBuffer input = der.get();
-        auto decoded = std::make_unique<VEXASNx509Certificate>();
-        if (decoded->read(input) == 0)
-            certificates.push_back({der, session.read(object, CKA_LABEL), session.read(object, CKA_ID),
-                                    std::move(decoded), object});
+        try {
+            const VEXBuffer der = session.read(object, CKA_VALUE);
+            VEXASNCBuffer input = der.get();
+            auto decoded = std::make_unique<VEXASNx509Certificate>();
+            if (decoded->read(input) == 0)
+                certificates.push_back({der, session.read(object, CKA_LABEL), session.read(object, CKA_ID),
+                                        std::move(decoded), object});
+        } catch (const ObjectFault& failure) {
+            VEX_TRACE_EXCEPTION(VEX_COMPONENT_ACCESS, failure);
+        }
     }
     return certificates;
 }

@@ -34,6 +34,33 @@ private:
     CK_SESSION_HANDLE session_;
 };
 
+// What does not come from the session, the login, the token or the memory concerns the object at hand.
+bool concernsTheObject(CK_RV rv) {
+    switch (rv) {
+        case CKR_SESSION_HANDLE_INVALID:
+        case CKR_SESSION_CLOSED:
+        case CKR_USER_NOT_LOGGED_IN:
+        case CKR_TOKEN_NOT_PRESENT:
+        case CKR_DEVICE_REMOVED:
+        case CKR_CRYPTOKI_NOT_INITIALIZED:
+        case CKR_HOST_MEMORY:
+        case CKR_DEVICE_MEMORY:
+            return false;
+        default:
+            return true;
+    }
+}
+
+void checkAttribute(CK_RV rv) {
+    try {
+        check(VEX_HERE, objectFailed, "C_GetAttributeValue", rv);
+    } catch (const VEXPKCS11Exception& failure) {
+        if (concernsTheObject(rv))
+            throw ObjectFault(failure);
+        throw;
+    }
+}
+
 }  // namespace
 
 Session::Session(std::shared_ptr<Token> token) : token_(std::move(token)) {
@@ -117,7 +144,7 @@ VEXBuffer Session::read(CK_OBJECT_HANDLE object, CK_ATTRIBUTE_TYPE type) const {
     const auto fetch = [&] {
         const CK_RV rv = functions().C_GetAttributeValue(handle_, object, &entry, 1);
         if (rv != CKR_ATTRIBUTE_TYPE_INVALID && rv != CKR_OBJECT_HANDLE_INVALID)
-            check(VEX_HERE, objectFailed, "C_GetAttributeValue", rv);
+            checkAttribute(rv);
         return rv == CKR_OK && entry.ulValueLen != CK_UNAVAILABLE_INFORMATION;
     };
     if (!fetch() || entry.ulValueLen == 0)

@@ -125,14 +125,19 @@ TEST_F(TokenStore, CertificateWhoseValuesHaveNoDerHidesNoOtherAndIsFoundAsItWasR
             {CKA_CERTIFICATE_TYPE, &kind, sizeof kind},
             {CKA_TOKEN, &yes, sizeof yes},
             {CKA_LABEL, const_cast<char*>("odd"), 3},
+            {CKA_ID, const_cast<char*>("\x0d\x0d"), 2},
             {CKA_SUBJECT, const_cast<unsigned char*>(name.getValue()), name.getLength()},
             {CKA_VALUE, const_cast<unsigned char*>(issued.getValue()), issued.getLength()}};
         CK_OBJECT_HANDLE object = 0;
         ASSERT_EQ(module.C_CreateObject(session, attributes, std::size(attributes), &object), CKR_OK);
     });
 
-    EXPECT_TRUE(store.insertItem(cert("alice")));
+    // Its key is there too, but a reference to it would have to hold that subject.
+    pki.run("softhsm2-util --import odd.key --token 'Test token' --label odd --id 0d0d --pin " + text(pin));
+    EXPECT_TRUE(store.insertItem(pair("alice")));
     EXPECT_THAT(certs(), UnorderedElementsAre("odd", "alice"));
+    EXPECT_EQ(pairs(), Labels{"alice"});
+    EXPECT_EQ(labelsOf(store.getItems(Store::KEYCERT_ALL, any)), Labels{"alice"});
     for (const auto& [name, encoding] :
          {std::pair("odd", issued), std::pair("alice", pki.certificate("alice"))}) {
         const auto certificate = vex::decoded<VEXASNx509Certificate>(encoding);
@@ -218,6 +223,52 @@ TEST_F(TokenStore, DoesNotMistakeAnotherKeyWithTheSameIdForTheOneGiven) {
                   CKR_OK);
     });
     EXPECT_ERROR(store.insertItem(pair("alice")), VEXPKCS11Exception, VEXPKCS11_ERR_INVALID_KEY);
+}
+
+TEST_F(TokenStore, PairsACertificateOnlyWithTheKeyOfItsPublicKey) {
+    store.insertItem(pair("alice"));
+    pki.issue("carol", "root");
+    pki.run("softhsm2-util --import carol.key --token 'Test token' --label carol --id 0c0d --pin " +
+            text(pin));
+    store.insertItem(cert("root"));
+    inSession([&](CK_SESSION_HANDLE session) {
+        CK_ATTRIBUTE id{CKA_ID, const_cast<char*>("\x0c\x0d"), 2};
+        ASSERT_EQ(module.C_SetAttributeValue(session, objectsOf(CKO_CERTIFICATE).at(1), &id, 1), CKR_OK);
+    });
+    EXPECT_EQ(pairs(), Labels{"alice"});
+    EXPECT_THAT(certs(), UnorderedElementsAre("alice", "root"));
+    EXPECT_TRUE(store.deleteItem(cert("root")));
+    EXPECT_EQ(objectsOf(CKO_PRIVATE_KEY).size(), 2u);
+}
+
+TEST_F(TokenStore, LeavesOutAnObjectThatRefusesAnAttribute) {
+    store.insertItem(cert("root"));
+    store.insertItem(pair("alice"));
+    pki.issue("bob", "root");
+    static CK_OBJECT_HANDLE refused;
+    static CK_ATTRIBUTE_TYPE refusedType;
+    static CK_RV refusal;
+    refused = objectsOf(CKO_CERTIFICATE).at(0);
+    module.C_GetAttributeValue = [](CK_SESSION_HANDLE session, CK_OBJECT_HANDLE object, CK_ATTRIBUTE* wanted,
+                                    CK_ULONG count) {
+        return object == refused && wanted[0].type == refusedType
+                   ? refusal
+                   : original.C_GetAttributeValue(session, object, wanted, count);
+    };
+    const std::tuple<CK_ATTRIBUTE_TYPE, CK_RV> cases[] = {{CKA_VALUE, CKR_ATTRIBUTE_SENSITIVE},
+                                                          {CKA_ID, CKR_FUNCTION_FAILED},
+                                                          {CKA_TRUSTED, CKR_GENERAL_ERROR}};
+    for (const auto& [type, rv] : cases) {
+        refusedType = type;
+        refusal = rv;
+        EXPECT_EQ(certs(), Labels{"alice"}) << type;
+        EXPECT_EQ(pairs(), Labels{"alice"}) << type;
+        EXPECT_TRUE(store.insertItem(cert("bob"))) << type;
+        EXPECT_TRUE(store.deleteItem(cert("bob"))) << type;
+    }
+    refusedType = CKA_VALUE;
+    refusal = CKR_SESSION_HANDLE_INVALID;  // which concerns every object, and so ends the listing
+    EXPECT_ERROR(certs(), VEXPKCS11Exception, VEXPKCS11_ERR_OBJECTFUNCTION_FAILED);
 }
 
 TEST_F(TokenStore, UpdatesAndDeletesCertificatesAndKeepsNoRequests) {

@@ -10,8 +10,10 @@
 ///
 /// The operations mean what those of VEXDataStore do, and every pointer returned is new and belongs to the
 /// caller. A manager is for one thread at a time. In our back end:
-///  - The certificates are all those on the token. One that shares its CKA_ID with an RSA private key is a
-///    pair as well, and can be updated and deleted only as a pair. No requests are kept.
+///  - The certificates are all those on the token. One that shares its CKA_ID with the RSA private key of its
+///    public key is a pair as well, and can be updated and deleted only as a pair. No requests are kept.
+///  - An object that the token will not fully reveal, or whose values cannot make an item, is left out of
+///    every listing and reported in the trace, and hides nothing else.
 ///  - A key is stored sensitive and unextractable, and comes back in FORMAT_PKCS11. It goes with the last
 ///    certificate that uses it. A key that another application has put on the token is made sensitive and
 ///    unextractable when a pair is stored with it, and the pair is refused when the token will not do that.
