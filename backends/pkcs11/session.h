@@ -48,6 +48,10 @@ public:
     const CK_FUNCTION_LIST& functions() const { return token_->functions(); }
     CK_SESSION_HANDLE handle() const { return handle_; }
 
+    /// Opens the session anew where the application has closed it, as C_CloseAllSessions does, and logs in
+    /// again with the PIN of our login, which ended with it.
+    void reopenIfClosed();
+
     bool isLoginRequired() const;
     /// Throws VEXPKCS11_ERR_LOGIN_REQUIRED where a search would silently miss the private objects.
     void requireLogin() const;
@@ -66,6 +70,8 @@ public:
     void destroy(CK_OBJECT_HANDLE object);
 
 private:
+    void open();
+
     std::shared_ptr<Token> token_;
     CK_SESSION_HANDLE handle_ = CK_INVALID_HANDLE;
 };

@@ -478,6 +478,19 @@ TEST_F(TokenBesideAnApplication, RefusesAWrongPinWhileAnotherLoginHolds) {
     }
 }
 
+TEST_F(TokenStore, GoesOnAfterTheApplicationHasClosedEverySession) {
+    store.insertItem(pair("alice"));
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_EQ(module.C_CloseAllSessions(slot), CKR_OK);
+        EXPECT_EQ(certs(), Labels{"alice"});
+        EXPECT_EQ(pairs(), Labels{"alice"});
+        EXPECT_FALSE(store.isLoginRequired());
+    }
+    ASSERT_EQ(module.C_CloseAllSessions(slot), CKR_OK);
+    EXPECT_TRUE(store.insertItem(cert("root")));
+    EXPECT_THAT(certs(), UnorderedElementsAre("alice", "root"));
+}
+
 TEST_F(TokenStore, ServesAsASourceWithoutALogin) {
     store.insertItem(cert("root"));
     store.insertItem(pair("alice"));

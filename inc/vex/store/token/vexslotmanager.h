@@ -19,6 +19,8 @@
 ///    unextractable when a pair is stored with it, and the pair is refused when the token will not do that.
 ///  - The flags of an item are not stored. One comes back trusted when the security officer has marked it so.
 ///  - An iterator lists what the token held when it was made.
+///  - Where the application has closed the manager's session, as C_CloseAllSessions does, the next operation
+///    opens one anew, and logs in again where the manager's login had been made.
 ///  - A failed change leaves the token as it was.
 ///
 /// It reports failure as VEXPKCS11Exception:
