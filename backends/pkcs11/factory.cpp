@@ -120,7 +120,7 @@ private:
     Signer* signer(const VEXKRYKey& key, CK_MECHANISM_TYPE mechanism) const {
         const bool isOurs =
             key.is(VEXKRYKey::TYPE_PRIVATE, VEXKRYKey::ALGORITHM_RSA, VEXKRYKey::FORMAT_PKCS11) &&
-            VEXPKCS11ASNKeyRecord(key.getKeyBlob()).getTokenLabel() == login_->token().label();
+            recordOf(key).getTokenLabel() == login_->token().label();
         return isOurs ? new Signer(login_, key, mechanism) : nullptr;
     }
 

@@ -9,6 +9,7 @@
 #include <vex/x509/vexasnutility.h>
 
 #include <climits>
+#include <string>
 
 namespace p11 {
 namespace {
@@ -104,6 +105,16 @@ void protect(Session& session, CK_OBJECT_HANDLE key) {
 
 }  // namespace
 
+VEXPKCS11ASNKeyRecord recordOf(const VEXKRYKey& reference) {
+    try {
+        return VEXPKCS11ASNKeyRecord(reference.getKeyBlob());
+    } catch (const VEXASNException& failure) {
+        const std::string reason =
+            "The key record does not decode: ASN.1 status " + std::to_string(failure.getError());
+        throw VEXPKCS11Exception(VEX_HERE, VEXPKCS11_ERR_INVALID_KEY, VEXString(reason.c_str()));
+    }
+}
+
 std::optional<CK_OBJECT_HANDLE> findKey(const Session& session, const VEXBuffer& id) {
     if (id.empty())
         return std::nullopt;
@@ -134,7 +145,7 @@ std::optional<CK_OBJECT_HANDLE> keyFor(const Session& session, const VEXBuffer& 
 }
 
 CK_OBJECT_HANDLE resolveKey(const Session& session, const VEXKRYKey& reference) {
-    const VEXPKCS11ASNKeyRecord record(reference.getKeyBlob());
+    const VEXPKCS11ASNKeyRecord record = recordOf(reference);
     if (record.getTokenLabel() != session.token().label())
         throw VEXPKCS11Exception(VEX_HERE, VEXPKCS11_ERR_TOKEN_LABEL_MISMATCH, "The key is on another token");
     session.requireLogin();

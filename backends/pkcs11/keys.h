@@ -3,6 +3,7 @@
 // RSA private keys as objects of a token.
 
 #include <vex/crypto/vexkrykey.h>
+#include <vex/keys/vexasntokenkeyrecord.h>
 #include <vex/x509/vexasnx509certificate.h>
 
 #include <optional>
@@ -11,6 +12,9 @@
 
 namespace p11 {
 
+/// The record of a key in FORMAT_PKCS11. One that does not decode throws VEXPKCS11_ERR_INVALID_KEY, whose
+/// message gives the ASN.1 status.
+VEXPKCS11ASNKeyRecord recordOf(const VEXKRYKey& reference);
 /// The key with that CKA_ID. An empty one pairs nothing.
 std::optional<CK_OBJECT_HANDLE> findKey(const Session& session, const VEXBuffer& id);
 /// The key with that CKA_ID whose modulus is that of `certificate`: another application may have given a

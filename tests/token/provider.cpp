@@ -81,6 +81,25 @@ TEST_F(TokenProvider, SignsWithNoKeyWhileAnotherTokenHasTheSameLabel) {
     EXPECT_ERROR(sign(composite), VEXPKCS11Exception, VEXPKCS11_ERR_TOKEN_LABEL_MISMATCH);
 }
 
+TEST_F(TokenProvider, RefusesAKeyRecordThatDoesNotDecodeAsAnInvalidKey) {
+    composite.attachImpl(info(pin));
+    VEXSlotDataStore store = loggedInStore();
+    const VEXBuffer certificate = pki.issue("holder", "signer");
+    for (const char* record : {"", "020101", "616c696365"}) {  // nothing, a bare INTEGER, text
+        const VEXKRYKey malformed(VEXKRYKey::TYPE_PRIVATE, VEXKRYKey::ALGORITHM_RSA, VEXKRYKey::FORMAT_PKCS11,
+                                  unhex(record).get());
+        const std::function<void()> uses[] = {
+            [&] { VEXKRYUtility::signData_SHA256WithRSA(malformed, message.get(), &composite); },
+            [&] { store.insertItem(VEXKeyCertItem(malformed, certificate, bytes("holder"))); }};
+        for (const auto& use : uses) {
+            const VEXException failure = thrownBy<VEXPKCS11Exception>(use);
+            EXPECT_EQ(failure.getError(), VEXPKCS11_ERR_INVALID_KEY) << record;
+            EXPECT_NE(std::string(failure.getMessage().c_str()).find("ASN.1 status 8231"), std::string::npos)
+                << failure.getMessage().c_str();
+        }
+    }
+}
+
 TEST_F(TokenProvider, UsesAKeyThatAnotherToolHasImported) {
     pki.issueRoot("imported");
     pki.run("softhsm2-util --import imported.key --token 'Test token' --label key --id a1b2 --pin " +

@@ -26,7 +26,8 @@
 /// It reports failure as VEXPKCS11Exception:
 ///  - VEXPKCS11_ERR_LOGIN_REQUIRED for pairs, and for updating or deleting, before a login that is due;
 ///  - VEXPKCS11_ERR_DUP_UNIQUE_INDEX_* for a value that another certificate has already;
-///  - VEXPKCS11_ERR_INVALID_KEY for a key that is not the RSA key of its certificate;
+///  - VEXPKCS11_ERR_INVALID_KEY for a key that is not the RSA key of its certificate, and for a key in
+///    FORMAT_PKCS11 whose record does not decode (here and in signing), with the ASN.1 status in the message;
 ///  - VEXPKCS11_ERR_TOKEN_LABEL_MISMATCH or VEXPKCS11_ERR_INVALID_OBJECTID for a key in FORMAT_PKCS11 that
 ///    names another token, or no key on this one;
 ///  - VEX_ERR_INVALID_ARGUMENT for a value of the wrong type for its index;
