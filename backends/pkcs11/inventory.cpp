@@ -171,23 +171,36 @@ void Inventory::add(const Item& item, const Certificate* replaced, NewObjects& c
 
 // The key goes with the last certificate that uses it. A copy of the certificate, which has every attribute
 // that another application may have given it, stands in for it until the key is gone, since a key that is
-// destroyed cannot be brought back.
+// destroyed cannot be brought back. A token that cannot copy has the key destroyed first.
 void Inventory::erase(const Certificate& certificate) {
     const auto key = keyFor(session_, certificate.id, certificate.decoded->tbsCertificate);
     const bool isLastUser =
         key && session_.find({{CKA_CLASS, CKO_CERTIFICATE}, {CKA_ID, certificate.id}}).size() == 1;
     if (!isLastUser)
         return session_.destroy(certificate.object);
-    const CK_OBJECT_HANDLE spare = session_.copy(certificate.object);
+    const auto spare = copyOf(certificate.object);
+    if (!spare) {
+        session_.destroy(*key);
+        return session_.destroy(certificate.object);
+    }
     try {
         session_.destroy(certificate.object);
     } catch (const VEXException&) {
         // If the token refuses this too, the first failure is still the one to report.
-        session_.functions().C_DestroyObject(session_.handle(), spare);
+        session_.functions().C_DestroyObject(session_.handle(), *spare);
         throw;
     }
     session_.destroy(*key);
-    session_.destroy(spare);
+    session_.destroy(*spare);
+}
+
+std::optional<CK_OBJECT_HANDLE> Inventory::copyOf(CK_OBJECT_HANDLE object) {
+    try {
+        return session_.copy(object);
+    } catch (const VEXPKCS11Exception& failure) {
+        VEX_TRACE_EXCEPTION(VEX_COMPONENT_ACCESS, failure);
+        return std::nullopt;
+    }
 }
 
 template void Inventory::insert(const VEXCertItem&);

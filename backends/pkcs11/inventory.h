@@ -34,6 +34,7 @@ private:
     template <class Item>
     void add(const Item& item, const Certificate* replaced, NewObjects& created);
     void erase(const Certificate& certificate);
+    std::optional<CK_OBJECT_HANDLE> copyOf(CK_OBJECT_HANDLE object);
 
     Session& session_;
     std::lock_guard<std::mutex> lock_;

@@ -404,9 +404,17 @@ TEST_F(TokenStore, PutsBackACertificateWithEveryAttributeWhenItsKeyCannotGo) {
     };
     const std::string before = kept();
     ASSERT_EQ(before, "1 private");
-    EXPECT_ERROR(store.deleteItem(pair("alice")), VEXPKCS11Exception, VEXPKCS11_ERR_OBJECTFUNCTION_FAILED);
-    EXPECT_EQ(pairs(), Labels{"alice"});
-    EXPECT_EQ(kept(), before);
+    for (const bool copies : {true, false}) {
+        if (!copies)
+            module.C_CopyObject = [](auto...) -> CK_RV { return CKR_FUNCTION_NOT_SUPPORTED; };
+        EXPECT_ERROR(store.deleteItem(pair("alice")), VEXPKCS11Exception,
+                     VEXPKCS11_ERR_OBJECTFUNCTION_FAILED);
+        EXPECT_EQ(pairs(), Labels{"alice"}) << copies;
+        EXPECT_EQ(kept(), before) << copies;
+    }
+    module.C_DestroyObject = original.C_DestroyObject;
+    EXPECT_TRUE(store.deleteItem(pair("alice")));
+    EXPECT_TRUE(objectsOf(CKO_PRIVATE_KEY).empty() && objectsOf(CKO_CERTIFICATE).empty());
 }
 
 TEST_F(TokenStore, ShowsOnlyCertificatesBeforeALogin) {
