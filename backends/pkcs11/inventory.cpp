@@ -43,6 +43,11 @@ Item itemOf(const Session& session, const Certificate& certificate, const Key&..
     return item;
 }
 
+[[noreturn]] void refuseHidden(const HiddenCertificate& hidden, const char* reason) {
+    throw VEXPKCS11Exception(VEX_HERE, VEXPKCS11_ERR_OBJECTFUNCTION_FAILED,
+                             reason + hidden.refusal.getMessage());
+}
+
 }  // namespace
 
 // Destroys what it has created, unless told to keep it.
@@ -74,7 +79,7 @@ Inventory::Inventory(Session& session)
 // One object that the token will not fully reveal, or whose values cannot make an item, hides no other.
 template <class Make>
 void Inventory::keepEach(const Query& query, const Make& make) const {
-    for (const Certificate& certificate : certificates_) {
+    for (const Certificate& certificate : certificates_.readable) {
         if (!query(certificate))
             continue;
         try {
@@ -118,8 +123,11 @@ void Inventory::insert(const Item& item) {
 template <class Item>
 bool Inventory::replace(const Item& oldItem, const Item& newItem) {
     const Certificate* old = locate(oldItem);
-    if (!old)
+    if (!old) {
+        if (const HiddenCertificate* hidden = hiddenLike(oldItem))
+            refuseHidden(*hidden, "The token will not reveal the certificate: ");
         return false;
+    }
     NewObjects created(session_);
     add(newItem, old, created);
     erase(*old);
@@ -129,10 +137,18 @@ bool Inventory::replace(const Item& oldItem, const Item& newItem) {
 
 template <class Item>
 bool Inventory::remove(const Item& item) {
-    const Certificate* certificate = locate(item);
-    if (certificate)
+    if (const Certificate* certificate = locate(item)) {
         erase(*certificate);
-    return certificate != nullptr;
+        return true;
+    }
+    const HiddenCertificate* hidden = hiddenLike(item);
+    if (!hidden)
+        return false;
+    // Without its public key, a certificate is known to be alone only where no key has its CKA_ID.
+    if (isPair<Item> || findKey(session_, hidden->id))
+        refuseHidden(*hidden, "The token will not reveal the certificate, nor so whether it has a key: ");
+    session_.destroy(hidden->object);
+    return true;
 }
 
 bool Inventory::isPaired(const Certificate& certificate) const {
@@ -145,7 +161,7 @@ const Certificate* Inventory::locate(const Item& item) const {
     VEXASNx509Certificate wanted;
     const Query matches =
         queryFor(VEXDataStore::CERT_BY_SIGNATURE, item.getCertificate(wanted).signatureValue);
-    for (const Certificate& certificate : certificates_) {
+    for (const Certificate& certificate : certificates_.readable) {
         if (matches(certificate) && isPaired(certificate) == isPair<Item>)
             return &certificate;
     }
@@ -153,12 +169,24 @@ const Certificate* Inventory::locate(const Item& item) const {
 }
 
 template <class Item>
+const HiddenCertificate* Inventory::hiddenLike(const Item& item) const {
+    const Certificate wanted = certificateOf(item);
+    for (const HiddenCertificate& hidden : certificates_.hidden) {
+        if (isSame(hidden, wanted))
+            return &hidden;
+    }
+    return nullptr;
+}
+
+template <class Item>
 void Inventory::add(const Item& item, const Certificate* replaced, NewObjects& created) {
     Certificate added = certificateOf(item);
-    for (const Certificate& stored : certificates_) {
+    for (const Certificate& stored : certificates_.readable) {
         if (&stored != replaced)
             refuseDuplicate(stored, added);
     }
+    for (const HiddenCertificate& stored : certificates_.hidden)
+        refuseDuplicate(stored, added);
     if constexpr (isPair<Item>) {
         session_.requireLogin();
         const KeyPlan key = planKey(session_, item.getKey(), added.decoded->tbsCertificate, added.label);

@@ -32,13 +32,15 @@ private:
     template <class Item>
     const Certificate* locate(const Item& item) const;
     template <class Item>
+    const HiddenCertificate* hiddenLike(const Item& item) const;
+    template <class Item>
     void add(const Item& item, const Certificate* replaced, NewObjects& created);
     void erase(const Certificate& certificate);
     std::optional<CK_OBJECT_HANDLE> copyOf(CK_OBJECT_HANDLE object);
 
     Session& session_;
     std::lock_guard<std::mutex> lock_;
-    std::vector<Certificate> certificates_;
+    Certificates certificates_;
 };
 
 }  // namespace p11

@@ -34,21 +34,11 @@ private:
     CK_SESSION_HANDLE session_;
 };
 
-// What does not come from the session, the login, the token or the memory concerns the object at hand.
+// Only these refusals are about the object at hand. Any other, such as CKR_DEVICE_ERROR or
+// CKR_FUNCTION_FAILED, may well be the token's for every object, and a listing that left out each object
+// would show an empty token.
 bool concernsTheObject(CK_RV rv) {
-    switch (rv) {
-        case CKR_SESSION_HANDLE_INVALID:
-        case CKR_SESSION_CLOSED:
-        case CKR_USER_NOT_LOGGED_IN:
-        case CKR_TOKEN_NOT_PRESENT:
-        case CKR_DEVICE_REMOVED:
-        case CKR_CRYPTOKI_NOT_INITIALIZED:
-        case CKR_HOST_MEMORY:
-        case CKR_DEVICE_MEMORY:
-            return false;
-        default:
-            return true;
-    }
+    return rv == CKR_ATTRIBUTE_SENSITIVE || rv == CKR_ATTRIBUTE_TYPE_INVALID || rv == CKR_OBJECT_HANDLE_INVALID;
 }
 
 void checkAttribute(CK_RV rv) {

@@ -241,34 +241,89 @@ TEST_F(TokenStore, PairsACertificateOnlyWithTheKeyOfItsPublicKey) {
     EXPECT_EQ(objectsOf(CKO_PRIVATE_KEY).size(), 2u);
 }
 
-TEST_F(TokenStore, LeavesOutAnObjectThatRefusesAnAttribute) {
+// The module refuses `refusedType` of `refused` with `refusal`; with no object named, every object's.
+struct RefusingTokenStore : TokenStore {
+    RefusingTokenStore() {
+        refused = CK_INVALID_HANDLE;
+        module.C_GetAttributeValue = [](CK_SESSION_HANDLE session, CK_OBJECT_HANDLE object,
+                                        CK_ATTRIBUTE* wanted, CK_ULONG count) {
+            const bool isRefused = (refused == CK_INVALID_HANDLE || object == refused) &&
+                                   (refusedType == CKA_VENDOR_DEFINED || wanted[0].type == refusedType);
+            return refusal != CKR_OK && isRefused ? refusal
+                                                  : original.C_GetAttributeValue(session, object, wanted, count);
+        };
+    }
+    ~RefusingTokenStore() override { refusal = CKR_OK; }
+
+    static inline CK_OBJECT_HANDLE refused;
+    static inline CK_ATTRIBUTE_TYPE refusedType;  // CKA_VENDOR_DEFINED for every attribute
+    static inline CK_RV refusal = CKR_OK;
+};
+
+TEST_F(RefusingTokenStore, LeavesOutAnObjectThatRefusesAnAttribute) {
     store.insertItem(cert("root"));
     store.insertItem(pair("alice"));
     pki.issue("bob", "root");
-    static CK_OBJECT_HANDLE refused;
-    static CK_ATTRIBUTE_TYPE refusedType;
-    static CK_RV refusal;
     refused = objectsOf(CKO_CERTIFICATE).at(0);
-    module.C_GetAttributeValue = [](CK_SESSION_HANDLE session, CK_OBJECT_HANDLE object, CK_ATTRIBUTE* wanted,
-                                    CK_ULONG count) {
-        return object == refused && wanted[0].type == refusedType
-                   ? refusal
-                   : original.C_GetAttributeValue(session, object, wanted, count);
-    };
-    const std::tuple<CK_ATTRIBUTE_TYPE, CK_RV> cases[] = {{CKA_VALUE, CKR_ATTRIBUTE_SENSITIVE},
-                                                          {CKA_ID, CKR_FUNCTION_FAILED},
-                                                          {CKA_TRUSTED, CKR_GENERAL_ERROR}};
-    for (const auto& [type, rv] : cases) {
+    for (const CK_ATTRIBUTE_TYPE type : {CKA_VALUE, CKA_ID, CKA_TRUSTED}) {
         refusedType = type;
-        refusal = rv;
+        refusal = CKR_ATTRIBUTE_SENSITIVE;
         EXPECT_EQ(certs(), Labels{"alice"}) << type;
         EXPECT_EQ(pairs(), Labels{"alice"}) << type;
         EXPECT_TRUE(store.insertItem(cert("bob"))) << type;
         EXPECT_TRUE(store.deleteItem(cert("bob"))) << type;
     }
+}
+
+// A refusal that may be the token's for every object is no object's fault: an empty listing would hide every
+// certificate, let duplicates in and report what is there as gone.
+TEST_F(RefusingTokenStore, ReportsARefusalThatConcernsTheToken) {
+    store.insertItem(cert("root"));
+    store.insertItem(pair("alice"));
+    refusedType = CKA_VENDOR_DEFINED;
+    VEXSlotTrustPoints roots(*connect());
+    for (const CK_RV rv : {CKR_DEVICE_ERROR, CKR_GENERAL_ERROR, CKR_FUNCTION_FAILED, CKR_SESSION_HANDLE_INVALID}) {
+        refusal = rv;
+        const std::function<void()> uses[] = {[&] { certs(); },
+                                              [&] { pairs(); },
+                                              [&] { store.isEmpty(); },
+                                              [&] { store.insertItem(cert("root")); },
+                                              [&] { store.deleteItem(pair("alice")); },
+                                              [&] { delete roots.getCACertificates(*nameOf("")); }};
+        for (const auto& use : uses)
+            EXPECT_ERROR(use(), VEXPKCS11Exception, VEXPKCS11_ERR_OBJECTFUNCTION_FAILED) << rv;
+    }
+    refusal = CKR_OK;
+    EXPECT_THAT(certs(), UnorderedElementsAre("root", "alice"));
+    EXPECT_EQ(pairs(), Labels{"alice"});
+}
+
+// Its issuer and serial number still tell it apart.
+TEST_F(RefusingTokenStore, StoresNoSecondCopyOfACertificateThatHidesItsValue) {
+    pki.issue("bob", "root");
+    store.insertItem(cert("bob"));
+    store.insertItem(pair("alice"));
+    refused = objectsOf(CKO_CERTIFICATE).at(0);
     refusedType = CKA_VALUE;
-    refusal = CKR_SESSION_HANDLE_INVALID;  // which concerns every object, and so ends the listing
-    EXPECT_ERROR(certs(), VEXPKCS11Exception, VEXPKCS11_ERR_OBJECTFUNCTION_FAILED);
+    refusal = CKR_ATTRIBUTE_SENSITIVE;
+    const VEXCertItem again(pki.certificate("bob"), bytes("again"));
+    EXPECT_ERROR(store.insertItem(cert("bob")), VEXPKCS11Exception, VEXPKCS11_ERR_DUP_UNIQUE_INDEX_LABEL);
+    EXPECT_ERROR(store.insertItem(again), VEXPKCS11Exception,
+                 VEXPKCS11_ERR_DUP_UNIQUE_INDEX_ISSUER_AND_SERIAL_NUMBER);
+    EXPECT_ERROR(store.updateItem(again, cert("root")), VEXPKCS11Exception,
+                 VEXPKCS11_ERR_OBJECTFUNCTION_FAILED);
+    EXPECT_ERROR(store.deleteItem(pair("bob")), VEXPKCS11Exception, VEXPKCS11_ERR_OBJECTFUNCTION_FAILED);
+    EXPECT_EQ(objectsOf(CKO_CERTIFICATE).size(), 2u);
+    EXPECT_TRUE(store.insertItem(cert("root")));
+
+    // Where it hides what would tell it apart as well, it may be the one to insert.
+    refusedType = CKA_VENDOR_DEFINED;
+    pki.issue("carol", "root");
+    EXPECT_ERROR(store.insertItem(cert("carol")), VEXPKCS11Exception, VEXPKCS11_ERR_OBJECTFUNCTION_FAILED);
+    refusedType = CKA_VALUE;
+    EXPECT_TRUE(store.deleteItem(cert("bob")));
+    EXPECT_THAT(certs(), UnorderedElementsAre("alice", "root"));
+    EXPECT_EQ(objectsOf(CKO_CERTIFICATE).size(), 2u);
 }
 
 TEST_F(TokenStore, UpdatesAndDeletesCertificatesAndKeepsNoRequests) {

@@ -12,8 +12,12 @@
 /// caller. A manager is for one thread at a time. In our back end:
 ///  - The certificates are all those on the token. One that shares its CKA_ID with the RSA private key of its
 ///    public key is a pair as well, and can be updated and deleted only as a pair. No requests are kept.
-///  - An object that the token will not fully reveal, or whose values cannot make an item, is left out of
-///    every listing and reported in the trace, and hides nothing else.
+///  - An object that the token will not fully reveal (CKR_ATTRIBUTE_SENSITIVE), or whose values cannot make
+///    an item, is left out of every listing and reported in the trace, and hides nothing else. Any other
+///    refusal may be the token's for every object, and ends the operation. A certificate whose value is kept
+///    from us still refuses a duplicate by its label and by its issuer and serial number, and is deleted as a
+///    certificate where no key has its CKA_ID; where it cannot be told apart that way, the insert, update or
+///    delete throws VEXPKCS11_ERR_OBJECTFUNCTION_FAILED and says why.
 ///  - A key is stored sensitive and unextractable, and comes back in FORMAT_PKCS11. It goes with the last
 ///    certificate that uses it. A key that another application has put on the token is made sensitive and
 ///    unextractable when a pair is stored with it, and the pair is refused when the token will not do that.
