@@ -197,29 +197,68 @@ void Inventory::add(const Item& item, const Certificate* replaced, NewObjects& c
     created.create(attributesOf(added));
 }
 
-// The key goes with the last certificate that uses it. A copy of the certificate, which has every attribute
-// that another application may have given it, stands in for it until the key is gone, since a key that is
-// destroyed cannot be brought back. A token that cannot copy has the key destroyed first.
+// The key goes with the last certificate that uses it. Since a key that is destroyed cannot be brought back,
+// the certificate goes first, and is put back with every attribute that another application may have given
+// it where the key will not go: as a copy that stands in for it, or, on a token that cannot copy, made anew
+// from what was read of it.
 void Inventory::erase(const Certificate& certificate) {
     const auto key = keyFor(session_, certificate.id, certificate.decoded->tbsCertificate);
     const bool isLastUser =
         key && session_.find({{CKA_CLASS, CKO_CERTIFICATE}, {CKA_ID, certificate.id}}).size() == 1;
     if (!isLastUser)
         return session_.destroy(certificate.object);
-    const auto spare = copyOf(certificate.object);
-    if (!spare) {
-        session_.destroy(*key);
-        return session_.destroy(certificate.object);
-    }
+    if (const auto spare = copyOf(certificate.object))
+        return eraseStandingIn(certificate.object, *key, *spare);
+    const Attributes every = everyAttributeOf(certificate.object);
+    session_.destroy(certificate.object);
     try {
-        session_.destroy(certificate.object);
-    } catch (const VEXException&) {
-        // If the token refuses this too, the first failure is still the one to report.
-        session_.functions().C_DestroyObject(session_.handle(), *spare);
+        session_.destroy(*key);
+    } catch (const VEXPKCS11Exception& failure) {
+        putBack(every, failure);
         throw;
     }
-    session_.destroy(*key);
-    session_.destroy(*spare);
+}
+
+void Inventory::eraseStandingIn(CK_OBJECT_HANDLE certificate, CK_OBJECT_HANDLE key, CK_OBJECT_HANDLE spare) {
+    try {
+        session_.destroy(certificate);
+    } catch (const VEXException&) {
+        // If the token refuses this too, the first failure is still the one to report.
+        session_.functions().C_DestroyObject(session_.handle(), spare);
+        throw;
+    }
+    session_.destroy(key);
+    session_.destroy(spare);
+}
+
+// The attributes that a certificate can be made with, as far as it has them. Those that the token derives
+// from others, such as CKA_CHECK_VALUE, are left to it.
+Attributes Inventory::everyAttributeOf(CK_OBJECT_HANDLE certificate) const {
+    static const CK_ATTRIBUTE_TYPE types[] = {
+        CKA_CLASS,         CKA_TOKEN,       CKA_PRIVATE,   CKA_MODIFIABLE,     CKA_COPYABLE,
+        CKA_DESTROYABLE,   CKA_LABEL,       CKA_CERTIFICATE_TYPE,              CKA_TRUSTED,
+        CKA_CERTIFICATE_CATEGORY,           CKA_START_DATE, CKA_END_DATE,      CKA_PUBLIC_KEY_INFO,
+        CKA_SUBJECT,       CKA_ID,          CKA_ISSUER,    CKA_SERIAL_NUMBER,  CKA_VALUE,
+        CKA_URL,           CKA_HASH_OF_SUBJECT_PUBLIC_KEY, CKA_HASH_OF_ISSUER_PUBLIC_KEY,
+        CKA_JAVA_MIDP_SECURITY_DOMAIN,      CKA_NAME_HASH_ALGORITHM};
+    Attributes every;
+    for (const CK_ATTRIBUTE_TYPE type : types) {
+        const VEXBuffer value = session_.read(certificate, type);
+        if (!value.empty())
+            every.emplace_back(type, value);
+    }
+    return every;
+}
+
+// Rethrows `failure` once the certificate is back, and says so where it cannot be.
+void Inventory::putBack(const Attributes& certificate, const VEXPKCS11Exception& failure) {
+    try {
+        session_.create(certificate);
+    } catch (const VEXPKCS11Exception& lost) {
+        throw VEXPKCS11Exception(VEX_HERE, VEXPKCS11_ERR_OBJECTFUNCTION_FAILED,
+                                 failure.getMessage() + "; the key is left, but its certificate is gone: " +
+                                     lost.getMessage());
+    }
 }
 
 std::optional<CK_OBJECT_HANDLE> Inventory::copyOf(CK_OBJECT_HANDLE object) {

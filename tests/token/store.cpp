@@ -472,6 +472,31 @@ TEST_F(TokenStore, PutsBackACertificateWithEveryAttributeWhenItsKeyCannotGo) {
     EXPECT_TRUE(objectsOf(CKO_PRIVATE_KEY).empty() && objectsOf(CKO_CERTIFICATE).empty());
 }
 
+TEST_F(TokenStore, LosesNoKeyWhereTheTokenCannotCopyAndRefusesADestroy) {
+    store.insertItem(pair("alice"));
+    module.C_CopyObject = [](auto...) -> CK_RV { return CKR_FUNCTION_NOT_SUPPORTED; };
+    static CK_OBJECT_HANDLE refused;
+    module.C_DestroyObject = [](CK_SESSION_HANDLE session, CK_OBJECT_HANDLE object) {
+        return object == refused ? CKR_ACTION_PROHIBITED : original.C_DestroyObject(session, object);
+    };
+    refused = objectsOf(CKO_CERTIFICATE).at(0);
+    const std::function<void()> changes[] = {[&] { store.deleteItem(pair("alice")); },
+                                             [&] { store.updateItem(pair("alice"), pair("root")); }};
+    for (const auto& change : changes) {
+        EXPECT_ERROR(change(), VEXPKCS11Exception, VEXPKCS11_ERR_OBJECTFUNCTION_FAILED);
+        EXPECT_EQ(pairs(), Labels{"alice"});
+        EXPECT_EQ(objectsOf(CKO_PRIVATE_KEY).size() + objectsOf(CKO_CERTIFICATE).size(), 2u);
+    }
+
+    // The key will not go, and the certificate cannot be made again: the failure says what is left.
+    refused = objectsOf(CKO_PRIVATE_KEY).at(0);
+    module.C_CreateObject = [](auto...) -> CK_RV { return CKR_DEVICE_MEMORY; };
+    const VEXException failure = thrownBy<VEXPKCS11Exception>([&] { store.deleteItem(pair("alice")); });
+    EXPECT_EQ(failure.getError(), VEXPKCS11_ERR_OBJECTFUNCTION_FAILED);
+    EXPECT_THAT(failure.getMessage().c_str(), testing::HasSubstr("the key is left, but its certificate is gone"));
+    EXPECT_EQ(objectsOf(CKO_PRIVATE_KEY).size(), 1u);
+}
+
 TEST_F(TokenStore, ShowsOnlyCertificatesBeforeALogin) {
     store.insertItem(pair("alice"));
     EXPECT_FALSE(store.isLoginRequired());

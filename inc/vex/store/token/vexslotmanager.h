@@ -25,7 +25,8 @@
 ///  - An iterator lists what the token held when it was made.
 ///  - Where the application has closed the manager's session, as C_CloseAllSessions does, the next operation
 ///    opens one anew, and logs in again where the manager's login had been made.
-///  - A failed change leaves the token as it was.
+///  - A failed change leaves the token as it was. Where the token refuses to undo it as well, the message
+///    says what is left.
 ///
 /// It reports failure as VEXPKCS11Exception:
 ///  - VEXPKCS11_ERR_LOGIN_REQUIRED for pairs, and for updating or deleting, before a login that is due;
