@@ -9,6 +9,7 @@
 #include <vex/x509/vexasnutility.h>
 
 #include <climits>
+#include <set>
 #include <string>
 
 namespace p11 {
@@ -103,6 +104,64 @@ void protect(Session& session, CK_OBJECT_HANDLE key) {
         session.change(key, tightened);
 }
 
+struct PublicKey {
+    VEXBuffer modulus, exponent;
+};
+
+// Null where the certificate is not for an RSA key.
+std::optional<PublicKey> publicKeyOf(const VEXASNTBSCertificate& certificate) {
+    VEXASNCBuffer der;
+    VEXASNRSAPublicKey key;
+    if (certificate.subjectPublicKeyInfo.subjectPublicKey.get_view(der) != 0 || key.read(der) != 0)
+        return std::nullopt;
+    return PublicKey{magnitudeOf(key.modulus), magnitudeOf(key.publicExponent)};
+}
+
+// The exponent is read only for a key of the same modulus, which is rare but for the key itself.
+bool isKeyOf(const Session& session, CK_OBJECT_HANDLE key, const PublicKey& wanted) {
+    try {
+        return modulusOf(session, key) == wanted.modulus &&
+               magnitudeOf(session.read(key, CKA_PUBLIC_EXPONENT).get()) == wanted.exponent;
+    } catch (const ObjectFault& failure) {
+        VEX_TRACE_EXCEPTION(VEX_COMPONENT_ACCESS, failure);
+        return false;
+    }
+}
+
+// An empty identifier names nothing.
+std::vector<CK_OBJECT_HANDLE> keysWith(const Session& session, const VEXBuffer& id) {
+    if (id.empty())
+        return {};
+    return session.find({{CKA_CLASS, CKO_PRIVATE_KEY}, {CKA_KEY_TYPE, CKK_RSA}, {CKA_ID, id}});
+}
+
+// Where several keys share the identifier, the reference's subject picks the certificates, and their public
+// keys pick the key: null unless that is exactly one.
+std::optional<CK_OBJECT_HANDLE> keyOfSubject(const Session& session, const VEXPKCS11ASNKeyRecord& record) {
+    const VEXBuffer id = record.getObjectId();
+    VEXASNx500Name subject;
+    const VEXBuffer encoding = record.getSubjectName();
+    VEXASNCBuffer name = encoding.get();
+    if (subject.read(name) != 0)
+        return std::nullopt;
+    std::set<CK_OBJECT_HANDLE> keys;
+    for (const CK_OBJECT_HANDLE object : session.find({{CKA_CLASS, CKO_CERTIFICATE}, {CKA_ID, id}})) {
+        try {
+            VEXASNx509Certificate certificate;
+            const VEXBuffer der = session.read(object, CKA_VALUE);
+            VEXASNCBuffer input = der.get();
+            if (certificate.read(input) != 0 ||
+                VEXASNx500Name::compare(certificate.tbsCertificate.subject, subject) != 0)
+                continue;
+            if (const auto key = keyFor(session, id, certificate.tbsCertificate))
+                keys.insert(*key);
+        } catch (const ObjectFault& failure) {
+            VEX_TRACE_EXCEPTION(VEX_COMPONENT_ACCESS, failure);
+        }
+    }
+    return keys.size() == 1 ? std::optional(*keys.begin()) : std::nullopt;
+}
+
 }  // namespace
 
 VEXPKCS11ASNKeyRecord recordOf(const VEXKRYKey& reference) {
@@ -116,42 +175,51 @@ VEXPKCS11ASNKeyRecord recordOf(const VEXKRYKey& reference) {
 }
 
 std::optional<CK_OBJECT_HANDLE> findKey(const Session& session, const VEXBuffer& id) {
-    if (id.empty())
-        return std::nullopt;
-    const auto keys = session.find({{CKA_CLASS, CKO_PRIVATE_KEY}, {CKA_KEY_TYPE, CKK_RSA}, {CKA_ID, id}});
+    const auto keys = keysWith(session, id);
     return keys.empty() ? std::nullopt : std::optional(keys.front());
 }
 
 std::optional<CK_OBJECT_HANDLE> keyFor(const Session& session, const VEXBuffer& id,
                                        const VEXASNTBSCertificate& certificate) {
-    VEXBuffer modulus;
-    try {
-        modulus = modulusOf(certificate);
-    } catch (const VEXPKCS11Exception&) {
+    const auto wanted = publicKeyOf(certificate);
+    if (!wanted || id.empty())
         return std::nullopt;  // no RSA key, which is all that we pair
-    }
-    if (id.empty())
-        return std::nullopt;
-    for (const CK_OBJECT_HANDLE key :
-         session.find({{CKA_CLASS, CKO_PRIVATE_KEY}, {CKA_KEY_TYPE, CKK_RSA}, {CKA_ID, id}})) {
-        try {
-            if (modulusOf(session, key) == modulus)
-                return key;
-        } catch (const ObjectFault& failure) {
-            VEX_TRACE_EXCEPTION(VEX_COMPONENT_ACCESS, failure);
-        }
+    for (const CK_OBJECT_HANDLE key : keysWith(session, id)) {
+        if (isKeyOf(session, key, *wanted))
+            return key;
     }
     return std::nullopt;
 }
 
-CK_OBJECT_HANDLE resolveKey(const Session& session, const VEXKRYKey& reference) {
+CK_OBJECT_HANDLE resolveKey(const Session& session, const VEXKRYKey& reference,
+                            const VEXASNTBSCertificate* certificate) {
     const VEXPKCS11ASNKeyRecord record = recordOf(reference);
     if (record.getTokenLabel() != session.token().label())
         throw VEXPKCS11Exception(VEX_HERE, VEXPKCS11_ERR_TOKEN_LABEL_MISMATCH, "The key is on another token");
     session.requireLogin();
-    if (const auto key = findKey(session, record.getObjectId()))
-        return *key;
-    throw VEXPKCS11Exception(VEX_HERE, VEXPKCS11_ERR_INVALID_OBJECTID, "The token has no such key");
+    const auto key = keyNamedBy(session, record, certificate);
+    if (!key)
+        throw VEXPKCS11Exception(VEX_HERE, VEXPKCS11_ERR_INVALID_OBJECTID, "The token has no such key");
+    return *key;
+}
+
+std::optional<CK_OBJECT_HANDLE> keyNamedBy(const Session& session, const VEXPKCS11ASNKeyRecord& record,
+                                           const VEXASNTBSCertificate* certificate) {
+    const VEXBuffer id = record.getObjectId();
+    const auto keys = keysWith(session, id);
+    if (keys.empty())
+        return std::nullopt;
+    if (certificate) {
+        if (const auto key = keyFor(session, id, *certificate))
+            return key;
+        throw invalidKey(VEX_HERE, "The certificate is for none of the keys with that identifier");
+    }
+    if (keys.size() == 1)
+        return keys.front();
+    if (const auto key = keyOfSubject(session, record))
+        return key;
+    throw VEXPKCS11Exception(VEX_HERE, VEXPKCS11_ERR_INVALID_OBJECTID,
+                             "More than one key has the identifier, and no certificate tells which is meant");
 }
 
 VEXKRYKey referenceTo(const Session& session, CK_OBJECT_HANDLE key, const VEXASNx500Name& subject) {
@@ -165,8 +233,7 @@ VEXKRYKey referenceTo(const Session& session, CK_OBJECT_HANDLE key, const VEXASN
 KeyPlan planKey(Session& session, const VEXKRYKey& key, const VEXASNTBSCertificate& certificate,
                 const VEXBuffer& label) {
     if (key.getFormat() == VEXKRYKey::FORMAT_PKCS11) {
-        const CK_OBJECT_HANDLE stored = resolveKey(session, key);
-        requireSameModulus(modulusOf(session, stored), certificate);
+        const CK_OBJECT_HANDLE stored = resolveKey(session, key, &certificate);
         protect(session, stored);
         return {session.read(stored, CKA_ID), {}};
     }

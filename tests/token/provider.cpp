@@ -1,5 +1,6 @@
 // A token as a crypto provider, and the life of its module, against SoftHSM.
 
+#include <algorithm>
 #include <atomic>
 
 #include "softtoken.h"
@@ -111,6 +112,34 @@ TEST_F(TokenProvider, UsesAKeyThatAnotherToolHasImported) {
 
     pki.run("cp imported.key signer.key");
     EXPECT_EQ(verdictOn(sign(*composite.attachImpl(info({})))), "Verified OK\n");
+}
+
+// Another tool puts a key of its own under the CKA_ID of ours; the module may find either first.
+TEST_F(TokenProvider, SignsWithTheKeyOfTheCertificateAmongKeysOfOneId) {
+    pki.issueRoot("stranger");
+    const VEXBuffer id = VEXPKCS11ASNKeyRecord(key.getKeyBlob()).getObjectId();
+    pki.run("softhsm2-util --import stranger.key --token 'Test token' --label key --force --id " + hex(id) + " --pin " +
+            text(pin));
+    static bool reversed;
+    module.C_FindObjects = [](CK_SESSION_HANDLE session, CK_OBJECT_HANDLE* found, CK_ULONG room,
+                              CK_ULONG* count) {
+        const CK_RV rv = original.C_FindObjects(session, found, room, count);
+        if (reversed)
+            std::reverse(found, found + *count);
+        return rv;
+    };
+    composite.attachImpl(info(pin));
+    for (const bool order : {false, true}) {
+        reversed = order;
+        EXPECT_EQ(verdictOn(sign(composite)), "Verified OK\n") << order;
+    }
+
+    // Without its certificate, nothing tells the keys apart.
+    VEXSlotDataStore store = loggedInStore();
+    inSession([&](CK_SESSION_HANDLE session) {
+        ASSERT_EQ(module.C_DestroyObject(session, objectsOf(CKO_CERTIFICATE).at(0)), CKR_OK);
+    });
+    EXPECT_ERROR(sign(composite), VEXPKCS11Exception, VEXPKCS11_ERR_INVALID_OBJECTID);
 }
 
 TEST_F(TokenProvider, NeedsTheRightPinToSignButNoneForRandomData) {

@@ -34,7 +34,9 @@
 ///  - VEXPKCS11_ERR_INVALID_KEY for a key that is not the RSA key of its certificate, and for a key in
 ///    FORMAT_PKCS11 whose record does not decode (here and in signing), with the ASN.1 status in the message;
 ///  - VEXPKCS11_ERR_TOKEN_LABEL_MISMATCH or VEXPKCS11_ERR_INVALID_OBJECTID for a key in FORMAT_PKCS11 that
-///    names another token, or no key on this one;
+///    names another token, or no key on this one. Where several keys have its CKA_ID, it names the one whose
+///    public key is that of the certificate it comes with, or, in signing, that of the token's certificate of
+///    its subject; VEXPKCS11_ERR_INVALID_OBJECTID where nothing tells them apart;
 ///  - VEX_ERR_INVALID_ARGUMENT for a value of the wrong type for its index;
 ///  - VEXPKCS11_ERR_*_FAILED for what else the module refuses.
 ///
