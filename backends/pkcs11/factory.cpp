@@ -22,13 +22,11 @@ public:
     }
 
     void signDataInit() override {
-        // The key of another token with the same label would sign in its place.
-        if (login_->token().sharesItsLabel())
-            throw VEXPKCS11Exception(VEX_HERE, VEXPKCS11_ERR_TOKEN_LABEL_MISMATCH,
-                                     "Another token has the same label, and may hold the key");
         const Session& session = signing_.emplace(*login_);
+        const CK_OBJECT_HANDLE key = resolveKey(session, key_);
+        requireNoOtherHolder(session, key);
         CK_MECHANISM mechanism{mechanism_, nullptr, 0};
-        P11_CALL(failed, session, C_SignInit, session.handle(), &mechanism, resolveKey(session, key_));
+        P11_CALL(failed, session, C_SignInit, session.handle(), &mechanism, key);
     }
 
     void signDataUpdate(const VEXASNCBuffer& chunk) override {

@@ -162,6 +162,33 @@ std::optional<CK_OBJECT_HANDLE> keyOfSubject(const Session& session, const VEXPK
     return keys.size() == 1 ? std::optional(*keys.begin()) : std::nullopt;
 }
 
+// Whether an object under `id` is or stands for a key of another modulus. One that will not say is taken
+// for one.
+bool holdsAnotherKey(const Session& session, const VEXBuffer& id, const VEXBuffer& modulus) {
+    try {
+        for (const CK_OBJECT_CLASS type : {CKO_PRIVATE_KEY, CKO_PUBLIC_KEY}) {
+            for (const CK_OBJECT_HANDLE key : session.find({{CKA_CLASS, type}, {CKA_ID, id}})) {
+                if (modulusOf(session, key) != modulus)
+                    return true;
+            }
+        }
+        for (const CK_OBJECT_HANDLE object : session.find({{CKA_CLASS, CKO_CERTIFICATE}, {CKA_ID, id}})) {
+            VEXASNx509Certificate certificate;
+            const VEXBuffer der = session.read(object, CKA_VALUE);
+            VEXASNCBuffer input = der.get();
+            if (certificate.read(input) != 0)
+                return true;
+            const auto key = publicKeyOf(certificate.tbsCertificate);
+            if (key && key->modulus != modulus)
+                return true;
+        }
+    } catch (const ObjectFault& failure) {
+        VEX_TRACE_EXCEPTION(VEX_COMPONENT_ACCESS, failure);
+        return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 VEXPKCS11ASNKeyRecord recordOf(const VEXKRYKey& reference) {
@@ -220,6 +247,15 @@ std::optional<CK_OBJECT_HANDLE> keyNamedBy(const Session& session, const VEXPKCS
         return key;
     throw VEXPKCS11Exception(VEX_HERE, VEXPKCS11_ERR_INVALID_OBJECTID,
                              "More than one key has the identifier, and no certificate tells which is meant");
+}
+
+void requireNoOtherHolder(const Session& session, CK_OBJECT_HANDLE key) {
+    const VEXBuffer id = session.read(key, CKA_ID), modulus = modulusOf(session, key);
+    for (const auto& twin : session.token().twins()) {
+        if (holdsAnotherKey(Session(twin), id, modulus))
+            throw VEXPKCS11Exception(VEX_HERE, VEXPKCS11_ERR_TOKEN_LABEL_MISMATCH,
+                                     "Another token with the same label holds another key under the identifier");
+    }
 }
 
 VEXKRYKey referenceTo(const Session& session, CK_OBJECT_HANDLE key, const VEXASNx500Name& subject) {

@@ -31,6 +31,10 @@ std::optional<CK_OBJECT_HANDLE> keyNamedBy(const Session& session, const VEXPKCS
 /// is due.
 CK_OBJECT_HANDLE resolveKey(const Session& session, const VEXKRYKey& reference,
                             const VEXASNTBSCertificate* certificate = nullptr);
+/// Throws VEXPKCS11_ERR_TOKEN_LABEL_MISMATCH where another token with the same label may hold another key
+/// under the CKA_ID of `key`, since a reference to it names its token by the label alone. Where that token
+/// is not logged in, its certificates and public keys under that CKA_ID stand for its keys.
+void requireNoOtherHolder(const Session& session, CK_OBJECT_HANDLE key);
 /// The key in FORMAT_PKCS11.
 VEXKRYKey referenceTo(const Session& session, CK_OBJECT_HANDLE key, const VEXASNx500Name& subject);
 

@@ -28,16 +28,26 @@ VEXString Token::label() const {
     return labelOf(slot_);
 }
 
-bool Token::sharesItsLabel() const {
+// A token may come between the two calls, and make the list longer.
+std::vector<std::shared_ptr<Token>> Token::twins() const {
     constexpr int failed = VEXPKCS11_ERR_SLOTFUNCTION_FAILED;
-    CK_ULONG count = 0;
-    P11_CALL(failed, module_, C_GetSlotList, CK_TRUE, nullptr, &count);
-    std::vector<CK_SLOT_ID> slots(count);
-    P11_CALL(failed, module_, C_GetSlotList, CK_TRUE, slots.data(), &count);
-    slots.resize(count);
+    std::vector<CK_SLOT_ID> slots;
+    CK_RV rv = CKR_BUFFER_TOO_SMALL;
+    while (rv == CKR_BUFFER_TOO_SMALL) {
+        CK_ULONG count = 0;
+        P11_CALL(failed, module_, C_GetSlotList, CK_TRUE, nullptr, &count);
+        slots.resize(count);
+        rv = functions().C_GetSlotList(CK_TRUE, slots.data(), &count);
+        slots.resize(count);
+    }
+    check(VEX_HERE, failed, "C_GetSlotList", rv);
     const VEXString own = label();
-    return std::any_of(slots.begin(), slots.end(),
-                       [&](CK_SLOT_ID other) { return other != slot_ && labelOf(other) == own; });
+    std::vector<std::shared_ptr<Token>> twins;
+    for (const CK_SLOT_ID other : slots) {
+        if (other != slot_ && labelOf(other) == own)
+            twins.push_back(in(module_, other));
+    }
+    return twins;
 }
 
 VEXString Token::labelOf(CK_SLOT_ID slot) const {

@@ -5,6 +5,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <vector>
 
 #include "module.h"
 
@@ -22,9 +23,9 @@ public:
 
     bool has(CK_FLAGS flag) const { return (info().flags & flag) != 0; }
     VEXString label() const;
-    /// Whether another token of the module has the same label. A key reference names its token by its label
+    /// The other tokens of the module with the same label. A key reference names its token by its label
     /// alone, and so cannot tell such tokens apart.
-    bool sharesItsLabel() const;
+    std::vector<std::shared_ptr<Token>> twins() const;
 
     /// PKCS #11 has no transactions. This keeps at least our own threads from seeing half a change.
     std::mutex mutex;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <utility>
 
 #include "softtoken.h"
 #include "support/freedmemory.h"
@@ -70,15 +71,34 @@ TEST_F(TokenProvider, LeavesOtherKeysToOtherProviders) {
     EXPECT_EQ(verdictOn(sign(*own(composite.duplicate()))), "Verified OK\n");
 }
 
-// A reference names its token by the label, and the other token holds another key under the same CKA_ID.
-TEST_F(TokenProvider, SignsWithNoKeyWhileAnotherTokenHasTheSameLabel) {
+// A reference names its token by the label alone, so what a token of the same label holds under its CKA_ID
+// decides whether it is clear which key it names.
+TEST_F(TokenProvider, SignsUnlessAnotherTokenOfItsLabelHoldsAnotherKeyUnderItsId) {
     const unsigned long twin = addToken("Test token");
     pki.issueRoot("stranger");
-    const VEXBuffer id = VEXPKCS11ASNKeyRecord(key.getKeyBlob()).getObjectId();
-    pki.run("softhsm2-util --import stranger.key --slot " + std::to_string(twin) + " --label key --id " +
-            hex(id) + " --pin " + text(pin));
     composite.attachImpl(info(pin));
+    // A token may come in while the slots are listed.
+    static bool growing;
+    growing = true;
+    module.C_GetSlotList = [](CK_BBOOL present, CK_SLOT_ID* slots, CK_ULONG* count) {
+        if (slots && std::exchange(growing, false)) {
+            ++*count;
+            return CKR_BUFFER_TOO_SMALL;
+        }
+        return original.C_GetSlotList(present, slots, count);
+    };
+    EXPECT_EQ(verdictOn(sign(composite)), "Verified OK\n");  // the other token is empty, and not logged in
+    EXPECT_FALSE(growing);
+
+    const std::string id = hex(VEXPKCS11ASNKeyRecord(key.getKeyBlob()).getObjectId());
+    const std::string onTwin = " --slot " + std::to_string(twin) + " --label key --force --id " + id +
+                               " --pin " + text(pin);
+    pki.run("softhsm2-util --import signer.key" + onTwin);
+    EXPECT_EQ(verdictOn(sign(composite)), "Verified OK\n");  // the same key
     composite.attachImpl(VEXKRYAttachInfo::PKCS11(SOFTHSM_MODULE, twin, pin));
+    EXPECT_EQ(verdictOn(sign(composite)), "Verified OK\n");
+
+    pki.run("softhsm2-util --import stranger.key" + onTwin);
     EXPECT_ERROR(sign(composite), VEXPKCS11Exception, VEXPKCS11_ERR_TOKEN_LABEL_MISMATCH);
 }
 

@@ -118,9 +118,11 @@ public:
 
     /// The token as a crypto provider, which stays usable after the managers are gone. Ours signs with the
     /// token's keys (RSA with SHA-1 or SHA-2), and gives random data unless `info` turns that off. A key in
-    /// FORMAT_PKCS11 names its token by the label alone: while another token of the module has the same
-    /// label, signing throws VEXPKCS11_ERR_TOKEN_LABEL_MISMATCH, rather than use a key that may be the other
-    /// token's.
+    /// FORMAT_PKCS11 names its token by the label alone, and this token signs with its own key under the
+    /// reference's CKA_ID. Where another token of the module has the same label and holds another key (of
+    /// another modulus) under that CKA_ID, it is unclear which key the reference names, and signing throws
+    /// VEXPKCS11_ERR_TOKEN_LABEL_MISMATCH. Of a token that is not logged in, only its certificates and public
+    /// keys under that CKA_ID can be seen, and they stand for its keys.
     virtual VEXKRYAlgorithmFactory* getAlgorithmFactory(const VEXKRYAttachInfo::PKCS11& info) = 0;
     VEX_RESERVED(48)
     VEX_RESERVED(49)
