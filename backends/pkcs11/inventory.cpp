@@ -203,9 +203,7 @@ void Inventory::add(const Item& item, const Certificate* replaced, NewObjects& c
 // from what was read of it.
 void Inventory::erase(const Certificate& certificate) {
     const auto key = keyFor(session_, certificate.id, certificate.decoded->tbsCertificate);
-    const bool isLastUser =
-        key && session_.find({{CKA_CLASS, CKO_CERTIFICATE}, {CKA_ID, certificate.id}}).size() == 1;
-    if (!isLastUser)
+    if (!key || isUsedBesides(*key, certificate))
         return session_.destroy(certificate.object);
     if (const auto spare = copyOf(certificate.object))
         return eraseStandingIn(certificate.object, *key, *spare);
@@ -217,6 +215,26 @@ void Inventory::erase(const Certificate& certificate) {
         putBack(every, failure);
         throw;
     }
+}
+
+// Whether a certificate on the token besides `certificate`, one just made for a change among them, is one of
+// `key`, as pairing tells. One that cannot be read or decoded may be, and so keeps the key.
+bool Inventory::isUsedBesides(CK_OBJECT_HANDLE key, const Certificate& certificate) const {
+    for (const CK_OBJECT_HANDLE other : session_.find({{CKA_CLASS, CKO_CERTIFICATE}, {CKA_ID, certificate.id}})) {
+        if (other == certificate.object)
+            continue;
+        try {
+            const VEXBuffer der = session_.read(other, CKA_VALUE);
+            VEXASNCBuffer input = der.get();
+            VEXASNx509Certificate decoded;
+            if (decoded.read(input) != 0 || keyFor(session_, certificate.id, decoded.tbsCertificate) == key)
+                return true;
+        } catch (const ObjectFault& failure) {
+            VEX_TRACE_EXCEPTION(VEX_COMPONENT_ACCESS, failure);
+            return true;
+        }
+    }
+    return false;
 }
 
 void Inventory::eraseStandingIn(CK_OBJECT_HANDLE certificate, CK_OBJECT_HANDLE key, CK_OBJECT_HANDLE spare) {

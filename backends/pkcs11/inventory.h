@@ -36,6 +36,7 @@ private:
     template <class Item>
     void add(const Item& item, const Certificate* replaced, NewObjects& created);
     void erase(const Certificate& certificate);
+    bool isUsedBesides(CK_OBJECT_HANDLE key, const Certificate& certificate) const;
     void eraseStandingIn(CK_OBJECT_HANDLE certificate, CK_OBJECT_HANDLE key, CK_OBJECT_HANDLE spare);
     Attributes everyAttributeOf(CK_OBJECT_HANDLE certificate) const;
     void putBack(const Attributes& certificate, const VEXPKCS11Exception& failure);

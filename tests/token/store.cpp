@@ -239,6 +239,17 @@ TEST_F(TokenStore, PairsACertificateOnlyWithTheKeyOfItsPublicKey) {
     EXPECT_THAT(certs(), UnorderedElementsAre("alice", "root"));
     EXPECT_TRUE(store.deleteItem(cert("root")));
     EXPECT_EQ(objectsOf(CKO_PRIVATE_KEY).size(), 2u);
+
+    // A certificate with the identifier of alice's key, but not for it, does not keep it.
+    store.insertItem(cert("root"));
+    VEXBuffer id = VEXPKCS11ASNKeyRecord(storedPair("alice").getKey().getKeyBlob()).getObjectId();
+    inSession([&](CK_SESSION_HANDLE session) {
+        CK_ATTRIBUTE attribute{CKA_ID, &id.getMutableReference(0), id.getLength()};
+        ASSERT_EQ(module.C_SetAttributeValue(session, objectsOf(CKO_CERTIFICATE).at(1), &attribute, 1), CKR_OK);
+    });
+    EXPECT_TRUE(store.deleteItem(pair("alice")));
+    EXPECT_EQ(objectsOf(CKO_PRIVATE_KEY).size(), 1u);
+    EXPECT_EQ(certs(), Labels{"root"});
 }
 
 // The module refuses `refusedType` of `refused` with `refusal`; with no object named, every object's.
