@@ -57,26 +57,32 @@ Session::Session(std::shared_ptr<Token> token) : token_(std::move(token)) {
     open();
 }
 
+// The application may have ended our login meanwhile, as C_CloseAllSessions does: a session that we open
+// while we hold the PIN has it made again.
 void Session::open() {
     const CK_FLAGS flags = CKF_SERIAL_SESSION | (token_->has(CKF_WRITE_PROTECTED) ? 0 : CKF_RW_SESSION);
     P11_CALL(sessionFailed, *this, C_OpenSession, token_->slot(), flags, nullptr, nullptr, &handle_);
-}
-
-void Session::reopenIfClosed() {
-    CK_SESSION_INFO info{};
-    const CK_RV rv = functions().C_GetSessionInfo(handle_, &info);
-    if (rv != CKR_SESSION_HANDLE_INVALID && rv != CKR_SESSION_CLOSED)
-        return;
-    open();
     const std::lock_guard lock(token_->mutex);
     auto& accepted = token_->acceptedPin;
-    if (!accepted)
+    CK_SESSION_INFO info{};
+    if (!accepted || functions().C_GetSessionInfo(handle_, &info) != CKR_OK ||
+        info.state == CKS_RO_USER_FUNCTIONS || info.state == CKS_RW_USER_FUNCTIONS)
         return;
     const VEXBuffer pin = accepted->getPassword();
     const CK_RV login = functions().C_Login(handle_, CKU_USER, inputOf(pin.get()), pin.getLength());
     // A PIN that has been changed meanwhile is ours no longer: what needs a login then says so.
     if (login != CKR_OK && login != CKR_USER_ALREADY_LOGGED_IN)
         accepted.reset();
+}
+
+// A handle that the module has given to a session of another slot since is not ours either.
+void Session::reopenIfClosed() {
+    CK_SESSION_INFO info{};
+    const CK_RV rv = functions().C_GetSessionInfo(handle_, &info);
+    const bool isOurs = rv == CKR_OK && info.slotID == token_->slot();
+    if (isOurs || (rv != CKR_OK && rv != CKR_SESSION_HANDLE_INVALID && rv != CKR_SESSION_CLOSED))
+        return;
+    open();
 }
 
 Session::~Session() {

@@ -48,8 +48,8 @@ public:
     const CK_FUNCTION_LIST& functions() const { return token_->functions(); }
     CK_SESSION_HANDLE handle() const { return handle_; }
 
-    /// Opens the session anew where the application has closed it, as C_CloseAllSessions does, and logs in
-    /// again with the PIN of our login, which ended with it.
+    /// Opens the session anew where the application has closed it, as C_CloseAllSessions does. Every session
+    /// that is opened logs in again with the PIN of our login, where the application has ended it.
     void reopenIfClosed();
 
     bool isLoginRequired() const;

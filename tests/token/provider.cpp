@@ -63,6 +63,14 @@ TEST_F(TokenProvider, SignsInStagesAfterItsFactoryHasGone) {
     EXPECT_EQ(verdictOn(signer->signDataFinal()), "Verified OK\n");
 }
 
+TEST_F(TokenProvider, SignsAfterTheApplicationHasClosedEverySession) {
+    composite.attachImpl(info(pin));
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_EQ(module.C_CloseAllSessions(slot), CKR_OK);
+        EXPECT_EQ(verdictOn(sign(composite)), "Verified OK\n") << round;
+    }
+}
+
 TEST_F(TokenProvider, LeavesOtherKeysToOtherProviders) {
     const unsigned long otherSlot = addToken("Another token");
     composite.attachImpl(VEXKRYAttachInfo::PKCS11(SOFTHSM_MODULE, otherSlot, pin));

@@ -588,6 +588,24 @@ TEST_F(TokenStore, GoesOnAfterTheApplicationHasClosedEverySession) {
     ASSERT_EQ(module.C_CloseAllSessions(slot), CKR_OK);
     EXPECT_TRUE(store.insertItem(cert("root")));
     EXPECT_THAT(certs(), UnorderedElementsAre("alice", "root"));
+
+    // Another store of the token has our login back too.
+    ASSERT_EQ(module.C_CloseAllSessions(slot), CKR_OK);
+    VEXSlotDataStore another(*connect());
+    EXPECT_FALSE(another.isLoginRequired());
+    EXPECT_EQ(labelsAlong(another, another.getKeyCertIterator(), &Store::getNextKeyCertItem), Labels{"alice"});
+
+    // The module may give the closed session's handle to a session of another slot.
+    ASSERT_EQ(module.C_CloseAllSessions(slot), CKR_OK);
+    module.C_GetSessionInfo = [](CK_SESSION_HANDLE session, CK_SESSION_INFO* info) {
+        const CK_RV rv = original.C_GetSessionInfo(session, info);
+        if (rv != CKR_SESSION_HANDLE_INVALID)
+            return rv;
+        *info = {};
+        info->slotID = ~CK_SLOT_ID{0};
+        return CKR_OK;
+    };
+    EXPECT_THAT(certs(), UnorderedElementsAre("alice", "root"));
 }
 
 TEST_F(TokenStore, ServesAsASourceWithoutALogin) {

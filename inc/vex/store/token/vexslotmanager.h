@@ -24,7 +24,8 @@
 ///  - The flags of an item are not stored. One comes back trusted when the security officer has marked it so.
 ///  - An iterator lists what the token held when it was made.
 ///  - Where the application has closed the manager's session, as C_CloseAllSessions does, the next operation
-///    opens one anew, and logs in again where the manager's login had been made.
+///    opens one anew. Where that ended our login, every manager and provider of the token logs in again with
+///    the PIN of our login while one of them still holds it.
 ///  - A failed change leaves the token as it was. Where the token refuses to undo it as well, the message
 ///    says what is left.
 ///
