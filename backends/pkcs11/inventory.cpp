@@ -43,6 +43,12 @@ Item itemOf(const Session& session, const Certificate& certificate, const Key&..
     return item;
 }
 
+// A change that is made, though something it should have taken is left on the token.
+class LeftOver : public VEXPKCS11Exception {
+public:
+    explicit LeftOver(const VEXPKCS11Exception& failure) : VEXPKCS11Exception(failure) {}
+};
+
 [[noreturn]] void refuseHidden(const HiddenCertificate& hidden, const char* reason) {
     throw VEXPKCS11Exception(VEX_HERE, VEXPKCS11_ERR_OBJECTFUNCTION_FAILED,
                              reason + hidden.refusal.getMessage());
@@ -130,7 +136,12 @@ bool Inventory::replace(const Item& oldItem, const Item& newItem) {
     }
     NewObjects created(session_);
     add(newItem, old, created);
-    erase(*old);
+    try {
+        erase(*old);
+    } catch (const LeftOver&) {
+        created.keep();
+        throw;
+    }
     created.keep();
     return true;
 }
@@ -246,7 +257,14 @@ void Inventory::eraseStandingIn(CK_OBJECT_HANDLE certificate, CK_OBJECT_HANDLE k
         throw;
     }
     session_.destroy(key);
-    session_.destroy(spare);
+    try {
+        session_.destroy(spare);
+    } catch (const VEXPKCS11Exception& failure) {
+        throw LeftOver(VEXPKCS11Exception(
+            VEX_HERE, VEXPKCS11_ERR_OBJECTFUNCTION_FAILED,
+            "The certificate and its key are gone, but a copy of the certificate is left: " +
+                failure.getMessage()));
+    }
 }
 
 // The attributes that a certificate can be made with, as far as it has them. Those that the token derives

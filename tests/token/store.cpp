@@ -508,6 +508,34 @@ TEST_F(TokenStore, LosesNoKeyWhereTheTokenCannotCopyAndRefusesADestroy) {
     EXPECT_EQ(objectsOf(CKO_PRIVATE_KEY).size(), 1u);
 }
 
+// The key is gone, and so is the change made; only the copy that stood in for the certificate is left.
+TEST_F(TokenStore, SaysSoWhereTheCopyOfTheCertificateWillNotGo) {
+    static CK_OBJECT_HANDLE spare;
+    module.C_CopyObject = [](CK_SESSION_HANDLE session, CK_OBJECT_HANDLE object, CK_ATTRIBUTE* changes,
+                             CK_ULONG count, CK_OBJECT_HANDLE* copied) {
+        const CK_RV rv = original.C_CopyObject(session, object, changes, count, copied);
+        spare = *copied;
+        return rv;
+    };
+    module.C_DestroyObject = [](CK_SESSION_HANDLE session, CK_OBJECT_HANDLE object) {
+        return object == spare ? CKR_ACTION_PROHIBITED : original.C_DestroyObject(session, object);
+    };
+    const std::tuple<std::function<void()>, Labels> changes[] = {
+        {[&] { store.deleteItem(pair("alice")); }, Labels{}},
+        {[&] { store.updateItem(pair("alice"), pair("root")); }, Labels{"root"}}};
+    for (const auto& [change, left] : changes) {
+        store.insertItem(pair("alice"));
+        const VEXException failure = thrownBy<VEXPKCS11Exception>(change);
+        EXPECT_EQ(failure.getError(), VEXPKCS11_ERR_OBJECTFUNCTION_FAILED);
+        EXPECT_THAT(failure.getMessage().c_str(), testing::HasSubstr("a copy of the certificate is left"));
+        EXPECT_EQ(pairs(), left);
+        EXPECT_EQ(objectsOf(CKO_PRIVATE_KEY).size(), left.size());
+        spare = CK_INVALID_HANDLE;
+        EXPECT_TRUE(store.deleteItem(cert("alice")));
+        EXPECT_EQ(certs(), left);
+    }
+}
+
 TEST_F(TokenStore, ShowsOnlyCertificatesBeforeALogin) {
     store.insertItem(pair("alice"));
     EXPECT_FALSE(store.isLoginRequired());

@@ -27,7 +27,8 @@
 ///    opens one anew. Where that ended our login, every manager and provider of the token logs in again with
 ///    the PIN of our login while one of them still holds it.
 ///  - A failed change leaves the token as it was. Where the token refuses to undo it as well, the message
-///    says what is left.
+///    says what is left; so it does where the change is made, and only the copy that stood in for a
+///    certificate while its key was destroyed will not go.
 ///
 /// It reports failure as VEXPKCS11Exception:
 ///  - VEXPKCS11_ERR_LOGIN_REQUIRED for pairs, and for updating or deleting, before a login that is due;
