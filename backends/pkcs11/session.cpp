@@ -102,26 +102,22 @@ void Session::requireLogin() const {
         throw VEXPKCS11Exception(VEX_HERE, VEXPKCS11_ERR_LOGIN_REQUIRED, "The token requires a login");
 }
 
-// A token that is logged in accepts any PIN. We compare with the PIN of our own login; a login that someone
-// else made, or that outlived our managers, is made anew, since nothing else checks a PIN without changing
-// it.
+// A token that is logged in accepts any PIN, and the PIN of an earlier login proves nothing once the
+// application may have changed it: the login is made anew, so that the token checks the PIN. Where it is
+// wrong, our earlier login is made again with its own PIN, where that still holds.
 void Session::login(const VEXBuffer& pin) {
     const VEXPasswordEncryptor offered(pin);
     const std::lock_guard lock(token_->mutex);
     auto& accepted = token_->acceptedPin;
-    const auto logIn = [&] {
-        return functions().C_Login(handle_, CKU_USER, inputOf(pin.get()), pin.getLength());
+    const auto logIn = [&](const VEXBuffer& with) {
+        return functions().C_Login(handle_, CKU_USER, inputOf(with.get()), with.getLength());
     };
-    CK_RV rv = logIn();
-    if (rv == CKR_USER_ALREADY_LOGGED_IN && accepted) {
-        if (!VEXASNCBuffer::isSameSecret(pin.get(), accepted->getPassword().get()))
-            throw VEXPKCS11Exception(VEX_HERE, VEXPKCS11_ERR_INVALID_PIN,
-                                     "The token is logged in with another PIN");
-        return;
-    }
+    CK_RV rv = logIn(pin);
     if (rv == CKR_USER_ALREADY_LOGGED_IN) {
         P11_CALL(sessionFailed, *this, C_Logout, handle_);
-        rv = logIn();
+        rv = logIn(pin);
+        if (rv != CKR_OK && accepted && logIn(accepted->getPassword()) != CKR_OK)
+            accepted.reset();
     }
     check(VEX_HERE, sessionFailed, "C_Login", rv);
     accepted = offered;

@@ -29,7 +29,7 @@ public:
 
     /// PKCS #11 has no transactions. This keeps at least our own threads from seeing half a change.
     std::mutex mutex;
-    /// The PIN of our login. A token that is logged in accepts any PIN, so we have to check further ones.
+    /// The PIN of our login, with which a login that the application has ended is made again.
     std::optional<VEXPasswordEncryptor> acceptedPin;
 
 private:

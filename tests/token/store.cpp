@@ -569,6 +569,18 @@ TEST_F(TokenStore, ChecksThePinEvenWhileLoggedIn) {
     EXPECT_ERROR(store.login({}), VEXPKCS11Exception, VEXPKCS11_ERR_INVALID_PIN);
     store.login(next);
     EXPECT_FALSE(other->isLoginRequired());
+
+    // The application changes the PIN itself: the old one proves nothing now.
+    inSession([&](CK_SESSION_HANDLE session) {
+        ASSERT_EQ(module.C_SetPIN(session, const_cast<CK_BYTE*>(next.getValue()), next.getLength(),
+                                  const_cast<CK_BYTE*>(pin.getValue()), pin.getLength()),
+                  CKR_OK);
+    });
+    EXPECT_ERROR(store.login(next), VEXPKCS11Exception, VEXPKCS11_ERR_INVALID_PIN);
+    store.login(pin);
+    EXPECT_FALSE(store.isLoginRequired());
+    EXPECT_ERROR(other->login(next), VEXPKCS11Exception, VEXPKCS11_ERR_INVALID_PIN);
+    EXPECT_FALSE(other->isLoginRequired());
 }
 
 // The application shares the module with the store, and keeps a session of its own open all along.

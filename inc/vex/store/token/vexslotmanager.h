@@ -131,9 +131,10 @@ public:
 
     /// A login holds for the whole process, until `logout` or until the last manager and factory of the token
     /// are gone. A wrong PIN throws VEXPKCS11_ERR_INVALID_PIN, here and in `setPassword`. While the token is
-    /// logged in, the PIN is compared with that of our login; a login that the application made itself, or
-    /// that its sessions kept after our managers were gone, is ended and made again with the PIN, so that a
-    /// wrong PIN leaves the whole process logged out.
+    /// logged in, the login is ended and made again with the PIN, so that the token checks it even where
+    /// the application has changed it meanwhile. After a wrong PIN, our own earlier login is made again with
+    /// its PIN where that still holds; a login that the application made itself is left ended, and the whole
+    /// process logged out.
     virtual void login(const VEXBuffer& pin) = 0;
     virtual void logout() = 0;
     virtual void setPassword(const VEXBuffer& oldPin, const VEXBuffer& newPin) = 0;
