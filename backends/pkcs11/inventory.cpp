@@ -231,7 +231,8 @@ void Inventory::erase(const Certificate& certificate) {
 // Whether a certificate on the token besides `certificate`, one just made for a change among them, is one of
 // `key`, as pairing tells. One that cannot be read or decoded may be, and so keeps the key.
 bool Inventory::isUsedBesides(CK_OBJECT_HANDLE key, const Certificate& certificate) const {
-    for (const CK_OBJECT_HANDLE other : session_.find({{CKA_CLASS, CKO_CERTIFICATE}, {CKA_ID, certificate.id}})) {
+    for (const CK_OBJECT_HANDLE other :
+         session_.find({{CKA_CLASS, CKO_CERTIFICATE}, {CKA_ID, certificate.id}})) {
         if (other == certificate.object)
             continue;
         try {
@@ -270,13 +271,29 @@ void Inventory::eraseStandingIn(CK_OBJECT_HANDLE certificate, CK_OBJECT_HANDLE k
 // The attributes that a certificate can be made with, as far as it has them. Those that the token derives
 // from others, such as CKA_CHECK_VALUE, are left to it.
 Attributes Inventory::everyAttributeOf(CK_OBJECT_HANDLE certificate) const {
-    static const CK_ATTRIBUTE_TYPE types[] = {
-        CKA_CLASS,         CKA_TOKEN,       CKA_PRIVATE,   CKA_MODIFIABLE,     CKA_COPYABLE,
-        CKA_DESTROYABLE,   CKA_LABEL,       CKA_CERTIFICATE_TYPE,              CKA_TRUSTED,
-        CKA_CERTIFICATE_CATEGORY,           CKA_START_DATE, CKA_END_DATE,      CKA_PUBLIC_KEY_INFO,
-        CKA_SUBJECT,       CKA_ID,          CKA_ISSUER,    CKA_SERIAL_NUMBER,  CKA_VALUE,
-        CKA_URL,           CKA_HASH_OF_SUBJECT_PUBLIC_KEY, CKA_HASH_OF_ISSUER_PUBLIC_KEY,
-        CKA_JAVA_MIDP_SECURITY_DOMAIN,      CKA_NAME_HASH_ALGORITHM};
+    static const CK_ATTRIBUTE_TYPE types[] = {CKA_CLASS,
+                                              CKA_TOKEN,
+                                              CKA_PRIVATE,
+                                              CKA_MODIFIABLE,
+                                              CKA_COPYABLE,
+                                              CKA_DESTROYABLE,
+                                              CKA_LABEL,
+                                              CKA_CERTIFICATE_TYPE,
+                                              CKA_TRUSTED,
+                                              CKA_CERTIFICATE_CATEGORY,
+                                              CKA_START_DATE,
+                                              CKA_END_DATE,
+                                              CKA_PUBLIC_KEY_INFO,
+                                              CKA_SUBJECT,
+                                              CKA_ID,
+                                              CKA_ISSUER,
+                                              CKA_SERIAL_NUMBER,
+                                              CKA_VALUE,
+                                              CKA_URL,
+                                              CKA_HASH_OF_SUBJECT_PUBLIC_KEY,
+                                              CKA_HASH_OF_ISSUER_PUBLIC_KEY,
+                                              CKA_JAVA_MIDP_SECURITY_DOMAIN,
+                                              CKA_NAME_HASH_ALGORITHM};
     Attributes every;
     for (const CK_ATTRIBUTE_TYPE type : types) {
         const VEXBuffer value = session_.read(certificate, type);
@@ -291,9 +308,9 @@ void Inventory::putBack(const Attributes& certificate, const VEXPKCS11Exception&
     try {
         session_.create(certificate);
     } catch (const VEXPKCS11Exception& lost) {
-        throw VEXPKCS11Exception(VEX_HERE, VEXPKCS11_ERR_OBJECTFUNCTION_FAILED,
-                                 failure.getMessage() + "; the key is left, but its certificate is gone: " +
-                                     lost.getMessage());
+        throw VEXPKCS11Exception(
+            VEX_HERE, VEXPKCS11_ERR_OBJECTFUNCTION_FAILED,
+            failure.getMessage() + "; the key is left, but its certificate is gone: " + lost.getMessage());
     }
 }
 

@@ -253,8 +253,9 @@ void requireNoOtherHolder(const Session& session, CK_OBJECT_HANDLE key) {
     const VEXBuffer id = session.read(key, CKA_ID), modulus = modulusOf(session, key);
     for (const auto& twin : session.token().twins()) {
         if (holdsAnotherKey(Session(twin), id, modulus))
-            throw VEXPKCS11Exception(VEX_HERE, VEXPKCS11_ERR_TOKEN_LABEL_MISMATCH,
-                                     "Another token with the same label holds another key under the identifier");
+            throw VEXPKCS11Exception(
+                VEX_HERE, VEXPKCS11_ERR_TOKEN_LABEL_MISMATCH,
+                "Another token with the same label holds another key under the identifier");
     }
 }
 

@@ -75,7 +75,11 @@ HiddenCertificate hiddenOn(const Session& session, CK_OBJECT_HANDLE object, cons
             return VEXBuffer();
         }
     };
-    return {object, refusal, revealed(CKA_LABEL), revealed(CKA_ID), revealed(CKA_ISSUER),
+    return {object,
+            refusal,
+            revealed(CKA_LABEL),
+            revealed(CKA_ID),
+            revealed(CKA_ISSUER),
             revealed(CKA_SERIAL_NUMBER)};
 }
 
@@ -163,9 +167,9 @@ void refuseDuplicate(const HiddenCertificate& stored, const Certificate& added) 
     if (!stored.label.empty() && stored.label == added.label)
         throw VEXPKCS11Exception(VEX_HERE, VEXPKCS11_ERR_DUP_UNIQUE_INDEX_LABEL);
     if (!identityOf(stored))
-        throw VEXPKCS11Exception(VEX_HERE, VEXPKCS11_ERR_OBJECTFUNCTION_FAILED,
-                                 "The token will not reveal a certificate that may be the same: " +
-                                     stored.refusal.getMessage());
+        throw VEXPKCS11Exception(
+            VEX_HERE, VEXPKCS11_ERR_OBJECTFUNCTION_FAILED,
+            "The token will not reveal a certificate that may be the same: " + stored.refusal.getMessage());
     if (isSame(stored, added))
         throw VEXPKCS11Exception(VEX_HERE, VEXPKCS11_ERR_DUP_UNIQUE_INDEX_ISSUER_AND_SERIAL_NUMBER);
 }

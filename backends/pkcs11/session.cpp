@@ -38,7 +38,8 @@ private:
 // CKR_FUNCTION_FAILED, may well be the token's for every object, and a listing that left out each object
 // would show an empty token.
 bool concernsTheObject(CK_RV rv) {
-    return rv == CKR_ATTRIBUTE_SENSITIVE || rv == CKR_ATTRIBUTE_TYPE_INVALID || rv == CKR_OBJECT_HANDLE_INVALID;
+    return rv == CKR_ATTRIBUTE_SENSITIVE || rv == CKR_ATTRIBUTE_TYPE_INVALID ||
+           rv == CKR_OBJECT_HANDLE_INVALID;
 }
 
 void checkAttribute(CK_RV rv) {

@@ -60,9 +60,9 @@ public:
     void changePin(const VEXBuffer& oldPin, const VEXBuffer& newPin);
 
     std::vector<CK_OBJECT_HANDLE> find(const Attributes& wanted) const;
-    /// Empty when the object lacks the attribute, or has gone since it was found. Throws ObjectFault where the
-    /// token will not reveal the attribute (CKR_ATTRIBUTE_SENSITIVE), and VEXPKCS11Exception for any other
-    /// refusal, which may concern the whole token.
+    /// Empty when the object lacks the attribute, or has gone since it was found. Throws ObjectFault where
+    /// the token will not reveal the attribute (CKR_ATTRIBUTE_SENSITIVE), and VEXPKCS11Exception for any
+    /// other refusal, which may concern the whole token.
     VEXBuffer read(CK_OBJECT_HANDLE object, CK_ATTRIBUTE_TYPE type) const;
     CK_OBJECT_HANDLE create(const Attributes& attributes);
     void change(CK_OBJECT_HANDLE object, const Attributes& attributes);

@@ -99,8 +99,8 @@ TEST_F(TokenProvider, SignsUnlessAnotherTokenOfItsLabelHoldsAnotherKeyUnderItsId
     EXPECT_FALSE(growing);
 
     const std::string id = hex(VEXPKCS11ASNKeyRecord(key.getKeyBlob()).getObjectId());
-    const std::string onTwin = " --slot " + std::to_string(twin) + " --label key --force --id " + id +
-                               " --pin " + text(pin);
+    const std::string onTwin =
+        " --slot " + std::to_string(twin) + " --label key --force --id " + id + " --pin " + text(pin);
     pki.run("softhsm2-util --import signer.key" + onTwin);
     EXPECT_EQ(verdictOn(sign(composite)), "Verified OK\n");  // the same key
     composite.attachImpl(VEXKRYAttachInfo::PKCS11(SOFTHSM_MODULE, twin, pin));
@@ -146,8 +146,8 @@ TEST_F(TokenProvider, UsesAKeyThatAnotherToolHasImported) {
 TEST_F(TokenProvider, SignsWithTheKeyOfTheCertificateAmongKeysOfOneId) {
     pki.issueRoot("stranger");
     const VEXBuffer id = VEXPKCS11ASNKeyRecord(key.getKeyBlob()).getObjectId();
-    pki.run("softhsm2-util --import stranger.key --token 'Test token' --label key --force --id " + hex(id) + " --pin " +
-            text(pin));
+    pki.run("softhsm2-util --import stranger.key --token 'Test token' --label key --force --id " + hex(id) +
+            " --pin " + text(pin));
     static bool reversed;
     module.C_FindObjects = [](CK_SESSION_HANDLE session, CK_OBJECT_HANDLE* found, CK_ULONG room,
                               CK_ULONG* count) {

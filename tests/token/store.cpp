@@ -245,7 +245,8 @@ TEST_F(TokenStore, PairsACertificateOnlyWithTheKeyOfItsPublicKey) {
     VEXBuffer id = VEXPKCS11ASNKeyRecord(storedPair("alice").getKey().getKeyBlob()).getObjectId();
     inSession([&](CK_SESSION_HANDLE session) {
         CK_ATTRIBUTE attribute{CKA_ID, &id.getMutableReference(0), id.getLength()};
-        ASSERT_EQ(module.C_SetAttributeValue(session, objectsOf(CKO_CERTIFICATE).at(1), &attribute, 1), CKR_OK);
+        ASSERT_EQ(module.C_SetAttributeValue(session, objectsOf(CKO_CERTIFICATE).at(1), &attribute, 1),
+                  CKR_OK);
     });
     EXPECT_TRUE(store.deleteItem(pair("alice")));
     EXPECT_EQ(objectsOf(CKO_PRIVATE_KEY).size(), 1u);
@@ -260,8 +261,9 @@ struct RefusingTokenStore : TokenStore {
                                         CK_ATTRIBUTE* wanted, CK_ULONG count) {
             const bool isRefused = (refused == CK_INVALID_HANDLE || object == refused) &&
                                    (refusedType == CKA_VENDOR_DEFINED || wanted[0].type == refusedType);
-            return refusal != CKR_OK && isRefused ? refusal
-                                                  : original.C_GetAttributeValue(session, object, wanted, count);
+            return refusal != CKR_OK && isRefused
+                       ? refusal
+                       : original.C_GetAttributeValue(session, object, wanted, count);
         };
     }
     ~RefusingTokenStore() override { refusal = CKR_OK; }
@@ -293,7 +295,8 @@ TEST_F(RefusingTokenStore, ReportsARefusalThatConcernsTheToken) {
     store.insertItem(pair("alice"));
     refusedType = CKA_VENDOR_DEFINED;
     VEXSlotTrustPoints roots(*connect());
-    for (const CK_RV rv : {CKR_DEVICE_ERROR, CKR_GENERAL_ERROR, CKR_FUNCTION_FAILED, CKR_SESSION_HANDLE_INVALID}) {
+    for (const CK_RV rv :
+         {CKR_DEVICE_ERROR, CKR_GENERAL_ERROR, CKR_FUNCTION_FAILED, CKR_SESSION_HANDLE_INVALID}) {
         refusal = rv;
         const std::function<void()> uses[] = {[&] { certs(); },
                                               [&] { pairs(); },
@@ -504,7 +507,8 @@ TEST_F(TokenStore, LosesNoKeyWhereTheTokenCannotCopyAndRefusesADestroy) {
     module.C_CreateObject = [](auto...) -> CK_RV { return CKR_DEVICE_MEMORY; };
     const VEXException failure = thrownBy<VEXPKCS11Exception>([&] { store.deleteItem(pair("alice")); });
     EXPECT_EQ(failure.getError(), VEXPKCS11_ERR_OBJECTFUNCTION_FAILED);
-    EXPECT_THAT(failure.getMessage().c_str(), testing::HasSubstr("the key is left, but its certificate is gone"));
+    EXPECT_THAT(failure.getMessage().c_str(),
+                testing::HasSubstr("the key is left, but its certificate is gone"));
     EXPECT_EQ(objectsOf(CKO_PRIVATE_KEY).size(), 1u);
 }
 
@@ -633,7 +637,8 @@ TEST_F(TokenStore, GoesOnAfterTheApplicationHasClosedEverySession) {
     ASSERT_EQ(module.C_CloseAllSessions(slot), CKR_OK);
     VEXSlotDataStore another(*connect());
     EXPECT_FALSE(another.isLoginRequired());
-    EXPECT_EQ(labelsAlong(another, another.getKeyCertIterator(), &Store::getNextKeyCertItem), Labels{"alice"});
+    EXPECT_EQ(labelsAlong(another, another.getKeyCertIterator(), &Store::getNextKeyCertItem),
+              Labels{"alice"});
 
     // The module may give the closed session's handle to a session of another slot.
     ASSERT_EQ(module.C_CloseAllSessions(slot), CKR_OK);

@@ -19,8 +19,9 @@
 ///    certificate where no key has its CKA_ID; where it cannot be told apart that way, the insert, update or
 ///    delete throws VEXPKCS11_ERR_OBJECTFUNCTION_FAILED and says why.
 ///  - A key is stored sensitive and unextractable, and comes back in FORMAT_PKCS11. It goes with the last
-///    certificate of its public key under its CKA_ID. A key that another application has put on the token is made sensitive and
-///    unextractable when a pair is stored with it, and the pair is refused when the token will not do that.
+///    certificate of its public key under its CKA_ID. A key that another application has put on the token is
+///    made sensitive and unextractable when a pair is stored with it, and the pair is refused when the token
+///    will not do that.
 ///  - The flags of an item are not stored. One comes back trusted when the security officer has marked it so.
 ///  - An iterator lists what the token held when it was made.
 ///  - Where the application has closed the manager's session, as C_CloseAllSessions does, the next operation
