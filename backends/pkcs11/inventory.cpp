@@ -138,9 +138,9 @@ bool Inventory::replace(const Item& oldItem, const Item& newItem) {
     add(newItem, old, created);
     try {
         erase(*old);
-    } catch (const LeftOver&) {
+    } catch (const LeftOver& failure) {
         created.keep();
-        throw;
+        throw VEXPKCS11Exception(failure);
     }
     created.keep();
     return true;
@@ -149,7 +149,11 @@ bool Inventory::replace(const Item& oldItem, const Item& newItem) {
 template <class Item>
 bool Inventory::remove(const Item& item) {
     if (const Certificate* certificate = locate(item)) {
-        erase(*certificate);
+        try {
+            erase(*certificate);
+        } catch (const LeftOver& failure) {
+            throw VEXPKCS11Exception(failure);  // the application knows no type of ours
+        }
         return true;
     }
     const HiddenCertificate* hidden = hiddenLike(item);
