@@ -103,9 +103,10 @@ void Session::requireLogin() const {
         throw VEXPKCS11Exception(VEX_HERE, VEXPKCS11_ERR_LOGIN_REQUIRED, "The token requires a login");
 }
 
-// A token that is logged in accepts any PIN, and the PIN of an earlier login proves nothing once the
-// application may have changed it: the login is made anew, so that the token checks the PIN. Where it is
-// wrong, our earlier login is made again with its own PIN, where that still holds.
+// A token that is logged in accepts any PIN. The PIN of our own login is taken as it is, since making the
+// login anew would end it meanwhile for every thread in the middle of an operation. Any other is checked by
+// the token, with the login made anew: the application may have changed the PIN. Where it is wrong, our
+// earlier login is made again with its own PIN, where that still holds.
 void Session::login(const VEXBuffer& pin) {
     const VEXPasswordEncryptor offered(pin);
     const std::lock_guard lock(token_->mutex);
@@ -114,6 +115,9 @@ void Session::login(const VEXBuffer& pin) {
         return functions().C_Login(handle_, CKU_USER, inputOf(with.get()), with.getLength());
     };
     CK_RV rv = logIn(pin);
+    if (rv == CKR_USER_ALREADY_LOGGED_IN && accepted &&
+        VEXASNCBuffer::isSameSecret(pin.get(), accepted->getPassword().get()))
+        return;
     if (rv == CKR_USER_ALREADY_LOGGED_IN) {
         P11_CALL(sessionFailed, *this, C_Logout, handle_);
         rv = logIn(pin);

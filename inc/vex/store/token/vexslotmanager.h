@@ -132,10 +132,11 @@ public:
 
     /// A login holds for the whole process, until `logout` or until the last manager and factory of the token
     /// are gone. A wrong PIN throws VEXPKCS11_ERR_INVALID_PIN, here and in `setPassword`. While the token is
-    /// logged in, the login is ended and made again with the PIN, so that the token checks it even where
-    /// the application has changed it meanwhile. After a wrong PIN, our own earlier login is made again with
-    /// its PIN where that still holds; a login that the application made itself is left ended, and the whole
-    /// process logged out.
+    /// logged in, the PIN of our own login is taken without a check, since ending the login would end it for
+    /// every operation under way, even where the application has changed the PIN since; any other PIN is
+    /// checked by ending the login and making it again. After a wrong PIN, our own earlier login is made
+    /// again with its PIN where that still holds; a login that the application made itself is left ended,
+    /// and the whole process logged out.
     virtual void login(const VEXBuffer& pin) = 0;
     virtual void logout() = 0;
     virtual void setPassword(const VEXBuffer& oldPin, const VEXBuffer& newPin) = 0;
