@@ -240,10 +240,9 @@ bool Inventory::isUsedBesides(CK_OBJECT_HANDLE key, const Certificate& certifica
         if (other == certificate.object)
             continue;
         try {
-            const VEXBuffer der = session_.read(other, CKA_VALUE);
-            VEXASNCBuffer input = der.get();
-            VEXASNx509Certificate decoded;
-            if (decoded.read(input) != 0 || keyFor(session_, certificate.id, decoded.tbsCertificate) == key)
+            VEXBuffer der;
+            const auto decoded = certificateIn(session_, other, der);
+            if (!decoded || keyFor(session_, certificate.id, decoded->tbsCertificate) == key)
                 return true;
         } catch (const ObjectFault& failure) {
             VEX_TRACE_EXCEPTION(VEX_COMPONENT_ACCESS, failure);

@@ -12,6 +12,8 @@
 #include <set>
 #include <string>
 
+#include "query.h"
+
 namespace p11 {
 namespace {
 
@@ -147,13 +149,11 @@ std::optional<CK_OBJECT_HANDLE> keyOfSubject(const Session& session, const VEXPK
     std::set<CK_OBJECT_HANDLE> keys;
     for (const CK_OBJECT_HANDLE object : session.find({{CKA_CLASS, CKO_CERTIFICATE}, {CKA_ID, id}})) {
         try {
-            VEXASNx509Certificate certificate;
-            const VEXBuffer der = session.read(object, CKA_VALUE);
-            VEXASNCBuffer input = der.get();
-            if (certificate.read(input) != 0 ||
-                VEXASNx500Name::compare(certificate.tbsCertificate.subject, subject) != 0)
+            VEXBuffer der;
+            const auto certificate = certificateIn(session, object, der);
+            if (!certificate || VEXASNx500Name::compare(certificate->tbsCertificate.subject, subject) != 0)
                 continue;
-            if (const auto key = keyFor(session, id, certificate.tbsCertificate))
+            if (const auto key = keyFor(session, id, certificate->tbsCertificate))
                 keys.insert(*key);
         } catch (const ObjectFault& failure) {
             VEX_TRACE_EXCEPTION(VEX_COMPONENT_ACCESS, failure);
@@ -173,12 +173,11 @@ bool holdsAnotherKey(const Session& session, const VEXBuffer& id, const VEXBuffe
             }
         }
         for (const CK_OBJECT_HANDLE object : session.find({{CKA_CLASS, CKO_CERTIFICATE}, {CKA_ID, id}})) {
-            VEXASNx509Certificate certificate;
-            const VEXBuffer der = session.read(object, CKA_VALUE);
-            VEXASNCBuffer input = der.get();
-            if (certificate.read(input) != 0)
+            VEXBuffer der;
+            const auto certificate = certificateIn(session, object, der);
+            if (!certificate)
                 return true;
-            const auto key = publicKeyOf(certificate.tbsCertificate);
+            const auto key = publicKeyOf(certificate->tbsCertificate);
             if (key && key->modulus != modulus)
                 return true;
         }

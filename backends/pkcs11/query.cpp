@@ -66,6 +66,14 @@ Query byPublicKey(const VEXASNSubjectPublicKeyInfo& key) {
 
 }  // namespace
 
+std::unique_ptr<VEXASNx509Certificate> certificateIn(const Session& session, CK_OBJECT_HANDLE object,
+                                                     VEXBuffer& der) {
+    der = session.read(object, CKA_VALUE);
+    VEXASNCBuffer input = der.get();
+    auto decoded = std::make_unique<VEXASNx509Certificate>();
+    return decoded->read(input) == 0 ? std::move(decoded) : nullptr;
+}
+
 // What the token reveals of a certificate whose value it keeps to itself.
 HiddenCertificate hiddenOn(const Session& session, CK_OBJECT_HANDLE object, const ObjectFault& refusal) {
     const auto revealed = [&](CK_ATTRIBUTE_TYPE type) {
@@ -88,10 +96,8 @@ Certificates certificatesOn(const Session& session) {
     for (const CK_OBJECT_HANDLE object :
          session.find({{CKA_CLASS, CKO_CERTIFICATE}, {CKA_CERTIFICATE_TYPE, CKC_X_509}})) {
         try {
-            const VEXBuffer der = session.read(object, CKA_VALUE);
-            VEXASNCBuffer input = der.get();
-            auto decoded = std::make_unique<VEXASNx509Certificate>();
-            if (decoded->read(input) == 0)
+            VEXBuffer der;
+            if (auto decoded = certificateIn(session, object, der))
                 certificates.readable.push_back({der, session.read(object, CKA_LABEL),
                                                  session.read(object, CKA_ID), std::move(decoded), object});
         } catch (const ObjectFault& failure) {

@@ -20,6 +20,11 @@ struct Certificate {
     CK_OBJECT_HANDLE object = CK_INVALID_HANDLE;
 };
 
+/// The certificate in the CKA_VALUE of `object`, which it puts in `der`; null where it does not decode.
+/// Throws as Session::read does.
+std::unique_ptr<VEXASNx509Certificate> certificateIn(const Session& session, CK_OBJECT_HANDLE object,
+                                                     VEXBuffer& der);
+
 /// A certificate whose value the token will not reveal. It is listed nowhere, but it is still found by what
 /// the token does reveal of it, so that it is not stored twice and can be deleted.
 struct HiddenCertificate {
