@@ -249,8 +249,11 @@ std::optional<CK_OBJECT_HANDLE> keyNamedBy(const Session& session, const VEXPKCS
 }
 
 void requireNoOtherHolder(const Session& session, CK_OBJECT_HANDLE key) {
+    const auto twins = session.token().twins();
+    if (twins.empty())
+        return;
     const VEXBuffer id = session.read(key, CKA_ID), modulus = modulusOf(session, key);
-    for (const auto& twin : session.token().twins()) {
+    for (const auto& twin : twins) {
         if (holdsAnotherKey(Session(twin), id, modulus))
             throw VEXPKCS11Exception(
                 VEX_HERE, VEXPKCS11_ERR_TOKEN_LABEL_MISMATCH,
