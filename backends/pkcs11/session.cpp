@@ -56,6 +56,7 @@ void checkAttribute(CK_RV rv) {
 
 Session::Session(std::shared_ptr<Token> token) : token_(std::move(token)) {
     open();
+    ++token_->sessions;
 }
 
 // The application may have ended our login meanwhile, as C_CloseAllSessions does: a session that we open
@@ -87,6 +88,7 @@ void Session::reopenIfClosed() {
 }
 
 Session::~Session() {
+    --token_->sessions;
     if (Module::isRunning())
         functions().C_CloseSession(handle_);
 }
@@ -103,10 +105,10 @@ void Session::requireLogin() const {
         throw VEXPKCS11Exception(VEX_HERE, VEXPKCS11_ERR_LOGIN_REQUIRED, "The token requires a login");
 }
 
-// A token that is logged in accepts any PIN. The PIN of our own login is taken as it is, since making the
-// login anew would end it meanwhile for every thread in the middle of an operation. Any other is checked by
-// the token, with the login made anew: the application may have changed the PIN. Where it is wrong, our
-// earlier login is made again with its own PIN, where that still holds.
+// A token that is logged in accepts any PIN, and the PIN of our login proves nothing once the application
+// may have changed it: the token checks it, with the login made anew. Only while other sessions of ours may
+// be in the middle of an operation, which that would end, is the PIN of our own login taken as it is. Where
+// a PIN is wrong, our earlier login is made again with its own PIN, where that still holds.
 void Session::login(const VEXBuffer& pin) {
     const VEXPasswordEncryptor offered(pin);
     const std::lock_guard lock(token_->mutex);
@@ -115,7 +117,7 @@ void Session::login(const VEXBuffer& pin) {
         return functions().C_Login(handle_, CKU_USER, inputOf(with.get()), with.getLength());
     };
     CK_RV rv = logIn(pin);
-    if (rv == CKR_USER_ALREADY_LOGGED_IN && accepted &&
+    if (rv == CKR_USER_ALREADY_LOGGED_IN && accepted && token_->sessions > 1 &&
         VEXASNCBuffer::isSameSecret(pin.get(), accepted->getPassword().get()))
         return;
     if (rv == CKR_USER_ALREADY_LOGGED_IN) {

@@ -2,6 +2,7 @@
 
 #include <vex/store/vexpasswordencryptor.h>
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -29,6 +30,8 @@ public:
 
     /// PKCS #11 has no transactions. This keeps at least our own threads from seeing half a change.
     std::mutex mutex;
+    /// Our sessions that are open.
+    std::atomic<int> sessions{0};
     /// The PIN of our login, with which a login that the application has ended is made again.
     std::optional<VEXPasswordEncryptor> acceptedPin;
 

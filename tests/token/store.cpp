@@ -559,7 +559,7 @@ TEST_F(TokenStore, ShowsOnlyCertificatesBeforeALogin) {
 
 TEST_F(TokenStore, ChecksThePinEvenWhileLoggedIn) {
     const VEXBuffer next = bytes("654321");
-    const auto other = connect();
+    auto other = connect();
     other->login(pin);
     EXPECT_ERROR(other->login(next), VEXPKCS11Exception, VEXPKCS11_ERR_INVALID_PIN);
     EXPECT_ERROR(store.setPassword(next, next), VEXPKCS11Exception, VEXPKCS11_ERR_INVALID_PIN);
@@ -584,6 +584,17 @@ TEST_F(TokenStore, ChecksThePinEvenWhileLoggedIn) {
     EXPECT_FALSE(store.isLoginRequired());
     EXPECT_ERROR(other->login(next), VEXPKCS11Exception, VEXPKCS11_ERR_INVALID_PIN);
     EXPECT_FALSE(other->isLoginRequired());
+
+    // Where the store alone has the login, the PIN that it was made with is checked too.
+    other.reset();
+    inSession([&](CK_SESSION_HANDLE session) {
+        ASSERT_EQ(module.C_SetPIN(session, const_cast<CK_BYTE*>(pin.getValue()), pin.getLength(),
+                                  const_cast<CK_BYTE*>(next.getValue()), next.getLength()),
+                  CKR_OK);
+    });
+    EXPECT_ERROR(store.login(pin), VEXPKCS11Exception, VEXPKCS11_ERR_INVALID_PIN);
+    store.login(next);
+    EXPECT_FALSE(store.isLoginRequired());
 }
 
 // The application shares the module with the store, and keeps a session of its own open all along.

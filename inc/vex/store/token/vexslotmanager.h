@@ -132,11 +132,11 @@ public:
 
     /// A login holds for the whole process, until `logout` or until the last manager and factory of the token
     /// are gone. A wrong PIN throws VEXPKCS11_ERR_INVALID_PIN, here and in `setPassword`. While the token is
-    /// logged in, the PIN of our own login is taken without a check, since ending the login would end it for
-    /// every operation under way, even where the application has changed the PIN since; any other PIN is
-    /// checked by ending the login and making it again. After a wrong PIN, our own earlier login is made
-    /// again with its PIN where that still holds; a login that the application made itself is left ended,
-    /// and the whole process logged out.
+    /// logged in, the token checks the PIN, with the login ended and made again, since the application may
+    /// have changed the PIN. Only while other managers, factories or signatures of the token are open, whose
+    /// operations that would end, is the PIN of our own login taken without a check. After a wrong PIN, our
+    /// own earlier login is made again with its PIN where that still holds; a login that the application
+    /// made itself is left ended, and the whole process logged out.
     virtual void login(const VEXBuffer& pin) = 0;
     virtual void logout() = 0;
     virtual void setPassword(const VEXBuffer& oldPin, const VEXBuffer& newPin) = 0;
