@@ -23,8 +23,10 @@ public:
 
     void signDataInit() override {
         const Session& session = signing_.emplace(*login_);
+        const CK_OBJECT_HANDLE key = resolveKey(session, key_);
+        requireNoOtherHolder(session, key);
         CK_MECHANISM mechanism{mechanism_, nullptr, 0};
-        P11_CALL(failed, session, C_SignInit, session.handle(), &mechanism, resolveKey(session, key_));
+        P11_CALL(failed, session, C_SignInit, session.handle(), &mechanism, key);
     }
 
     void signDataUpdate(const VEXASNCBuffer& chunk) override {
@@ -116,7 +118,7 @@ private:
     Signer* signer(const VEXKRYKey& key, CK_MECHANISM_TYPE mechanism) const {
         const bool isOurs =
             key.is(VEXKRYKey::TYPE_PRIVATE, VEXKRYKey::ALGORITHM_RSA, VEXKRYKey::FORMAT_PKCS11) &&
-            VEXPKCS11ASNKeyRecord(key.getKeyBlob()).getTokenLabel() == login_->token().label();
+            recordOf(key).getTokenLabel() == login_->token().label();
         return isOurs ? new Signer(login_, key, mechanism) : nullptr;
     }
 

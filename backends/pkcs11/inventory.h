@@ -25,16 +25,26 @@ public:
 private:
     class NewObjects;
 
+    template <class Make>
+    void keepEach(const Query& query, const Make& make) const;
+    bool isPaired(const Certificate& certificate) const;
     /// Null unless the item's certificate is there, with a key for a pair and without one otherwise.
     template <class Item>
     const Certificate* locate(const Item& item) const;
     template <class Item>
+    const HiddenCertificate* hiddenLike(const Item& item) const;
+    template <class Item>
     void add(const Item& item, const Certificate* replaced, NewObjects& created);
     void erase(const Certificate& certificate);
+    bool isUsedBesides(CK_OBJECT_HANDLE key, const Certificate& certificate) const;
+    void eraseStandingIn(CK_OBJECT_HANDLE certificate, CK_OBJECT_HANDLE key, CK_OBJECT_HANDLE spare);
+    Attributes everyAttributeOf(CK_OBJECT_HANDLE certificate) const;
+    void putBack(const Attributes& certificate, const VEXPKCS11Exception& failure);
+    std::optional<CK_OBJECT_HANDLE> copyOf(CK_OBJECT_HANDLE object);
 
     Session& session_;
     std::lock_guard<std::mutex> lock_;
-    std::vector<Certificate> certificates_;
+    Certificates certificates_;
 };
 
 }  // namespace p11

@@ -52,14 +52,14 @@ public:
     bool isReadOnly() override { return session_.token().has(CKF_WRITE_PROTECTED); }
     VEXString getLabel() override { return session_.token().label(); }
     VEXKRYAlgorithmFactory* getAlgorithmFactory(const VEXKRYAttachInfo::PKCS11& info) override {
-        return newFactory(session_, info);
+        return newFactory(session(), info);
     }
 
-    bool isLoginRequired() override { return session_.isLoginRequired(); }
-    void login(const VEXBuffer& pin) override { session_.login(pin); }
-    void logout() override { session_.logout(); }
+    bool isLoginRequired() override { return session().isLoginRequired(); }
+    void login(const VEXBuffer& pin) override { session().login(pin); }
+    void logout() override { session().logout(); }
     void setPassword(const VEXBuffer& oldPin, const VEXBuffer& newPin) override {
-        session_.changePin(oldPin, newPin);
+        session().changePin(oldPin, newPin);
     }
 
     // Certificates
@@ -76,13 +76,13 @@ public:
         return static_cast<unsigned int>(certificates(index, value).size());
     }
     int insertItem(const VEXCertItem& item) override {
-        Inventory(session_).insert(item);
+        Inventory(session()).insert(item);
         return 1;
     }
     int updateItem(const VEXCertItem& oldItem, const VEXCertItem& newItem) override {
-        return Inventory(session_).replace(oldItem, newItem);
+        return Inventory(session()).replace(oldItem, newItem);
     }
-    int deleteItem(const VEXCertItem& item) override { return Inventory(session_).remove(item); }
+    int deleteItem(const VEXCertItem& item) override { return Inventory(session()).remove(item); }
 
     // Pairs
 
@@ -100,13 +100,13 @@ public:
         return static_cast<unsigned int>(pairs(index, value).size());
     }
     int insertItem(const VEXKeyCertItem& item) override {
-        Inventory(session_).insert(item);
+        Inventory(session()).insert(item);
         return 1;
     }
     int updateItem(const VEXKeyCertItem& oldItem, const VEXKeyCertItem& newItem) override {
-        return Inventory(session_).replace(oldItem, newItem);
+        return Inventory(session()).replace(oldItem, newItem);
     }
-    int deleteItem(const VEXKeyCertItem& item) override { return Inventory(session_).remove(item); }
+    int deleteItem(const VEXKeyCertItem& item) override { return Inventory(session()).remove(item); }
 
     // PKCS #11 has no class of object for requests.
 
@@ -127,11 +127,16 @@ public:
 private:
     template <class Index>
     std::vector<VEXCertItem> certificates(Index index, const Value& value) {
-        return Inventory(session_).certificates(queryFor(index, value));
+        return Inventory(session()).certificates(queryFor(index, value));
     }
     template <class Index>
     std::vector<VEXKeyCertItem> pairs(Index index, const Value& value) {
-        return Inventory(session_).pairs(queryFor(index, value));
+        return Inventory(session()).pairs(queryFor(index, value));
+    }
+
+    Session& session() {
+        session_.reopenIfClosed();
+        return session_;
     }
 
     Session session_;

@@ -1,6 +1,7 @@
 #include "query.h"
 
 #include <vex/asn1/vexasnstatus.h>
+#include <vex/runtime/vextrace.h>
 #include <vex/x509/vexasnutility.h>
 
 namespace p11 {
@@ -65,16 +66,44 @@ Query byPublicKey(const VEXASNSubjectPublicKeyInfo& key) {
 
 }  // namespace
 
-std::vector<Certificate> certificatesOn(const Session& session) {
-    std::vector<Certificate> certificates;
+std::unique_ptr<VEXASNx509Certificate> certificateIn(const Session& session, CK_OBJECT_HANDLE object,
+                                                     VEXBuffer& der) {
+    der = session.read(object, CKA_VALUE);
+    VEXASNCBuffer input = der.get();
+    auto decoded = std::make_unique<VEXASNx509Certificate>();
+    return decoded->read(input) == 0 ? std::move(decoded) : nullptr;
+}
+
+// What the token reveals of a certificate whose value it keeps to itself.
+HiddenCertificate hiddenOn(const Session& session, CK_OBJECT_HANDLE object, const ObjectFault& refusal) {
+    const auto revealed = [&](CK_ATTRIBUTE_TYPE type) {
+        try {
+            return session.read(object, type);
+        } catch (const ObjectFault&) {
+            return VEXBuffer();
+        }
+    };
+    return {object,
+            refusal,
+            revealed(CKA_LABEL),
+            revealed(CKA_ID),
+            revealed(CKA_ISSUER),
+            revealed(CKA_SERIAL_NUMBER)};
+}
+
+Certificates certificatesOn(const Session& session) {
+    Certificates certificates;
     for (const CK_OBJECT_HANDLE object :
          session.find({{CKA_CLASS, CKO_CERTIFICATE}, {CKA_CERTIFICATE_TYPE, CKC_X_509}})) {
-        const VEXBuffer der = session.read(object, CKA_VALUE);
-        VEXASNCBuffer input = der.get();
-        auto decoded = std::make_unique<VEXASNx509Certificate>();
-        if (decoded->read(input) == 0)
-            certificates.push_back({der, session.read(object, CKA_LABEL), session.read(object, CKA_ID),
-                                    std::move(decoded), object});
+        try {
+            VEXBuffer der;
+            if (auto decoded = certificateIn(session, object, der))
+                certificates.readable.push_back({der, session.read(object, CKA_LABEL),
+                                                 session.read(object, CKA_ID), std::move(decoded), object});
+        } catch (const ObjectFault& failure) {
+            VEX_TRACE_EXCEPTION(VEX_COMPONENT_ACCESS, failure);
+            certificates.hidden.push_back(hiddenOn(session, object, failure));
+        }
     }
     return certificates;
 }
@@ -115,6 +144,40 @@ void refuseDuplicate(const Certificate& stored, const Certificate& added) {
         if (matches(stored))
             throw VEXPKCS11Exception(VEX_HERE, error);
     }
+}
+
+}  // namespace p11
+
+namespace p11 {
+namespace {
+
+// An issuer and serial number as the token holds them, read as values, since names may match without being
+// the same bytes. Null where the token does not reveal them, or they do not decode.
+std::unique_ptr<VEXASNIssuerAndSerialNumber> identityOf(const HiddenCertificate& hidden) {
+    auto identity = std::make_unique<VEXASNIssuerAndSerialNumber>();
+    VEXASNCBuffer issuer = hidden.issuer.get(), serialNumber = hidden.serialNumber.get();
+    if (issuer.empty() || serialNumber.empty() || identity->issuer.read(issuer) != 0 ||
+        identity->serialNumber.read(serialNumber) != 0)
+        return nullptr;
+    return identity;
+}
+
+}  // namespace
+
+bool isSame(const HiddenCertificate& hidden, const Certificate& certificate) {
+    const auto identity = identityOf(hidden);
+    return identity && byIssuerAndSerial(*identity)(certificate);
+}
+
+void refuseDuplicate(const HiddenCertificate& stored, const Certificate& added) {
+    if (!stored.label.empty() && stored.label == added.label)
+        throw VEXPKCS11Exception(VEX_HERE, VEXPKCS11_ERR_DUP_UNIQUE_INDEX_LABEL);
+    if (!identityOf(stored))
+        throw VEXPKCS11Exception(
+            VEX_HERE, VEXPKCS11_ERR_OBJECTFUNCTION_FAILED,
+            "The token will not reveal a certificate that may be the same: " + stored.refusal.getMessage());
+    if (isSame(stored, added))
+        throw VEXPKCS11Exception(VEX_HERE, VEXPKCS11_ERR_DUP_UNIQUE_INDEX_ISSUER_AND_SERIAL_NUMBER);
 }
 
 }  // namespace p11

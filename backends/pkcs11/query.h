@@ -20,8 +20,27 @@ struct Certificate {
     CK_OBJECT_HANDLE object = CK_INVALID_HANDLE;
 };
 
+/// The certificate in the CKA_VALUE of `object`, which it puts in `der`; null where it does not decode.
+/// Throws as Session::read does.
+std::unique_ptr<VEXASNx509Certificate> certificateIn(const Session& session, CK_OBJECT_HANDLE object,
+                                                     VEXBuffer& der);
+
+/// A certificate whose value the token will not reveal. It is listed nowhere, but it is still found by what
+/// the token does reveal of it, so that it is not stored twice and can be deleted.
+struct HiddenCertificate {
+    CK_OBJECT_HANDLE object;
+    VEXPKCS11Exception refusal;
+    VEXBuffer label, id, issuer, serialNumber;  ///< each empty where it is refused too
+};
+
+/// What a token holds of certificates.
+struct Certificates {
+    std::vector<Certificate> readable;
+    std::vector<HiddenCertificate> hidden;
+};
+
 /// Leaves out what does not decode, so that one foreign object does not hide the others.
-std::vector<Certificate> certificatesOn(const Session& session);
+Certificates certificatesOn(const Session& session);
 
 /// It refers to the value that it was made from. The token cannot do the selecting: it compares bytes, and
 /// names may match without being the same bytes.
@@ -41,5 +60,10 @@ inline Query queryFor(VEXDataStore::KeyCertMultiIndex index, const VEXASNObject&
 
 /// Throws the code of the first unique index in which the two have the same value.
 void refuseDuplicate(const Certificate& stored, const Certificate& added);
+/// The same, by the label and by the issuer and serial number; where the token will not reveal these either,
+/// throws VEXPKCS11_ERR_OBJECTFUNCTION_FAILED, since the two may be the same.
+void refuseDuplicate(const HiddenCertificate& stored, const Certificate& added);
+/// Whether `hidden` has the issuer and serial number of `certificate`.
+bool isSame(const HiddenCertificate& hidden, const Certificate& certificate);
 
 }  // namespace p11

@@ -34,14 +34,61 @@ private:
     CK_SESSION_HANDLE session_;
 };
 
+// Only these refusals are about the object at hand. Any other, such as CKR_DEVICE_ERROR or
+// CKR_FUNCTION_FAILED, may well be the token's for every object, and a listing that left out each object
+// would show an empty token.
+bool concernsTheObject(CK_RV rv) {
+    return rv == CKR_ATTRIBUTE_SENSITIVE || rv == CKR_ATTRIBUTE_TYPE_INVALID ||
+           rv == CKR_OBJECT_HANDLE_INVALID;
+}
+
+void checkAttribute(CK_RV rv) {
+    try {
+        check(VEX_HERE, objectFailed, "C_GetAttributeValue", rv);
+    } catch (const VEXPKCS11Exception& failure) {
+        if (concernsTheObject(rv))
+            throw ObjectFault(failure);
+        throw;
+    }
+}
+
 }  // namespace
 
 Session::Session(std::shared_ptr<Token> token) : token_(std::move(token)) {
+    open();
+    ++token_->sessions;
+}
+
+// The application may have ended our login meanwhile, as C_CloseAllSessions does: a session that we open
+// while we hold the PIN has it made again.
+void Session::open() {
     const CK_FLAGS flags = CKF_SERIAL_SESSION | (token_->has(CKF_WRITE_PROTECTED) ? 0 : CKF_RW_SESSION);
     P11_CALL(sessionFailed, *this, C_OpenSession, token_->slot(), flags, nullptr, nullptr, &handle_);
+    const std::lock_guard lock(token_->mutex);
+    auto& accepted = token_->acceptedPin;
+    CK_SESSION_INFO info{};
+    if (!accepted || functions().C_GetSessionInfo(handle_, &info) != CKR_OK ||
+        info.state == CKS_RO_USER_FUNCTIONS || info.state == CKS_RW_USER_FUNCTIONS)
+        return;
+    const VEXBuffer pin = accepted->getPassword();
+    const CK_RV login = functions().C_Login(handle_, CKU_USER, inputOf(pin.get()), pin.getLength());
+    // A PIN that has been changed meanwhile is ours no longer: what needs a login then says so.
+    if (login != CKR_OK && login != CKR_USER_ALREADY_LOGGED_IN)
+        accepted.reset();
+}
+
+// A handle that the module has given to a session of another slot since is not ours either.
+void Session::reopenIfClosed() {
+    CK_SESSION_INFO info{};
+    const CK_RV rv = functions().C_GetSessionInfo(handle_, &info);
+    const bool isOurs = rv == CKR_OK && info.slotID == token_->slot();
+    if (isOurs || (rv != CKR_OK && rv != CKR_SESSION_HANDLE_INVALID && rv != CKR_SESSION_CLOSED))
+        return;
+    open();
 }
 
 Session::~Session() {
+    --token_->sessions;
     if (Module::isRunning())
         functions().C_CloseSession(handle_);
 }
@@ -58,18 +105,29 @@ void Session::requireLogin() const {
         throw VEXPKCS11Exception(VEX_HERE, VEXPKCS11_ERR_LOGIN_REQUIRED, "The token requires a login");
 }
 
+// A token that is logged in accepts any PIN, and the PIN of our login proves nothing once the application
+// may have changed it: the token checks it, with the login made anew. Only while other sessions of ours may
+// be in the middle of an operation, which that would end, is the PIN of our own login taken as it is. Where
+// a PIN is wrong, our earlier login is made again with its own PIN, where that still holds.
 void Session::login(const VEXBuffer& pin) {
     const VEXPasswordEncryptor offered(pin);
     const std::lock_guard lock(token_->mutex);
     auto& accepted = token_->acceptedPin;
-    const CK_RV rv = functions().C_Login(handle_, CKU_USER, inputOf(pin.get()), pin.getLength());
-    if (rv != CKR_USER_ALREADY_LOGGED_IN) {
-        check(VEX_HERE, sessionFailed, "C_Login", rv);
-        accepted = offered;
-    } else if (accepted && !VEXASNCBuffer::isSameSecret(pin.get(), accepted->getPassword().get())) {
-        throw VEXPKCS11Exception(VEX_HERE, VEXPKCS11_ERR_INVALID_PIN,
-                                 "The token is logged in with another PIN");
+    const auto logIn = [&](const VEXBuffer& with) {
+        return functions().C_Login(handle_, CKU_USER, inputOf(with.get()), with.getLength());
+    };
+    CK_RV rv = logIn(pin);
+    if (rv == CKR_USER_ALREADY_LOGGED_IN && accepted && token_->sessions > 1 &&
+        VEXASNCBuffer::isSameSecret(pin.get(), accepted->getPassword().get()))
+        return;
+    if (rv == CKR_USER_ALREADY_LOGGED_IN) {
+        P11_CALL(sessionFailed, *this, C_Logout, handle_);
+        rv = logIn(pin);
+        if (rv != CKR_OK && accepted && logIn(accepted->getPassword()) != CKR_OK)
+            accepted.reset();
     }
+    check(VEX_HERE, sessionFailed, "C_Login", rv);
+    accepted = offered;
 }
 
 void Session::logout() {
@@ -106,7 +164,7 @@ VEXBuffer Session::read(CK_OBJECT_HANDLE object, CK_ATTRIBUTE_TYPE type) const {
     const auto fetch = [&] {
         const CK_RV rv = functions().C_GetAttributeValue(handle_, object, &entry, 1);
         if (rv != CKR_ATTRIBUTE_TYPE_INVALID && rv != CKR_OBJECT_HANDLE_INVALID)
-            check(VEX_HERE, objectFailed, "C_GetAttributeValue", rv);
+            checkAttribute(rv);
         return rv == CKR_OK && entry.ulValueLen != CK_UNAVAILABLE_INFORMATION;
     };
     if (!fetch() || entry.ulValueLen == 0)
@@ -122,6 +180,18 @@ CK_OBJECT_HANDLE Session::create(const Attributes& attributes) {
     CK_OBJECT_HANDLE object = CK_INVALID_HANDLE;
     P11_CALL(objectFailed, *this, C_CreateObject, handle_, entries.data(), entries.size(), &object);
     return object;
+}
+
+void Session::change(CK_OBJECT_HANDLE object, const Attributes& attributes) {
+    auto entries = templateOf(attributes);
+    P11_CALL(objectFailed, *this, C_SetAttributeValue, handle_, object, entries.data(), entries.size());
+}
+
+CK_OBJECT_HANDLE Session::copy(CK_OBJECT_HANDLE object) {
+    CK_OBJECT_HANDLE copied = CK_INVALID_HANDLE;
+    CK_ATTRIBUTE unchanged{};  // some modules refuse a null template even when it is empty
+    P11_CALL(objectFailed, *this, C_CopyObject, handle_, object, &unchanged, 0, &copied);
+    return copied;
 }
 
 void Session::destroy(CK_OBJECT_HANDLE object) {

@@ -28,6 +28,13 @@ struct Attribute {
 };
 using Attributes = std::vector<Attribute>;
 
+/// A failure that concerns one object alone: an attribute that the token will not reveal. A listing leaves
+/// that object out, and goes on.
+class ObjectFault : public VEXPKCS11Exception {
+public:
+    explicit ObjectFault(const VEXPKCS11Exception& failure) : VEXPKCS11Exception(failure) {}
+};
+
 /// An open session, for one thread at a time. It can write unless the token is write-protected.
 class Session {
 public:
@@ -41,6 +48,10 @@ public:
     const CK_FUNCTION_LIST& functions() const { return token_->functions(); }
     CK_SESSION_HANDLE handle() const { return handle_; }
 
+    /// Opens the session anew where the application has closed it, as C_CloseAllSessions does. Every session
+    /// that is opened logs in again with the PIN of our login, where the application has ended it.
+    void reopenIfClosed();
+
     bool isLoginRequired() const;
     /// Throws VEXPKCS11_ERR_LOGIN_REQUIRED where a search would silently miss the private objects.
     void requireLogin() const;
@@ -49,12 +60,19 @@ public:
     void changePin(const VEXBuffer& oldPin, const VEXBuffer& newPin);
 
     std::vector<CK_OBJECT_HANDLE> find(const Attributes& wanted) const;
-    /// Empty when the object lacks the attribute, or has gone since it was found.
+    /// Empty when the object lacks the attribute, or has gone since it was found. Throws ObjectFault where
+    /// the token will not reveal the attribute (CKR_ATTRIBUTE_SENSITIVE), and VEXPKCS11Exception for any
+    /// other refusal, which may concern the whole token.
     VEXBuffer read(CK_OBJECT_HANDLE object, CK_ATTRIBUTE_TYPE type) const;
     CK_OBJECT_HANDLE create(const Attributes& attributes);
+    void change(CK_OBJECT_HANDLE object, const Attributes& attributes);
+    /// A new object with every attribute of `object`.
+    CK_OBJECT_HANDLE copy(CK_OBJECT_HANDLE object);
     void destroy(CK_OBJECT_HANDLE object);
 
 private:
+    void open();
+
     std::shared_ptr<Token> token_;
     CK_SESSION_HANDLE handle_ = CK_INVALID_HANDLE;
 };

@@ -2,9 +2,11 @@
 
 #include <vex/store/vexpasswordencryptor.h>
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <vector>
 
 #include "module.h"
 
@@ -22,14 +24,21 @@ public:
 
     bool has(CK_FLAGS flag) const { return (info().flags & flag) != 0; }
     VEXString label() const;
+    /// The other tokens of the module with the same label. A key reference names its token by its label
+    /// alone, and so cannot tell such tokens apart.
+    std::vector<std::shared_ptr<Token>> twins() const;
 
     /// PKCS #11 has no transactions. This keeps at least our own threads from seeing half a change.
     std::mutex mutex;
-    /// The PIN of our login. A token that is logged in accepts any PIN, so we have to check further ones.
+    /// Our sessions that are open.
+    std::atomic<int> sessions{0};
+    /// The PIN of our login, with which a login that the application has ended is made again.
     std::optional<VEXPasswordEncryptor> acceptedPin;
 
 private:
-    CK_TOKEN_INFO info() const;
+    CK_TOKEN_INFO info() const { return infoOf(slot_); }
+    CK_TOKEN_INFO infoOf(CK_SLOT_ID slot) const;
+    VEXString labelOf(CK_SLOT_ID slot) const;
 
     Module module_;
     CK_SLOT_ID slot_;

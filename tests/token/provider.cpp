@@ -1,6 +1,8 @@
 // A token as a crypto provider, and the life of its module, against SoftHSM.
 
+#include <algorithm>
 #include <atomic>
+#include <utility>
 
 #include "softtoken.h"
 #include "support/freedmemory.h"
@@ -61,12 +63,70 @@ TEST_F(TokenProvider, SignsInStagesAfterItsFactoryHasGone) {
     EXPECT_EQ(verdictOn(signer->signDataFinal()), "Verified OK\n");
 }
 
+TEST_F(TokenProvider, SignsAfterTheApplicationHasClosedEverySession) {
+    composite.attachImpl(info(pin));
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_EQ(module.C_CloseAllSessions(slot), CKR_OK);
+        EXPECT_EQ(verdictOn(sign(composite)), "Verified OK\n") << round;
+    }
+}
+
 TEST_F(TokenProvider, LeavesOtherKeysToOtherProviders) {
     const unsigned long otherSlot = addToken("Another token");
     composite.attachImpl(VEXKRYAttachInfo::PKCS11(SOFTHSM_MODULE, otherSlot, pin));
     const VEXKRYAlgorithmFactory* token = composite.attachImpl(info(pin));
     EXPECT_EQ(token->make_SHA256WithRSA_SignatureAlgorithm(pair("signer").getKey()), nullptr);
     EXPECT_EQ(verdictOn(sign(*own(composite.duplicate()))), "Verified OK\n");
+}
+
+// A reference names its token by the label alone, so what a token of the same label holds under its CKA_ID
+// decides whether it is clear which key it names.
+TEST_F(TokenProvider, SignsUnlessAnotherTokenOfItsLabelHoldsAnotherKeyUnderItsId) {
+    const unsigned long twin = addToken("Test token");
+    pki.issueRoot("stranger");
+    composite.attachImpl(info(pin));
+    // A token may come in while the slots are listed.
+    static bool growing;
+    growing = true;
+    module.C_GetSlotList = [](CK_BBOOL present, CK_SLOT_ID* slots, CK_ULONG* count) {
+        if (slots && std::exchange(growing, false)) {
+            ++*count;
+            return CKR_BUFFER_TOO_SMALL;
+        }
+        return original.C_GetSlotList(present, slots, count);
+    };
+    EXPECT_EQ(verdictOn(sign(composite)), "Verified OK\n");  // the other token is empty, and not logged in
+    EXPECT_FALSE(growing);
+
+    const std::string id = hex(VEXPKCS11ASNKeyRecord(key.getKeyBlob()).getObjectId());
+    const std::string onTwin =
+        " --slot " + std::to_string(twin) + " --label key --force --id " + id + " --pin " + text(pin);
+    pki.run("softhsm2-util --import signer.key" + onTwin);
+    EXPECT_EQ(verdictOn(sign(composite)), "Verified OK\n");  // the same key
+    composite.attachImpl(VEXKRYAttachInfo::PKCS11(SOFTHSM_MODULE, twin, pin));
+    EXPECT_EQ(verdictOn(sign(composite)), "Verified OK\n");
+
+    pki.run("softhsm2-util --import stranger.key" + onTwin);
+    EXPECT_ERROR(sign(composite), VEXPKCS11Exception, VEXPKCS11_ERR_TOKEN_LABEL_MISMATCH);
+}
+
+TEST_F(TokenProvider, RefusesAKeyRecordThatDoesNotDecodeAsAnInvalidKey) {
+    composite.attachImpl(info(pin));
+    VEXSlotDataStore store = loggedInStore();
+    const VEXBuffer certificate = pki.issue("holder", "signer");
+    for (const char* record : {"", "020101", "616c696365"}) {  // nothing, a bare INTEGER, text
+        const VEXKRYKey malformed(VEXKRYKey::TYPE_PRIVATE, VEXKRYKey::ALGORITHM_RSA, VEXKRYKey::FORMAT_PKCS11,
+                                  unhex(record).get());
+        const std::function<void()> uses[] = {
+            [&] { VEXKRYUtility::signData_SHA256WithRSA(malformed, message.get(), &composite); },
+            [&] { store.insertItem(VEXKeyCertItem(malformed, certificate, bytes("holder"))); }};
+        for (const auto& use : uses) {
+            const VEXException failure = thrownBy<VEXPKCS11Exception>(use);
+            EXPECT_EQ(failure.getError(), VEXPKCS11_ERR_INVALID_KEY) << record;
+            EXPECT_NE(std::string(failure.getMessage().c_str()).find("ASN.1 status 8231"), std::string::npos)
+                << failure.getMessage().c_str();
+        }
+    }
 }
 
 TEST_F(TokenProvider, UsesAKeyThatAnotherToolHasImported) {
@@ -80,6 +140,34 @@ TEST_F(TokenProvider, UsesAKeyThatAnotherToolHasImported) {
 
     pki.run("cp imported.key signer.key");
     EXPECT_EQ(verdictOn(sign(*composite.attachImpl(info({})))), "Verified OK\n");
+}
+
+// Another tool puts a key of its own under the CKA_ID of ours; the module may find either first.
+TEST_F(TokenProvider, SignsWithTheKeyOfTheCertificateAmongKeysOfOneId) {
+    pki.issueRoot("stranger");
+    const VEXBuffer id = VEXPKCS11ASNKeyRecord(key.getKeyBlob()).getObjectId();
+    pki.run("softhsm2-util --import stranger.key --token 'Test token' --label key --force --id " + hex(id) +
+            " --pin " + text(pin));
+    static bool reversed;
+    module.C_FindObjects = [](CK_SESSION_HANDLE session, CK_OBJECT_HANDLE* found, CK_ULONG room,
+                              CK_ULONG* count) {
+        const CK_RV rv = original.C_FindObjects(session, found, room, count);
+        if (reversed)
+            std::reverse(found, found + *count);
+        return rv;
+    };
+    composite.attachImpl(info(pin));
+    for (const bool order : {false, true}) {
+        reversed = order;
+        EXPECT_EQ(verdictOn(sign(composite)), "Verified OK\n") << order;
+    }
+
+    // Without its certificate, nothing tells the keys apart.
+    VEXSlotDataStore store = loggedInStore();
+    inSession([&](CK_SESSION_HANDLE session) {
+        ASSERT_EQ(module.C_DestroyObject(session, objectsOf(CKO_CERTIFICATE).at(0)), CKR_OK);
+    });
+    EXPECT_ERROR(sign(composite), VEXPKCS11Exception, VEXPKCS11_ERR_INVALID_OBJECTID);
 }
 
 TEST_F(TokenProvider, NeedsTheRightPinToSignButNoneForRandomData) {

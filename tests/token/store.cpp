@@ -32,6 +32,22 @@ struct TokenStore : SoftToken {
         return pki.read("renewed");
     }
 
+    /// Whether that flag of the object is on, as the module reads it to a session of the test's own.
+    bool isOn(CK_OBJECT_HANDLE object, CK_ATTRIBUTE_TYPE type) {
+        CK_BBOOL value = CK_FALSE;
+        inSession([&](CK_SESSION_HANDLE session) {
+            CK_ATTRIBUTE attribute{type, &value, sizeof value};
+            EXPECT_EQ(module.C_GetAttributeValue(session, object, &attribute, 1), CKR_OK);
+        });
+        return value != CK_FALSE;
+    }
+    /// pkcs11-tool's command line for the test token.
+    std::string tool(const std::string& arguments) {
+        return pki.run(std::string("pkcs11-tool --module ") + SOFTHSM_MODULE +
+                       " --token-label 'Test token' " + "--login --pin " + text(pin) + " " + arguments +
+                       " 2>&1");
+    }
+
     VEXSlotDataStore store = loggedInStore();
 };
 
@@ -109,14 +125,19 @@ TEST_F(TokenStore, CertificateWhoseValuesHaveNoDerHidesNoOtherAndIsFoundAsItWasR
             {CKA_CERTIFICATE_TYPE, &kind, sizeof kind},
             {CKA_TOKEN, &yes, sizeof yes},
             {CKA_LABEL, const_cast<char*>("odd"), 3},
+            {CKA_ID, const_cast<char*>("\x0d\x0d"), 2},
             {CKA_SUBJECT, const_cast<unsigned char*>(name.getValue()), name.getLength()},
             {CKA_VALUE, const_cast<unsigned char*>(issued.getValue()), issued.getLength()}};
         CK_OBJECT_HANDLE object = 0;
         ASSERT_EQ(module.C_CreateObject(session, attributes, std::size(attributes), &object), CKR_OK);
     });
 
-    EXPECT_TRUE(store.insertItem(cert("alice")));
+    // Its key is there too, but a reference to it would have to hold that subject.
+    pki.run("softhsm2-util --import odd.key --token 'Test token' --label odd --id 0d0d --pin " + text(pin));
+    EXPECT_TRUE(store.insertItem(pair("alice")));
     EXPECT_THAT(certs(), UnorderedElementsAre("odd", "alice"));
+    EXPECT_EQ(pairs(), Labels{"alice"});
+    EXPECT_EQ(labelsOf(store.getItems(Store::KEYCERT_ALL, any)), Labels{"alice"});
     for (const auto& [name, encoding] :
          {std::pair("odd", issued), std::pair("alice", pki.certificate("alice"))}) {
         const auto certificate = vex::decoded<VEXASNx509Certificate>(encoding);
@@ -153,6 +174,23 @@ TEST_F(TokenStore, HandsOutAKeyOnlyAsAReference) {
     });
 }
 
+TEST_F(TokenStore, ProtectsAKeyThatAnotherToolLeftReadableWhenItStoresAPairWithIt) {
+    // The identifier under which we look for a key of our own: the SHA-1 of its modulus.
+    const std::string modulus = pki.openssl("rsa -in alice.key -noout -modulus");
+    const VEXBuffer id =
+        VEXKRYUtility::digestData_SHA1(unhex(modulus.substr(modulus.find('=') + 1, 256)).get());
+    // pkcs11-tool can leave a key extractable, though not readable.
+    tool("--write-object alice.key --type privkey --extractable --id " + hex(id));
+    const CK_OBJECT_HANDLE key = objectsOf(CKO_PRIVATE_KEY).at(0);
+    ASSERT_TRUE(isOn(key, CKA_EXTRACTABLE));
+
+    EXPECT_TRUE(store.insertItem(pair("alice")));
+    EXPECT_EQ(objectsOf(CKO_PRIVATE_KEY), std::vector{key});
+    EXPECT_TRUE(isOn(key, CKA_SENSITIVE));
+    EXPECT_FALSE(isOn(key, CKA_EXTRACTABLE));
+    EXPECT_EQ(pairs(), Labels{"alice"});
+}
+
 TEST_F(TokenStore, KeepsAKeyAsLongAsACertificateUsesIt) {
     store.insertItem(pair("alice"));
     const VEXKeyCertItem byValue(pair("alice").getKey(), renewal("2"), bytes("by value"));
@@ -185,6 +223,121 @@ TEST_F(TokenStore, DoesNotMistakeAnotherKeyWithTheSameIdForTheOneGiven) {
                   CKR_OK);
     });
     EXPECT_ERROR(store.insertItem(pair("alice")), VEXPKCS11Exception, VEXPKCS11_ERR_INVALID_KEY);
+}
+
+TEST_F(TokenStore, PairsACertificateOnlyWithTheKeyOfItsPublicKey) {
+    store.insertItem(pair("alice"));
+    pki.issue("carol", "root");
+    pki.run("softhsm2-util --import carol.key --token 'Test token' --label carol --id 0c0d --pin " +
+            text(pin));
+    store.insertItem(cert("root"));
+    inSession([&](CK_SESSION_HANDLE session) {
+        CK_ATTRIBUTE id{CKA_ID, const_cast<char*>("\x0c\x0d"), 2};
+        ASSERT_EQ(module.C_SetAttributeValue(session, objectsOf(CKO_CERTIFICATE).at(1), &id, 1), CKR_OK);
+    });
+    EXPECT_EQ(pairs(), Labels{"alice"});
+    EXPECT_THAT(certs(), UnorderedElementsAre("alice", "root"));
+    EXPECT_TRUE(store.deleteItem(cert("root")));
+    EXPECT_EQ(objectsOf(CKO_PRIVATE_KEY).size(), 2u);
+
+    // A certificate with the identifier of alice's key, but not for it, does not keep it.
+    store.insertItem(cert("root"));
+    VEXBuffer id = VEXPKCS11ASNKeyRecord(storedPair("alice").getKey().getKeyBlob()).getObjectId();
+    inSession([&](CK_SESSION_HANDLE session) {
+        CK_ATTRIBUTE attribute{CKA_ID, &id.getMutableReference(0), id.getLength()};
+        ASSERT_EQ(module.C_SetAttributeValue(session, objectsOf(CKO_CERTIFICATE).at(1), &attribute, 1),
+                  CKR_OK);
+    });
+    EXPECT_TRUE(store.deleteItem(pair("alice")));
+    EXPECT_EQ(objectsOf(CKO_PRIVATE_KEY).size(), 1u);
+    EXPECT_EQ(certs(), Labels{"root"});
+}
+
+// The module refuses `refusedType` of `refused` with `refusal`; with no object named, every object's.
+struct RefusingTokenStore : TokenStore {
+    RefusingTokenStore() {
+        refused = CK_INVALID_HANDLE;
+        module.C_GetAttributeValue = [](CK_SESSION_HANDLE session, CK_OBJECT_HANDLE object,
+                                        CK_ATTRIBUTE* wanted, CK_ULONG count) {
+            const bool isRefused = (refused == CK_INVALID_HANDLE || object == refused) &&
+                                   (refusedType == CKA_VENDOR_DEFINED || wanted[0].type == refusedType);
+            return refusal != CKR_OK && isRefused
+                       ? refusal
+                       : original.C_GetAttributeValue(session, object, wanted, count);
+        };
+    }
+    ~RefusingTokenStore() override { refusal = CKR_OK; }
+
+    static inline CK_OBJECT_HANDLE refused;
+    static inline CK_ATTRIBUTE_TYPE refusedType;  // CKA_VENDOR_DEFINED for every attribute
+    static inline CK_RV refusal = CKR_OK;
+};
+
+TEST_F(RefusingTokenStore, LeavesOutAnObjectThatRefusesAnAttribute) {
+    store.insertItem(cert("root"));
+    store.insertItem(pair("alice"));
+    pki.issue("bob", "root");
+    refused = objectsOf(CKO_CERTIFICATE).at(0);
+    for (const CK_ATTRIBUTE_TYPE type : {CKA_VALUE, CKA_ID, CKA_TRUSTED}) {
+        refusedType = type;
+        refusal = CKR_ATTRIBUTE_SENSITIVE;
+        EXPECT_EQ(certs(), Labels{"alice"}) << type;
+        EXPECT_EQ(pairs(), Labels{"alice"}) << type;
+        EXPECT_TRUE(store.insertItem(cert("bob"))) << type;
+        EXPECT_TRUE(store.deleteItem(cert("bob"))) << type;
+    }
+}
+
+// A refusal that may be the token's for every object is no object's fault: an empty listing would hide every
+// certificate, let duplicates in and report what is there as gone.
+TEST_F(RefusingTokenStore, ReportsARefusalThatConcernsTheToken) {
+    store.insertItem(cert("root"));
+    store.insertItem(pair("alice"));
+    refusedType = CKA_VENDOR_DEFINED;
+    VEXSlotTrustPoints roots(*connect());
+    for (const CK_RV rv :
+         {CKR_DEVICE_ERROR, CKR_GENERAL_ERROR, CKR_FUNCTION_FAILED, CKR_SESSION_HANDLE_INVALID}) {
+        refusal = rv;
+        const std::function<void()> uses[] = {[&] { certs(); },
+                                              [&] { pairs(); },
+                                              [&] { store.isEmpty(); },
+                                              [&] { store.insertItem(cert("root")); },
+                                              [&] { store.deleteItem(pair("alice")); },
+                                              [&] { delete roots.getCACertificates(*nameOf("")); }};
+        for (const auto& use : uses)
+            EXPECT_ERROR(use(), VEXPKCS11Exception, VEXPKCS11_ERR_OBJECTFUNCTION_FAILED) << rv;
+    }
+    refusal = CKR_OK;
+    EXPECT_THAT(certs(), UnorderedElementsAre("root", "alice"));
+    EXPECT_EQ(pairs(), Labels{"alice"});
+}
+
+// Its issuer and serial number still tell it apart.
+TEST_F(RefusingTokenStore, StoresNoSecondCopyOfACertificateThatHidesItsValue) {
+    pki.issue("bob", "root");
+    store.insertItem(cert("bob"));
+    store.insertItem(pair("alice"));
+    refused = objectsOf(CKO_CERTIFICATE).at(0);
+    refusedType = CKA_VALUE;
+    refusal = CKR_ATTRIBUTE_SENSITIVE;
+    const VEXCertItem again(pki.certificate("bob"), bytes("again"));
+    EXPECT_ERROR(store.insertItem(cert("bob")), VEXPKCS11Exception, VEXPKCS11_ERR_DUP_UNIQUE_INDEX_LABEL);
+    EXPECT_ERROR(store.insertItem(again), VEXPKCS11Exception,
+                 VEXPKCS11_ERR_DUP_UNIQUE_INDEX_ISSUER_AND_SERIAL_NUMBER);
+    EXPECT_ERROR(store.updateItem(again, cert("root")), VEXPKCS11Exception,
+                 VEXPKCS11_ERR_OBJECTFUNCTION_FAILED);
+    EXPECT_ERROR(store.deleteItem(pair("bob")), VEXPKCS11Exception, VEXPKCS11_ERR_OBJECTFUNCTION_FAILED);
+    EXPECT_EQ(objectsOf(CKO_CERTIFICATE).size(), 2u);
+    EXPECT_TRUE(store.insertItem(cert("root")));
+
+    // Where it hides what would tell it apart as well, it may be the one to insert.
+    refusedType = CKA_VENDOR_DEFINED;
+    pki.issue("carol", "root");
+    EXPECT_ERROR(store.insertItem(cert("carol")), VEXPKCS11Exception, VEXPKCS11_ERR_OBJECTFUNCTION_FAILED);
+    refusedType = CKA_VALUE;
+    EXPECT_TRUE(store.deleteItem(cert("bob")));
+    EXPECT_THAT(certs(), UnorderedElementsAre("alice", "root"));
+    EXPECT_EQ(objectsOf(CKO_CERTIFICATE).size(), 2u);
 }
 
 TEST_F(TokenStore, UpdatesAndDeletesCertificatesAndKeepsNoRequests) {
@@ -276,6 +429,117 @@ TEST_F(TokenStore, UndoesAChangeAtWhicheverStepTheTokenFails) {
     failAtEach(2, [&] { store.deleteItem(oldPair); });
 }
 
+TEST_F(TokenStore, PutsBackACertificateWithEveryAttributeWhenItsKeyCannotGo) {
+    store.insertItem(pair("alice"));
+    // As another application might have stored it: private, and in a category.
+    CK_BBOOL yes = CK_TRUE;
+    CK_OBJECT_CLASS type = CKO_CERTIFICATE;
+    CK_CERTIFICATE_TYPE kind = CKC_X_509;
+    CK_ULONG category = 1;  // the token's user
+    VEXBuffer id = VEXPKCS11ASNKeyRecord(storedPair("alice").getKey().getKeyBlob()).getObjectId();
+    VEXBuffer value = pki.certificate("alice");
+    VEXBuffer subject = VEXASNUtility::getDEREncoding(*nameOf("/O=Test/CN=alice"));
+    inSession([&](CK_SESSION_HANDLE session) {
+        ASSERT_EQ(module.C_DestroyObject(session, objectsOf(CKO_CERTIFICATE).at(0)), CKR_OK);
+        CK_ATTRIBUTE attributes[] = {{CKA_CLASS, &type, sizeof type},
+                                     {CKA_CERTIFICATE_TYPE, &kind, sizeof kind},
+                                     {CKA_TOKEN, &yes, sizeof yes},
+                                     {CKA_PRIVATE, &yes, sizeof yes},
+                                     {CKA_LABEL, const_cast<char*>("alice"), 5},
+                                     {CKA_ID, &id.getMutableReference(0), id.getLength()},
+                                     {CKA_SUBJECT, &subject.getMutableReference(0), subject.getLength()},
+                                     {CKA_VALUE, &value.getMutableReference(0), value.getLength()},
+                                     {CKA_CERTIFICATE_CATEGORY, &category, sizeof category}};
+        CK_OBJECT_HANDLE object = 0;
+        ASSERT_EQ(module.C_CreateObject(session, attributes, std::size(attributes), &object), CKR_OK);
+    });
+    static CK_OBJECT_HANDLE key;
+    key = objectsOf(CKO_PRIVATE_KEY).at(0);
+    module.C_DestroyObject = [](CK_SESSION_HANDLE session, CK_OBJECT_HANDLE object) {
+        return object == key ? CKR_ACTION_PROHIBITED : original.C_DestroyObject(session, object);
+    };
+    // What the token holds of the certificate besides its label and identifiers.
+    const auto kept = [&] {
+        CK_ULONG held = 0;
+        CK_BBOOL isPrivate = CK_FALSE;
+        const CK_OBJECT_HANDLE certificate = objectsOf(CKO_CERTIFICATE).at(0);
+        inSession([&](CK_SESSION_HANDLE session) {
+            CK_ATTRIBUTE wanted[] = {{CKA_PRIVATE, &isPrivate, sizeof isPrivate},
+                                     {CKA_CERTIFICATE_CATEGORY, &held, sizeof held}};
+            const CK_RV rv = module.C_GetAttributeValue(session, certificate, wanted, 2);
+            EXPECT_EQ(rv, CKR_OK);
+        });
+        return std::to_string(held) + (isPrivate ? " private" : " public");
+    };
+    const std::string before = kept();
+    ASSERT_EQ(before, "1 private");
+    for (const bool copies : {true, false}) {
+        if (!copies)
+            module.C_CopyObject = [](auto...) -> CK_RV { return CKR_FUNCTION_NOT_SUPPORTED; };
+        EXPECT_ERROR(store.deleteItem(pair("alice")), VEXPKCS11Exception,
+                     VEXPKCS11_ERR_OBJECTFUNCTION_FAILED);
+        EXPECT_EQ(pairs(), Labels{"alice"}) << copies;
+        EXPECT_EQ(kept(), before) << copies;
+    }
+    module.C_DestroyObject = original.C_DestroyObject;
+    EXPECT_TRUE(store.deleteItem(pair("alice")));
+    EXPECT_TRUE(objectsOf(CKO_PRIVATE_KEY).empty() && objectsOf(CKO_CERTIFICATE).empty());
+}
+
+TEST_F(TokenStore, LosesNoKeyWhereTheTokenCannotCopyAndRefusesADestroy) {
+    store.insertItem(pair("alice"));
+    module.C_CopyObject = [](auto...) -> CK_RV { return CKR_FUNCTION_NOT_SUPPORTED; };
+    static CK_OBJECT_HANDLE refused;
+    module.C_DestroyObject = [](CK_SESSION_HANDLE session, CK_OBJECT_HANDLE object) {
+        return object == refused ? CKR_ACTION_PROHIBITED : original.C_DestroyObject(session, object);
+    };
+    refused = objectsOf(CKO_CERTIFICATE).at(0);
+    const std::function<void()> changes[] = {[&] { store.deleteItem(pair("alice")); },
+                                             [&] { store.updateItem(pair("alice"), pair("root")); }};
+    for (const auto& change : changes) {
+        EXPECT_ERROR(change(), VEXPKCS11Exception, VEXPKCS11_ERR_OBJECTFUNCTION_FAILED);
+        EXPECT_EQ(pairs(), Labels{"alice"});
+        EXPECT_EQ(objectsOf(CKO_PRIVATE_KEY).size() + objectsOf(CKO_CERTIFICATE).size(), 2u);
+    }
+
+    // The key will not go, and the certificate cannot be made again: the failure says what is left.
+    refused = objectsOf(CKO_PRIVATE_KEY).at(0);
+    module.C_CreateObject = [](auto...) -> CK_RV { return CKR_DEVICE_MEMORY; };
+    const VEXException failure = thrownBy<VEXPKCS11Exception>([&] { store.deleteItem(pair("alice")); });
+    EXPECT_EQ(failure.getError(), VEXPKCS11_ERR_OBJECTFUNCTION_FAILED);
+    EXPECT_THAT(failure.getMessage().c_str(),
+                testing::HasSubstr("the key is left, but its certificate is gone"));
+    EXPECT_EQ(objectsOf(CKO_PRIVATE_KEY).size(), 1u);
+}
+
+// The key is gone, and so is the change made; only the copy that stood in for the certificate is left.
+TEST_F(TokenStore, SaysSoWhereTheCopyOfTheCertificateWillNotGo) {
+    static CK_OBJECT_HANDLE spare;
+    module.C_CopyObject = [](CK_SESSION_HANDLE session, CK_OBJECT_HANDLE object, CK_ATTRIBUTE* changes,
+                             CK_ULONG count, CK_OBJECT_HANDLE* copied) {
+        const CK_RV rv = original.C_CopyObject(session, object, changes, count, copied);
+        spare = *copied;
+        return rv;
+    };
+    module.C_DestroyObject = [](CK_SESSION_HANDLE session, CK_OBJECT_HANDLE object) {
+        return object == spare ? CKR_ACTION_PROHIBITED : original.C_DestroyObject(session, object);
+    };
+    const std::tuple<std::function<void()>, Labels> changes[] = {
+        {[&] { store.deleteItem(pair("alice")); }, Labels{}},
+        {[&] { store.updateItem(pair("alice"), pair("root")); }, Labels{"root"}}};
+    for (const auto& [change, left] : changes) {
+        store.insertItem(pair("alice"));
+        const VEXException failure = thrownBy<VEXPKCS11Exception>(change);
+        EXPECT_EQ(failure.getError(), VEXPKCS11_ERR_OBJECTFUNCTION_FAILED);
+        EXPECT_THAT(failure.getMessage().c_str(), testing::HasSubstr("a copy of the certificate is left"));
+        EXPECT_EQ(pairs(), left);
+        EXPECT_EQ(objectsOf(CKO_PRIVATE_KEY).size(), left.size());
+        spare = CK_INVALID_HANDLE;
+        EXPECT_TRUE(store.deleteItem(cert("alice")));
+        EXPECT_EQ(certs(), left);
+    }
+}
+
 TEST_F(TokenStore, ShowsOnlyCertificatesBeforeALogin) {
     store.insertItem(pair("alice"));
     EXPECT_FALSE(store.isLoginRequired());
@@ -295,7 +559,7 @@ TEST_F(TokenStore, ShowsOnlyCertificatesBeforeALogin) {
 
 TEST_F(TokenStore, ChecksThePinEvenWhileLoggedIn) {
     const VEXBuffer next = bytes("654321");
-    const auto other = connect();
+    auto other = connect();
     other->login(pin);
     EXPECT_ERROR(other->login(next), VEXPKCS11Exception, VEXPKCS11_ERR_INVALID_PIN);
     EXPECT_ERROR(store.setPassword(next, next), VEXPKCS11Exception, VEXPKCS11_ERR_INVALID_PIN);
@@ -309,6 +573,94 @@ TEST_F(TokenStore, ChecksThePinEvenWhileLoggedIn) {
     EXPECT_ERROR(store.login({}), VEXPKCS11Exception, VEXPKCS11_ERR_INVALID_PIN);
     store.login(next);
     EXPECT_FALSE(other->isLoginRequired());
+
+    // The application changes the PIN itself: the token checks the new one.
+    inSession([&](CK_SESSION_HANDLE session) {
+        ASSERT_EQ(module.C_SetPIN(session, const_cast<CK_BYTE*>(next.getValue()), next.getLength(),
+                                  const_cast<CK_BYTE*>(pin.getValue()), pin.getLength()),
+                  CKR_OK);
+    });
+    store.login(pin);
+    EXPECT_FALSE(store.isLoginRequired());
+    EXPECT_ERROR(other->login(next), VEXPKCS11Exception, VEXPKCS11_ERR_INVALID_PIN);
+    EXPECT_FALSE(other->isLoginRequired());
+
+    // Where the store alone has the login, the PIN that it was made with is checked too.
+    other.reset();
+    inSession([&](CK_SESSION_HANDLE session) {
+        ASSERT_EQ(module.C_SetPIN(session, const_cast<CK_BYTE*>(pin.getValue()), pin.getLength(),
+                                  const_cast<CK_BYTE*>(next.getValue()), next.getLength()),
+                  CKR_OK);
+    });
+    EXPECT_ERROR(store.login(pin), VEXPKCS11Exception, VEXPKCS11_ERR_INVALID_PIN);
+    store.login(next);
+    EXPECT_FALSE(store.isLoginRequired());
+}
+
+// The application shares the module with the store, and keeps a session of its own open all along.
+struct TokenBesideAnApplication : SoftToken {
+    TokenBesideAnApplication() {
+        EXPECT_EQ(module.C_OpenSession(slot, CKF_SERIAL_SESSION, nullptr, nullptr, &session), CKR_OK);
+    }
+    ~TokenBesideAnApplication() override { original.C_CloseSession(session); }
+
+    std::unique_ptr<VEXPKCS11Manager> held = own(VEXPKCS11Manager::connectPKCS11(SOFTHSM_MODULE));
+    CK_SESSION_HANDLE session = 0;
+};
+
+TEST_F(TokenBesideAnApplication, RefusesAWrongPinWhileAnotherLoginHolds) {
+    const VEXBuffer wrong = bytes("000000");
+    const std::function<void()> logins[] = {
+        [&] { connect()->login(pin); },  // by managers that are gone when the store is asked again
+        [&] {
+            ASSERT_EQ(
+                module.C_Login(session, CKU_USER, const_cast<CK_BYTE*>(pin.getValue()), pin.getLength()),
+                CKR_OK);
+        }};
+    for (const auto& logIn : logins) {
+        logIn();
+        EXPECT_ERROR(connect()->login(wrong), VEXPKCS11Exception, VEXPKCS11_ERR_INVALID_PIN);
+        logIn();
+        EXPECT_ERROR(VEXSlotDataStore(*connect()).login(wrong), VEXPKCS11Exception,
+                     VEXPKCS11_ERR_INVALID_PIN);
+        logIn();
+        VEXSlotDataStore store(*connect());
+        store.login(pin);
+        EXPECT_FALSE(store.isLoginRequired());
+        store.logout();
+    }
+}
+
+TEST_F(TokenStore, GoesOnAfterTheApplicationHasClosedEverySession) {
+    store.insertItem(pair("alice"));
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_EQ(module.C_CloseAllSessions(slot), CKR_OK);
+        EXPECT_EQ(certs(), Labels{"alice"});
+        EXPECT_EQ(pairs(), Labels{"alice"});
+        EXPECT_FALSE(store.isLoginRequired());
+    }
+    ASSERT_EQ(module.C_CloseAllSessions(slot), CKR_OK);
+    EXPECT_TRUE(store.insertItem(cert("root")));
+    EXPECT_THAT(certs(), UnorderedElementsAre("alice", "root"));
+
+    // Another store of the token has our login back too.
+    ASSERT_EQ(module.C_CloseAllSessions(slot), CKR_OK);
+    VEXSlotDataStore another(*connect());
+    EXPECT_FALSE(another.isLoginRequired());
+    EXPECT_EQ(labelsAlong(another, another.getKeyCertIterator(), &Store::getNextKeyCertItem),
+              Labels{"alice"});
+
+    // The module may give the closed session's handle to a session of another slot.
+    ASSERT_EQ(module.C_CloseAllSessions(slot), CKR_OK);
+    module.C_GetSessionInfo = [](CK_SESSION_HANDLE session, CK_SESSION_INFO* info) {
+        const CK_RV rv = original.C_GetSessionInfo(session, info);
+        if (rv != CKR_SESSION_HANDLE_INVALID)
+            return rv;
+        *info = {};
+        info->slotID = ~CK_SLOT_ID{0};
+        return CKR_OK;
+    };
+    EXPECT_THAT(certs(), UnorderedElementsAre("alice", "root"));
 }
 
 TEST_F(TokenStore, ServesAsASourceWithoutALogin) {

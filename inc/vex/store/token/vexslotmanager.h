@@ -10,20 +10,36 @@
 ///
 /// The operations mean what those of VEXDataStore do, and every pointer returned is new and belongs to the
 /// caller. A manager is for one thread at a time. In our back end:
-///  - The certificates are all those on the token. One that shares its CKA_ID with an RSA private key is a
-///    pair as well, and can be updated and deleted only as a pair. No requests are kept.
+///  - The certificates are all those on the token. One that shares its CKA_ID with the RSA private key of its
+///    public key is a pair as well, and can be updated and deleted only as a pair. No requests are kept.
+///  - An object that the token will not fully reveal (CKR_ATTRIBUTE_SENSITIVE), or whose values cannot make
+///    an item, is left out of every listing and reported in the trace, and hides nothing else. Any other
+///    refusal may be the token's for every object, and ends the operation. A certificate whose value is kept
+///    from us still refuses a duplicate by its label and by its issuer and serial number, and is deleted as a
+///    certificate where no key has its CKA_ID; where it cannot be told apart that way, the insert, update or
+///    delete throws VEXPKCS11_ERR_OBJECTFUNCTION_FAILED and says why.
 ///  - A key is stored sensitive and unextractable, and comes back in FORMAT_PKCS11. It goes with the last
-///    certificate that uses it.
+///    certificate of its public key under its CKA_ID. A key that another application has put on the token is
+///    made sensitive and unextractable when a pair is stored with it, and the pair is refused when the token
+///    will not do that.
 ///  - The flags of an item are not stored. One comes back trusted when the security officer has marked it so.
 ///  - An iterator lists what the token held when it was made.
-///  - A failed change leaves the token as it was.
+///  - Where the application has closed the manager's session, as C_CloseAllSessions does, the next operation
+///    opens one anew. Where that ended our login, every manager and provider of the token logs in again with
+///    the PIN of our login while one of them still holds it.
+///  - A failed change leaves the token as it was. Where the token refuses to undo it as well, the message
+///    says what is left; so it does where the change is made, and only the copy that stood in for a
+///    certificate while its key was destroyed will not go.
 ///
 /// It reports failure as VEXPKCS11Exception:
 ///  - VEXPKCS11_ERR_LOGIN_REQUIRED for pairs, and for updating or deleting, before a login that is due;
 ///  - VEXPKCS11_ERR_DUP_UNIQUE_INDEX_* for a value that another certificate has already;
-///  - VEXPKCS11_ERR_INVALID_KEY for a key that is not the RSA key of its certificate;
+///  - VEXPKCS11_ERR_INVALID_KEY for a key that is not the RSA key of its certificate, and for a key in
+///    FORMAT_PKCS11 whose record does not decode (here and in signing), with the ASN.1 status in the message;
 ///  - VEXPKCS11_ERR_TOKEN_LABEL_MISMATCH or VEXPKCS11_ERR_INVALID_OBJECTID for a key in FORMAT_PKCS11 that
-///    names another token, or no key on this one;
+///    names another token, or no key on this one. Where several keys have its CKA_ID, it names the one whose
+///    public key is that of the certificate it comes with, or, in signing, that of the token's certificate of
+///    its subject; VEXPKCS11_ERR_INVALID_OBJECTID where nothing tells them apart;
 ///  - VEX_ERR_INVALID_ARGUMENT for a value of the wrong type for its index;
 ///  - VEXPKCS11_ERR_*_FAILED for what else the module refuses.
 ///
@@ -104,13 +120,23 @@ public:
     VEX_RESERVED(46)
 
     /// The token as a crypto provider, which stays usable after the managers are gone. Ours signs with the
-    /// token's keys (RSA with SHA-1 or SHA-2), and gives random data unless `info` turns that off.
+    /// token's keys (RSA with SHA-1 or SHA-2), and gives random data unless `info` turns that off. A key in
+    /// FORMAT_PKCS11 names its token by the label alone, and this token signs with its own key under the
+    /// reference's CKA_ID. Where another token of the module has the same label and holds another key (of
+    /// another modulus) under that CKA_ID, it is unclear which key the reference names, and signing throws
+    /// VEXPKCS11_ERR_TOKEN_LABEL_MISMATCH. Of a token that is not logged in, only its certificates and public
+    /// keys under that CKA_ID can be seen, and they stand for its keys.
     virtual VEXKRYAlgorithmFactory* getAlgorithmFactory(const VEXKRYAttachInfo::PKCS11& info) = 0;
     VEX_RESERVED(48)
     VEX_RESERVED(49)
 
     /// A login holds for the whole process, until `logout` or until the last manager and factory of the token
-    /// are gone. A wrong PIN throws VEXPKCS11_ERR_INVALID_PIN, here and in `setPassword`.
+    /// are gone. A wrong PIN throws VEXPKCS11_ERR_INVALID_PIN, here and in `setPassword`. While the token is
+    /// logged in, the token checks the PIN, with the login ended and made again, since the application may
+    /// have changed the PIN. Only while other managers, factories or signatures of the token are open, whose
+    /// operations that would end, is the PIN of our own login taken without a check. After a wrong PIN, our
+    /// own earlier login is made again with its PIN where that still holds; a login that the application
+    /// made itself is left ended, and the whole process logged out.
     virtual void login(const VEXBuffer& pin) = 0;
     virtual void logout() = 0;
     virtual void setPassword(const VEXBuffer& oldPin, const VEXBuffer& newPin) = 0;
