@@ -10,10 +10,22 @@
 // An encoder appends one, or returns false and appends nothing when the code set lacks it.
 namespace vex {
 
-/// The highest code points of ISO 8859-1, UCS-2 and UCS-4.
+/// The highest code points of ISO 8859-1, ASCII, the BMP and Unicode.
 constexpr char32_t lastLatin1 = 0xFF;
+constexpr char32_t lastASCII = 0x7F;
 constexpr char32_t lastBMP = 0xFFFF;
-constexpr char32_t lastCodePoint = 0x7FFFFFFF;
+constexpr char32_t lastCodePoint = 0x10FFFF;
+
+/// The code points that UTF-16 spends on surrogate pairs (RFC 2781, 2.1).
+constexpr char32_t firstHighSurrogate = 0xD800;
+constexpr char32_t firstLowSurrogate = 0xDC00;
+constexpr char32_t lastSurrogate = 0xDFFF;
+
+/// Whether a code point is a character that UTF-8 and UTF-16 can carry: a Unicode scalar value (RFC 3629, 3).
+/// Every decoder gives only these, so that text which converts at all converts to every Unicode code set.
+constexpr bool isScalarValue(char32_t character) {
+    return character <= lastCodePoint && (character < firstHighSurrogate || character > lastSurrogate);
+}
 
 std::optional<char32_t> decodeUTF8(VEXASNCBuffer& text);
 bool encodeUTF8(char32_t character, VEXASNBuffer& out);

@@ -1,4 +1,4 @@
-// UTF-8 over the whole of UCS-4 (RFC 2279, 2), so that every UniversalString has a UTF-8 form.
+// UTF-8 as RFC 3629 defines it: one to four octets for each Unicode scalar value, and nothing else.
 
 #include "asn1/character.h"
 
@@ -13,9 +13,8 @@ struct Form {
     char32_t last;  ///< the highest code point that it can hold
 };
 
-/// Indexed by the number of continuation octets.
-constexpr Form forms[] = {{0x00, 0x7F, 0x7F},     {0xC0, 0xDF, 0x7FF},     {0xE0, 0xEF, 0xFFFF},
-                          {0xF0, 0xF7, 0x1FFFFF}, {0xF8, 0xFB, 0x3FFFFFF}, {0xFC, 0xFD, lastCodePoint}};
+/// Indexed by the number of continuation octets. F5 to FF lead nothing (RFC 3629, 3).
+constexpr Form forms[] = {{0x00, 0x7F, 0x7F}, {0xC0, 0xDF, 0x7FF}, {0xE0, 0xEF, 0xFFFF}, {0xF0, 0xF4, lastCodePoint}};
 
 constexpr unsigned int continuationBits = 6;
 constexpr unsigned int continuationValue = 0x3F;
@@ -37,8 +36,10 @@ std::optional<char32_t> completeSequence(char32_t character, unsigned int count,
         character = character << continuationBits | (text[index] & continuationValue);
     }
     text.skip(count);
-    // A second spelling of a character would let different names compare alike (RFC 3629, 10).
-    return count == continuationsFor(character) ? std::optional(character) : std::nullopt;
+    // A second spelling of a character would let different names compare alike, and a lenient reader take
+    // an overlong form for a slash (RFC 3629, 10).
+    return count == continuationsFor(character) && isScalarValue(character) ? std::optional(character)
+                                                                              : std::nullopt;
 }
 
 }  // namespace
@@ -53,7 +54,7 @@ std::optional<char32_t> decodeUTF8(VEXASNCBuffer& text) {
 }
 
 bool encodeUTF8(char32_t character, VEXASNBuffer& out) {
-    if (character > lastCodePoint)
+    if (!isScalarValue(character))
         return false;
     const unsigned int count = continuationsFor(character);
     unsigned char* octets = out.grow(count + 1);
