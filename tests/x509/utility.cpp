@@ -110,16 +110,21 @@ TEST(RFC2253, VisibleTextRefusesAValueWithoutASevenBitForm) {
                  {"1e0200e9", R"(CN=\c3\a9)", nullptr},
                  {"1e0400410062", "CN=Ab", "CN=Ab"},
                  {"14012b", R"(CN=\+)", R"(CN=\+)"},
-                 // A PrintableString is read whatever octets it holds, and shown as they are.
+                 // A PrintableString is read whatever ASCII it holds, and shown as it is; other octets are
+                 // no text.
                  {"13024101", R"(CN=A\01)", nullptr},
                  {"1302417f", R"(CN=A\7f)", nullptr},
-                 {"13024180", R"(CN=A\80)", nullptr},
-                 {"130241e9", R"(CN=A\e9)", nullptr},
+                 {"13024180", nullptr, nullptr},
+                 {"130241e9", nullptr, nullptr},
                  {"1302412a", "CN=A*", "CN=A*"},
                  {"13022b20", R"(CN=\+\ )", R"(CN=\+\ )"}};
     for (const auto& [value, utf8, visible] : cases) {
         const auto name = vex::decoded<Name>(unhex(nameWithCN(value)).get());
-        EXPECT_EQ(rfc2253(*name), utf8) << value;
+        if (utf8) {
+            EXPECT_EQ(rfc2253(*name), utf8) << value;
+        } else {
+            EXPECT_ERROR(rfc2253(*name), VEXASNException, ASN_CANT_CONVERT);
+        }
         if (visible) {
             EXPECT_STREQ(Utility::getRFC2253String(*name, false, VEXASN_REP_VISIBLE).c_str(), visible);
         } else {
@@ -146,6 +151,38 @@ TEST(RFC2253, ReadsHexPairsInEveryForm) {
     for (const auto& [form, spelling, value] : cases) {
         Name name;
         EXPECT_EQ(der((*parse(name, spelling, form)[0])[0]->value), value) << spelling;
+    }
+}
+
+TEST(RFC2253, ReadsNoNameOtherThanTheTextSays) {
+    const struct {
+        std::string spelling;
+        int status;
+        const char* value;
+    } cases[] = {// Not UTF-8 (RFC 3629): a stray octet, a lead octet alone, a raw octet, a sequence cut short.
+                 {R"(CN=\ff)", ASN_CANT_CONVERT, nullptr},
+                 {R"(CN=\c3)", ASN_CANT_CONVERT, nullptr},
+                 {"CN=\xff", ASN_CANT_CONVERT, nullptr},
+                 {R"(CN=a\c3\a9\e2\82)", ASN_CANT_CONVERT, nullptr},
+                 {R"(CN=\c0\af)", ASN_CANT_CONVERT, nullptr},
+                 {R"(CN=\c3\a9)", 0, "0c02c3a9"},
+                 // Octets after the one element make the value text, number sign and all.
+                 {"2.5.4.3=#0C0161FF", 0, "0c09233043303136314646"},
+                 {"2.5.4.3=#0C0161", 0, "0c0161"},
+                 // Every arc has a digit (RFC 4512, numericoid).
+                 {"2.5..4=x", ASN_X500_OID_SYNTAX_ERROR, nullptr},
+                 {"2.5.4.3.=x", ASN_X500_OID_SYNTAX_ERROR, nullptr},
+                 {".2.5.4.3=x", ASN_X500_OID_SYNTAX_ERROR, nullptr}};
+    for (const auto& [spelling, status, value] : cases) {
+        SCOPED_TRACE(spelling);
+        Name name;
+        parse(name, "CN=before");
+        if (status != 0) {
+            EXPECT_ERROR(parse(name, spelling), VEXASNException, status);
+            EXPECT_EQ(der(name), "3000");
+        } else {
+            EXPECT_EQ(der((*parse(name, spelling)[0])[0]->value), value);
+        }
     }
 }
 
