@@ -40,6 +40,11 @@ void VEXKRYKey::setType(Type type) {
     protectBlob();
 }
 
+void VEXKRYKey::setFormat(Format format) {
+    format_ = format;
+    protectBlob();
+}
+
 void VEXKRYKey::setKeyBlob(const VEXASNCBuffer& blob) {
     setKeyBlob(VEXBuffer(blob, keyBlob_.security()));
 }
