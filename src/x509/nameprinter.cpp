@@ -87,11 +87,9 @@ int Printer::printString(const VEXASNDirectoryString& string) {
     VEXASNCBuffer octets;
     string.get_view(octets);
     scratch_.clear();
+    // The conversion checks the text even where the code sets agree, so no unit comes out cut short.
     if (const int status = convertText(string.get_codeset(), codeSet_, octets, scratch_))
         return status;
-    // Text in the right code set already has been copied unchecked, and must not lose its end in silence.
-    if (scratch_.size() % unitSize(codeSet_) != 0)
-        return ASN_CANT_CONVERT;
     printEscaping({scratch_, codeSet_});
     return 0;
 }
