@@ -109,8 +109,8 @@ std::optional<Codec> codecOf(unsigned long codeSet, bool t61AsLatin1) {
 }
 
 /// Whether all valid text of `from` has the same octets in `to`. A PrintableString that was read may hold any
-/// ASCII character, so its text is checked on the way to VisibleString, whose text callers show as 0x20 to 0x7E
-/// alone.
+/// ASCII character, so its text is checked on the way to VisibleString, whose text callers show as 0x20 to
+/// 0x7E alone.
 bool needsNoConversion(unsigned long from, unsigned long to) {
     const bool holdsASCII = to == VEXASN_TAG_IA5_STRING || to == VEXASN_TAG_UTF8_STRING;
     if (from == VEXASN_TAG_PRINTABLE_STRING && (holdsASCII || to == VEXASN_TAG_TELETEX_STRING))

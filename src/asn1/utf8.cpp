@@ -14,7 +14,8 @@ struct Form {
 };
 
 /// Indexed by the number of continuation octets. F5 to FF lead nothing (RFC 3629, 3).
-constexpr Form forms[] = {{0x00, 0x7F, 0x7F}, {0xC0, 0xDF, 0x7FF}, {0xE0, 0xEF, 0xFFFF}, {0xF0, 0xF4, lastCodePoint}};
+constexpr Form forms[] = {
+    {0x00, 0x7F, 0x7F}, {0xC0, 0xDF, 0x7FF}, {0xE0, 0xEF, 0xFFFF}, {0xF0, 0xF4, lastCodePoint}};
 
 constexpr unsigned int continuationBits = 6;
 constexpr unsigned int continuationValue = 0x3F;
@@ -39,7 +40,7 @@ std::optional<char32_t> completeSequence(char32_t character, unsigned int count,
     // A second spelling of a character would let different names compare alike, and a lenient reader take
     // an overlong form for a slash (RFC 3629, 10).
     return count == continuationsFor(character) && isScalarValue(character) ? std::optional(character)
-                                                                              : std::nullopt;
+                                                                            : std::nullopt;
 }
 
 }  // namespace

@@ -54,7 +54,8 @@ const Keyword* keywordSpelled(const VEXASNCBuffer& text) {
     return nullptr;
 }
 
-/// Every arc has at least one digit (RFC 4512, 1.4: numericoid), so that no text names an arc it does not spell.
+/// Every arc has at least one digit (RFC 4512, 1.4: numericoid), so that no text names an arc it does not
+/// spell.
 bool appendArcs(const VEXASNCBuffer& text, unsigned char separator, VEXASNObjectID& type) {
     constexpr unsigned long base = 10;
     unsigned long arc = 0;

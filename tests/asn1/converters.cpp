@@ -102,9 +102,11 @@ TEST(Converters, UTF8ReadersKeepWhatCameBeforeARefusal) {
 
 TEST(Converters, RefuseMalformedText) {
     // Cut short, overlong, a surrogate, beyond U+10FFFF, and the five- and six-octet forms (RFC 3629, 3).
-    for (const char* utf8 : {"80", "bf", "fe", "ff", "c3", "e282", "c341", "c3c3", "e28241", "f09f9800",
-                             "c080", "c1bf", "c0af", "e09fbf", "f08fbfbf", "eda080", "edbfbf", "f4908080",
-                             "f5808080", "f888808080", "f887bfbfbf", "fc83bfbfbfbf", "fd8080808080"}) {
+    for (const char* utf8 :
+         {"80",       "bf",         "fe",         "ff",           "c3",          "e282",
+          "c341",     "c3c3",       "e28241",     "f09f9800",     "c080",        "c1bf",
+          "c0af",     "e09fbf",     "f08fbfbf",   "eda080",       "edbfbf",      "f4908080",
+          "f5808080", "f888808080", "f887bfbfbf", "fc83bfbfbfbf", "fd8080808080"}) {
         for (const Converter reader : {vexasn_UTF82IA5, vexasn_UTF82BMP, vexasn_UTF82U})
             expectConversions({{reader, utf8, refused}});
     }
@@ -125,7 +127,8 @@ TEST(Converters, RefuseMalformedText) {
 
 TEST(UTF16, PairsAgreeWithIconv) {
     Iconv reference("UTF-16BE", "UTF-8");
-    for (const char* bmp : {"d83dde00", "d800dc00", "dbffdfff", "0041d834dd1e0042", "d83d", "de00d83d", "dc00"}) {
+    for (const char* bmp :
+         {"d83dde00", "d800dc00", "dbffdfff", "0041d834dd1e0042", "d83d", "de00d83d", "dc00"}) {
         const std::string utf8 = reference(text(unhex(bmp)));
         EXPECT_EQ(converted(vexasn_BMP2UTF8, unhex(bmp).get()), utf8) << bmp;
         if (utf8 != refused) {
@@ -161,7 +164,8 @@ TEST(UTF8, AgreesWithIconvAroundEveryPowerOfTwoUpToU10FFFF) {
             const std::string utf8 = reference(unit);
             const bool beyond = character > lastCodePoint;
             EXPECT_EQ(converted(vexasn_U2UTF8, VEXASNCBuffer(unit)), beyond ? refused : utf8);
-            EXPECT_EQ(converted(vexasn_UTF82U, unhex(utf8).get()), beyond ? refused : hex(VEXASNCBuffer(unit)));
+            EXPECT_EQ(converted(vexasn_UTF82U, unhex(utf8).get()),
+                      beyond ? refused : hex(VEXASNCBuffer(unit)));
         }
     }
 }

@@ -98,7 +98,7 @@ TEST(CharString, KeepsUncheckedOctetsButDoesNotConvertMalformedOnes) {
 std::string utf8ByLibcrypto(int type, const std::string& octets) {
     const VEXBuffer value = unhex(octets);
     const std::unique_ptr<ASN1_STRING, decltype(&ASN1_STRING_free)> string(ASN1_STRING_type_new(type),
-                                                                            ASN1_STRING_free);
+                                                                           ASN1_STRING_free);
     unsigned char* utf8 = nullptr;
     if (!string || !ASN1_STRING_set(string.get(), value.getValue(), static_cast<int>(value.getLength())))
         throw std::runtime_error("libcrypto made no string");
@@ -114,27 +114,28 @@ TEST(CharString, GivesNoTextThatIsNotTextOfItsCodeSet) {
     const struct {
         int type;
         const char* octets;
-    } checked[] = {{V_ASN1_UTF8STRING, "c0af"},     {V_ASN1_UTF8STRING, "eda080"},
-                   {V_ASN1_UTF8STRING, "f4908080"}, {V_ASN1_UTF8STRING, "e282"},
-                   {V_ASN1_UTF8STRING, "f887bfbfbf"}, {V_ASN1_UTF8STRING, "f09f9880"},
-                   {V_ASN1_UNIVERSALSTRING, "000041"}, {V_ASN1_UNIVERSALSTRING, "00110000"},
+    } checked[] = {{V_ASN1_UTF8STRING, "c0af"},          {V_ASN1_UTF8STRING, "eda080"},
+                   {V_ASN1_UTF8STRING, "f4908080"},      {V_ASN1_UTF8STRING, "e282"},
+                   {V_ASN1_UTF8STRING, "f887bfbfbf"},    {V_ASN1_UTF8STRING, "f09f9880"},
+                   {V_ASN1_UNIVERSALSTRING, "000041"},   {V_ASN1_UNIVERSALSTRING, "00110000"},
                    {V_ASN1_UNIVERSALSTRING, "0000d800"}, {V_ASN1_UNIVERSALSTRING, "0001f600"},
-                   {V_ASN1_BMPSTRING, "004100"},    {V_ASN1_BMPSTRING, "00e9"}};
+                   {V_ASN1_BMPSTRING, "004100"},         {V_ASN1_BMPSTRING, "00e9"}};
     for (const auto& [type, octets] : checked) {
         SCOPED_TRACE(octets);
         const std::string utf8 = utf8ByLibcrypto(type, octets);
         VEXASNDirectoryString string;
         load(string, type == V_ASN1_UTF8STRING ? "0c" : type == V_ASN1_BMPSTRING ? "1e" : "1c", octets);
         EXPECT_EQ(got(string, &String::get_value_UTF8), utf8);
-        const Getter own = type == V_ASN1_UTF8STRING ? &String::get_value_UTF8
+        const Getter own = type == V_ASN1_UTF8STRING  ? &String::get_value_UTF8
                            : type == V_ASN1_BMPSTRING ? &String::get_value_BMP
                                                       : &String::get_value_Univ;
         EXPECT_EQ(got(string, own), utf8 == cannot ? cannot : octets);
     }
     // libcrypto takes any octet of a PrintableString as Latin-1; ours holds ASCII, @ and * among it.
     expectSpellings("13", "61ff", {cannot, cannot, cannot, cannot, cannot, cannot, cannot});
-    expectSpellings("13", "402a26", {"402a26", "402a26", "402a26", "402a26", "0040002a0026", "000000400000002a00000026",
-                                     "402a26"});
+    expectSpellings(
+        "13", "402a26",
+        {"402a26", "402a26", "402a26", "402a26", "0040002a0026", "000000400000002a00000026", "402a26"});
 }
 
 TEST(CharString, SettersStoreTheirCodeSet) {

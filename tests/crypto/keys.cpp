@@ -10,10 +10,12 @@ namespace {
 using OID = VEXASNOID;
 
 TEST(Key, DumpShowsNoSecret) {
-    Key key(Key::TYPE_PUBLIC, Key::ALGORITHM_RSA, Key::FORMAT_ASNSUBJECTPUBLICKEYINFO_DER, unhex("01ab").get());
-    EXPECT_EQ(dumpOf(key),
-              "VEXKRYKey\n Algorithm: ALGORITHM_RSA\n Format   : FORMAT_ASNSUBJECTPUBLICKEYINFO_DER\n Type     : "
-              "TYPE_PUBLIC\n KeyRecord: \n > 0x01ab");
+    Key key(Key::TYPE_PUBLIC, Key::ALGORITHM_RSA, Key::FORMAT_ASNSUBJECTPUBLICKEYINFO_DER,
+            unhex("01ab").get());
+    EXPECT_EQ(
+        dumpOf(key),
+        "VEXKRYKey\n Algorithm: ALGORITHM_RSA\n Format   : FORMAT_ASNSUBJECTPUBLICKEYINFO_DER\n Type     : "
+        "TYPE_PUBLIC\n KeyRecord: \n > 0x01ab");
 
     key.setType(Key::TYPE_PRIVATE);
     key.setAlgorithm(static_cast<Key::Algorithm>(9));

@@ -345,10 +345,10 @@ TEST(Crl, FindsAnEntryByTheValueOfItsSerialNumber) {
         const char* listed;
         const char* wanted;
         bool found;
-    } cases[] = {{"00000001", "01", true}, {"0005", "05", true},     {"07", "0007", true},
-                 {"0080", "000080", true}, {"ff80", "80", true},     {"ffff7f", "ff7f", true},
-                 {"0080", "80", false},    {"80", "ff7f", false},    {"0001", "0100", false},
-                 {"00", "0000", true},     {"ff", "00ff", false},    {"", "00", false}};
+    } cases[] = {{"00000001", "01", true}, {"0005", "05", true},  {"07", "0007", true},
+                 {"0080", "000080", true}, {"ff80", "80", true},  {"ffff7f", "ff7f", true},
+                 {"0080", "80", false},    {"80", "ff7f", false}, {"0001", "0100", false},
+                 {"00", "0000", true},     {"ff", "00ff", false}, {"", "00", false}};
     VEXASNTBSCertList list;
     for (const auto& [listed, wanted, found] : cases) {
         ASSERT_EQ(decode(list, signedPart(element("30", entry("04") + entry(listed)))), 0) << listed;

@@ -159,20 +159,21 @@ TEST(RFC2253, ReadsNoNameOtherThanTheTextSays) {
         std::string spelling;
         int status;
         const char* value;
-    } cases[] = {// Not UTF-8 (RFC 3629): a stray octet, a lead octet alone, a raw octet, a sequence cut short.
-                 {R"(CN=\ff)", ASN_CANT_CONVERT, nullptr},
-                 {R"(CN=\c3)", ASN_CANT_CONVERT, nullptr},
-                 {"CN=\xff", ASN_CANT_CONVERT, nullptr},
-                 {R"(CN=a\c3\a9\e2\82)", ASN_CANT_CONVERT, nullptr},
-                 {R"(CN=\c0\af)", ASN_CANT_CONVERT, nullptr},
-                 {R"(CN=\c3\a9)", 0, "0c02c3a9"},
-                 // Octets after the one element make the value text, number sign and all.
-                 {"2.5.4.3=#0C0161FF", 0, "0c09233043303136314646"},
-                 {"2.5.4.3=#0C0161", 0, "0c0161"},
-                 // Every arc has a digit (RFC 4512, numericoid).
-                 {"2.5..4=x", ASN_X500_OID_SYNTAX_ERROR, nullptr},
-                 {"2.5.4.3.=x", ASN_X500_OID_SYNTAX_ERROR, nullptr},
-                 {".2.5.4.3=x", ASN_X500_OID_SYNTAX_ERROR, nullptr}};
+    } cases[] = {
+        // Not UTF-8 (RFC 3629): a stray octet, a lead octet alone, a raw octet, a sequence cut short.
+        {R"(CN=\ff)", ASN_CANT_CONVERT, nullptr},
+        {R"(CN=\c3)", ASN_CANT_CONVERT, nullptr},
+        {"CN=\xff", ASN_CANT_CONVERT, nullptr},
+        {R"(CN=a\c3\a9\e2\82)", ASN_CANT_CONVERT, nullptr},
+        {R"(CN=\c0\af)", ASN_CANT_CONVERT, nullptr},
+        {R"(CN=\c3\a9)", 0, "0c02c3a9"},
+        // Octets after the one element make the value text, number sign and all.
+        {"2.5.4.3=#0C0161FF", 0, "0c09233043303136314646"},
+        {"2.5.4.3=#0C0161", 0, "0c0161"},
+        // Every arc has a digit (RFC 4512, numericoid).
+        {"2.5..4=x", ASN_X500_OID_SYNTAX_ERROR, nullptr},
+        {"2.5.4.3.=x", ASN_X500_OID_SYNTAX_ERROR, nullptr},
+        {".2.5.4.3=x", ASN_X500_OID_SYNTAX_ERROR, nullptr}};
     for (const auto& [spelling, status, value] : cases) {
         SCOPED_TRACE(spelling);
         Name name;
