@@ -174,15 +174,15 @@ TEST(RFC2253, ReadsNoNameOtherThanTheTextSays) {
         {"2.5..4=x", ASN_X500_OID_SYNTAX_ERROR, nullptr},
         {"2.5.4.3.=x", ASN_X500_OID_SYNTAX_ERROR, nullptr},
         {".2.5.4.3=x", ASN_X500_OID_SYNTAX_ERROR, nullptr}};
-    for (const auto& [spelling, status, value] : cases) {
-        SCOPED_TRACE(spelling);
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.spelling);
         Name name;
         parse(name, "CN=before");
-        if (status != 0) {
-            EXPECT_ERROR(parse(name, spelling), VEXASNException, status);
+        if (row.status != 0) {
+            EXPECT_ERROR(parse(name, row.spelling), VEXASNException, row.status);
             EXPECT_EQ(der(name), "3000");
         } else {
-            EXPECT_EQ(der((*parse(name, spelling)[0])[0]->value), value);
+            EXPECT_EQ(der((*parse(name, row.spelling)[0])[0]->value), row.value);
         }
     }
 }
