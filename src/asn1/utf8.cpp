@@ -21,7 +21,7 @@ constexpr unsigned int continuationBits = 6;
 constexpr unsigned int continuationValue = 0x3F;
 constexpr unsigned int continuationMark = 0x80;
 
-/// `character` must have a form.
+/// `character` must have a form: it is a scalar value.
 unsigned int continuationsFor(char32_t character) {
     unsigned int count = 0;
     while (character > forms[count].last)
@@ -39,7 +39,8 @@ std::optional<char32_t> completeSequence(char32_t character, unsigned int count,
     text.skip(count);
     // A second spelling of a character would let different names compare alike, and a lenient reader take
     // an overlong form for a slash (RFC 3629, 10).
-    return count == continuationsFor(character) && isScalarValue(character) ? std::optional(character)
+    // Beyond U+10FFFF no form is long enough, so that test comes first.
+    return isScalarValue(character) && count == continuationsFor(character) ? std::optional(character)
                                                                             : std::nullopt;
 }
 
