@@ -151,6 +151,11 @@ bool isCodeSet(unsigned long tag) {
     return codecOf(tag, false).has_value();
 }
 
+bool isText(unsigned long codeSet, const VEXASNCBuffer& text) {
+    const auto codec = codecOf(codeSet, VEXZRTGlobal::treatT61asLatin1());
+    return codec && isWellFormed(*codec, text);
+}
+
 int convertText(unsigned long from, unsigned long to, const VEXASNCBuffer& text, VEXASNBuffer& out) {
     const bool t61AsLatin1 = VEXZRTGlobal::treatT61asLatin1();
     const auto source = codecOf(from, t61AsLatin1);

@@ -14,6 +14,9 @@ int convertText(unsigned long from, unsigned long to, const VEXASNCBuffer& text,
 
 bool isCodeSet(unsigned long tag);
 
+/// Whether `text` is well-formed text of the code set `codeSet`, as convertText checks it.
+bool isText(unsigned long codeSet, const VEXASNCBuffer& text);
+
 /// The octets in one unit of BMPString and of UniversalString. The other code sets have units of one.
 constexpr unsigned long bmpUnitSize = 2;
 constexpr unsigned long universalUnitSize = 4;

@@ -114,4 +114,9 @@ int transferValue(const VEXASNObject& source, VEXASNObject& target) {
     return target.read(in);
 }
 
+bool isText(const VEXASNDirectoryString& string) {
+    VEXASNCBuffer octets;
+    return string.get_view(octets) == 0 && isText(string.get_codeset(), octets);
+}
+
 }  // namespace vex

@@ -132,12 +132,14 @@ VEXASNCBuffer takePiece(CodeUnits& text, unsigned char separator, const VEXASNNa
 
 // Values
 
-/// Whether `der` is what the printer would have shown in hex: exactly one element, and no DirectoryString.
+/// Whether `der` is what the printer would have shown in hex: exactly one element, and no DirectoryString that
+/// holds text of its type.
 bool isPrintedInHex(const VEXASNBuffer& der) {
     VEXASNCBuffer asAny = der;
     VEXASNCBuffer asString = der;
+    VEXASNDirectoryString string(der.security());
     return VEXASNAny(der.security()).read(asAny) == 0 && asAny.empty() &&
-           VEXASNDirectoryString(der.security()).read(asString) != 0;
+           (string.read(asString) != 0 || !isText(string));
 }
 
 /// False when the text is to be taken as a string after all. After a keyword that is the rule, and the

@@ -118,6 +118,11 @@ TEST_F(ItemTest, CertificateDumpShowsASerialNumberThatFits) {
     EXPECT_EQ(out.str(), "");
 }
 
+TEST_F(ItemTest, DumpShowsANameThatHoldsNoTextInHex) {
+    const VEXCertItem item(variantOf(certificate("root"), 26, *commonName("13", "A\xe9")), bytes("x"));
+    EXPECT_THAT(dumpOf(item), HasSubstr("\n Subject[CN=#130241e9]\n"));
+}
+
 TEST_F(ItemTest, LabelShowsTextThatIsNotUTF8InHexAndReadsOneWayOnly) {
     const struct {
         std::string label, text, dumped;

@@ -304,7 +304,7 @@ TEST(Name, LeavesTheOutputAloneWhenItCannotPrint) {
     ASSERT_EQ(name.set_value_UTF8(VEXASNCBuffer("/C=HU/L=Győr")), 0);
     EXPECT_EQ(name.get_value_IA5(out), ASN_CANT_CONVERT);
     EXPECT_EQ(name.get_value_visible(out), ASN_CANT_CONVERT);
-    ASSERT_EQ(parse(name, "/2.5.4.3=#1e03006100"), 0);
+    ASSERT_EQ(parse(name, "/2.5.4.3=#0c04f09f9880"), 0);
     EXPECT_EQ(name.get_value_BMP(out), ASN_CANT_CONVERT);
     name[0]->add_child();
     EXPECT_EQ(name.get_value_UTF8(out), ASN_VALUE_NOT_SET);

@@ -110,21 +110,14 @@ TEST(RFC2253, VisibleTextRefusesAValueWithoutASevenBitForm) {
                  {"1e0200e9", R"(CN=\c3\a9)", nullptr},
                  {"1e0400410062", "CN=Ab", "CN=Ab"},
                  {"14012b", R"(CN=\+)", R"(CN=\+)"},
-                 // A PrintableString is read whatever ASCII it holds, and shown as it is; other octets are
-                 // no text.
+                 // A PrintableString is read whatever ASCII it holds, and shown as it is.
                  {"13024101", R"(CN=A\01)", nullptr},
                  {"1302417f", R"(CN=A\7f)", nullptr},
-                 {"13024180", nullptr, nullptr},
-                 {"130241e9", nullptr, nullptr},
                  {"1302412a", "CN=A*", "CN=A*"},
                  {"13022b20", R"(CN=\+\ )", R"(CN=\+\ )"}};
     for (const auto& [value, utf8, visible] : cases) {
         const auto name = vex::decoded<Name>(unhex(nameWithCN(value)).get());
-        if (utf8) {
-            EXPECT_EQ(rfc2253(*name), utf8) << value;
-        } else {
-            EXPECT_ERROR(rfc2253(*name), VEXASNException, ASN_CANT_CONVERT);
-        }
+        EXPECT_EQ(rfc2253(*name), utf8) << value;
         if (visible) {
             EXPECT_STREQ(Utility::getRFC2253String(*name, false, VEXASN_REP_VISIBLE).c_str(), visible);
         } else {
@@ -132,6 +125,38 @@ TEST(RFC2253, VisibleTextRefusesAValueWithoutASevenBitForm) {
                          ASN_CANT_CONVERT);
         }
     }
+}
+
+// A name that reads prints, parses back and compares equal even where a value holds no text of its type.
+TEST(RFC2253, ShowsAStringThatHoldsNoTextOfItsTypeInHex) {
+    const char* const values[] = {
+        "130241e9",        // a PrintableString with an octet above 0x7F
+        "13024180",        //
+        "1a0241ff",        // a VisibleString likewise
+        "1e02d800",        // a BMPString with a lone surrogate
+        "1e04de00d83d",    // and with a reversed pair
+        "0c05f888808080",  // UTF-8 of five octets (RFC 3629 allows four)
+        "0c03eda080",      // an encoded surrogate
+        "1c0400110000",    // a UniversalString beyond U+10FFFF
+        "1e03004100"};     // a BMPString of an odd length
+    for (const char* value : values) {
+        SCOPED_TRACE(value);
+        const auto name = vex::decoded<Name>(unhex(nameWithCN(value)).get());
+        const std::string text = "CN=#"s + value;
+        EXPECT_EQ(rfc2253(*name), text);
+        EXPECT_STREQ(Utility::getRFC2253String(*name, false, VEXASN_REP_VISIBLE).c_str(), text.c_str());
+        VEXASNBuffer utf8;
+        EXPECT_EQ(name->get_value_UTF8(utf8), 0);
+        EXPECT_THAT(std::string(utf8.chars()), testing::EndsWith(text));
+        Name back;
+        EXPECT_EQ(der(parse(back, text)), der(*name));
+        EXPECT_EQ(Name::compare(back, *name), 0);
+    }
+    // The conversions of the string itself still refuse it.
+    VEXASNPrintableString printable;
+    printable.set_value_uninterpreted(unhex("61ff").get());
+    VEXASNBuffer out;
+    EXPECT_EQ(printable.get_value_UTF8(out), ASN_CANT_CONVERT);
 }
 
 TEST(RFC2253, ReadsHexPairsInEveryForm) {
