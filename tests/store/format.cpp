@@ -1,5 +1,6 @@
 // Key databases in the first and second versions of the format, each made by the last build that wrote it:
-// see format1/make.cpp and format2/make.cpp.
+// see format1/make.cpp and format2/make.cpp; and one of the third whose hints and label keys were made before
+// text was checked: see texthints/README.md.
 
 #include "fixture.h"
 #include "support/trace.h"
@@ -336,4 +337,27 @@ TEST_F(SecondFormat, FindsAndRefusesSignedPartsWithoutDerOnceBroughtUpToDate) {
             << label;
     }
     EXPECT_EQ(earlier.getItemCount(Store::CRL_ALL, any), 2U);
+}
+
+namespace {
+
+/// A file whose name hints and label keys were made before text was checked.
+class UncheckedText : public KeyDbTest {
+protected:
+    static std::string copyOfFixture(const std::string& file) {
+        fs::copy_file(TEXT_HINTS_DATABASE, file);
+        return file;
+    }
+
+    const std::string file = copyOfFixture(pki.path("texthints.db"));
+    const std::unique_ptr<VEXDBManager> earlier = connect(file, bytes("text hints 3"));
+};
+
+}  // namespace
+
+TEST_F(UncheckedText, FindsEveryRecordByItsIssuer) {
+    for (const char* issuerValue : {"1e04d83dde00", "0c05f888808080", "0c03eda080", "130241e9", "1302414a"}) {
+        const auto issuer = vex::decoded<VEXASNx500Name>(unhex(nameWithCN(issuerValue)));
+        EXPECT_EQ(own(earlier->getCRLRecords(VEXDBManager::BY_NAME, *issuer))->size(), 1U) << issuerValue;
+    }
 }
