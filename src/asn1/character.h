@@ -2,6 +2,8 @@
 
 #include <vex/runtime/vexasnbuffer.h>
 
+#include <cstdint>
+#include <cstring>
 #include <optional>
 
 // One character at a time, for the code sets in which characters differ in length.
@@ -27,6 +29,24 @@ constexpr bool isScalarValue(char32_t character) {
     return character <= lastCodePoint && (character < firstHighSurrogate || character > lastSurrogate);
 }
 
+/// The number of octets below 0x80 at the start of the text. Most text is ASCII, and in the code sets that
+/// hold it as it is, this spares a call for each character.
+inline unsigned long asciiPrefix(const VEXASNCBuffer& text) {
+    constexpr std::uint64_t highBits = 0x8080808080808080;
+    const unsigned char* const start = text.begin();
+    const unsigned char* at = start;
+    for (std::uint64_t word = 0; text.end() - at >= static_cast<long>(sizeof word); at += sizeof word) {
+        std::memcpy(&word, at, sizeof word);
+        if ((word & highBits) != 0)
+            break;
+    }
+    while (at != text.end() && *at <= lastASCII)
+        ++at;
+    return static_cast<unsigned long>(at - start);
+}
+
+/// Whether the whole text is UTF-8 as decodeUTF8 reads it, checked without a call for each character.
+bool isUTF8(const VEXASNCBuffer& text);
 std::optional<char32_t> decodeUTF8(VEXASNCBuffer& text);
 bool encodeUTF8(char32_t character, VEXASNBuffer& out);
 

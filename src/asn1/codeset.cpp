@@ -84,21 +84,30 @@ bool encodeLowOctet(char32_t character, VEXASNBuffer& out) {
 struct Codec {
     std::optional<char32_t> (*decode)(VEXASNCBuffer& text);
     bool (*encode)(char32_t character, VEXASNBuffer& out);
+    /// Whether each octet below 0x80 is the ASCII character of that code, read or written.
+    bool readsASCII = false;
+    bool writesASCII = false;
+    /// Checks whole text at once, where a check is quicker than decoding.
+    bool (*isText)(const VEXASNCBuffer& text) = nullptr;
 };
+
+bool isASCII(const VEXASNCBuffer& text) {
+    return asciiPrefix(text) == text.size();
+}
 
 // Certificates put all sorts of ASCII characters into PrintableStrings, so those are read as any ASCII text.
 std::optional<Codec> codecOf(unsigned long codeSet, bool t61AsLatin1) {
     switch (codeSet) {
         case VEXASN_TAG_UTF8_STRING:
-            return Codec{decodeUTF8, encodeUTF8};
+            return Codec{decodeUTF8, encodeUTF8, true, true, isUTF8};
         case VEXASN_TAG_PRINTABLE_STRING:
-            return Codec{decodeASCII, encodePrintable};
+            return Codec{decodeASCII, encodePrintable, true, false, isASCII};
         case VEXASN_TAG_TELETEX_STRING:
-            return t61AsLatin1 ? Codec{decodeLatin1, encodeLowOctet} : Codec{decodeT61, encodeT61};
+            return t61AsLatin1 ? Codec{decodeLatin1, encodeLowOctet, true, true} : Codec{decodeT61, encodeT61};
         case VEXASN_TAG_IA5_STRING:
-            return Codec{decodeLatin1, encodeLatin1};
+            return Codec{decodeLatin1, encodeLatin1, true, true};
         case VEXASN_TAG_VISIBLE_STRING:
-            return Codec{decodeASCII, encodeVisible};
+            return Codec{decodeASCII, encodeVisible, true, false, isASCII};
         case VEXASN_TAG_UNIVERSAL_STRING:
             return Codec{decodeUniversal, encodeUnit<universalUnitSize, lastCodePoint>};
         case VEXASN_TAG_BMP_STRING:
@@ -128,7 +137,14 @@ bool keepsPartialOutput(unsigned long from, unsigned long to, bool t61AsLatin1) 
 
 /// Whether the text is characters of its code set from end to end.
 bool isWellFormed(const Codec& source, VEXASNCBuffer text) {
+    if (source.isText)
+        return source.isText(text);
     while (!text.empty()) {
+        if (source.readsASCII) {
+            text.skip(asciiPrefix(text));
+            if (text.empty())
+                break;
+        }
         if (!source.decode(text))
             return false;
     }
@@ -137,7 +153,13 @@ bool isWellFormed(const Codec& source, VEXASNCBuffer text) {
 
 bool transcode(const Codec& source, const Codec& target, VEXASNCBuffer text, VEXASNBuffer& out) {
     out.reserve(text.size());
+    const bool copiesASCII = source.readsASCII && target.writesASCII;
     while (!text.empty()) {
+        if (copiesASCII) {
+            out.append(text.take(asciiPrefix(text)));
+            if (text.empty())
+                break;
+        }
         const auto character = source.decode(text);
         if (!character || !target.encode(*character, out))
             return false;

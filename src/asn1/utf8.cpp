@@ -44,7 +44,53 @@ std::optional<char32_t> completeSequence(char32_t character, unsigned int count,
                                                                             : std::nullopt;
 }
 
+/// The octets that may follow a lead: continuations, narrowed after E0, ED, F0 and F4 so that no form is
+/// overlong, a surrogate or past U+10FFFF (RFC 3629, 4).
+struct Sequence {
+    unsigned int continuations;
+    unsigned char lowSecond;
+    unsigned char highSecond;
+};
+
+std::optional<Sequence> sequenceAfter(unsigned char lead) {
+    using Octet = unsigned char;
+    constexpr Octet low = 0x80;
+    constexpr Octet high = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF)
+        return Sequence{1, low, high};
+    if (lead >= 0xE0 && lead <= 0xEF)
+        return Sequence{2, lead == 0xE0 ? Octet{0xA0} : low, lead == 0xED ? Octet{0x9F} : high};
+    if (lead >= 0xF0 && lead <= 0xF4)
+        return Sequence{3, lead == 0xF0 ? Octet{0x90} : low, lead == 0xF4 ? Octet{0x8F} : high};
+    return std::nullopt;
+}
+
+bool isContinuation(unsigned char octet) {
+    return (octet & ~continuationValue) == continuationMark;
+}
+
 }  // namespace
+
+bool isUTF8(const VEXASNCBuffer& text) {
+    const unsigned char* at = text.begin() + asciiPrefix(text);
+    const unsigned char* const end = text.end();
+    while (at != end) {
+        if (*at <= lastASCII) {
+            ++at;
+            continue;
+        }
+        const auto sequence = sequenceAfter(*at);
+        if (!sequence || static_cast<unsigned long>(end - at) <= sequence->continuations ||
+            at[1] < sequence->lowSecond || at[1] > sequence->highSecond)
+            return false;
+        for (unsigned int index = 2; index <= sequence->continuations; ++index) {
+            if (!isContinuation(at[index]))
+                return false;
+        }
+        at += sequence->continuations + 1;
+    }
+    return true;
+}
 
 std::optional<char32_t> decodeUTF8(VEXASNCBuffer& text) {
     const unsigned char lead = text.take(1)[0];

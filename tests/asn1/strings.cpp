@@ -138,6 +138,32 @@ TEST(CharString, GivesNoTextThatIsNotTextOfItsCodeSet) {
         {"402a26", "402a26", "402a26", "402a26", "0040002a0026", "000000400000002a00000026", "402a26"});
 }
 
+// The check of whole UTF-8 text, which takes runs of ASCII eight octets at a time, and the reading of it one
+// character at a time must both agree with libcrypto on every sequence of octets at the edges of the forms.
+TEST(CharString, ChecksUTF8AsLibcryptoDoesWhateverASCIIPrecedesIt) {
+    const char* const edges[] = {"41", "7f", "80", "8f", "90", "9f", "a0", "bf", "c0", "c1", "c2",
+                                 "df", "e0", "e1", "ec", "ed", "ee", "ef", "f0", "f4", "f5", "ff"};
+    std::vector<std::string> sequences = {""};
+    for (int length = 0; length < 4; ++length) {
+        for (std::size_t index = sequences.size(); index-- > 0;) {
+            if (sequences[index].size() == 2U * length) {
+                for (const char* edge : edges)
+                    sequences.push_back(sequences[index] + edge);
+            }
+        }
+    }
+    for (const std::string& tail : sequences) {
+        for (const std::string& octets : {tail, "414141414141414141" + tail + "41"}) {
+            SCOPED_TRACE(octets);
+            const std::string utf8 = utf8ByLibcrypto(V_ASN1_UTF8STRING, octets);
+            VEXASNUTF8String string;
+            load(string, "0c", octets);
+            ASSERT_EQ(got(string, &String::get_value_UTF8), utf8);
+            ASSERT_EQ(got(string, &String::get_value_Univ) == cannot, utf8 == cannot);
+        }
+    }
+}
+
 TEST(CharString, SettersStoreTheirCodeSet) {
     const unsigned short bmp[] = {0x41, 0x20AC, 0};
     const unsigned long universal[] = {0x41, 0x10000, 0};
