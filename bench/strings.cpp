@@ -55,10 +55,9 @@ BENCHMARK_CAPTURE(toUTF8, printable, VEXASN_TAG_PRINTABLE_STRING, plain);
 BENCHMARK_CAPTURE(toUTF8WithLibcrypto, printable, V_ASN1_PRINTABLESTRING, plain);
 
 const bench::Figure fromUTF8("UTF8String of 1.6 MB to UTF-8: get_value_UTF8 / ASN1_STRING_to_UTF8",
-                             bench::ratio("toUTF8/utf8", "toUTF8WithLibcrypto/utf8"),
-                             bench::AT_MOST, 2);
-const bench::Figure fromPrintable(
-    "PrintableString of 1.6 MB to UTF-8: get_value_UTF8 / ASN1_STRING_to_UTF8",
-    bench::ratio("toUTF8/printable", "toUTF8WithLibcrypto/printable"), bench::AT_MOST, 2);
+                             bench::ratio("toUTF8/utf8", "toUTF8WithLibcrypto/utf8"), bench::AT_MOST, 2);
+const bench::Figure fromPrintable("PrintableString of 1.6 MB to UTF-8: get_value_UTF8 / ASN1_STRING_to_UTF8",
+                                  bench::ratio("toUTF8/printable", "toUTF8WithLibcrypto/printable"),
+                                  bench::AT_MOST, 2);
 
 }  // namespace

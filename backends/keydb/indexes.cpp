@@ -23,7 +23,7 @@ bool appendRFC2279AsUCS4(VEXASNCBuffer text, VEXASNBuffer& out) {
     constexpr struct {
         unsigned char firstLead, lastLead;
         char32_t first;
-    } forms[] = {{0x00, 0x7F, 0},        {0xC0, 0xDF, 0x80},      {0xE0, 0xEF, 0x800},
+    } forms[] = {{0x00, 0x7F, 0},       {0xC0, 0xDF, 0x80},     {0xE0, 0xEF, 0x800},
                  {0xF0, 0xF7, 0x10000}, {0xF8, 0xFB, 0x200000}, {0xFC, 0xFD, 0x4000000}};
     while (!text.empty()) {
         const unsigned char lead = text.take(1)[0];

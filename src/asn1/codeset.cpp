@@ -103,7 +103,8 @@ std::optional<Codec> codecOf(unsigned long codeSet, bool t61AsLatin1) {
         case VEXASN_TAG_PRINTABLE_STRING:
             return Codec{decodeASCII, encodePrintable, true, false, isASCII};
         case VEXASN_TAG_TELETEX_STRING:
-            return t61AsLatin1 ? Codec{decodeLatin1, encodeLowOctet, true, true} : Codec{decodeT61, encodeT61};
+            return t61AsLatin1 ? Codec{decodeLatin1, encodeLowOctet, true, true}
+                               : Codec{decodeT61, encodeT61};
         case VEXASN_TAG_IA5_STRING:
             return Codec{decodeLatin1, encodeLatin1, true, true};
         case VEXASN_TAG_VISIBLE_STRING:

@@ -132,8 +132,8 @@ VEXASNCBuffer takePiece(CodeUnits& text, unsigned char separator, const VEXASNNa
 
 // Values
 
-/// Whether `der` is what the printer would have shown in hex: exactly one element, and no DirectoryString that
-/// holds text of its type.
+/// Whether `der` is what the printer would have shown in hex: exactly one element, and no DirectoryString
+/// that holds text of its type.
 bool isPrintedInHex(const VEXASNBuffer& der) {
     VEXASNCBuffer asAny = der;
     VEXASNCBuffer asString = der;

@@ -129,16 +129,15 @@ TEST(RFC2253, VisibleTextRefusesAValueWithoutASevenBitForm) {
 
 // A name that reads prints, parses back and compares equal even where a value holds no text of its type.
 TEST(RFC2253, ShowsAStringThatHoldsNoTextOfItsTypeInHex) {
-    const char* const values[] = {
-        "130241e9",        // a PrintableString with an octet above 0x7F
-        "13024180",        //
-        "1a0241ff",        // a VisibleString likewise
-        "1e02d800",        // a BMPString with a lone surrogate
-        "1e04de00d83d",    // and with a reversed pair
-        "0c05f888808080",  // UTF-8 of five octets (RFC 3629 allows four)
-        "0c03eda080",      // an encoded surrogate
-        "1c0400110000",    // a UniversalString beyond U+10FFFF
-        "1e03004100"};     // a BMPString of an odd length
+    const char* const values[] = {"130241e9",        // a PrintableString with an octet above 0x7F
+                                  "13024180",        //
+                                  "1a0241ff",        // a VisibleString likewise
+                                  "1e02d800",        // a BMPString with a lone surrogate
+                                  "1e04de00d83d",    // and with a reversed pair
+                                  "0c05f888808080",  // UTF-8 of five octets (RFC 3629 allows four)
+                                  "0c03eda080",      // an encoded surrogate
+                                  "1c0400110000",    // a UniversalString beyond U+10FFFF
+                                  "1e03004100"};     // a BMPString of an odd length
     for (const char* value : values) {
         SCOPED_TRACE(value);
         const auto name = vex::decoded<Name>(unhex(nameWithCN(value)).get());

@@ -37,8 +37,11 @@ Octets crlOf(const Octets& issuerValue, int number) {
 const struct {
     const char* issuerValue;
     const char* label;
-} records[] = {{"1e04d83dde00", "pair"},       {"0c05f888808080", "five"},  {"0c03eda080", "surrogate"},
-               {"130241e9", "Printable \xe9"}, {"1302414a", "plain"}};
+} records[] = {{"1e04d83dde00", "pair"},
+               {"0c05f888808080", "five"},
+               {"0c03eda080", "surrogate"},
+               {"130241e9", "Printable \xe9"},
+               {"1302414a", "plain"}};
 
 }  // namespace
 
