@@ -4,6 +4,7 @@
 #include <vex/x509/vexasnutility.h>
 
 #include <algorithm>
+#include <iterator>
 
 namespace keydb {
 namespace {
@@ -15,17 +16,62 @@ bool readString(const VEXASNAVA& ava, VEXASNDirectoryString& string) {
     return ava.value.write(encoding) == 0 && string.read(encoding) == 0;
 }
 
+/// UCS-4 of UTF-8 as RFC 2279 has it: up to six octets for a code point up to 0x7FFFFFFF, in its shortest
+/// form, surrogates taken. False for other octets.
+bool appendRFC2279AsUCS4(VEXASNCBuffer text, VEXASNBuffer& out) {
+    // Indexed by the number of continuation octets.
+    constexpr struct {
+        unsigned char firstLead, lastLead;
+        char32_t first;
+    } forms[] = {{0x00, 0x7F, 0},       {0xC0, 0xDF, 0x80},     {0xE0, 0xEF, 0x800},
+                 {0xF0, 0xF7, 0x10000}, {0xF8, 0xFB, 0x200000}, {0xFC, 0xFD, 0x4000000}};
+    while (!text.empty()) {
+        const unsigned char lead = text.take(1)[0];
+        const auto* form = std::find_if(std::begin(forms), std::end(forms), [lead](const auto& candidate) {
+            return lead >= candidate.firstLead && lead <= candidate.lastLead;
+        });
+        const auto count = static_cast<unsigned long>(form - std::begin(forms));
+        if (form == std::end(forms) || text.size() < count)
+            return false;
+        char32_t character = lead - form->firstLead;
+        for (const unsigned char octet : text.take(count)) {
+            if ((octet & 0xC0) != 0x80)
+                return false;
+            character = character << 6 | (octet & 0x3F);
+        }
+        if (character < form->first)
+            return false;
+        for (int shift = 24; shift >= 0; shift -= 8)
+            out.append(static_cast<unsigned char>(character >> shift));
+    }
+    return true;
+}
+
+/// The octets that a value's hint is made of. Files hold hints, so these stay what the first files were
+/// made of, however strictly the strings' own conversions check their text: UCS-4 for UTF-8 read as RFC 2279
+/// has it and for T.61, and the octets as they are for the other strings, whose UCS-4 with each unit taken
+/// alone has no other octets but zeros.
+/// The view lies in `string` or in `wide`.
+VEXASNCBuffer hintCharacters(const VEXASNAVA& ava, VEXASNDirectoryString& string, VEXASNBuffer& wide) {
+    VEXASNCBuffer text;
+    if (!readString(ava, string)) {
+        ava.value.get_view(text);
+        return text;
+    }
+    string.get_view(text);
+    const unsigned long codeSet = string.get_codeset();
+    const bool converted = codeSet == VEXASN_TAG_UTF8_STRING
+                               ? appendRFC2279AsUCS4(text, wide)
+                               : codeSet == VEXASN_TAG_TELETEX_STRING && string.get_value_Univ(wide) == 0;
+    return converted ? VEXASNCBuffer(wide) : text;
+}
+
 // Names compare by their characters, whatever the string type, and at times without regard to case and
 // spacing. So the hint has neither, nor the zeros that pad wide characters.
 void appendHint(const VEXASNAVA& ava, VEXASNBuffer& hint) {
     VEXASNDirectoryString string;
     VEXASNBuffer wide;
-    VEXASNCBuffer text;
-    if (readString(ava, string) && string.get_value_Univ(wide) == 0)
-        text = wide;
-    else if (string.get_view(text) != 0)
-        ava.value.get_view(text);
-    for (const unsigned char octet : text) {
+    for (const unsigned char octet : hintCharacters(ava, string, wide)) {
         if (octet != 0 && octet != ' ')
             hint.append(VEXASNIA5String::toUpper(octet));
     }

@@ -48,7 +48,7 @@ Query bySignedPart(const VEXASNTBSCertificate& signedPart) {
 template <class Holder>
 Query byIssuerAndSerial(const Holder& holder) {
     return [&](const Certificate& c) {
-        return VEXASNObject::compare(signedPartOf(c).serialNumber, holder.serialNumber) == 0 &&
+        return VEXASNInteger::haveSameValue(signedPartOf(c).serialNumber, holder.serialNumber) &&
                VEXASNx500Name::compare(signedPartOf(c).issuer, holder.issuer) == 0;
     };
 }

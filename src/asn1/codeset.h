@@ -6,11 +6,16 @@
 namespace vex {
 
 /// Appends `text`, which is in the code set `from` and lies outside `out`, in the code set `to`. Text that
-/// needs no conversion is copied unchecked. Gives 0 or ASN_CANT_CONVERT, also for a tag that is no code set;
-/// vexasnconverters.h tells what `out` holds then.
+/// needs no conversion is checked and copied. Gives 0, or ASN_CANT_CONVERT for text that is no well-formed
+/// text of `from` (UTF-8 of RFC 3629, UTF-16 in a BMPString, Unicode scalar values in a UniversalString,
+/// 7-bit octets in a PrintableString or VisibleString), for a character that `to` lacks and for a tag that is
+/// no code set; vexasnconverters.h tells what `out` holds then.
 int convertText(unsigned long from, unsigned long to, const VEXASNCBuffer& text, VEXASNBuffer& out);
 
 bool isCodeSet(unsigned long tag);
+
+/// Whether `text` is well-formed text of the code set `codeSet`, as convertText checks it.
+bool isText(unsigned long codeSet, const VEXASNCBuffer& text);
 
 /// The octets in one unit of BMPString and of UniversalString. The other code sets have units of one.
 constexpr unsigned long bmpUnitSize = 2;

@@ -32,6 +32,16 @@ inline void storeBigEndian(unsigned long number, unsigned char* octets, unsigned
         octets[--count] = static_cast<unsigned char>(number);
 }
 
+/// Two's complement without the leading octets that only repeat its sign: 00 before a non-negative value, FF
+/// before a negative one. The other spellings of an INTEGER add those in front (X.690, 8.3.2).
+inline VEXASNCBuffer withoutSignOctets(VEXASNCBuffer octets) {
+    constexpr unsigned char allOnes = 0xFF;
+    while (octets.size() > 1 && (octets[0] == 0 || octets[0] == allOnes) &&
+           (octets[0] == 0) == ((octets[1] & topBit) == 0))
+        octets.skip(1);
+    return octets;
+}
+
 /// The value of at most `maxLongOctets` octets of two's complement; 0 for none.
 inline long signedValue(const VEXASNCBuffer& octets) {
     long value = (octets[0] & topBit) != 0 ? -1 : 0;

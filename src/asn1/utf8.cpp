@@ -1,4 +1,4 @@
-// UTF-8 over the whole of UCS-4 (RFC 2279, 2), so that every UniversalString has a UTF-8 form.
+// UTF-8 as RFC 3629 defines it: one to four octets for each Unicode scalar value, and nothing else.
 
 #include "asn1/character.h"
 
@@ -13,15 +13,15 @@ struct Form {
     char32_t last;  ///< the highest code point that it can hold
 };
 
-/// Indexed by the number of continuation octets.
-constexpr Form forms[] = {{0x00, 0x7F, 0x7F},     {0xC0, 0xDF, 0x7FF},     {0xE0, 0xEF, 0xFFFF},
-                          {0xF0, 0xF7, 0x1FFFFF}, {0xF8, 0xFB, 0x3FFFFFF}, {0xFC, 0xFD, lastCodePoint}};
+/// Indexed by the number of continuation octets. F5 to FF lead nothing (RFC 3629, 3).
+constexpr Form forms[] = {
+    {0x00, 0x7F, 0x7F}, {0xC0, 0xDF, 0x7FF}, {0xE0, 0xEF, 0xFFFF}, {0xF0, 0xF4, lastCodePoint}};
 
 constexpr unsigned int continuationBits = 6;
 constexpr unsigned int continuationValue = 0x3F;
 constexpr unsigned int continuationMark = 0x80;
 
-/// `character` must have a form.
+/// `character` must have a form: it is a scalar value.
 unsigned int continuationsFor(char32_t character) {
     unsigned int count = 0;
     while (character > forms[count].last)
@@ -37,11 +37,60 @@ std::optional<char32_t> completeSequence(char32_t character, unsigned int count,
         character = character << continuationBits | (text[index] & continuationValue);
     }
     text.skip(count);
-    // A second spelling of a character would let different names compare alike (RFC 3629, 10).
-    return count == continuationsFor(character) ? std::optional(character) : std::nullopt;
+    // A second spelling of a character would let different names compare alike, and a lenient reader take
+    // an overlong form for a slash (RFC 3629, 10).
+    // Beyond U+10FFFF no form is long enough, so that test comes first.
+    return isScalarValue(character) && count == continuationsFor(character) ? std::optional(character)
+                                                                            : std::nullopt;
+}
+
+/// The octets that may follow a lead: continuations, narrowed after E0, ED, F0 and F4 so that no form is
+/// overlong, a surrogate or past U+10FFFF (RFC 3629, 4).
+struct Sequence {
+    unsigned int continuations;
+    unsigned char lowSecond;
+    unsigned char highSecond;
+};
+
+std::optional<Sequence> sequenceAfter(unsigned char lead) {
+    using Octet = unsigned char;
+    constexpr Octet low = 0x80;
+    constexpr Octet high = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF)
+        return Sequence{1, low, high};
+    if (lead >= 0xE0 && lead <= 0xEF)
+        return Sequence{2, lead == 0xE0 ? Octet{0xA0} : low, lead == 0xED ? Octet{0x9F} : high};
+    if (lead >= 0xF0 && lead <= 0xF4)
+        return Sequence{3, lead == 0xF0 ? Octet{0x90} : low, lead == 0xF4 ? Octet{0x8F} : high};
+    return std::nullopt;
+}
+
+bool isContinuation(unsigned char octet) {
+    return (octet & ~continuationValue) == continuationMark;
 }
 
 }  // namespace
+
+bool isUTF8(const VEXASNCBuffer& text) {
+    const unsigned char* at = text.begin() + asciiPrefix(text);
+    const unsigned char* const end = text.end();
+    while (at != end) {
+        if (*at <= lastASCII) {
+            ++at;
+            continue;
+        }
+        const auto sequence = sequenceAfter(*at);
+        if (!sequence || static_cast<unsigned long>(end - at) <= sequence->continuations ||
+            at[1] < sequence->lowSecond || at[1] > sequence->highSecond)
+            return false;
+        for (unsigned int index = 2; index <= sequence->continuations; ++index) {
+            if (!isContinuation(at[index]))
+                return false;
+        }
+        at += sequence->continuations + 1;
+    }
+    return true;
+}
 
 std::optional<char32_t> decodeUTF8(VEXASNCBuffer& text) {
     const unsigned char lead = text.take(1)[0];
@@ -53,7 +102,7 @@ std::optional<char32_t> decodeUTF8(VEXASNCBuffer& text) {
 }
 
 bool encodeUTF8(char32_t character, VEXASNBuffer& out) {
-    if (character > lastCodePoint)
+    if (!isScalarValue(character))
         return false;
     const unsigned int count = continuationsFor(character);
     unsigned char* octets = out.grow(count + 1);

@@ -208,6 +208,14 @@ bool VEXASNComposite::check_encode_flags() const {
 
 int VEXASNComposite::decode_elements(VEXASNCBuffer& in, unsigned long length, MakeElement make) {
     emptyi();
+    const int status = read_elements(in, length, make);
+    // No element of input that failed may be reached afterwards.
+    if (status != 0)
+        emptyi();
+    return status;
+}
+
+int VEXASNComposite::read_elements(VEXASNCBuffer& in, unsigned long length, MakeElement make) {
     vex::ContentReader content(in, length, is_indefinite_length());
     while (content.hasMore())
         if (const int status = read_new_element(content.rest(), make(get_security())))

@@ -25,6 +25,13 @@ int VEXASNInteger::get_view(VEXASNCBuffer& octets) const {
     return 0;
 }
 
+bool VEXASNInteger::haveSameValue(const VEXASNInteger& a, const VEXASNInteger& b) {
+    VEXASNCBuffer first;
+    VEXASNCBuffer second;
+    return a.get_view(first) == 0 && b.get_view(second) == 0 &&
+           vex::withoutSignOctets(first) == vex::withoutSignOctets(second);
+}
+
 int VEXASNInteger::get_value(unsigned char*& octets, unsigned long& count) const {
     note_writable();
     return vex::getPointerAndCount(*this, octets, count);

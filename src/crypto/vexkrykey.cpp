@@ -23,7 +23,7 @@ const char* nameOf(int value, const char* const (&names)[Count]) {
 
 void dumpTokenKey(std::ostream& out, const VEXPKCS11ASNKeyRecord& record) {
     // Escaped as names are, so that a label cannot forge the lines after it.
-    out << "\n  TokenLabel: " << vex::withHexPairs(VEXASNCBuffer(record.getTokenLabel().view()));
+    out << "\n  TokenLabel: " << vex::withHexPairs(VEXASNCBuffer(record.getTokenLabel().view()), true);
     record.getObjectId().dump(out << "\n  ObjectId  :   ");
     out << "\n  KeySize   :   " << record.getKeySize();
 }
@@ -37,6 +37,11 @@ VEXKRYKey::VEXKRYKey(Type type, Algorithm algorithm, Format format, const VEXASN
 
 void VEXKRYKey::setType(Type type) {
     type_ = type;
+    protectBlob();
+}
+
+void VEXKRYKey::setFormat(Format format) {
+    format_ = format;
     protectBlob();
 }
 

@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "runtime/hex.h"
+
 namespace vex {
 namespace {
 
@@ -169,7 +171,7 @@ void traceUnfinishedHeader(const std::string& text) {
         VEX_TRACE(VEX_COMPONENT_GENERAL, VEX_LEVEL_MESSAGE,
                   "We did not get a content length header nor was it a chunked message. "
                   "First 100 bytes of response is:  "
-                      << text.substr(0, tracedBytes));
+                      << vex::withHexPairs(VEXASNCBuffer(text.substr(0, tracedBytes)), true));
 }
 
 // Passes over interim responses (RFC 9110, 15.2).

@@ -182,7 +182,7 @@ void VEXASNTokenKeyRecord::setSubjectName(const VEXBuffer& subject) {
 
 void VEXASNTokenKeyRecord::dump(std::ostream& out) const {
     // Escaped as the subject is, so that a label cannot forge the lines after it.
-    out << "\n  TokenLabel: " << vex::withHexPairs(VEXASNCBuffer(getTokenLabel().view()));
+    out << "\n  TokenLabel: " << vex::withHexPairs(VEXASNCBuffer(getTokenLabel().view()), true);
     getObjectId().dump(out << "\n  ObjectId  : ");
     const std::string keySize = std::to_string(getKeySize());
     out << "\n  KeySize   : " << keySize;

@@ -28,8 +28,10 @@ void VEXASNCBuffer::set(const unsigned char* bytes, unsigned long length) {
 }
 
 void VEXASNCBuffer::reset() {
+    // Back to the start but no further than the end: in a buffer that owns its block, the capacity beyond
+    // what was written holds whatever the heap left there.
+    remaining_ = static_cast<unsigned int>(end() - base_);
     cursor_ = base_;
-    remaining_ = baseLength_;
 }
 
 void VEXASNCBuffer::isValid(const unsigned char* bytes, unsigned long count) const {

@@ -120,7 +120,9 @@ int VEXString::compare(unsigned int at, unsigned int span, const VEXString& othe
 }
 
 int VEXString::compare(unsigned int at, unsigned int span, const char* text, unsigned int count) const {
-    return text_.compare(at, span, viewOf(text, text ? static_cast<unsigned int>(strnlen(text, count)) : 0));
+    // The overload for a view is noexcept, so a position beyond the end would end the process there.
+    const std::string_view view = viewOf(text, text ? static_cast<unsigned int>(strnlen(text, count)) : 0);
+    return text_.compare(at, span, view.data(), view.size());
 }
 
 std::ostream& VEXString::display(std::ostream& out) const {

@@ -3,6 +3,7 @@
 #include <vex/runtime/vexthread.h>
 
 #include <memory>
+#include <utility>
 
 VEXThread* VEXThread::create(void* (*function)(void*), void* argument) {
     // The object comes first: once the thread runs, nothing may fail and leave it without an owner.
@@ -20,5 +21,7 @@ void* VEXThread::waitForExit() {
     void* value = nullptr;
     if (const int result = vex_thread_waitforexit(handle_, &value))
         throw VEXException(VEX_HERE, VEX_ERR_WAIT_FOR_THREAD_EXIT_FAILED, "vex_thread_waitforexit", result);
+    // Joining a thread twice is undefined; without a handle, a second wait is refused with EINVAL.
+    vex_thread_destroy(std::exchange(handle_, nullptr));
     return value;
 }

@@ -60,6 +60,29 @@ void dumpLine(std::ostream& out, const VEXASNCBuffer& line) {
     out << std::string(3 * missing, ' ') << "    " << column << std::endl;
 }
 
+bool hasMore(int file) {
+    unsigned char probe = 0;
+    return vex::readUpTo(file, &probe, 1) != 0;
+}
+
+/// Reads until the end of the file. Its size is only a guess: the files of /proc give 0, and a file may grow
+/// while it is read. The first block holds a file of that size and shows its end.
+std::optional<VEXBuffer> contentUpToTheEnd(int file, unsigned long size) {
+    constexpr unsigned long firstGuess = 4096;
+    VEXASNBuffer bytes;
+    for (unsigned long step = size != 0 ? size + 1 : firstGuess;; step = bytes.size()) {
+        const unsigned long room = std::min(step, VEXASNCBuffer::maxLength - bytes.size());
+        if (room == 0)
+            return hasMore(file) ? std::nullopt : std::optional(VEXBuffer(std::move(bytes)));
+        const long got = vex::readUpTo(file, bytes.grow(room), room);
+        if (got < 0)
+            return std::nullopt;
+        bytes.truncate(bytes.size() - (room - static_cast<unsigned long>(got)));
+        if (static_cast<unsigned long>(got) < room)
+            return VEXBuffer(std::move(bytes));
+    }
+}
+
 std::optional<VEXBuffer> contentOf(const VEXString& path) {
     // Without O_NONBLOCK, opening a named pipe would wait for a writer.
     const vex::Descriptor file(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
@@ -67,11 +90,9 @@ std::optional<VEXBuffer> contentOf(const VEXString& path) {
     if (!file || fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode))
         return std::nullopt;
     const auto size = static_cast<unsigned long>(status.st_size);
-    VEXASNBuffer bytes;
-    if (size > VEXASNCBuffer::maxLength ||
-        vex::readUpTo(file.get(), bytes.grow(size), size) != status.st_size)
+    if (size > VEXASNCBuffer::maxLength)
         return std::nullopt;
-    return VEXBuffer(std::move(bytes));
+    return contentUpToTheEnd(file.get(), size);
 }
 
 }  // namespace

@@ -50,7 +50,7 @@ VEXStoreItem::~VEXStoreItem() = default;
 
 void VEXStoreItem::dump(std::ostream& out) const {
     // Escaped as the names of a dump are, so that a label cannot forge the lines after it.
-    const VEXString text(vex::withHexPairs(VEXASNCBuffer(textOf(label_).view())));
+    const VEXString text(vex::withHexPairs(VEXASNCBuffer(textOf(label_).view()), true));
     text.display(out << " Label[") << ']' << (isTrusted() ? "!" : "") << (isDefault() ? "*" : "");
 }
 

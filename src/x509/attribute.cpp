@@ -54,21 +54,25 @@ const Keyword* keywordSpelled(const VEXASNCBuffer& text) {
     return nullptr;
 }
 
-/// An arc without digits is 0.
+/// Every arc has at least one digit (RFC 4512, 1.4: numericoid), so that no text names an arc it does not
+/// spell.
 bool appendArcs(const VEXASNCBuffer& text, unsigned char separator, VEXASNObjectID& type) {
     constexpr unsigned long base = 10;
     unsigned long arc = 0;
+    bool hasDigits = false;
     for (const unsigned char c : text) {
-        if (c >= '0' && c <= '9')
+        if (c >= '0' && c <= '9') {
             arc = arc * base + (c - '0');
-        else if (c == separator)
+            hasDigits = true;
+        } else if (c == separator && std::exchange(hasDigits, false)) {
             type.append_subident(std::exchange(arc, 0));
-        else
+        } else {
             return false;
+        }
         if (arc > largestArc)
             return false;
     }
-    return type.append_subident(arc) == 0;
+    return hasDigits && type.append_subident(arc) == 0;
 }
 
 int parseDottedType(const VEXASNCBuffer& text, unsigned char separator, VEXASNAVA& ava) {
@@ -108,6 +112,11 @@ int transferValue(const VEXASNObject& source, VEXASNObject& target) {
         return status;
     VEXASNCBuffer in = der;
     return target.read(in);
+}
+
+bool isText(const VEXASNDirectoryString& string) {
+    VEXASNCBuffer octets;
+    return string.get_view(octets) == 0 && isText(string.get_codeset(), octets);
 }
 
 }  // namespace vex

@@ -18,4 +18,7 @@ int print_attribute_type(const VEXASNObjectID& type, VEXASNBuffer& out);
 /// one is the other.
 int transferValue(const VEXASNObject& source, VEXASNObject& target);
 
+/// Whether the string holds well-formed text of its type. Name text shows one that does not in hex.
+bool isText(const VEXASNDirectoryString& string);
+
 }  // namespace vex

@@ -132,12 +132,14 @@ VEXASNCBuffer takePiece(CodeUnits& text, unsigned char separator, const VEXASNNa
 
 // Values
 
-/// Whether `der` is what the printer would have shown in hex: exactly one element, and no DirectoryString.
+/// Whether `der` is what the printer would have shown in hex: exactly one element, and no DirectoryString
+/// that holds text of its type.
 bool isPrintedInHex(const VEXASNBuffer& der) {
     VEXASNCBuffer asAny = der;
     VEXASNCBuffer asString = der;
+    VEXASNDirectoryString string(der.security());
     return VEXASNAny(der.security()).read(asAny) == 0 && asAny.empty() &&
-           VEXASNDirectoryString(der.security()).read(asString) != 0;
+           (string.read(asString) != 0 || !isText(string));
 }
 
 /// False when the text is to be taken as a string after all. After a keyword that is the rule, and the
@@ -146,8 +148,9 @@ bool readHexForm(CodeUnits text, bool afterKeyword, VEXASNAny& value) {
     VEXASNBuffer der(value.get_security());
     if (!text.skip(VEXASNNameSyntax::hex_marker) || !decode_hex_value(text, der))
         return false;
+    // Octets after the element would be lost, so they make no element (X.690, 8.1.1).
     VEXASNCBuffer in = der;
-    return (!afterKeyword || isPrintedInHex(der)) && value.read(in) == 0;
+    return (!afterKeyword || isPrintedInHex(der)) && value.read(in) == 0 && in.empty();
 }
 
 bool startsWithBareHexMarker(CodeUnits text) {
@@ -155,11 +158,20 @@ bool startsWithBareHexMarker(CodeUnits text) {
     return text.startsWith(VEXASNNameSyntax::hex_marker);
 }
 
+/// Stores the text as it is once it has proved to be text of the string's code set: the UTF-8 of RFC 4514 (3)
+/// is that of RFC 3629.
+int storeChecked(const VEXASNCBuffer& text, VEXASNDirectoryString& string) {
+    VEXASNBuffer checked(string.get_security());
+    const unsigned long codeSet = string.get_codeset();
+    if (const int status = convertText(codeSet, codeSet, text, checked))
+        return status;
+    return string.set_value_uninterpreted(text);
+}
+
 int storeString(const VEXASNCBuffer& text, unsigned long codeSet, VEXASNAny& value) {
     VEXASNDirectoryString string(value.get_security());
     string.set_codeset(codeSet);
-    const int status =
-        codeSet == ia5CodeSet ? string.set_value_IA5(text, true) : string.set_value_uninterpreted(text);
+    const int status = codeSet == ia5CodeSet ? string.set_value_IA5(text, true) : storeChecked(text, string);
     return status != 0 ? status : transferValue(string, value);
 }
 

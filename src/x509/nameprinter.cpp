@@ -33,8 +33,9 @@ private:
     const VEXASNNameSyntax& syntax_;
     unsigned long codeSet_;
     VEXASNBuffer& out_;
-    /// Holds each type, encoding and converted value in turn, so that a whole name needs one block for them.
+    /// Hold each type or encoding, and each converted value, in turn, so that a whole name needs two blocks.
     VEXASNBuffer scratch_;
+    VEXASNBuffer converted_;
 };
 
 void Printer::putEscaped(unsigned long unit) {
@@ -67,11 +68,17 @@ int Printer::printValue(const VEXASNAny& value) {
     scratch_.clear();
     if (const int status = value.write(scratch_))
         return status;
-    if (scratch_.isSecure())
+    if (scratch_.isSecure()) {
         out_.makeSecure();
+        converted_.makeSecure();
+    }
     VEXASNDirectoryString string(scratch_.security());
-    if (VEXASNCBuffer der = scratch_; string.read(der) == 0)
-        return printString(string);
+    if (VEXASNCBuffer der = scratch_; string.read(der) == 0) {
+        // A string that holds no text of its type still has a form that reads back (RFC 4514, 2.4).
+        const int status = printString(string);
+        if (status == 0 || isText(string))
+            return status;
+    }
     printHex(scratch_);
     return 0;
 }
@@ -86,13 +93,11 @@ void Printer::printHex(const VEXASNCBuffer& der) {
 int Printer::printString(const VEXASNDirectoryString& string) {
     VEXASNCBuffer octets;
     string.get_view(octets);
-    scratch_.clear();
-    if (const int status = convertText(string.get_codeset(), codeSet_, octets, scratch_))
+    converted_.clear();
+    // The conversion checks the text even where the code sets agree, so no unit comes out cut short.
+    if (const int status = convertText(string.get_codeset(), codeSet_, octets, converted_))
         return status;
-    // Text in the right code set already has been copied unchecked, and must not lose its end in silence.
-    if (scratch_.size() % unitSize(codeSet_) != 0)
-        return ASN_CANT_CONVERT;
-    printEscaping({scratch_, codeSet_});
+    printEscaping({converted_, codeSet_});
     return 0;
 }
 

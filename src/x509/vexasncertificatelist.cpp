@@ -3,6 +3,8 @@
 #include <vex/asn1/vexasnheader.h>
 #include <vex/asn1/vexasnstatus.h>
 
+#include "asn1/octets.h"
+
 #include <type_traits>
 
 namespace {
@@ -45,11 +47,11 @@ bool isExhausted(const VEXASNCBuffer& entries) {
     return entries.empty() || (entries.size() == 2 && VEXASNCBuffer::check_EOC(entries));
 }
 
-/// The entries from the first with this serial number on; empty when there is none.
+/// The entries from the first with this serial number's value on; empty when there is none.
 VEXASNCBuffer seekEntry(VEXASNCBuffer entries, const VEXASNCBuffer& serial) {
     while (!isExhausted(entries)) {
         VEXASNCBuffer start = entries;
-        if (takeEntry(entries) == serial)
+        if (vex::withoutSignOctets(takeEntry(entries)) == vex::withoutSignOctets(serial))
             return start;
     }
     return {};

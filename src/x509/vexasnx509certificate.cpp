@@ -98,7 +98,13 @@ int VEXASNx509Certificate::read(VEXASNCBuffer& in) {
     const auto keep = [this](const VEXASNCBuffer& element) {
         readOctets_.keepAroundFirst(element, get_security(), tbsCertificate.readOctets_.size());
     };
-    return readOctets_.read(in, readMembers, keep);
+    const int status = readOctets_.read(in, readMembers, keep);
+    // The signed part may have been read before the rest failed, and nothing of failed input may stay.
+    if (status != 0) {
+        tbsCertificate.readEncoding.clear();
+        tbsCertificate.readOctets_.release();
+    }
+    return status;
 }
 
 // A whole that needs a check is checked at once, so that the signed part is not decoded a second time.

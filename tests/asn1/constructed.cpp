@@ -210,6 +210,17 @@ TEST(List, ReadsItsElements) {
     EXPECT_EQ(reencoded<VEXASNSetOf<VEXASNNothing>>("31800500"), failure(ASN_WRONG_TYPE));
 }
 
+TEST(List, KeepsNoElementOfInputThatFails) {
+    for (const char* failing : {"3006 020101 020201", "3005 020101 0500", "3080 020101", "3004 020101 00"}) {
+        Integers list;
+        ASSERT_EQ(decode(list, "3006 020105 020106"), 0);
+        EXPECT_NE(decode(list, failing), 0) << failing;
+        EXPECT_EQ(list.get_child_count(), 0U) << failing;
+        EXPECT_EQ(list.get_child(0), nullptr) << failing;
+        EXPECT_EQ(list.begin(), list.end()) << failing;
+    }
+}
+
 TEST(List, IsEditedAtBothEnds) {
     VEXASNSetOf<VEXASNInteger> list;
     for (long value = 1; value <= 6; ++value)

@@ -77,21 +77,21 @@ TEST(Converters, ConvertOrRefuseAndRestoreTheOutput) {
                        {vexasn_IA52T61, "415c", refused},
                        {vexasn_IA52P, "4140", refused},
                        {vexasn_IA52V, "417f", refused},
-                       {vexasn_P2IA5, "2aff", "2aff"},
-                       {vexasn_V2IA5, "09ff", "09ff"},
+                       {vexasn_P2IA5, "2a40", "2a40"},
+                       {vexasn_V2IA5, "097f", "097f"},
                        {vexasn_T612IA5, "a6c265", "23e9"},
                        {vexasn_T612IA5, "41c243", refused},
                        {vexasn_BMP2IA5, "004100ff", "41ff"},
                        {vexasn_BMP2IA5, "00410100", refused},
-                       {vexasn_BMP2U, "d83dde00", "0000d83d0000de00"},
-                       {vexasn_BMP2UTF8, "20acd800", "e282aceda080"},
+                       {vexasn_BMP2U, "d83dde00", "0001f600"},
+                       {vexasn_BMP2UTF8, "20acdbffdfff", "e282acf48fbfbf"},
                        {vexasn_BMP2T61, "00410110", refused},
                        {vexasn_U2IA5, "000000ff", "ff"},
                        {vexasn_U2IA5, "0000004100000100", refused},
                        {vexasn_U2BMP, "0000ffff", "ffff"},
                        {vexasn_U2BMP, "0000004100010000", refused},
                        {vexasn_UTF82IA5, "c3a9", "e9"},
-                       {vexasn_UTF82BMP, "efbfbfeda080", "ffffd800"}});
+                       {vexasn_UTF82BMP, "efbfbfeda080", "ffff" + refused}});
 }
 
 TEST(Converters, UTF8ReadersKeepWhatCameBeforeARefusal) {
@@ -101,15 +101,41 @@ TEST(Converters, UTF8ReadersKeepWhatCameBeforeARefusal) {
 }
 
 TEST(Converters, RefuseMalformedText) {
-    for (const char* utf8 : {"80", "bf", "fe", "ff", "c3", "e282", "c341", "c3c3", "e28241", "f09f9800",
-                             "c080", "c1bf", "e09fbf", "f08fbfbf", "f887bfbfbf", "fc83bfbfbfbf"}) {
+    // Cut short, overlong, a surrogate, beyond U+10FFFF, and the five- and six-octet forms (RFC 3629, 3).
+    for (const char* utf8 :
+         {"80",       "bf",         "fe",         "ff",           "c3",          "e282",
+          "c341",     "c3c3",       "e28241",     "f09f9800",     "c080",        "c1bf",
+          "c0af",     "e09fbf",     "f08fbfbf",   "eda080",       "edbfbf",      "f4908080",
+          "f5808080", "f888808080", "f887bfbfbf", "fc83bfbfbfbf", "fd8080808080"}) {
         for (const Converter reader : {vexasn_UTF82IA5, vexasn_UTF82BMP, vexasn_UTF82U})
             expectConversions({{reader, utf8, refused}});
     }
-    for (const Converter reader : {vexasn_BMP2IA5, vexasn_BMP2U, vexasn_BMP2UTF8, vexasn_BMP2T61})
-        expectConversions({{reader, "004100", refused}});
+    // A partial unit, and surrogates alone, reversed or before another character (RFC 2781, 2.2).
+    for (const char* bmp : {"004100", "d800", "dbff", "dc00", "dfff", "de00d83d", "d83d0041", "d83dd83d"}) {
+        for (const Converter reader : {vexasn_BMP2IA5, vexasn_BMP2U, vexasn_BMP2UTF8, vexasn_BMP2T61})
+            expectConversions({{reader, bmp, refused}});
+    }
     for (const Converter reader : {vexasn_U2IA5, vexasn_U2BMP, vexasn_U2UTF8})
-        expectConversions({{reader, "00000041000000", refused}, {reader, "0000004180000041", refused}});
+        expectConversions({{reader, "00000041000000", refused},
+                           {reader, "0000004180000041", refused},
+                           {reader, "0000d800", refused},
+                           {reader, "00110000", refused}});
+    // The ASCII types hold 7-bit octets, whatever their class.
+    for (const Converter reader : {vexasn_P2IA5, vexasn_V2IA5})
+        expectConversions({{reader, "61ff", refused}, {reader, "80", refused}});
+}
+
+TEST(UTF16, PairsAgreeWithIconv) {
+    Iconv reference("UTF-16BE", "UTF-8");
+    for (const char* bmp :
+         {"d83dde00", "d800dc00", "dbffdfff", "0041d834dd1e0042", "d83d", "de00d83d", "dc00"}) {
+        const std::string utf8 = reference(text(unhex(bmp)));
+        EXPECT_EQ(converted(vexasn_BMP2UTF8, unhex(bmp).get()), utf8) << bmp;
+        if (utf8 != refused) {
+            EXPECT_NE(converted(vexasn_UTF82BMP, unhex(utf8).get()).find(refused), std::string::npos)
+                << "no character beyond U+FFFF";
+        }
+    }
 }
 
 TEST(Converters, RestrictedTypesHoldExactlyTheirCharacters) {
@@ -128,14 +154,18 @@ TEST(Converters, RestrictedTypesHoldExactlyTheirCharacters) {
     EXPECT_EQ(visible.back(), '~');
 }
 
-TEST(UTF8, AgreesWithIconvAroundEveryPowerOfTwo) {
+TEST(UTF8, AgreesWithIconvAroundEveryPowerOfTwoUpToU10FFFF) {
+    // The C library still writes the longer forms of RFC 2279 beyond U+10FFFF, which RFC 3629 took away.
+    constexpr unsigned long lastCodePoint = 0x10FFFF;
     Iconv reference("UCS-4BE", "UTF-8");
     for (unsigned long power = 1; power <= 0x80000000; power *= 2) {
-        for (const unsigned long character : {power - 1, power / 2, power / 3}) {
+        for (const unsigned long character : {power - 1, power / 2, power / 3, lastCodePoint}) {
             const std::string unit = bigEndian(character, 4);
             const std::string utf8 = reference(unit);
-            EXPECT_EQ(converted(vexasn_U2UTF8, VEXASNCBuffer(unit)), utf8);
-            EXPECT_EQ(converted(vexasn_UTF82U, unhex(utf8).get()), hex(VEXASNCBuffer(unit)));
+            const bool beyond = character > lastCodePoint;
+            EXPECT_EQ(converted(vexasn_U2UTF8, VEXASNCBuffer(unit)), beyond ? refused : utf8);
+            EXPECT_EQ(converted(vexasn_UTF82U, unhex(utf8).get()),
+                      beyond ? refused : hex(VEXASNCBuffer(unit)));
         }
     }
 }

@@ -4,6 +4,8 @@
 #include "support/freedmemory.h"
 #include "support/system.h"
 
+#include <openssl/asn1.h>
+
 #include <array>
 #include <clocale>
 #include <cwctype>
@@ -88,8 +90,78 @@ TEST(CharString, ConvertsFromEveryCodeSetToEveryOther) {
 
 TEST(CharString, KeepsUncheckedOctetsButDoesNotConvertMalformedOnes) {
     expectSpellings("13", "24", {"24", "24", "24", "24", "0024", "00000024", "24"});
-    expectSpellings("0c", "c181", {cannot, cannot, cannot, cannot, cannot, cannot, "c181"});
-    expectSpellings("1e", "004100", {cannot, cannot, cannot, cannot, "004100", cannot, cannot});
+    expectSpellings("0c", "c181", {cannot, cannot, cannot, cannot, cannot, cannot, cannot});
+    expectSpellings("1e", "004100", {cannot, cannot, cannot, cannot, cannot, cannot, cannot});
+}
+
+/// libcrypto's reading of the same octets: their UTF-8, or `cannot`.
+std::string utf8ByLibcrypto(int type, const std::string& octets) {
+    const VEXBuffer value = unhex(octets);
+    const std::unique_ptr<ASN1_STRING, decltype(&ASN1_STRING_free)> string(ASN1_STRING_type_new(type),
+                                                                           ASN1_STRING_free);
+    unsigned char* utf8 = nullptr;
+    if (!string || !ASN1_STRING_set(string.get(), value.getValue(), static_cast<int>(value.getLength())))
+        throw std::runtime_error("libcrypto made no string");
+    const int length = ASN1_STRING_to_UTF8(&utf8, string.get());
+    const std::string outcome =
+        length < 0 ? cannot : hex(VEXASNCBuffer(std::string_view(reinterpret_cast<char*>(utf8), length)));
+    OPENSSL_free(utf8);
+    return outcome;
+}
+
+TEST(CharString, GivesNoTextThatIsNotTextOfItsCodeSet) {
+    // Each value read back in its own code set and as UTF-8 must be refused where libcrypto refuses it.
+    const struct {
+        int type;
+        const char* octets;
+    } checked[] = {{V_ASN1_UTF8STRING, "c0af"},          {V_ASN1_UTF8STRING, "eda080"},
+                   {V_ASN1_UTF8STRING, "f4908080"},      {V_ASN1_UTF8STRING, "e282"},
+                   {V_ASN1_UTF8STRING, "f887bfbfbf"},    {V_ASN1_UTF8STRING, "f09f9880"},
+                   {V_ASN1_UNIVERSALSTRING, "000041"},   {V_ASN1_UNIVERSALSTRING, "00110000"},
+                   {V_ASN1_UNIVERSALSTRING, "0000d800"}, {V_ASN1_UNIVERSALSTRING, "0001f600"},
+                   {V_ASN1_BMPSTRING, "004100"},         {V_ASN1_BMPSTRING, "00e9"}};
+    for (const auto& [type, octets] : checked) {
+        SCOPED_TRACE(octets);
+        const std::string utf8 = utf8ByLibcrypto(type, octets);
+        VEXASNDirectoryString string;
+        load(string, type == V_ASN1_UTF8STRING ? "0c" : type == V_ASN1_BMPSTRING ? "1e" : "1c", octets);
+        EXPECT_EQ(got(string, &String::get_value_UTF8), utf8);
+        const Getter own = type == V_ASN1_UTF8STRING  ? &String::get_value_UTF8
+                           : type == V_ASN1_BMPSTRING ? &String::get_value_BMP
+                                                      : &String::get_value_Univ;
+        EXPECT_EQ(got(string, own), utf8 == cannot ? cannot : octets);
+    }
+    // libcrypto takes any octet of a PrintableString as Latin-1; ours holds ASCII, @ and * among it.
+    expectSpellings("13", "61ff", {cannot, cannot, cannot, cannot, cannot, cannot, cannot});
+    expectSpellings(
+        "13", "402a26",
+        {"402a26", "402a26", "402a26", "402a26", "0040002a0026", "000000400000002a00000026", "402a26"});
+}
+
+// The check of whole UTF-8 text, which takes runs of ASCII eight octets at a time, and the reading of it one
+// character at a time must both agree with libcrypto on every sequence of octets at the edges of the forms.
+TEST(CharString, ChecksUTF8AsLibcryptoDoesWhateverASCIIPrecedesIt) {
+    const char* const edges[] = {"41", "7f", "80", "8f", "90", "9f", "a0", "bf", "c0", "c1", "c2",
+                                 "df", "e0", "e1", "ec", "ed", "ee", "ef", "f0", "f4", "f5", "ff"};
+    std::vector<std::string> sequences = {""};
+    for (int length = 0; length < 4; ++length) {
+        for (std::size_t index = sequences.size(); index-- > 0;) {
+            if (sequences[index].size() == 2U * length) {
+                for (const char* edge : edges)
+                    sequences.push_back(sequences[index] + edge);
+            }
+        }
+    }
+    for (const std::string& tail : sequences) {
+        for (const std::string& octets : {tail, "414141414141414141" + tail + "41"}) {
+            SCOPED_TRACE(octets);
+            const std::string utf8 = utf8ByLibcrypto(V_ASN1_UTF8STRING, octets);
+            VEXASNUTF8String string;
+            load(string, "0c", octets);
+            ASSERT_EQ(got(string, &String::get_value_UTF8), utf8);
+            ASSERT_EQ(got(string, &String::get_value_Univ) == cannot, utf8 == cannot);
+        }
+    }
 }
 
 TEST(CharString, SettersStoreTheirCodeSet) {

@@ -10,10 +10,12 @@ namespace {
 using OID = VEXASNOID;
 
 TEST(Key, DumpShowsNoSecret) {
-    Key key(Key::TYPE_PUBLIC, Key::ALGORITHM_RSA, Key::FORMAT_CLEAR_BUFFER, unhex("01ab").get());
-    EXPECT_EQ(dumpOf(key),
-              "VEXKRYKey\n Algorithm: ALGORITHM_RSA\n Format   : FORMAT_CLEAR_BUFFER\n Type     : "
-              "TYPE_PUBLIC\n KeyRecord: \n > 0x01ab");
+    Key key(Key::TYPE_PUBLIC, Key::ALGORITHM_RSA, Key::FORMAT_ASNSUBJECTPUBLICKEYINFO_DER,
+            unhex("01ab").get());
+    EXPECT_EQ(
+        dumpOf(key),
+        "VEXKRYKey\n Algorithm: ALGORITHM_RSA\n Format   : FORMAT_ASNSUBJECTPUBLICKEYINFO_DER\n Type     : "
+        "TYPE_PUBLIC\n KeyRecord: \n > 0x01ab");
 
     key.setType(Key::TYPE_PRIVATE);
     key.setAlgorithm(static_cast<Key::Algorithm>(9));
@@ -27,6 +29,24 @@ TEST(Key, DumpShowsNoSecret) {
                 testing::EndsWith(" KeyRecord: \n  TokenLabel: card\\0a KeySize\n  ObjectId  :   "
                                   "0x0102\n  KeySize   :   2048"));
     EXPECT_EQ(Crypto::getKeySizeInBits(key), 2048U);
+}
+
+TEST(Key, AFormatOfSecretBytesHidesThemWhateverTheType) {
+    const KeyFolder keys;
+    const VEXBuffer& pkcs8 = keys.privateKey.getKeyBlob();
+    for (const auto format : {Key::FORMAT_ASNPRIVATEKEYINFO_DER, Key::FORMAT_CLEAR_BUFFER}) {
+        for (const bool formatFirst : {true, false}) {
+            Key key;
+            if (formatFirst)
+                key.setFormat(format);
+            key.setAlgorithm(Key::ALGORITHM_RSA);
+            key.setKeyBlob(pkcs8.get());
+            if (!formatFirst)
+                key.setFormat(format);
+            EXPECT_THAT(dumpOf(key), testing::EndsWith("Type     : TYPE_NONE\n KeyRecord: ")) << format;
+            EXPECT_EQ(key.getKeyBlob().security(), VEXASN_SECURE) << format;
+        }
+    }
 }
 
 TEST(Key, SecretBytesAreWipedHoweverTheyAreDropped) {

@@ -164,10 +164,14 @@ TEST(Response, WithoutAHeaderEndIsQuotedInTheTrace) {
         return tracedBy(VEX_COMPONENT_GENERAL, VEX_LEVEL_MESSAGE | VEX_LEVEL_ERROR, [&] { fetch(answer); });
     };
     EXPECT_THAT(traceOf(""), testing::IsEmpty());
-    EXPECT_THAT(traceOf(std::string(150, 'X')),
-                testing::ElementsAre("We did not get a content length header nor was it a chunked message. "
-                                     "First 100 bytes of response is:  " +
-                                     std::string(100, 'X')));
+    const std::string quoted =
+        "We did not get a content length header nor was it a chunked message. "
+        "First 100 bytes of response is:  ";
+    EXPECT_THAT(traceOf(std::string(150, 'X')), testing::ElementsAre(quoted + std::string(100, 'X')));
+    // Escaped as names are, so that a server cannot forge trace lines or send the terminal commands.
+    EXPECT_THAT(traceOf("HTTP/1.1 200 OK\r\nX: \x1b[2J\\0a\n" + std::string(100, 'X')),
+                testing::ElementsAre(quoted + "HTTP/1.1 200 OK\\0d\\0aX: \\1b[2J\\\\0a\\0a" +
+                                     std::string(100 - 28, 'X')));
 }
 
 }  // namespace

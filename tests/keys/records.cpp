@@ -106,6 +106,12 @@ TEST(TokenKeyRecord, HasOneEncodingUnderBothNames) {
     key.dump(shown << std::hex);
     EXPECT_EQ(shown.str(),
               "\n  TokenLabel: To\\0a\n  ObjectId  : 0x0102\n  KeySize   : 1024\n  Subject   : CN=Alice");
+
+    // A subject that holds no text of its string type is shown in hex, as names are.
+    const VEXPKCS11ASNKeyRecord odd("", {}, 0, unhex(nameWithCN("130241e9")));
+    std::ostringstream oddShown;
+    odd.dump(oddShown);
+    EXPECT_EQ(oddShown.str().substr(oddShown.str().rfind("Subject")), "Subject   : CN=#130241e9");
 }
 
 TEST(TokenKeyRecord, TakesASubjectAsEncodingAsNameTextOrAsOneCommonName) {

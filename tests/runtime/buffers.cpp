@@ -31,6 +31,24 @@ TEST(View, NeverLeavesItsBytes) {
     EXPECT_TRUE(view.empty());
 }
 
+TEST(View, ResetGoesBackToTheStartOfWhatWasWritten) {
+    VEXASNBuffer owning;
+    owning.append("abcd");
+    owning.skip(1);
+    owning.truncate(2);
+    owning.reset();
+    EXPECT_EQ(text(owning), "abc");
+    const VEXBuffer storage("abc", 3);
+    VEXASNCBuffer view = storage.get();
+    view.skip(1);
+    view.reset();
+    EXPECT_EQ(text(view), "abc");
+    VEXASNCBuffer plain(secret);
+    plain.take(5);
+    plain.reset();
+    EXPECT_EQ(plain, secret);
+}
+
 TEST(View, ASecretEqualsNeitherItsStartNorItselfPadded) {
     EXPECT_TRUE(VEXASNCBuffer::isSameSecret(unhex("0102").get(), unhex("0102").get()));
     for (const char* guess : {"", "01", "010200", "0103"})

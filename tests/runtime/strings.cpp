@@ -19,6 +19,17 @@ TEST(String, MapsNposBothWays) {
     EXPECT_THROW(text.substr(6), std::out_of_range);
 }
 
+TEST(String, ComparesAPartAsStdStringDoes) {
+    const VEXString text = "abc";
+    const VEXConstString shared(text);
+    EXPECT_EQ(text.compare(1, 2, "bcd", 2), 0);
+    EXPECT_EQ(text.compare(3, 1, ""), 0);
+    EXPECT_THROW(text.compare(4, 1, "a"), std::out_of_range);
+    EXPECT_THROW(text.compare(4, 1, nullptr), std::out_of_range);
+    EXPECT_THROW(shared.compare(4, 1, "a"), std::out_of_range);
+    EXPECT_THROW(text.compare(4, 1, VEXString("a")), std::out_of_range);
+}
+
 TEST(String, TakesNullAsEmptyAndItselfAsAnArgument) {
     VEXString text(null, 5);
     text.append("ab").append(null).insert(1, null, 3).append(text).insert(1, text, 1, 2);

@@ -4,9 +4,12 @@
 #include <vex/runtime/vexsystem.h>
 #include <vex/runtime/vexthread.h>
 
+#include <gmock/gmock.h>
+
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -83,6 +86,16 @@ TEST(Mutex, ReportsMisuse) {
     const VEXException failure = thrownBy([] { VEXMutex().unlock(); });
     EXPECT_EQ(failure.getError(), VEX_ERR_MUTEX_UNLOCK_FAILED);
     EXPECT_EQ(failure.getMessage(), "vex_src_unlock() returned error 1");
+}
+
+TEST(Thread, IsWaitedForOnce) {
+    const auto answer = [](void* argument) { return argument; };
+    int value = 0;
+    const std::unique_ptr<VEXThread> thread(VEXThread::create(answer, &value));
+    EXPECT_EQ(thread->waitForExit(), &value);
+    const auto again = thrownBy<VEXException>([&] { thread->waitForExit(); });
+    EXPECT_EQ(again.getError(), VEX_ERR_WAIT_FOR_THREAD_EXIT_FAILED);
+    EXPECT_THAT(again.getMessage().c_str(), testing::HasSubstr("returned error " + std::to_string(EINVAL)));
 }
 
 TEST(MutexThreads, CountsStayExact) {

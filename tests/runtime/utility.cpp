@@ -4,7 +4,11 @@
 #include <gmock/gmock.h>
 #include <sys/resource.h>
 
+#include <unistd.h>
+
 #include <csignal>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <sstream>
 #include <thread>
@@ -70,6 +74,23 @@ TEST(Utility, ReadsOnlyOrdinaryFilesOfBoundedSize) {
     EXPECT_EQ(text(contents), "old");
     EXPECT_EQ(VEXUtility::readBinaryFile(folder.path("empty").c_str(), contents), 0);
     EXPECT_TRUE(contents.empty());
+}
+
+TEST(Utility, ReadsAFileToItsEndWhateverItsSizeSays) {
+    // The files of /proc give a size of 0.
+    VEXBuffer status;
+    ASSERT_EQ(VEXUtility::readBinaryFile("/proc/self/status", status), 0);
+    EXPECT_THAT(text(status), testing::StartsWith("Name:\t"));
+    EXPECT_THAT(text(status), testing::HasSubstr("\nPid:\t" + std::to_string(getpid()) + "\n"));
+    std::ifstream reference("/proc/version");
+    const std::string version((std::istreambuf_iterator<char>(reference)), std::istreambuf_iterator<char>());
+    VEXBuffer contents;
+    ASSERT_EQ(VEXUtility::readBinaryFile("/proc/version", contents), 0);
+    EXPECT_EQ(text(contents), version);
+    VEXBuffer maps;
+    ASSERT_EQ(VEXUtility::readBinaryFile("/proc/self/maps", maps), 0);
+    EXPECT_GT(maps.getLength(), 4096U);
+    EXPECT_EQ(text(maps).back(), '\n');
 }
 
 class Stash : public testing::Test {

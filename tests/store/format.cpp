@@ -1,5 +1,6 @@
 // Key databases in the first and second versions of the format, each made by the last build that wrote it:
-// see format1/make.cpp and format2/make.cpp.
+// see format1/make.cpp and format2/make.cpp; and one of the third whose hints and label keys were made before
+// text was checked: see texthints/README.md.
 
 #include "fixture.h"
 #include "support/trace.h"
@@ -336,4 +337,64 @@ TEST_F(SecondFormat, FindsAndRefusesSignedPartsWithoutDerOnceBroughtUpToDate) {
             << label;
     }
     EXPECT_EQ(earlier.getItemCount(Store::CRL_ALL, any), 2U);
+}
+
+namespace {
+
+/// A file whose name hints and label keys were made before text was checked.
+class UncheckedText : public KeyDbTest {
+protected:
+    static std::string copyOfFixture(const std::string& file) {
+        fs::copy_file(TEXT_HINTS_DATABASE, file);
+        return file;
+    }
+
+    static VEXASNLabelString& setPrintable(VEXASNLabelString& label, const std::string& text) {
+        label.select(VEXASNLabelString::PRINTABLE);
+        label.printable.set_value_printable(text.c_str());
+        return label;
+    }
+    static std::unique_ptr<VEXASNCRLRecord> byLabel(VEXDBManager& source, const std::string& text) {
+        VEXASNLabelString label;
+        return own(source.getCRLRecord(VEXDBManager::BY_LABEL, setPrintable(label, text)));
+    }
+
+    const std::string file = copyOfFixture(pki.path("texthints.db"));
+    const std::unique_ptr<VEXDBManager> earlier = connect(file, bytes("text hints 3"));
+};
+
+}  // namespace
+
+TEST_F(UncheckedText, FindsEveryRecordByItsIssuerAndByItsLabelAndListsIt) {
+    // An item shows a label that is no UTF-8 in hex.
+    const struct {
+        const char* issuerValue;
+        std::string label, shown;
+    } records[] = {{"1e04d83dde00", "pair", "pair"},
+                   {"0c05f888808080", "five", "five"},
+                   {"0c03eda080", "surrogate", "surrogate"},
+                   {"130241e9", "Printable \xe9", "0x0c0b5072696e7461626c6520e9"},
+                   {"1302414a", "plain", "plain"}};
+    VEXDBDataStore earlierStore(*earlier, bytes("text hints 3"));
+    Texts labels;
+    for (const auto& [issuerValue, label, shown] : records) {
+        SCOPED_TRACE(label);
+        labels.push_back(shown);
+        const auto issuer = vex::decoded<VEXASNx500Name>(unhex(nameWithCN(issuerValue)));
+        EXPECT_EQ(own(earlier->getCRLRecords(VEXDBManager::BY_NAME, *issuer))->size(), 1U);
+        EXPECT_EQ(labelsOf(earlierStore.getItems(Store::CRL_BY_ISSUER, *issuer)), Texts{shown});
+        EXPECT_NE(byLabel(*earlier, label), nullptr);
+    }
+    EXPECT_EQ(labelsOf(earlierStore.getItems(Store::CRL_ALL, any)), labels);
+}
+
+TEST_F(UncheckedText, StoresAndRefusesALabelThatHoldsNoTextOfItsType) {
+    const auto first = byLabel(*earlier, "plain");
+    const auto second = byLabel(*earlier, "pair");
+    ASSERT_TRUE(first && second);
+    setPrintable(first->label, "\xe9t\xe9");
+    setPrintable(second->label, "\xe9t\xe9");
+    EXPECT_NO_THROW(manager->insertCRLRecord(*first));
+    EXPECT_ERROR(manager->insertCRLRecord(*second), VEXDBException, VEXDB_ERR_DUP_UNIQUE_KEY_LABEL);
+    EXPECT_NE(byLabel(*manager, "\xe9t\xe9"), nullptr);
 }

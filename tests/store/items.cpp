@@ -118,6 +118,25 @@ TEST_F(ItemTest, CertificateDumpShowsASerialNumberThatFits) {
     EXPECT_EQ(out.str(), "");
 }
 
+TEST_F(ItemTest, DumpShowsANameThatHoldsNoTextInHex) {
+    const VEXCertItem item(variantOf(certificate("root"), 26, *commonName("13", "A\xe9")), bytes("x"));
+    EXPECT_THAT(dumpOf(item), HasSubstr("\n Subject[CN=#130241e9]\n"));
+}
+
+TEST_F(ItemTest, LabelShowsTextThatIsNotUTF8InHexAndReadsOneWayOnly) {
+    const struct {
+        std::string label, text, dumped;
+    } cases[] = {{"\xff\xfe", "0x0c02fffe", R"(0x0c02fffe)"},
+                 {"\xc0\xaf", "0x0c02c0af", R"(0x0c02c0af)"},
+                 {"x\\0a", "x\\0a", R"(x\\0a)"},
+                 {"x\n", "x\n", R"(x\0a)"}};
+    for (const auto& [label, text, dumped] : cases) {
+        const VEXCertItem item(certificate("root"), bytes(label));
+        EXPECT_EQ(item.getLabelAsString(), text.c_str());
+        EXPECT_THAT(dumpOf(item), HasSubstr("\n Label[" + dumped + "]\n")) << text;
+    }
+}
+
 TEST_F(ItemTest, DumpEscapesALabelAsItEscapesNames) {
     const std::string value = "l]\n Subject[CN=forged\xc3\xa9\x7f";
     const VEXCertItem item(variantOf(certificate("root"), 26, *commonName("0c", value)), bytes(value));

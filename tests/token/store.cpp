@@ -51,6 +51,21 @@ struct TokenStore : SoftToken {
     VEXSlotDataStore store = loggedInStore();
 };
 
+// The common name of "odd" as a PrintableString that holds an octet above 0x7F, in issuer and subject alike;
+// the signature does not matter to a store.
+TEST_F(TokenStore, SourceFindsACertificateByASubjectThatHoldsNoText) {
+    pki.issueRoot("odd");
+    std::string encoding = hex(pki.certificate("odd"));
+    for (auto at = encoding.find("0c036f6464"); at != std::string::npos; at = encoding.find("0c036f6464"))
+        encoding.replace(at, 10, "13036fe964");
+    const VEXBuffer odd = unhex(encoding);
+    ASSERT_TRUE(store.insertItem(VEXCertItem(odd, bytes("odd"))));
+
+    const auto certificate = vex::decoded<VEXASNx509Certificate>(odd);
+    const auto source = own(VEXPKCS11DataSource(connect().release()).duplicate());
+    EXPECT_EQ(encodingsOf(source->getCACertificates(certificate->tbsCertificate.subject)), Encodings{odd});
+}
+
 TEST_F(TokenStore, ListsAndFindsByEveryIndex) {
     EXPECT_TRUE(store.isEmpty());
     EXPECT_TRUE(store.insertItem(cert("root")));

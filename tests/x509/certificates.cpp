@@ -402,22 +402,25 @@ TEST(Certificate, KeepsTheOctetsOfASecureOneInSecureBuffers) {
     EXPECT_TRUE(VEXASNUtility::getDEREncoding(plain->tbsCertificate).security() == VEXASN_SECURE);
 }
 
-TEST(Certificate, OnlyAFailureInsideTheSignedPartEmptiesItsKeptBytes) {
+TEST(Certificate, AFailedReadKeepsNoBytesOfItsInput) {
     const std::string signedPart = element("30", mandatory);
+    const std::string whole = signedWhole(signedPart);
     const struct {
         std::string input;
         int status;
-        std::string kept;
     } cases[] = {
-        {signedWhole(signedPart, "030208bb"), ASN_BAD_UNUSED_BITCOUNT, signedPart},
-        {"3100", ASN_WRONG_TYPE, signedPart},
-        {signedWhole(element("30", mandatory + "0500")), ASN_UNCONSUMED_DATA, ""},
+        {signedWhole(signedPart, "030208bb"), ASN_BAD_UNUSED_BITCOUNT},
+        {whole.substr(0, whole.size() - 2), ASN_NO_MORE_DATA},
+        {"3100", ASN_WRONG_TYPE},
+        {signedWhole(element("30", mandatory + "0500")), ASN_UNCONSUMED_DATA},
     };
     VEXASNx509Certificate certificate;
-    for (const auto& [input, status, kept] : cases) {
-        EXPECT_EQ(decode(certificate, input), status);
+    for (const auto& [input, status] : cases) {
+        ASSERT_EQ(decode(certificate, whole), 0);
+        EXPECT_EQ(decode(certificate, input), status) << input;
         EXPECT_FALSE(certificate.tbsCertificate.serialNumber.is_present());
-        EXPECT_EQ(hex(certificate.tbsCertificate.readEncoding), kept);
+        EXPECT_EQ(hex(certificate.tbsCertificate.readEncoding), "") << input;
+        EXPECT_NE(der(certificate.tbsCertificate), signedPart) << input;
     }
 }
 

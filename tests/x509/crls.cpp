@@ -340,7 +340,23 @@ TEST(Crl, BuiltMemberByMemberIsVerifiedByOpenssl) {
         EXPECT_THAT(shown, HasSubstr(line));
 }
 
-TEST(Crl, FindsTheFirstEntryWithTheSameOctetsAndNeverPassesDamageForAbsence) {
+TEST(Crl, FindsAnEntryByTheValueOfItsSerialNumber) {
+    const struct {
+        const char* listed;
+        const char* wanted;
+        bool found;
+    } cases[] = {{"00000001", "01", true}, {"0005", "05", true},  {"07", "0007", true},
+                 {"0080", "000080", true}, {"ff80", "80", true},  {"ffff7f", "ff7f", true},
+                 {"0080", "80", false},    {"80", "ff7f", false}, {"0001", "0100", false},
+                 {"00", "0000", true},     {"ff", "00ff", false}, {"", "00", false}};
+    VEXASNTBSCertList list;
+    for (const auto& [listed, wanted, found] : cases) {
+        ASSERT_EQ(decode(list, signedPart(element("30", entry("04") + entry(listed)))), 0) << listed;
+        EXPECT_EQ(search(list, wanted), found ? entry(listed) : "none") << listed << " for " << wanted;
+    }
+}
+
+TEST(Crl, FindsTheFirstEntryWithTheSameValueAndNeverPassesDamageForAbsence) {
     const std::string wanted = entry("05");
     const struct {
         const char* what;
@@ -348,7 +364,8 @@ TEST(Crl, FindsTheFirstEntryWithTheSameOctetsAndNeverPassesDamageForAbsence) {
     } cases[] = {
         {"no entries", "", "none"},
         {"the first of two", entry("04") + entry("05", laterDate) + wanted, entry("05", laterDate)},
-        {"other octets", entry("0005") + entry("0500") + entry(""), "none"},
+        {"other values", entry("0500") + entry("") + entry("fe05"), "none"},
+        {"a longer spelling", entry("0500") + entry("0005") + wanted, entry("0005")},
         {"long lengths", "308113 02810105" + date, wanted},
         {"indefinite entries", "3080 020104" + date + "0000 3080 020105" + date + "0000", wanted},
         {"a bad date elsewhere", entry("04", "170141") + wanted, wanted},

@@ -102,8 +102,9 @@ TEST(AVA, RefusesMalformedText) {
 
 TEST(AVA, LeavesTheArcsOfADottedTypeToTheEncoder) {
     VEXASNAVA ava;
-    ASSERT_EQ(parse(ava, "1..4294967295.=x"), 0);
+    ASSERT_EQ(parse(ava, "1.0.4294967295.0=x"), 0);
     EXPECT_EQ(printed(ava), "1.0.4294967295.0=x");
+    EXPECT_EQ(parse(ava, "1..4294967295.=x"), ASN_X500_OID_SYNTAX_ERROR);
     ASSERT_EQ(parse(ava, "1.2=x"), 0);
     EXPECT_EQ(der(ava), failure(ASN_OID_TOO_FEW_ARCS));
     EXPECT_EQ(parse(ava, "1.2.x=y"), ASN_X500_OID_SYNTAX_ERROR);
@@ -125,7 +126,7 @@ TEST(AVA, ReadsValuesWithQuotesEscapesAndHex) {
                  {R"(CN=a\\)", string("0c", "a\\")},
                  {"CN=\xe9", "1402c265"},
                  {"2.5.4.3= #0C03616263 ", string("0c", "abc")},
-                 {"2.5.4.3=#0c016100", string("0c", "a")},
+                 {"2.5.4.3=#0c016100", string("14", "\xa6"s + "0c016100")},
                  {"CN=#1a03616263", string("1a", "abc")},
                  // All the rest are text, in which T.61 has 0xA6 for the number sign.
                  {"CN=#0c0161", string("14", "\xa6"s + "0c0161")},
@@ -303,7 +304,7 @@ TEST(Name, LeavesTheOutputAloneWhenItCannotPrint) {
     ASSERT_EQ(name.set_value_UTF8(VEXASNCBuffer("/C=HU/L=Győr")), 0);
     EXPECT_EQ(name.get_value_IA5(out), ASN_CANT_CONVERT);
     EXPECT_EQ(name.get_value_visible(out), ASN_CANT_CONVERT);
-    ASSERT_EQ(parse(name, "/2.5.4.3=#1e03006100"), 0);
+    ASSERT_EQ(parse(name, "/2.5.4.3=#0c04f09f9880"), 0);
     EXPECT_EQ(name.get_value_BMP(out), ASN_CANT_CONVERT);
     name[0]->add_child();
     EXPECT_EQ(name.get_value_UTF8(out), ASN_VALUE_NOT_SET);

@@ -110,11 +110,9 @@ TEST(RFC2253, VisibleTextRefusesAValueWithoutASevenBitForm) {
                  {"1e0200e9", R"(CN=\c3\a9)", nullptr},
                  {"1e0400410062", "CN=Ab", "CN=Ab"},
                  {"14012b", R"(CN=\+)", R"(CN=\+)"},
-                 // A PrintableString is read whatever octets it holds, and shown as they are.
+                 // A PrintableString is read whatever ASCII it holds, and shown as it is.
                  {"13024101", R"(CN=A\01)", nullptr},
                  {"1302417f", R"(CN=A\7f)", nullptr},
-                 {"13024180", R"(CN=A\80)", nullptr},
-                 {"130241e9", R"(CN=A\e9)", nullptr},
                  {"1302412a", "CN=A*", "CN=A*"},
                  {"13022b20", R"(CN=\+\ )", R"(CN=\+\ )"}};
     for (const auto& [value, utf8, visible] : cases) {
@@ -127,6 +125,37 @@ TEST(RFC2253, VisibleTextRefusesAValueWithoutASevenBitForm) {
                          ASN_CANT_CONVERT);
         }
     }
+}
+
+// A name that reads prints, parses back and compares equal even where a value holds no text of its type.
+TEST(RFC2253, ShowsAStringThatHoldsNoTextOfItsTypeInHex) {
+    const char* const values[] = {"130241e9",        // a PrintableString with an octet above 0x7F
+                                  "13024180",        //
+                                  "1a0241ff",        // a VisibleString likewise
+                                  "1e02d800",        // a BMPString with a lone surrogate
+                                  "1e04de00d83d",    // and with a reversed pair
+                                  "0c05f888808080",  // UTF-8 of five octets (RFC 3629 allows four)
+                                  "0c03eda080",      // an encoded surrogate
+                                  "1c0400110000",    // a UniversalString beyond U+10FFFF
+                                  "1e03004100"};     // a BMPString of an odd length
+    for (const char* value : values) {
+        SCOPED_TRACE(value);
+        const auto name = vex::decoded<Name>(unhex(nameWithCN(value)).get());
+        const std::string text = "CN=#"s + value;
+        EXPECT_EQ(rfc2253(*name), text);
+        EXPECT_STREQ(Utility::getRFC2253String(*name, false, VEXASN_REP_VISIBLE).c_str(), text.c_str());
+        VEXASNBuffer utf8;
+        EXPECT_EQ(name->get_value_UTF8(utf8), 0);
+        EXPECT_THAT(std::string(utf8.chars()), testing::EndsWith(text));
+        Name back;
+        EXPECT_EQ(der(parse(back, text)), der(*name));
+        EXPECT_EQ(Name::compare(back, *name), 0);
+    }
+    // The conversions of the string itself still refuse it.
+    VEXASNPrintableString printable;
+    printable.set_value_uninterpreted(unhex("61ff").get());
+    VEXASNBuffer out;
+    EXPECT_EQ(printable.get_value_UTF8(out), ASN_CANT_CONVERT);
 }
 
 TEST(RFC2253, ReadsHexPairsInEveryForm) {
@@ -146,6 +175,39 @@ TEST(RFC2253, ReadsHexPairsInEveryForm) {
     for (const auto& [form, spelling, value] : cases) {
         Name name;
         EXPECT_EQ(der((*parse(name, spelling, form)[0])[0]->value), value) << spelling;
+    }
+}
+
+TEST(RFC2253, ReadsNoNameOtherThanTheTextSays) {
+    const struct {
+        std::string spelling;
+        int status;
+        const char* value;
+    } cases[] = {
+        // Not UTF-8 (RFC 3629): a stray octet, a lead octet alone, a raw octet, a sequence cut short.
+        {R"(CN=\ff)", ASN_CANT_CONVERT, nullptr},
+        {R"(CN=\c3)", ASN_CANT_CONVERT, nullptr},
+        {"CN=\xff", ASN_CANT_CONVERT, nullptr},
+        {R"(CN=a\c3\a9\e2\82)", ASN_CANT_CONVERT, nullptr},
+        {R"(CN=\c0\af)", ASN_CANT_CONVERT, nullptr},
+        {R"(CN=\c3\a9)", 0, "0c02c3a9"},
+        // Octets after the one element make the value text, number sign and all.
+        {"2.5.4.3=#0C0161FF", 0, "0c09233043303136314646"},
+        {"2.5.4.3=#0C0161", 0, "0c0161"},
+        // Every arc has a digit (RFC 4512, numericoid).
+        {"2.5..4=x", ASN_X500_OID_SYNTAX_ERROR, nullptr},
+        {"2.5.4.3.=x", ASN_X500_OID_SYNTAX_ERROR, nullptr},
+        {".2.5.4.3=x", ASN_X500_OID_SYNTAX_ERROR, nullptr}};
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.spelling);
+        Name name;
+        parse(name, "CN=before");
+        if (row.status != 0) {
+            EXPECT_ERROR(parse(name, row.spelling), VEXASNException, row.status);
+            EXPECT_EQ(der(name), "3000");
+        } else {
+            EXPECT_EQ(der((*parse(name, row.spelling)[0])[0]->value), row.value);
+        }
     }
 }
 

@@ -5,10 +5,11 @@
 /// The base of the character strings: octets in a code set, which is named by the universal tag of its string
 /// type and is the object's tag. vexasnconverters.h describes the code sets.
 ///
-/// Octets that are decoded or set in a given code set are kept unchecked; they are examined when they are
-/// converted. ASN_CODESET_NOT_PERMITTED means a code set that the class does not accept, ASN_CANT_CONVERT a
-/// character that the target lacks or malformed text. A call that fails leaves the object as it was.
-/// Text given by pointer ends at its first zero; a null pointer gives ASN_INVALID_VALUE.
+/// Octets that are decoded or set in a given code set are kept unchecked; they are examined whenever they are
+/// got or converted, also into the code set that they are in. ASN_CODESET_NOT_PERMITTED means a code set that
+/// the class does not accept, ASN_CANT_CONVERT a character that the target lacks or malformed text. A call
+/// that fails leaves the object as it was. Text given by pointer ends at its first zero; a null pointer gives
+/// ASN_INVALID_VALUE.
 class VEXASNCharString : public VEXASNOctetString {
 public:
     explicit VEXASNCharString(VEXASNSecurityType security = VEXASN_NORMAL) : VEXASNOctetString(security) {}

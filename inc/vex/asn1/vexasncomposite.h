@@ -130,7 +130,9 @@ private:
     void adopt(VEXASNObject& child);
 
     // The work of VEXASNList, whose children are owned, that does not depend on their type.
+    /// Replaces the elements with those read from `in`; none after a failure.
     int decode_elements(VEXASNCBuffer& in, unsigned long length, MakeElement make);
+    int read_elements(VEXASNCBuffer& in, unsigned long length, MakeElement make);
     int read_new_element(VEXASNCBuffer& in, std::unique_ptr<VEXASNObject> element);
     int delete_element(unsigned int index);
     void delete_elements();

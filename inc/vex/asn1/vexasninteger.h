@@ -29,6 +29,11 @@ public:
     int set_default_value(const unsigned char* octets, unsigned long count);
     using VEXASNPrimitive::set_default_value;
 
+    /// Whether both hold the same value, however many octets each spends on its sign: 00 00 01 is 01. A
+    /// certificate is named by the value of its serial number (RFC 5280, 4.1.2.2). False when either holds
+    /// none.
+    static bool haveSameValue(const VEXASNInteger& a, const VEXASNInteger& b);
+
     int decode_value(VEXASNCBuffer& in, unsigned long length) override;
     int encode_value(VEXASNBuffer& out) const override;
     void set_secure(VEXASNSecurityType security) override;

@@ -7,8 +7,9 @@
 /// A key as a value: what it is, and its encoded bytes. No combination is refused here; each provider decides
 /// which it can use.
 ///
-/// Copies share the bytes and may live on different threads. The bytes of a private or secret key are
-/// sensitive from the moment they are set, so whoever lets go of them last wipes them.
+/// Copies share the bytes and may live on different threads. The bytes of a private or secret key, by its
+/// type or by its format (FORMAT_CLEAR_BUFFER, FORMAT_ASNPRIVATEKEYINFO_DER), are sensitive from the moment
+/// they are set, so whoever lets go of them last wipes them.
 class VEXKRYKey {
 public:
     enum Type : int { TYPE_NONE = 0, TYPE_PUBLIC = 1, TYPE_PRIVATE = 2, TYPE_SECRET = 3 };
@@ -47,7 +48,7 @@ public:
 
     void setType(Type type);
     void setAlgorithm(Algorithm algorithm) { algorithm_ = algorithm; }
-    void setFormat(Format format) { format_ = format; }
+    void setFormat(Format format);
     /// Copies the bytes.
     void setKeyBlob(const VEXASNCBuffer& blob);
     /// Shares the bytes, so a private or secret key makes `blob` sensitive too.
@@ -58,7 +59,11 @@ public:
     virtual std::ostream& dump(std::ostream& out) const;
 
 private:
-    bool isConfidential() const { return type_ == TYPE_PRIVATE || type_ == TYPE_SECRET; }
+    /// The type may be left TYPE_NONE, so the format counts as well.
+    bool isConfidential() const {
+        return type_ == TYPE_PRIVATE || type_ == TYPE_SECRET || format_ == FORMAT_CLEAR_BUFFER ||
+               format_ == FORMAT_ASNPRIVATEKEYINFO_DER;
+    }
     void protectBlob();
 
     Type type_ = TYPE_NONE;

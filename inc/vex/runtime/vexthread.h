@@ -12,7 +12,8 @@ public:
     VEXThread& operator=(const VEXThread&) = delete;
     ~VEXThread();
 
-    /// Returns what the thread's function returned.
+    /// Returns what the thread's function returned. A second call throws VEX_ERR_WAIT_FOR_THREAD_EXIT_FAILED
+    /// with EINVAL, since the thread has been joined already.
     void* waitForExit();
 
 private:

@@ -90,7 +90,8 @@ public:
     /// Also has `write` give the DER until the next read.
     void set_bug56mode(bool on) override;
 
-    /// Looks for the first entry whose serial number has the same octets, and decodes it into `entry`, which
+    /// Looks for the first entry whose serial number has the same value (VEXASNInteger::haveSameValue), as a
+    /// list names a certificate by its serial number (RFC 5280, 5.1.2.6), and decodes it into `entry`, which
     /// is otherwise left alone. A damaged list must not pass for a clean record: when the entries cannot be
     /// walked, or the one that matches does not decode, this throws VEXASNException with the status.
     bool findRevokedCertificate(const VEXASNInteger& serialNumber, VEXASNRevokedCertificate& entry) const;

@@ -51,8 +51,9 @@ public:
     int set_value_BMP(const VEXASNCBuffer& text);
     int set_value_Univ(const VEXASNCBuffer& text);
 
-    /// Append the text. ASN_VALUE_NOT_SET when the object is absent, ASN_CANT_CONVERT when the code set
-    /// cannot hold a value; `out` then has its former length.
+    /// Append the text. A value that holds no text of its string type is `#` and the hex of its encoding
+    /// (RFC 4514, 2.4). ASN_VALUE_NOT_SET when the object is absent, ASN_CANT_CONVERT when the code set
+    /// cannot hold a character of a value; `out` then has its former length.
     int get_value_IA5(VEXASNBuffer& out) const;
     int get_value_visible(VEXASNBuffer& out) const;
     int get_value_UTF8(VEXASNBuffer& out) const;

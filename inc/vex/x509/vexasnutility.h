@@ -84,8 +84,11 @@ public:
 
     /// `CN=Box+OU=Unit,O=Lab,C=US`, whatever syntax the name has; `bigEndian` puts the first RDN first,
     /// against RFC 2253. A name without RDNs gives ",". In VEXASN_REP_UTF8, octets below 0x20, DEL and
-    /// those from 0x80 are written as a backslash and two hex digits, so the text is safe to log. In
-    /// VEXASN_REP_VISIBLE a value with a character outside 0x20 to 0x7E, such as an accented letter, throws
+    /// those from 0x80 are written as a backslash and two hex digits, so the text is safe to log. A value
+    /// that is no string, or a string that holds no text of its type (a PrintableString with an octet above
+    /// 0x7F, a lone surrogate, UTF-8 beyond RFC 3629), is written as `#` and the hex of its encoding (RFC
+    /// 4514, 2.4), which setRFC2253Name reads back to the same value; so every name that reads prints. In
+    /// VEXASN_REP_VISIBLE a string with a character outside 0x20 to 0x7E, such as an accented letter, throws
     /// VEXASNException ASN_CANT_CONVERT. Other forms throw VEXException VEX_ERR_INVALID_ARGUMENT.
     static VEXString getRFC2253String(const VEXASNx500Name& name, bool bigEndian,
                                       const VEXASNStrRepType& form);

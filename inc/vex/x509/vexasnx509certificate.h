@@ -85,7 +85,8 @@ class VEXASNx509Certificate : public VEXASNSequence {
 public:
     explicit VEXASNx509Certificate(VEXASNSecurityType security = VEXASN_NORMAL);
 
-    /// A certificate writes the octets it was read from while they hold its values.
+    /// A certificate writes the octets it was read from while they hold its values. After a failure it keeps
+    /// no octets of its input: `tbsCertificate.readEncoding` is empty too.
     int read(VEXASNCBuffer& in) override;
     int write(VEXASNBuffer& out) const override;
     void invalidate_encoding() const override;

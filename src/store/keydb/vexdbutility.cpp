@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <string>
 
+#include "store/keydb/labeloctets.h"
+
 namespace {
 
 template <class Type>
@@ -91,9 +93,24 @@ void VEXDBUtility::recordIDToASN(unsigned long id, VEXASNInteger& out) {
     VEX_ASN_CHECK(out.set_value(static_cast<std::int32_t>(id)));
 }
 
+VEXString vex::labelOctets(const VEXASNLabelString& label) {
+    VEXASNCBuffer octets;
+    switch (label.selected()) {
+        case VEXASNLabelString::PRINTABLE:
+            VEX_ASN_CHECK(label.printable.get_view(octets));
+            break;
+        case VEXASNLabelString::VISIBLE:
+            VEX_ASN_CHECK(label.visible.get_view(octets));
+            break;
+        default:
+            throw VEXASNException(VEX_HERE, ASN_SELECTION_OUT_OF_RANGE);
+    }
+    return VEXString(std::string(octets.chars().substr(0, octets.chars().find('\0'))));
+}
+
 VEXBuffer VEXDBUtility::asnToLabelBuffer(const VEXASNLabelString& label) {
     VEX_TRACE_SCOPE(VEX_COMPONENT_KEYDB, "asnToLabelBuffer");
-    return VEXUtility::hostStringToNetString(VEXASNUtility::getAsString(label));
+    return VEXUtility::hostStringToNetString(vex::labelOctets(label));
 }
 
 VEXASNLabelString& VEXDBUtility::buildASNLabelString(const VEXBuffer& text, VEXASNLabelString& label,

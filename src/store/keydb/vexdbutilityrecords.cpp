@@ -6,6 +6,7 @@
 #include <vex/runtime/vextrace.h>
 #include <vex/x509/vexasnutility.h>
 
+#include "store/keydb/labeloctets.h"
 #include "store/keydb/storedkey.h"
 
 namespace {
@@ -21,7 +22,7 @@ void require(const Entry& entry, Entry::Alternative alternative) {
 }
 
 VEXBuffer textOf(const VEXASNLabelString& label) {
-    return VEXASNUtility::getAsString(label);
+    return vex::labelOctets(label);
 }
 
 void readFlags(const Flags& flags, VEXStoreItem& item) {

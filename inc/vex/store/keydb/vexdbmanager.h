@@ -41,7 +41,10 @@ public:
         BY_SIGNATURE = 2,               ///< key and CRL records: VEXASNBitString
         BY_REQUEST_KEY = BY_SIGNATURE,  ///< key-pair records: VEXASNSubjectPublicKeyInfo
         BY_SIGNED_PART = 3,             ///< key records: VEXASNTBSCertificate; CRLs: VEXASNTBSCertList
-        BY_ISSUER_AND_SERIAL = 4,       ///< key records: VEXASNIssuerAndSerialNumber
+        /// key records: VEXASNIssuerAndSerialNumber. The serial is matched by the octets it was written
+        /// with, not by its value, since files index records by those octets; nearly every serial is in its
+        /// shortest form, in which the two agree.
+        BY_ISSUER_AND_SERIAL = 4,
     };
     /// What several records may have in common.
     enum MultiIndex : int {

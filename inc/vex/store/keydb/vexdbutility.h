@@ -31,6 +31,8 @@ public:
     static unsigned long asnToRecordID(const VEXASNInteger& integer);
     static void recordIDToASN(unsigned long id, VEXASNInteger& out);
 
+    /// The label's octets up to its first NUL, whatever they are: the key of a record, which files hold. A
+    /// label without a selection throws VEXASNException ASN_SELECTION_OUT_OF_RANGE.
     static VEXBuffer asnToLabelBuffer(const VEXASNLabelString& label);
     /// Makes `label` a VisibleString or else a PrintableString, and returns it. A character that the type
     /// lacks throws ASN_CANT_CONVERT and changes nothing.
