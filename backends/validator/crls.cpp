@@ -29,13 +29,6 @@ bool isDelta(const X509_CRL* crl) {
     return X509_CRL_get_ext_by_NID(crl, NID_delta_crl, -1) >= 0;
 }
 
-using Scope = ossl::Owned<ISSUING_DIST_POINT, ISSUING_DIST_POINT_free>;
-
-Scope scopeOf(const X509_CRL* crl) {
-    return Scope(static_cast<ISSUING_DIST_POINT*>(
-        X509_CRL_get_ext_d2i(crl, NID_issuing_distribution_point, nullptr, nullptr)));
-}
-
 bool isForSomeReasons(const X509_CRL* crl) {
     const Scope scope = scopeOf(crl);
     return scope && scope->onlysomereasons;
@@ -122,7 +115,8 @@ public:
           pool_(pool),
           statusOfPath_(statusOfPath),
           isEveryListHeard_(isEveryListHeard),
-          points_(X509_get0_extensions(path[0]), NID_crl_distribution_points) {}
+          points_(X509_get0_extensions(path[0]), NID_crl_distribution_points, X509_get_issuer_name(path[0])) {
+    }
 
     Verdict run() {
         gatherSigners();
@@ -267,9 +261,11 @@ private:
     Crls learn(const Crls& found) {
         Crls all = found;
         if (!found.empty())
-            addDeltas({X509_get0_extensions(path_[0]), NID_freshest_crl}, all);
+            addDeltas({X509_get0_extensions(path_[0]), NID_freshest_crl, X509_get_issuer_name(path_[0])},
+                      all);
         for (X509_CRL* crl : found) {
-            const DistributionPoints freshest(X509_CRL_get0_extensions(crl), NID_freshest_crl);
+            const DistributionPoints freshest(X509_CRL_get0_extensions(crl), NID_freshest_crl,
+                                              X509_CRL_get_issuer(crl));
             // Only the issuer may send us to further addresses, or the issuer that a point names, for the
             // lists in that point's scope.
             if (!freshest.uris().empty() &&
