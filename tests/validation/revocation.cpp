@@ -807,6 +807,35 @@ TEST_F(Online, OcspComesBeforeCrlsWhichStandInForIt) {
     EXPECT_EQ(validate(leaf), revoked);
 }
 
+// A good answer may be replayed for as long as it is valid; what a current CRL at hand revokes stays
+// revoked. No address is asked for it.
+TEST_F(Online, AGoodAnswerDoesNotOutvoteACurrentCrlAtHand) {
+    const VEXBuffer leaf = pki.issue("leaf", "ca", {responder + '\n' + points});
+    const VEXBuffer listing = pki.crl("ca", {{"leaf"}, "", -days}), clean = pki.crl("ca", {{}, "", -days});
+    const VEXBuffer stale = pki.crl("ca", {{"leaf"}, "", -2 * days, -days});
+    answerAs("ca", {});
+    const struct {
+        const char* what;
+        Ders held;
+        int code;
+    } cases[] = {
+        {"listed", {listing}, revoked},
+        {"listed by a list that is not current", {stale}, 0},
+        {"clean", {clean}, 0},
+        {"none", {}, 0},
+    };
+    for (const auto& [what, held, code] : cases) {
+        const Proxy proxy;
+        useClients(held);
+        method->crlClient->setProxy("127.0.0.1", proxy.port());
+        EXPECT_EQ(validate(leaf), code) << what << ": " << method->validationLog;
+        EXPECT_THAT(proxy.log(), testing::Not(HasSubstr(".crl"))) << what;
+    }
+    const VEXBuffer replayed = answerFromCa(pki, "leaf", V_OCSP_CERTSTATUS_GOOD, -6 * days, days);
+    EXPECT_EQ(validateWith({rootCrl, listing}, leaf, {}, new Replaying(replayed)), revoked);
+    EXPECT_EQ(validateWith({rootCrl, clean}, leaf, {}, new Replaying(replayed)), 0);
+}
+
 TEST_F(Revocation, AnOcspAnswerMustBeCurrentAndAboutTheCertificate) {
     const VEXBuffer leaf = pki.issue("leaf", "ca", {"authorityInfoAccess=OCSP;URI:http://unused.example/"});
     pki.issue("other", "ca");
