@@ -836,6 +836,18 @@ TEST_F(Online, AGoodAnswerDoesNotOutvoteACurrentCrlAtHand) {
     EXPECT_EQ(validateWith({rootCrl, clean}, leaf, {}, new Replaying(replayed)), 0);
 }
 
+TEST_F(Online, NoCertificateAnswersForItself) {
+    for (const char* purposes : {"OCSPSigning", "serverAuth,OCSPSigning"}) {
+        const VEXBuffer responding =
+            pki.issue("responding", "ca", {"extendedKeyUsage=" + std::string(purposes) + '\n' + responder});
+        useClients();
+        answerAs("responding", {});
+        EXPECT_EQ(validate(responding), undetermined) << purposes << ": " << method->validationLog;
+        answerAs("ca", {});
+        EXPECT_EQ(validate(responding), 0) << purposes << ": " << method->validationLog;
+    }
+}
+
 TEST_F(Revocation, AnOcspAnswerMustBeCurrentAndAboutTheCertificate) {
     const VEXBuffer leaf = pki.issue("leaf", "ca", {"authorityInfoAccess=OCSP;URI:http://unused.example/"});
     pki.issue("other", "ca");
