@@ -1,5 +1,7 @@
 #include "pool.h"
 
+#include <iterator>
+
 namespace validator {
 namespace {
 
@@ -60,15 +62,16 @@ void Pool::gatherIssuersOf(X509* certificate, Reach reach) {
 }
 
 void Pool::gatherAbove(const X509_NAME* subject, Reach reach, X509* below) {
-    Certificates named;
+    Certificates named, signers;
     for (X509* candidate : elementsOf(intermediates_.get()))
         if (X509_NAME_cmp(X509_get_subject_name(candidate), subject) == 0)
             named.push_back(candidate);
-    // Where none of them has signed it, each is followed, so that libcrypto reports the signature.
-    if (below && std::any_of(named.begin(), named.end(), [&](X509* c) { return hasSigned(c, below); }))
-        named.erase(std::remove_if(named.begin(), named.end(), [&](X509* c) { return !hasSigned(c, below); }),
-                    named.end());
-    for (X509* candidate : named)
+    // One alone is followed in any case, and where none of them has signed it, each is, so that libcrypto
+    // reports the signature.
+    if (below && named.size() > 1)
+        std::copy_if(named.begin(), named.end(), std::back_inserter(signers),
+                     [&](X509* candidate) { return hasSigned(candidate, below); });
+    for (X509* candidate : signers.empty() ? named : signers)
         gatherIssuersOf(candidate, reach);
 }
 
