@@ -48,6 +48,18 @@ bool wouldMislead(const X509_CRL* crl) {
 
 constexpr const char* nothingUsable = "no usable CRL";
 
+// Whether the list puts the certificate on hold, which a delta may lift (RFC 5280, 5.3.1).
+bool holds(X509_CRL* crl, X509* certificate) {
+    X509_REVOKED* entry = nullptr;
+    if (!revokes(crl, certificate) ||
+        (isIndirect(crl) ? X509_CRL_get0_by_cert(crl, &entry, certificate)
+                         : X509_CRL_get0_by_serial(crl, &entry, X509_get0_serialNumber(certificate))) <= 0)
+        return false;
+    const ossl::Owned<ASN1_ENUMERATED, ASN1_ENUMERATED_free> reason(
+        static_cast<ASN1_ENUMERATED*>(X509_REVOKED_get_ext_d2i(entry, NID_crl_reason, nullptr, nullptr)));
+    return reason && ASN1_ENUMERATED_get(reason.get()) == CRL_REASON_CERTIFICATE_HOLD;
+}
+
 bool isSignedBy(X509_CRL* crl, X509* signer) {
     return X509_CRL_verify(crl, X509_get0_pubkey(signer)) > 0;
 }
@@ -108,7 +120,8 @@ using Findings = std::vector<CrlFinding>;
 enum class Hearing {
     /// Every place; those lists once libcrypto has passed the certificate on some.
     CHECKING,
-    /// The lists at hand, and no address, for a certificate that another source has found good.
+    /// The lists at hand, for a certificate that another source has found good. Only the deltas of a list
+    /// that puts it on hold are fetched: another source cannot lift a hold, and they can.
     AT_HAND,
     /// Every place, and every list that names the certificate, whatever its currency.
     EVERY_LIST
@@ -280,11 +293,17 @@ private:
     // Adds the lists and their deltas (RFC 5280, 6.3.3 (a)) to what is known, and returns both.
     Crls learn(const Crls& found) {
         Crls all = found;
-        // The deltas are at addresses, which a search of the lists at hand does not ask.
-        if (!found.empty() && hearing_ != Hearing::AT_HAND)
-            addDeltasOf(found, all);
+        const Crls leading = hearing_ == Hearing::AT_HAND ? holding(found) : found;
+        if (!leading.empty())
+            addDeltasOf(leading, all);
         include(known_, all);
         return all;
+    }
+
+    Crls holding(Crls crls) const {
+        const auto isNoHold = [&](X509_CRL* crl) { return !holds(crl, path_[0]); };
+        crls.erase(std::remove_if(crls.begin(), crls.end(), isNoHold), crls.end());
+        return crls;
     }
 
     void addDeltasOf(const Crls& found, Crls& all) {

@@ -22,7 +22,9 @@ Verdict checkByCrls(const Certificates& path, Sources& sources, Pool& pool, cons
 
 /// Whether the CRLs that the sources hold revoke the first certificate of a verified path that another
 /// source has found good: a current list in its scope that names it stands, whatever newer or complete list
-/// is clean, as it does in `checkByCrls`. No address is asked, for lists or their deltas.
+/// is clean, as it does in `checkByCrls`. No address is asked for lists, and only where a list at hand puts
+/// the certificate on hold are the deltas that a freshestCRL extension leads to fetched, since only they can
+/// lift it.
 bool isRevokedByCrlsAtHand(const Certificates& path, Sources& sources, Pool& pool,
                            const SignerStatus& statusOfPath);
 

@@ -836,6 +836,34 @@ TEST_F(Online, AGoodAnswerDoesNotOutvoteACurrentCrlAtHand) {
     EXPECT_EQ(validateWith({rootCrl, clean}, leaf, {}, new Replaying(replayed)), 0);
 }
 
+// Only a delta can lift a hold, so beside a good answer the deltas of a list at hand that holds the
+// certificate are fetched; a good answer never leaves it worse off than no answer.
+TEST_F(Online, AHoldThatADeltaLiftsStaysLiftedBesideAGoodAnswer) {
+    const VEXBuffer leaf = pki.issue("leaf", "ca", {responder});
+    const auto [base, delta] = withDelta(web.url("delta.crl"), {});
+    const VEXBuffer holding = withEntry(pki, base, "ca", "leaf", CRL_REASON_CERTIFICATE_HOLD);
+    const VEXBuffer lifting = withEntry(pki, delta, "ca", "leaf", CRL_REASON_REMOVE_FROM_CRL);
+    const struct {
+        const char* what;
+        Ders held;
+        VEXBuffer served;
+        const char* responding;
+        int code;
+    } cases[] = {
+        {"lifted by the delta served", {holding}, lifting, "ca", 0},
+        {"lifted by the delta served, no answer", {holding}, lifting, "none", 0},
+        {"lifted by the delta at hand", {holding, lifting}, bytes("<html>"), "ca", 0},
+        {"held by the delta served", {holding}, delta, "ca", revoked},
+        {"no delta served", {holding}, bytes("<html>"), "ca", revoked},
+    };
+    for (const auto& [what, held, served, responding, code] : cases) {
+        pki.write("delta.crl", served);
+        answerAs(responding, {});
+        useClients(held);
+        EXPECT_EQ(validate(leaf), code) << what << ": " << method->validationLog;
+    }
+}
+
 TEST_F(Online, NoCertificateAnswersForItself) {
     for (const char* purposes : {"OCSPSigning", "serverAuth,OCSPSigning"}) {
         const VEXBuffer responding =
