@@ -143,6 +143,10 @@ public:
         gatherSigners();
         const Crls crls = fromSources(&Sources::crls);
         const Crls arls = X509_check_ca(path_[0]) ? fromSources(&Sources::arls) : crls;
+        // Where another source has found the certificate good, only a list that names it can change that,
+        // and looking its serial up costs far less than a trial.
+        if (hearing_ == Hearing::AT_HAND && !isNamedInOneOf(known_))
+            return best_;
         // Tried apart, because of two lists with the same scope libcrypto reads only the newer.
         attempt(crls);
         if (arls != crls)
@@ -180,8 +184,7 @@ private:
     bool isRevokedByLatest() {
         if (!passedByLibcrypto_ && hearing_ == Hearing::CHECKING)
             return false;
-        const auto listsCertificate = [&](X509_CRL* crl) { return revokes(crl, path_[0]); };
-        if (std::none_of(known_.begin(), known_.end(), listsCertificate))
+        if (!isNamedInOneOf(known_))
             return false;
         Crls heard;
         Certificates signers{path_[1]};
@@ -197,6 +200,10 @@ private:
             }
         }
         return isListedInLatest(path_[0], heard, signers);
+    }
+
+    bool isNamedInOneOf(const Crls& crls) const {
+        return std::any_of(crls.begin(), crls.end(), [&](X509_CRL* crl) { return revokes(crl, path_[0]); });
     }
 
     // The issuer's word counts whatever its currency, a named issuer's only while current. Where another
