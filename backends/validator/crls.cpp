@@ -191,8 +191,7 @@ private:
         for (X509_CRL* crl : known_) {
             const bool isIssuers =
                 X509_NAME_cmp(X509_CRL_get_issuer(crl), X509_get_issuer_name(path_[0])) == 0;
-            if (!isHeard(crl, isIssuers) || !(isIssuers ? points_.isInIssuersScope(crl, path_[0])
-                                                        : points_.isInNamedScope(crl, path_[0])))
+            if (!isHeard(crl, isIssuers) || !isInScope(crl))
                 continue;
             if (X509* signer = isSignedBy(crl, path_[1]) ? path_[1] : standingSignerOf(crl)) {
                 heard.push_back(crl);
@@ -200,6 +199,12 @@ private:
             }
         }
         return isListedInLatest(path_[0], heard, signers);
+    }
+
+    bool isInScope(const X509_CRL* crl) const {
+        return X509_NAME_cmp(X509_CRL_get_issuer(crl), X509_get_issuer_name(path_[0])) == 0
+                   ? points_.isInIssuersScope(crl, path_[0])
+                   : points_.isInNamedScope(crl, path_[0]);
     }
 
     bool isNamedInOneOf(const Crls& crls) const {
@@ -334,8 +339,11 @@ private:
 
     // A forged list must not hide a genuine one. A bad delta is not set aside, though: its base would pass.
     // Returns what each trial found, its signers unchecked. The same lists are tried once.
+    // libcrypto makes a relative name whole as a name of an RDN for each of its values, so only the lists
+    // that are in scope by our reading are tried.
     const Findings& attempt(Crls crls) {
-        crls.erase(std::remove_if(crls.begin(), crls.end(), wouldMislead), crls.end());
+        const auto isSetAside = [&](X509_CRL* crl) { return wouldMislead(crl) || !isInScope(crl); };
+        crls.erase(std::remove_if(crls.begin(), crls.end(), isSetAside), crls.end());
         Crls tried = crls;
         std::sort(tried.begin(), tried.end());
         const auto [known, isNew] = tried_.try_emplace(tried);

@@ -68,13 +68,26 @@ VEXString textOf(const ASN1_STRING* string) {
     return {ASN1_STRING_get0_data(string), static_cast<unsigned int>(ASN1_STRING_length(string))};
 }
 
+// RFC 5280, 4.2.1.13 and 5.2.5: a relative name is one RDN appended to `base`. libcrypto's own completion
+// makes an RDN of each of its values, so that CN=p+OU=q would read as CN=p, OU=q.
+void makeWhole(DIST_POINT_NAME* name, const X509_NAME* base) {
+    if (!name || name->type != relativeName)
+        return;
+    ossl::Owned<X509_NAME, X509_NAME_free> whole(require(X509_NAME_dup(base)));
+    const STACK_OF(X509_NAME_ENTRY)* rdn = name->name.relativename;
+    for (int i = 0; i < sk_X509_NAME_ENTRY_num(rdn); ++i)
+        require(X509_NAME_add_entry(whole.get(), sk_X509_NAME_ENTRY_value(rdn, i), -1, i ? -1 : 0));
+    X509_NAME_free(name->dpname);
+    name->dpname = whole.release();
+}
+
 }  // namespace
 
 Scope scopeOf(const X509_CRL* crl) {
     Scope scope(static_cast<ISSUING_DIST_POINT*>(
         X509_CRL_get_ext_d2i(crl, NID_issuing_distribution_point, nullptr, nullptr)));
     if (scope)
-        require(DIST_POINT_set_dpname(scope->distpoint, X509_CRL_get_issuer(crl)));
+        makeWhole(scope->distpoint, X509_CRL_get_issuer(crl));
     return scope;
 }
 
@@ -142,7 +155,7 @@ void DistributionPoints::resolve(DIST_POINT& point, const X509_NAME* issuer) {
         sk_GENERAL_NAME_num(point.CRLissuer) > 0 ? firstDirectoryIn(point.CRLissuer) : issuer;
     if (!base)
         return;
-    require(DIST_POINT_set_dpname(point.distpoint, base));
+    makeWhole(point.distpoint, base);
     entries_.push_back(point.distpoint->dpname);
 }
 

@@ -455,6 +455,7 @@ TEST_F(Revocation, AListInScopeThatNamesTheCertificateIsNeverOutvoted) {
               {byPart + "CRLissuer=dirName:signer\n" + relative("part1") + "\n[signer]\nO=Test\nCN=signer"});
     pki.issue("bare", "ca");
     pki.issue("other", "ca");
+    pki.issue("twoValues", "ca", {byPart + relative("p\n+OU=q")});
     const auto older = [&](const std::string& extensions, const std::vector<std::string>& names = {}) {
         return pki.crl("ca", {names, extensions, -2 * hours});
     };
@@ -463,6 +464,9 @@ TEST_F(Revocation, AListInScopeThatNamesTheCertificateIsNeverOutvoted) {
         return name.empty() ? crl : withEntry(pki, crl, "signer", name, CRL_REASON_KEY_COMPROMISE, "ca");
     };
     const std::string wholePart1 = "fullname=dirName:whole\n[whole]\nO=Test\nCN=ca\n1.CN=part1";
+    // A relative name is one RDN, whatever number of values it holds.
+    const std::string wholeTwoValues = "fullname=dirName:whole\n[whole]\nO=Test\nCN=ca\n1.CN=p\n+OU=q";
+    const std::string flatTwoValues = "fullname=dirName:whole\n[whole]\nO=Test\nCN=ca\n1.CN=p\nOU=q";
     const VEXBuffer clean = pki.crl("ca");
     const struct {
         const char* what;
@@ -473,6 +477,18 @@ TEST_F(Revocation, AListInScopeThatNamesTheCertificateIsNeverOutvoted) {
         {"relative, listed", "part", {older(scope(relative("part1")), {"part"}), clean}, revoked},
         {"relative, listed by its whole name", "part", {older(scope(wholePart1), {"part"}), clean}, revoked},
         {"relative, clean", "part", {older(scope(relative("part1"))), clean}, 0},
+        {"relative of two values, listed",
+         "twoValues",
+         {older(scope(relative("p\n+OU=q")), {"twoValues"}), clean},
+         revoked},
+        {"relative of two values, listed by its whole name",
+         "twoValues",
+         {older(scope(wholeTwoValues), {"twoValues"}), clean},
+         revoked},
+        {"relative of two values, listed by the name of an RDN each", "twoValues",
+         {older(scope(flatTwoValues), {"twoValues"}), clean}, 0},
+        {"relative of two values, clean by the name of an RDN each", "twoValues",
+         {older(scope(flatTwoValues))}, undetermined},
         {"relative, listed in another partition",
          "part",
          {older(scope(relative("part2")), {"part"}), clean},
