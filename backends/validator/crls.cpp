@@ -182,8 +182,6 @@ private:
     // and current (RFC 5280, 6.3.3 (a), (b)). So a signer whose status is open or bad hides no word of the
     // issuer's against the certificate. The same holds once another source has passed it.
     bool isRevokedByLatest() {
-        if (!passedByLibcrypto_ && hearing_ == Hearing::CHECKING)
-            return false;
         if (!isNamedInOneOf(known_))
             return false;
         Crls heard;
@@ -211,11 +209,15 @@ private:
         return std::any_of(crls.begin(), crls.end(), [&](X509_CRL* crl) { return revokes(crl, path_[0]); });
     }
 
-    // The issuer's word counts whatever its currency, a named issuer's only while current. Where another
-    // source has passed the certificate, only what is current counts: it may know of a hold lifted since.
-    bool isHeard(const X509_CRL* crl, bool isIssuers) const {
-        return hearing_ == Hearing::EVERY_LIST || isCurrent(crl) ||
-               (isIssuers && hearing_ == Hearing::CHECKING);
+    // What is current counts, though a delta only beside a base that libcrypto took. The issuer's word counts
+    // whatever its currency once libcrypto has passed the certificate; where it has not, a stale list has its
+    // own code. Where another source has passed the certificate, only what is current counts: it may know of
+    // a hold lifted since.
+    bool isHeard(X509_CRL* crl, bool isIssuers) const {
+        const bool isChecking = hearing_ == Hearing::CHECKING;
+        return hearing_ == Hearing::EVERY_LIST ||
+               (isCurrent(crl) && (!isChecking || passedByLibcrypto_ || !isDelta(crl))) ||
+               (isIssuers && isChecking && passedByLibcrypto_);
     }
 
     // One whose key verifies the list, that may sign CRLs, and whose path verifies and is not revoked (RFC
