@@ -24,7 +24,8 @@ Verdict checkByCrls(const Certificates& path, Sources& sources, Pool& pool, cons
 /// source has found good: a current list in its scope that names it stands, whatever newer or complete list
 /// is clean, as it does in `checkByCrls`. No address is asked for lists, and only where a list at hand puts
 /// the certificate on hold are the deltas that a freshestCRL extension leads to fetched, since only they can
-/// lift it.
+/// lift it. A list of a named issuer that names the certificate leads to a check of its signer's standing,
+/// which may fetch.
 bool isRevokedByCrlsAtHand(const Certificates& path, Sources& sources, Pool& pool,
                            const SignerStatus& statusOfPath);
 
