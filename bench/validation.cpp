@@ -73,7 +73,8 @@ struct Chain {
 const Chain& chain() {
     static const Party leaf{"leaf"};
     static const Chain made{issue(rootParty(), rootParty(), "critical,CA:true"),
-                            issue(caParty(), rootParty(), "critical,CA:true"), issue(leaf, caParty(), "CA:false"),
+                            issue(caParty(), rootParty(), "critical,CA:true"),
+                            issue(leaf, caParty(), "CA:false"),
                             issue(leaf, caParty(), "CA:false", "OCSP;URI:http://ocsp.invalid/")};
     return made;
 }
@@ -153,12 +154,13 @@ public:
 
     int getHttpResponse(const VEXBuffer&, const VEXBuffer& request, VEXBuffer& response) override {
         const unsigned char* bytes = request.getValue();
-        const Owned<OCSP_REQUEST> asked(d2i_OCSP_REQUEST(nullptr, &bytes, static_cast<long>(request.getLength())),
-                                        OCSP_REQUEST_free);
+        const Owned<OCSP_REQUEST> asked(
+            d2i_OCSP_REQUEST(nullptr, &bytes, static_cast<long>(request.getLength())), OCSP_REQUEST_free);
         const Owned<OCSP_BASICRESP> basic(OCSP_BASICRESP_new(), OCSP_BASICRESP_free);
         const Owned<ASN1_TIME> now(X509_gmtime_adj(nullptr, 0), ASN1_TIME_free);
         for (int index = 0; index < OCSP_request_onereq_count(asked.get()); ++index)
-            OCSP_basic_add1_status(basic.get(), OCSP_onereq_get0_id(OCSP_request_onereq_get0(asked.get(), index)),
+            OCSP_basic_add1_status(basic.get(),
+                                   OCSP_onereq_get0_id(OCSP_request_onereq_get0(asked.get(), index)),
                                    V_OCSP_CERTSTATUS_GOOD, 0, nullptr, now.get(), nullptr);
         OCSP_basic_sign(basic.get(), ca_.get(), caParty().key.get(), EVP_sha256(), nullptr, 0);
         const Owned<OCSP_RESPONSE> answer(OCSP_response_create(OCSP_RESPONSE_STATUS_SUCCESSFUL, basic.get()),
