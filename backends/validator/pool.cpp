@@ -29,12 +29,25 @@ void Pool::gatherFor(X509* certificate, Reach reach) {
     // It may be an anchor itself.
     if (anchors_.empty())
         anchors_ = sources_.trustPoints(X509_get_subject_name(certificate));
+    handOver();
 }
 
 void Pool::gatherCrlSigners(const X509_NAME* subject) {
     addIntermediates(sources_.caCertificates(subject));
     addIntermediates(sources_.userCertificates(subject));
     gatherAbove(subject, WITH_SOURCES, nullptr);
+    handOver();
+}
+
+// libcrypto builds a path in one pass, taking for each issuer the first candidate by name and key identifier
+// whose signature it checks only later. So what has not signed the certificate below is left out, and what
+// leads nowhere comes last.
+void Pool::handOver() {
+    sk_X509_zero(handed_.get());
+    for (const bool leads : {true, false})
+        for (X509* certificate : elementsOf(intermediates_.get()))
+            if (contains(followed_, certificate) && contains(leading_, certificate) == leads)
+                require(sk_X509_push(handed_.get(), certificate));
 }
 
 Certificates Pool::named(const X509_NAME* subject) const {
@@ -48,20 +61,24 @@ Certificates Pool::named(const X509_NAME* subject) const {
     return found;
 }
 
-void Pool::gatherIssuersOf(X509* certificate, Reach reach) {
-    if (followed_.size() >= mostFollowed || contains(followed_, certificate))
-        return;
+bool Pool::gatherIssuersOf(X509* certificate, Reach reach) {
+    if (contains(followed_, certificate))
+        return contains(leading_, certificate);
+    if (followed_.size() >= mostFollowed)
+        return false;
     followed_.push_back(certificate);
     const X509_NAME* issuer = X509_get_issuer_name(certificate);
     include(anchors_, sources_.trustPoints(issuer));
-    if (hasAnchorFor(certificate))
-        return;
-    if (reach == WITH_SOURCES)
+    bool leads = hasAnchorFor(certificate);
+    if (!leads && reach == WITH_SOURCES)
         addIntermediates(sources_.caCertificates(issuer));
-    gatherAbove(issuer, reach, certificate);
+    leads = leads || gatherAbove(issuer, reach, certificate);
+    if (leads)
+        leading_.push_back(certificate);
+    return leads;
 }
 
-void Pool::gatherAbove(const X509_NAME* subject, Reach reach, X509* below) {
+bool Pool::gatherAbove(const X509_NAME* subject, Reach reach, X509* below) {
     Certificates named, signers;
     for (X509* candidate : elementsOf(intermediates_.get()))
         if (X509_NAME_cmp(X509_get_subject_name(candidate), subject) == 0)
@@ -71,8 +88,10 @@ void Pool::gatherAbove(const X509_NAME* subject, Reach reach, X509* below) {
     if (below && named.size() > 1)
         std::copy_if(named.begin(), named.end(), std::back_inserter(signers),
                      [&](X509* candidate) { return hasSigned(candidate, below); });
+    bool leads = false;
     for (X509* candidate : signers.empty() ? named : signers)
-        gatherIssuersOf(candidate, reach);
+        leads = gatherIssuersOf(candidate, reach) || leads;
+    return leads;
 }
 
 void Pool::addIntermediates(const Certificates& certificates) {
@@ -81,8 +100,9 @@ void Pool::addIntermediates(const Certificates& certificates) {
 }
 
 bool Pool::hasAnchorFor(X509* certificate) const {
-    return std::any_of(anchors_.begin(), anchors_.end(),
-                       [&](X509* anchor) { return X509_check_issued(anchor, certificate) == X509_V_OK; });
+    return std::any_of(anchors_.begin(), anchors_.end(), [&](X509* anchor) {
+        return X509_check_issued(anchor, certificate) == X509_V_OK && hasSigned(anchor, certificate);
+    });
 }
 
 Store Pool::newStore() const {
@@ -97,7 +117,7 @@ Store Pool::newStore() const {
 
 Context Pool::newContext(const Store& store, X509* certificate) const {
     Context context(require(X509_STORE_CTX_new_ex(ossl::libraryContext(), nullptr)));
-    require(X509_STORE_CTX_init(context.get(), store.get(), certificate, intermediates_.get()));
+    require(X509_STORE_CTX_init(context.get(), store.get(), certificate, handed_.get()));
     return context;
 }
 
