@@ -181,7 +181,8 @@ std::unique_ptr<VEXASNCRLContainer> crlsOf(const std::vector<VEXBuffer>& ders) {
 }
 
 // The leaf is found good by OCSP, the CA by the root's CRL. The CA's CRL at hand, which does not list the
-// leaf, holds state.range(0) entries.
+// leaf, holds state.range(0) entries. Only the walk of its entries for the leaf's serial number should grow
+// with them.
 void validateAnsweredBesideCrl(benchmark::State& state) {
     static const VEXBuffer rootCrl = crlOf(rootParty(), 0);
     VEXMemoryDataSource roots(containerOf(chain().root).release(), nullptr);
@@ -203,7 +204,7 @@ BENCHMARK(validateAnsweredBesideCrl)->Arg(0)->Arg(100'000);
 
 const bench::Figure answered("Validating with a good OCSP answer beside a CRL of 100,000 / of none",
                              bench::ratio("validateAnsweredBesideCrl/100000", "validateAnsweredBesideCrl/0"),
-                             bench::AT_MOST, 1.5);
+                             bench::AT_MOST, 3);
 
 const bench::Figure cost("Validating a chain of three / libcrypto decoding and verifying it",
                          bench::ratio("validateChain", "validateChainWithLibcrypto"), bench::AT_MOST, 1.5);

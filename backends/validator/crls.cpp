@@ -140,11 +140,13 @@ public:
     }
 
     Verdict run() {
+        // Where another source has found the certificate good, only a list that names it can change that, and
+        // its serial is looked up far more cheaply than the lists are read.
+        if (hearing_ == Hearing::AT_HAND && !mayBeListedAtHand())
+            return best_;
         gatherSigners();
         const Crls crls = fromSources(&Sources::crls);
         const Crls arls = X509_check_ca(path_[0]) ? fromSources(&Sources::arls) : crls;
-        // Where another source has found the certificate good, only a list that names it can change that,
-        // and looking its serial up costs far less than a trial.
         if (hearing_ == Hearing::AT_HAND && !isNamedInOneOf(known_))
             return best_;
         // Tried apart, because of two lists with the same scope libcrypto reads only the newer.
@@ -167,6 +169,15 @@ private:
         // lift a hold.
         if (!best_.saysRevoked() && !isRevokedByLatest())
             attemptNamedIssuers();
+    }
+
+    bool mayBeListedAtHand() {
+        const bool authorities = X509_check_ca(path_[0]) != 0;
+        for (const auto& names : {crlIssuers(), points_.entries()})
+            for (const X509_NAME* name : names)
+                if (sources_.mayList(name, X509_get0_serialNumber(path_[0]), authorities))
+                    return true;
+        return false;
     }
 
     std::vector<const X509_NAME*> crlIssuers() const {
