@@ -2,6 +2,7 @@
 
 #include <vex/zrt.h>
 
+#include <openssl/ocsp.h>
 #include <openssl/x509v3.h>
 
 #include <memory>
@@ -23,7 +24,22 @@ void addCommonName(X509_NAME* name, const char* text) {
                                0);
 }
 
-VEXBuffer issue(const Party& subject, const Party& issuer, const char* constraints) {
+template <class Object, int (*encode)(const Object*, unsigned char**)>
+VEXBuffer derOf(const Object* object) {
+    VEXASNBuffer der;
+    unsigned char* end = der.grow(static_cast<unsigned long>(encode(object, nullptr)));
+    encode(object, &end);
+    return der;
+}
+
+void addExtension(X509* certificate, int nid, const char* value) {
+    const Owned<X509_EXTENSION> extension(X509V3_EXT_conf_nid(nullptr, nullptr, nid, value),
+                                          X509_EXTENSION_free);
+    X509_add_ext(certificate, extension.get(), -1);
+}
+
+VEXBuffer issue(const Party& subject, const Party& issuer, const char* constraints,
+                const char* responder = nullptr) {
     constexpr long day = 24 * 60 * 60;
     const Owned<X509> certificate(X509_new(), X509_free);
     X509_set_version(certificate.get(), X509_VERSION_3);
@@ -33,24 +49,33 @@ VEXBuffer issue(const Party& subject, const Party& issuer, const char* constrain
     X509_gmtime_adj(X509_getm_notBefore(certificate.get()), -day);
     X509_gmtime_adj(X509_getm_notAfter(certificate.get()), day);
     X509_set_pubkey(certificate.get(), subject.key.get());
-    const Owned<X509_EXTENSION> extension(
-        X509V3_EXT_conf_nid(nullptr, nullptr, NID_basic_constraints, constraints), X509_EXTENSION_free);
-    X509_add_ext(certificate.get(), extension.get(), -1);
+    addExtension(certificate.get(), NID_basic_constraints, constraints);
+    if (responder)
+        addExtension(certificate.get(), NID_info_access, responder);
     X509_sign(certificate.get(), issuer.key.get(), EVP_sha256());
-    VEXASNBuffer der;
-    unsigned char* end = der.grow(static_cast<unsigned long>(i2d_X509(certificate.get(), nullptr)));
-    i2d_X509(certificate.get(), &end);
-    return der;
+    return derOf<X509, i2d_X509>(certificate.get());
+}
+
+const Party& rootParty() {
+    static const Party root{"root"};
+    return root;
+}
+
+const Party& caParty() {
+    static const Party ca{"ca"};
+    return ca;
 }
 
 struct Chain {
-    VEXBuffer root, ca, leaf;
+    VEXBuffer root, ca, leaf, answeredLeaf;
 };
 
 const Chain& chain() {
-    static const Party root{"root"}, ca{"ca"}, leaf{"leaf"};
-    static const Chain made{issue(root, root, "critical,CA:true"), issue(ca, root, "critical,CA:true"),
-                            issue(leaf, ca, "CA:false")};
+    static const Party leaf{"leaf"};
+    static const Chain made{issue(rootParty(), rootParty(), "critical,CA:true"),
+                            issue(caParty(), rootParty(), "critical,CA:true"),
+                            issue(leaf, caParty(), "CA:false"),
+                            issue(leaf, caParty(), "CA:false", "OCSP;URI:http://ocsp.invalid/")};
     return made;
 }
 
@@ -96,6 +121,90 @@ void validateChainWithLibcrypto(benchmark::State& state) {
     }
 }
 BENCHMARK(validateChainWithLibcrypto);
+
+Owned<X509> decode(const VEXBuffer& der);
+
+// A CRL of `issuer`'s, current, that lists `entries` certificates, none of them the leaf.
+VEXBuffer crlOf(const Party& issuer, long entries) {
+    constexpr long hour = 60 * 60;
+    const Owned<X509_CRL> crl(X509_CRL_new(), X509_CRL_free);
+    X509_CRL_set_version(crl.get(), X509_CRL_VERSION_2);
+    addCommonName(X509_CRL_get_issuer(crl.get()), issuer.name);
+    const Owned<ASN1_TIME> lastUpdate(X509_gmtime_adj(nullptr, -hour), ASN1_TIME_free),
+        nextUpdate(X509_gmtime_adj(nullptr, hour * 24), ASN1_TIME_free);
+    X509_CRL_set1_lastUpdate(crl.get(), lastUpdate.get());
+    X509_CRL_set1_nextUpdate(crl.get(), nextUpdate.get());
+    const Owned<ASN1_INTEGER> serial(ASN1_INTEGER_new(), ASN1_INTEGER_free);
+    for (long index = 0; index < entries; ++index) {
+        X509_REVOKED* entry = X509_REVOKED_new();
+        ASN1_INTEGER_set(serial.get(), 1000 + index);
+        X509_REVOKED_set_serialNumber(entry, serial.get());
+        X509_REVOKED_set_revocationDate(entry, lastUpdate.get());
+        X509_CRL_add0_revoked(crl.get(), entry);
+    }
+    X509_CRL_sort(crl.get());
+    X509_CRL_sign(crl.get(), issuer.key.get(), EVP_sha256());
+    return derOf<X509_CRL, i2d_X509_CRL>(crl.get());
+}
+
+// A responder of the CA's that finds every certificate good, without the network.
+class GoodResponder : public VEXOcspClient {
+public:
+    GoodResponder() : VEXOcspClient(100'000, true, 10) {}
+
+    int getHttpResponse(const VEXBuffer&, const VEXBuffer& request, VEXBuffer& response) override {
+        const unsigned char* bytes = request.getValue();
+        const Owned<OCSP_REQUEST> asked(
+            d2i_OCSP_REQUEST(nullptr, &bytes, static_cast<long>(request.getLength())), OCSP_REQUEST_free);
+        const Owned<OCSP_BASICRESP> basic(OCSP_BASICRESP_new(), OCSP_BASICRESP_free);
+        const Owned<ASN1_TIME> now(X509_gmtime_adj(nullptr, 0), ASN1_TIME_free);
+        for (int index = 0; index < OCSP_request_onereq_count(asked.get()); ++index)
+            OCSP_basic_add1_status(basic.get(),
+                                   OCSP_onereq_get0_id(OCSP_request_onereq_get0(asked.get(), index)),
+                                   V_OCSP_CERTSTATUS_GOOD, 0, nullptr, now.get(), nullptr);
+        OCSP_basic_sign(basic.get(), ca_.get(), caParty().key.get(), EVP_sha256(), nullptr, 0);
+        const Owned<OCSP_RESPONSE> answer(OCSP_response_create(OCSP_RESPONSE_STATUS_SUCCESSFUL, basic.get()),
+                                          OCSP_RESPONSE_free);
+        response = derOf<OCSP_RESPONSE, i2d_OCSP_RESPONSE>(answer.get());
+        return 0;
+    }
+
+private:
+    Owned<X509> ca_ = decode(chain().ca);
+};
+
+std::unique_ptr<VEXASNCRLContainer> crlsOf(const std::vector<VEXBuffer>& ders) {
+    auto container = std::make_unique<VEXASNCRLContainer>(VEX_OWNED);
+    for (const VEXBuffer& der : ders)
+        container->push_back(vex::decoded<VEXASNCertificateList>(der).release());
+    return container;
+}
+
+// The leaf is found good by OCSP, the CA by the root's CRL. The CA's CRL at hand, which does not list the
+// leaf, holds state.range(0) entries. Only the walk of its entries for the leaf's serial number should grow
+// with them.
+void validateAnsweredBesideCrl(benchmark::State& state) {
+    static const VEXBuffer rootCrl = crlOf(rootParty(), 0);
+    VEXMemoryDataSource roots(containerOf(chain().root).release(), nullptr);
+    VEXMemoryDataSource crls(nullptr, crlsOf({rootCrl, crlOf(caParty(), state.range(0))}).release());
+    VEXVALMethod::Sources trustPoints, crlSources;
+    trustPoints.push_back(&roots);
+    crlSources.push_back(&crls);
+    VEXVALMethod::X509 method(&trustPoints, nullptr, &crlSources);
+    method.ocspClient = new GoodResponder;
+    const std::unique_ptr<VEXValidator> validator(VEXValidator::create(method));
+    for (auto _ : state) {
+        const auto leaf = vex::decoded<VEXASNx509Certificate>(chain().answeredLeaf);
+        if (validator->validateCertificate(*leaf, containerOf(chain().ca).get()) != 0)
+            return state.SkipWithError(method.validationLog.c_str());
+        method.unknownRevocationSubjectNames.clear();
+    }
+}
+BENCHMARK(validateAnsweredBesideCrl)->Arg(0)->Arg(100'000);
+
+const bench::Figure answered("Validating with a good OCSP answer beside a CRL of 100,000 / of none",
+                             bench::ratio("validateAnsweredBesideCrl/100000", "validateAnsweredBesideCrl/0"),
+                             bench::AT_MOST, 3);
 
 const bench::Figure cost("Validating a chain of three / libcrypto decoding and verifying it",
                          bench::ratio("validateChain", "validateChainWithLibcrypto"), bench::AT_MOST, 1.5);

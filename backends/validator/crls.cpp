@@ -29,13 +29,6 @@ bool isDelta(const X509_CRL* crl) {
     return X509_CRL_get_ext_by_NID(crl, NID_delta_crl, -1) >= 0;
 }
 
-using Scope = ossl::Owned<ISSUING_DIST_POINT, ISSUING_DIST_POINT_free>;
-
-Scope scopeOf(const X509_CRL* crl) {
-    return Scope(static_cast<ISSUING_DIST_POINT*>(
-        X509_CRL_get_ext_d2i(crl, NID_issuing_distribution_point, nullptr, nullptr)));
-}
-
 bool isForSomeReasons(const X509_CRL* crl) {
     const Scope scope = scopeOf(crl);
     return scope && scope->onlysomereasons;
@@ -54,6 +47,18 @@ bool wouldMislead(const X509_CRL* crl) {
 }
 
 constexpr const char* nothingUsable = "no usable CRL";
+
+// Whether the list puts the certificate on hold, which a delta may lift (RFC 5280, 5.3.1).
+bool holds(X509_CRL* crl, X509* certificate) {
+    X509_REVOKED* entry = nullptr;
+    if (!revokes(crl, certificate) ||
+        (isIndirect(crl) ? X509_CRL_get0_by_cert(crl, &entry, certificate)
+                         : X509_CRL_get0_by_serial(crl, &entry, X509_get0_serialNumber(certificate))) <= 0)
+        return false;
+    const ossl::Owned<ASN1_ENUMERATED, ASN1_ENUMERATED_free> reason(
+        static_cast<ASN1_ENUMERATED*>(X509_REVOKED_get_ext_d2i(entry, NID_crl_reason, nullptr, nullptr)));
+    return reason && ASN1_ENUMERATED_get(reason.get()) == CRL_REASON_CERTIFICATE_HOLD;
+}
 
 bool isSignedBy(X509_CRL* crl, X509* signer) {
     return X509_CRL_verify(crl, X509_get0_pubkey(signer)) > 0;
@@ -111,27 +116,52 @@ private:
 
 using Findings = std::vector<CrlFinding>;
 
+/// Where a search looks, and which lists that libcrypto passes over count against the certificate.
+enum class Hearing {
+    /// Every place; those lists once libcrypto has passed the certificate on some.
+    CHECKING,
+    /// The lists at hand, for a certificate that another source has found good. Only the deltas of a list
+    /// that puts it on hold are fetched: another source cannot lift a hold, and they can.
+    AT_HAND,
+    /// Every place, and every list that names the certificate, whatever its currency.
+    EVERY_LIST
+};
+
 class Search {
 public:
-    /// With `isEveryListHeard`, what libcrypto passes over counts against the certificate whatever its
-    /// currency, and though libcrypto passed it on no lists.
     Search(const Certificates& path, Sources& sources, Pool& pool, const SignerStatus& statusOfPath,
-           bool isEveryListHeard)
+           Hearing hearing)
         : path_(path),
           sources_(sources),
           pool_(pool),
           statusOfPath_(statusOfPath),
-          isEveryListHeard_(isEveryListHeard),
-          points_(X509_get0_extensions(path[0]), NID_crl_distribution_points) {}
+          hearing_(hearing),
+          points_(X509_get0_extensions(path[0]), NID_crl_distribution_points, X509_get_issuer_name(path[0])) {
+    }
 
     Verdict run() {
+        // Where another source has found the certificate good, only a list that names it can change that, and
+        // its serial is looked up far more cheaply than the lists are read.
+        if (hearing_ == Hearing::AT_HAND && !mayBeListedAtHand())
+            return best_;
         gatherSigners();
         const Crls crls = fromSources(&Sources::crls);
         const Crls arls = X509_check_ca(path_[0]) ? fromSources(&Sources::arls) : crls;
+        if (hearing_ == Hearing::AT_HAND && !isNamedInOneOf(known_))
+            return best_;
         // Tried apart, because of two lists with the same scope libcrypto reads only the newer.
         attempt(crls);
         if (arls != crls)
             attempt(arls);
+        if (hearing_ != Hearing::AT_HAND)
+            askAddresses();
+        if (isRevokedByLatest())
+            return revoked(path_[0]);
+        return best_;
+    }
+
+private:
+    void askAddresses() {
         for (const VEXString& uri : points_.uris())
             if (!best_.isConclusive())
                 attemptDistributionPoint(uri);
@@ -139,12 +169,17 @@ public:
         // lift a hold.
         if (!best_.saysRevoked() && !isRevokedByLatest())
             attemptNamedIssuers();
-        if (isRevokedByLatest())
-            return revoked(path_[0]);
-        return best_;
     }
 
-private:
+    bool mayBeListedAtHand() {
+        const bool authorities = X509_check_ca(path_[0]) != 0;
+        for (const auto& names : {crlIssuers(), points_.entries()})
+            for (const X509_NAME* name : names)
+                if (sources_.mayList(name, X509_get0_serialNumber(path_[0]), authorities))
+                    return true;
+        return false;
+    }
+
     std::vector<const X509_NAME*> crlIssuers() const {
         std::vector<const X509_NAME*> names = points_.issuers();
         names.push_back(X509_get_issuer_name(path_[0]));
@@ -156,20 +191,16 @@ private:
     // or not their signers stand, never for it: the word of its issuer in the scope of the certificate's own
     // points, and that of the issuer a distribution point names where it would count, in the point's scope
     // and current (RFC 5280, 6.3.3 (a), (b)). So a signer whose status is open or bad hides no word of the
-    // issuer's against the certificate.
+    // issuer's against the certificate. The same holds once another source has passed it.
     bool isRevokedByLatest() {
-        if (!passedByLibcrypto_ && !isEveryListHeard_)
-            return false;
-        const auto listsCertificate = [&](X509_CRL* crl) { return revokes(crl, path_[0]); };
-        if (std::none_of(known_.begin(), known_.end(), listsCertificate))
+        if (!isNamedInOneOf(known_))
             return false;
         Crls heard;
         Certificates signers{path_[1]};
         for (X509_CRL* crl : known_) {
             const bool isIssuers =
                 X509_NAME_cmp(X509_CRL_get_issuer(crl), X509_get_issuer_name(path_[0])) == 0;
-            if (isIssuers ? !points_.isInIssuersScope(crl, path_[0])
-                          : !((isEveryListHeard_ || isCurrent(crl)) && points_.isInNamedScope(crl, path_[0])))
+            if (!isHeard(crl, isIssuers) || !isInScope(crl))
                 continue;
             if (X509* signer = isSignedBy(crl, path_[1]) ? path_[1] : standingSignerOf(crl)) {
                 heard.push_back(crl);
@@ -177,6 +208,27 @@ private:
             }
         }
         return isListedInLatest(path_[0], heard, signers);
+    }
+
+    bool isInScope(const X509_CRL* crl) const {
+        return X509_NAME_cmp(X509_CRL_get_issuer(crl), X509_get_issuer_name(path_[0])) == 0
+                   ? points_.isInIssuersScope(crl, path_[0])
+                   : points_.isInNamedScope(crl, path_[0]);
+    }
+
+    bool isNamedInOneOf(const Crls& crls) const {
+        return std::any_of(crls.begin(), crls.end(), [&](X509_CRL* crl) { return revokes(crl, path_[0]); });
+    }
+
+    // What is current counts, though a delta only beside a base that libcrypto took. The issuer's word counts
+    // whatever its currency once libcrypto has passed the certificate; where it has not, a stale list has its
+    // own code. Where another source has passed the certificate, only what is current counts: it may know of
+    // a hold lifted since.
+    bool isHeard(X509_CRL* crl, bool isIssuers) const {
+        const bool isChecking = hearing_ == Hearing::CHECKING;
+        return hearing_ == Hearing::EVERY_LIST ||
+               (isCurrent(crl) && (!isChecking || passedByLibcrypto_ || !isDelta(crl))) ||
+               (isIssuers && isChecking && passedByLibcrypto_);
     }
 
     // One whose key verifies the list, that may sign CRLs, and whose path verifies and is not revoked (RFC
@@ -266,10 +318,24 @@ private:
     // Adds the lists and their deltas (RFC 5280, 6.3.3 (a)) to what is known, and returns both.
     Crls learn(const Crls& found) {
         Crls all = found;
-        if (!found.empty())
-            addDeltas({X509_get0_extensions(path_[0]), NID_freshest_crl}, all);
+        const Crls leading = hearing_ == Hearing::AT_HAND ? holding(found) : found;
+        if (!leading.empty())
+            addDeltasOf(leading, all);
+        include(known_, all);
+        return all;
+    }
+
+    Crls holding(Crls crls) const {
+        const auto isNoHold = [&](X509_CRL* crl) { return !holds(crl, path_[0]); };
+        crls.erase(std::remove_if(crls.begin(), crls.end(), isNoHold), crls.end());
+        return crls;
+    }
+
+    void addDeltasOf(const Crls& found, Crls& all) {
+        addDeltas({X509_get0_extensions(path_[0]), NID_freshest_crl, X509_get_issuer_name(path_[0])}, all);
         for (X509_CRL* crl : found) {
-            const DistributionPoints freshest(X509_CRL_get0_extensions(crl), NID_freshest_crl);
+            const DistributionPoints freshest(X509_CRL_get0_extensions(crl), NID_freshest_crl,
+                                              X509_CRL_get_issuer(crl));
             // Only the issuer may send us to further addresses, or the issuer that a point names, for the
             // lists in that point's scope.
             if (!freshest.uris().empty() &&
@@ -277,8 +343,6 @@ private:
                  (points_.isInNamedScope(crl, path_[0]) && standingSignerOf(crl))))
                 addDeltas(freshest, all);
         }
-        include(known_, all);
-        return all;
     }
 
     void addDeltas(const DistributionPoints& points, Crls& crls) {
@@ -288,8 +352,11 @@ private:
 
     // A forged list must not hide a genuine one. A bad delta is not set aside, though: its base would pass.
     // Returns what each trial found, its signers unchecked. The same lists are tried once.
+    // libcrypto makes a relative name whole as a name of an RDN for each of its values, so only the lists
+    // that are in scope by our reading are tried.
     const Findings& attempt(Crls crls) {
-        crls.erase(std::remove_if(crls.begin(), crls.end(), wouldMislead), crls.end());
+        const auto isSetAside = [&](X509_CRL* crl) { return wouldMislead(crl) || !isInScope(crl); };
+        crls.erase(std::remove_if(crls.begin(), crls.end(), isSetAside), crls.end());
         Crls tried = crls;
         std::sort(tried.begin(), tried.end());
         const auto [known, isNew] = tried_.try_emplace(tried);
@@ -340,7 +407,7 @@ private:
     Sources& sources_;
     Pool& pool_;
     const SignerStatus& statusOfPath_;
-    const bool isEveryListHeard_;
+    const Hearing hearing_;
     const DistributionPoints points_;
     Crls known_;
     std::set<VEXString> visited_;
@@ -356,12 +423,17 @@ private:
 
 Verdict checkByCrls(const Certificates& path, Sources& sources, Pool& pool,
                     const SignerStatus& statusOfPath) {
-    return Search(path, sources, pool, statusOfPath, false).run();
+    return Search(path, sources, pool, statusOfPath, Hearing::CHECKING).run();
+}
+
+bool isRevokedByCrlsAtHand(const Certificates& path, Sources& sources, Pool& pool,
+                           const SignerStatus& statusOfPath) {
+    return Search(path, sources, pool, statusOfPath, Hearing::AT_HAND).run().saysRevoked();
 }
 
 bool isNamedByCrls(const Certificates& path, Sources& sources, Pool& pool) {
     const SignerStatus anyStatus = [](const Certificates&) { return Verdict(); };
-    return Search(path, sources, pool, anyStatus, true).run().saysRevoked();
+    return Search(path, sources, pool, anyStatus, Hearing::EVERY_LIST).run().saysRevoked();
 }
 
 }  // namespace validator

@@ -1,5 +1,7 @@
 #include "pool.h"
 
+#include <iterator>
+
 namespace validator {
 namespace {
 
@@ -11,6 +13,12 @@ constexpr std::size_t mostFollowed = 100;
 constexpr unsigned long processing = X509_V_FLAG_PARTIAL_CHAIN | X509_V_FLAG_POLICY_CHECK |
                                      X509_V_FLAG_EXTENDED_CRL_SUPPORT | X509_V_FLAG_USE_DELTAS;
 
+// Anyone may publish certificates that bear an issuer's name, so where one of them has signed the
+// certificate the others are not followed: the limit bounds the work of the search, not the names alike.
+bool hasSigned(X509* candidate, X509* certificate) {
+    return X509_verify(certificate, X509_get0_pubkey(candidate)) > 0;
+}
+
 }  // namespace
 
 Pool::Pool(Sources& sources, const Certificates& offered)
@@ -21,12 +29,25 @@ void Pool::gatherFor(X509* certificate, Reach reach) {
     // It may be an anchor itself.
     if (anchors_.empty())
         anchors_ = sources_.trustPoints(X509_get_subject_name(certificate));
+    handOver();
 }
 
 void Pool::gatherCrlSigners(const X509_NAME* subject) {
     addIntermediates(sources_.caCertificates(subject));
     addIntermediates(sources_.userCertificates(subject));
-    gatherAbove(subject, WITH_SOURCES);
+    gatherAbove(subject, WITH_SOURCES, nullptr);
+    handOver();
+}
+
+// libcrypto builds a path in one pass, taking for each issuer the first candidate by name and key identifier
+// whose signature it checks only later. So what has not signed the certificate below is left out, and what
+// leads nowhere comes last.
+void Pool::handOver() {
+    sk_X509_zero(handed_.get());
+    for (const bool leads : {true, false})
+        for (X509* certificate : elementsOf(intermediates_.get()))
+            if (contains(followed_, certificate) && contains(leading_, certificate) == leads)
+                require(sk_X509_push(handed_.get(), certificate));
 }
 
 Certificates Pool::named(const X509_NAME* subject) const {
@@ -40,23 +61,37 @@ Certificates Pool::named(const X509_NAME* subject) const {
     return found;
 }
 
-void Pool::gatherIssuersOf(X509* certificate, Reach reach) {
-    if (followed_.size() >= mostFollowed || contains(followed_, certificate))
-        return;
+bool Pool::gatherIssuersOf(X509* certificate, Reach reach) {
+    if (contains(followed_, certificate))
+        return contains(leading_, certificate);
+    if (followed_.size() >= mostFollowed)
+        return false;
     followed_.push_back(certificate);
     const X509_NAME* issuer = X509_get_issuer_name(certificate);
     include(anchors_, sources_.trustPoints(issuer));
-    if (hasAnchorFor(certificate))
-        return;
-    if (reach == WITH_SOURCES)
+    bool leads = hasAnchorFor(certificate);
+    if (!leads && reach == WITH_SOURCES)
         addIntermediates(sources_.caCertificates(issuer));
-    gatherAbove(issuer, reach);
+    leads = leads || gatherAbove(issuer, reach, certificate);
+    if (leads)
+        leading_.push_back(certificate);
+    return leads;
 }
 
-void Pool::gatherAbove(const X509_NAME* subject, Reach reach) {
+bool Pool::gatherAbove(const X509_NAME* subject, Reach reach, X509* below) {
+    Certificates named, signers;
     for (X509* candidate : elementsOf(intermediates_.get()))
         if (X509_NAME_cmp(X509_get_subject_name(candidate), subject) == 0)
-            gatherIssuersOf(candidate, reach);
+            named.push_back(candidate);
+    // One alone is followed in any case, and where none of them has signed it, each is, so that libcrypto
+    // reports the signature.
+    if (below && named.size() > 1)
+        std::copy_if(named.begin(), named.end(), std::back_inserter(signers),
+                     [&](X509* candidate) { return hasSigned(candidate, below); });
+    bool leads = false;
+    for (X509* candidate : signers.empty() ? named : signers)
+        leads = gatherIssuersOf(candidate, reach) || leads;
+    return leads;
 }
 
 void Pool::addIntermediates(const Certificates& certificates) {
@@ -65,8 +100,9 @@ void Pool::addIntermediates(const Certificates& certificates) {
 }
 
 bool Pool::hasAnchorFor(X509* certificate) const {
-    return std::any_of(anchors_.begin(), anchors_.end(),
-                       [&](X509* anchor) { return X509_check_issued(anchor, certificate) == X509_V_OK; });
+    return std::any_of(anchors_.begin(), anchors_.end(), [&](X509* anchor) {
+        return X509_check_issued(anchor, certificate) == X509_V_OK && hasSigned(anchor, certificate);
+    });
 }
 
 Store Pool::newStore() const {
@@ -81,7 +117,7 @@ Store Pool::newStore() const {
 
 Context Pool::newContext(const Store& store, X509* certificate) const {
     Context context(require(X509_STORE_CTX_new_ex(ossl::libraryContext(), nullptr)));
-    require(X509_STORE_CTX_init(context.get(), store.get(), certificate, intermediates_.get()));
+    require(X509_STORE_CTX_init(context.get(), store.get(), certificate, handed_.get()));
     return context;
 }
 

@@ -24,19 +24,28 @@ public:
 
     /// A new store that holds the anchors, and the settings for all processing of paths.
     Store newStore() const;
-    /// Ready to verify `certificate`. It must not outlive the pool or the store.
+    /// Ready to verify `certificate`, from the intermediates followed, those that lead to an anchor first:
+    /// libcrypto takes the first that bears an issuer's name and key identifier. It must not outlive the pool
+    /// or the store.
     Context newContext(const Store& store, X509* certificate) const;
 
 private:
-    void gatherIssuersOf(X509* certificate, Reach reach);
-    void gatherAbove(const X509_NAME* subject, Reach reach);
+    /// Whether it leads to an anchor.
+    bool gatherIssuersOf(X509* certificate, Reach reach);
+    /// Follows the intermediates that bear the subject; unless `below` is null, only those that have signed
+    /// it, where any has. Whether one of them leads to an anchor.
+    bool gatherAbove(const X509_NAME* subject, Reach reach, X509* below);
     void addIntermediates(const Certificates& certificates);
     bool hasAnchorFor(X509* certificate) const;
+    void handOver();
 
     Sources& sources_;
     Certificates anchors_;
     CertificateStack intermediates_;
     Certificates followed_;
+    Certificates leading_;
+    /// What libcrypto is given. Filled anew in place, so that no context is left with a stack that is gone.
+    CertificateStack handed_{stackOf({})};
 };
 
 }  // namespace validator

@@ -73,6 +73,28 @@ Crls Sources::arls(const X509_NAME* issuer) {
     return askEach<X509_CRL>(method_.getCrlDSList(), byName(&VEXDataSource::getARLs, issuer));
 }
 
+bool Sources::mayList(const X509_NAME* issuer, const ASN1_INTEGER* serial, bool authorities) {
+    const auto number = vex::decoded<VEXASNInteger>(encode(serial, i2d_ASN1_INTEGER));
+    const auto lists = [&](const VEXASNCertificateList& crl) {
+        VEXASNRevokedCertificate entry;
+        return crl.tbsCertList.findRevokedCertificate(*number, entry);
+    };
+    const auto name = toLibrary(issuer);
+    try {
+        for (VEXDataSource* source : method_.getCrlDSList())
+            for (auto query : {&VEXDataSource::getCRLs, &VEXDataSource::getARLs})
+                if (query == &VEXDataSource::getCRLs || authorities)
+                    if (const auto answer = owned((source->*query)(*name)))
+                        if (std::any_of(answer->begin(), answer->end(), lists))
+                            return true;
+    } catch (const std::bad_alloc&) {
+        throw;
+    } catch (const std::exception&) {
+        return true;  // to be heard, and noted, where the lists are read
+    }
+    return false;
+}
+
 const Crls& Sources::crlsAt(const VEXString& uri) {
     const auto [known, isNew] = crlsAt_.try_emplace(uri);
     Crls& found = known->second;

@@ -25,6 +25,10 @@ public:
 
     Crls crls(const X509_NAME* issuer);
     Crls arls(const X509_NAME* issuer);
+    /// Whether one of the CRLs that `crls`, or with `authorities` also `arls`, would give has an entry with
+    /// this serial number, or entries that cannot be walked, or a source fails. Far cheaper than those:
+    /// nothing is handed to libcrypto.
+    bool mayList(const X509_NAME* issuer, const ASN1_INTEGER* serial, bool authorities);
     /// What the CRL sources find there, and for an http URI what the CRL client does. Each address is asked
     /// once: the certificates of a path and the signers of their CRLs often share one.
     const Crls& crlsAt(const VEXString& uri);

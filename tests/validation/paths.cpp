@@ -154,6 +154,60 @@ TEST_F(Path, IsBuiltFromTheCertificateToItsAnchor) {
     EXPECT_EQ(failed.value, nullptr);
 }
 
+// Certificates that bear an issuer's name cost nothing to publish; only one that may have issued the
+// certificate below is followed, so any number of them hides no path. openssl verify agrees.
+TEST_F(Path, CertificatesNamedLikeTheIssuerDoNotHideIt) {
+    const VEXBuffer leaf = pki.issue("leaf", "ca");
+    Ders offered;
+    std::string untrusted;
+    for (int index = 0; index < 110; ++index) {
+        const std::string name = "decoy" + std::to_string(index);
+        offered.push_back(pki.issue(name, name,
+                                    {caExtensions, -days, 30 * days, "/O=Test/CN=ca",
+                                     "-newkey ec -pkeyopt ec_paramgen_curve:P-256"}));
+        untrusted += " -untrusted " + name + ".pem";
+    }
+    offered.push_back(ca);
+    EXPECT_EQ(
+        pki.attempt("openssl verify -CAfile root.pem" + untrusted + " -untrusted ca.pem leaf.pem").status, 0);
+    use(inMemory({root}), inMemory(offered));
+    EXPECT_EQ(validate(leaf), 0) << method->validationLog;
+    use(inMemory({root}), nullptr);
+    EXPECT_EQ(validate(leaf, offered), 0) << method->validationLog;
+}
+
+// libcrypto takes the first certificate that bears the issuer's name and key identifier, and checks its
+// signature only later: one that has not signed the certificate below, or that leads to no anchor, is not
+// put before it.
+TEST_F(Path, ADecoyAheadOfTheIssuerDoesNotHideIt) {
+    const VEXBuffer leaf = pki.issue("leaf", "ca");
+    pki.issueRoot("stranger");
+    const VEXBuffer otherKey =
+        pki.issue("otherKey", "stranger", {caExtensions, -days, 30 * days, "/O=Test/CN=ca"});
+    const VEXBuffer sameKey =
+        pki.issue("sameKey", "stranger", {caExtensions, -days, 30 * days, "/O=Test/CN=ca", "-key ca.key"});
+    const struct {
+        const char* what;
+        VEXBuffer certificate;
+        Ders offered;
+        int code;
+    } cases[] = {
+        {"another key", leaf, {otherKey, ca}, 0},
+        {"the issuer's key, signed by another", leaf, {sameKey, ca}, 0},
+        {"both", leaf, {otherKey, sameKey, ca}, 0},
+        {"both, below a forged certificate",
+         forged(leaf),
+         {otherKey, sameKey, ca},
+         VEXVAL_ERR_SIGNATURE_MISMATCH},
+    };
+    for (const auto& [what, certificate, offered, code] : cases) {
+        use(inMemory({root}), inMemory(offered));
+        EXPECT_EQ(validate(certificate), code) << what << ", from the sources: " << method->validationLog;
+        use(inMemory({root}), nullptr);
+        EXPECT_EQ(validate(certificate, offered), code) << what << ", offered: " << method->validationLog;
+    }
+}
+
 TEST_F(Path, AGivenChainIsValidatedAsItStands) {
     const VEXBuffer leaf = pki.issue("leaf", "ca");
     const struct {
