@@ -1,9 +1,14 @@
+#include <vex/asn1/vexasnoid.h>
 #include <vex/runtime/vextrace.h>
 #include <vex/validation/vexcrlcache.h>
 #include <vex/x509/vexasnutility.h>
 
 #include <algorithm>
 #include <ctime>
+#include <map>
+#include <optional>
+#include <set>
+#include <vector>
 
 namespace {
 
@@ -13,6 +18,117 @@ long now() {
 
 bool hasExpired(const VEXDNCRLEntry& entry) {
     return now() > entry.getExpiry();
+}
+
+std::optional<long> nextUpdateOf(const VEXASNCertificateList& crl) {
+    const VEXASNMerinTime& nextUpdate = crl.tbsCertList.nextUpdate;
+    if (long seconds = 0; nextUpdate.is_present() && nextUpdate.get_value(seconds) == 0)
+        return seconds;
+    return std::nullopt;
+}
+
+bool hasExpired(const VEXASNCertificateList& crl) {
+    const std::optional<long> nextUpdate = nextUpdateOf(crl);
+    return nextUpdate && now() > *nextUpdate;
+}
+
+const VEXASNx509Extension* extensionOf(const VEXASNCertificateList& crl, const unsigned long (&type)[4]) {
+    const auto& extensions = crl.tbsCertList.crlExtensions;
+    if (!extensions.is_present())
+        return nullptr;
+    for (const VEXASNx509Extension& extension : extensions.inner) {
+        if (extension.extnID.is_equal(type))
+            return &extension;
+    }
+    return nullptr;
+}
+
+// RFC 5280, 5.2.3: complete and delta lists of one scope share a numbering, yet a delta list never stands
+// in for a complete one, so each kind is a scope of its own here.
+VEXBuffer scopeOf(const VEXASNCertificateList& crl) {
+    VEXBuffer scope = VEXASNUtility::getDEREncoding(crl.tbsCertList.issuer);
+    scope.append(extensionOf(crl, VEXASNOID::VALUE_DeltaCRLIndicator) ? 'D' : 'C');
+    if (const VEXASNx509Extension* point = extensionOf(crl, VEXASNOID::VALUE_IssuingDistributionPoint))
+        scope += VEXASNUtility::getDEREncoding(point->extnValue);
+    return scope;
+}
+
+// The octets of the cRLNumber without leading zeros, so that the longer is the larger; none when it is
+// absent, unreadable or negative.
+std::optional<std::vector<unsigned char>> numberOf(const VEXASNCertificateList& crl) {
+    constexpr unsigned char sign = 0x80;
+    const VEXASNx509Extension* extension = extensionOf(crl, VEXASNOID::VALUE_CRLNumber);
+    VEXASNCBuffer der;
+    VEXASNCBuffer octets;
+    VEXASNInteger number;
+    if (!extension || extension->extnValue.get_view(der) != 0 || number.read(der) != 0 ||
+        number.get_view(octets) != 0 || octets.empty() || (octets[0] & sign) != 0)
+        return std::nullopt;
+    std::vector<unsigned char> digits(octets.begin(), octets.end());
+    digits.erase(digits.begin(), std::find_if(digits.begin(), digits.end(), [](unsigned char octet) {
+                     return octet != 0;
+                 }));
+    return digits;
+}
+
+// Issued before `other`, by thisUpdate or by cRLNumber.
+bool isOlder(const VEXASNCertificateList& crl, const VEXASNCertificateList& other) {
+    long issued = 0;
+    long otherIssued = 0;
+    if (crl.tbsCertList.thisUpdate.get_value(issued) == 0 &&
+        other.tbsCertList.thisUpdate.get_value(otherIssued) == 0 && issued < otherIssued)
+        return true;
+    const auto number = numberOf(crl);
+    const auto otherNumber = numberOf(other);
+    if (!number || !otherNumber)
+        return false;
+    return number->size() != otherNumber->size() ? number->size() < otherNumber->size()
+                                                 : *number < *otherNumber;
+}
+
+using Crl = std::unique_ptr<VEXASNCertificateList>;
+
+// The lists in their order, taken out of `crls`.
+std::vector<Crl> taken(VEXASNCRLContainer& crls) {
+    std::vector<Crl> lists;
+    while (crls.size() != 0)
+        lists.emplace_back(crls.pop_back());
+    std::reverse(lists.begin(), lists.end());
+    return lists;
+}
+
+// The newest held list of each scope.
+std::map<VEXBuffer, Crl> newestOf(std::vector<Crl> held) {
+    std::map<VEXBuffer, Crl> newest;
+    for (Crl& crl : held) {
+        Crl& place = newest[scopeOf(*crl)];
+        if (!place || isOlder(*place, *crl))
+            place = std::move(crl);
+    }
+    return newest;
+}
+
+// The given lists less those older than a held one of their scope, then the newest held list of each scope
+// for which none of the given ones is kept.
+std::unique_ptr<VEXASNCRLContainer> merged(VEXASNCRLContainer& held, VEXASNCRLContainer& given) {
+    std::map<VEXBuffer, Crl> newestHeld = newestOf(taken(held));
+    std::set<VEXBuffer> renewed;
+    auto kept = std::make_unique<VEXASNCRLContainer>(VEX_OWNED);
+    for (Crl& crl : taken(given)) {
+        VEXBuffer scope = scopeOf(*crl);
+        const auto newer = newestHeld.find(scope);
+        if (newer != newestHeld.end() && isOlder(*crl, *newer->second)) {
+            VEX_TRACE(VEX_COMPONENT_CACHE, VEX_LEVEL_MESSAGE, "Keeping a newer CRL than the source gave");
+            continue;
+        }
+        kept->push_back(crl.release());
+        renewed.insert(std::move(scope));
+    }
+    for (auto& [scope, crl] : newestHeld) {
+        if (renewed.count(scope) == 0)
+            kept->push_back(crl.release());
+    }
+    return kept;
 }
 
 // An ARL lists no end entities, so it must never be served in place of the CRL.
@@ -29,11 +145,19 @@ VEXDNCRLEntry::VEXDNCRLEntry(long expiry, VEXASNCRLContainer* crls) : expiry_(ex
         throw VEXException(VEX_HERE, VEX_ERR_INVALID_ARGUMENT, "crlContPtr is NULL");
 }
 
-VEXDNCRLEntry::VEXDNCRLEntry(long expiry, const VEXException& failure)
-    : expiry_(expiry), failure_(std::make_unique<VEXException>(failure)) {}
+VEXDNCRLEntry::VEXDNCRLEntry(long expiry, const VEXException& failure, VEXASNCRLContainer* kept)
+    : expiry_(expiry), failure_(std::make_unique<VEXException>(failure)) {
+    // Taken only once nothing can throw, so that a caller who keeps `kept` until then loses nothing.
+    crls_.reset(kept ? kept : new VEXASNCRLContainer(VEX_OWNED));
+}
+
+VEXASNCRLContainer* VEXDNCRLEntry::releaseCRLs() {
+    auto none = std::make_unique<VEXASNCRLContainer>(VEX_OWNED);
+    return std::exchange(crls_, std::move(none)).release();
+}
 
 VEXASNCRLContainer* VEXDNCRLEntry::getCRLList() const {
-    if (!crls_)
+    if (!hasCRLs())
         throw VEXException(VEX_HERE, VEX_ERR_INVALID_DATA, "No CRL list available");
     auto copies = std::make_unique<VEXASNCRLContainer>(VEX_OWNED);
     for (const VEXASNCertificateList& crl : *crls_)
@@ -55,12 +179,9 @@ VEXCRLCache::VEXCRLCache(unsigned int entryLife, unsigned int maxEntries)
 VEXASNCRLContainer* VEXCRLCache::getCRLs(const VEXASNx500Name& issuer, bool arl) {
     VEX_TRACE_SCOPE(VEX_COMPONENT_CACHE, "VEXCRLCache::getCRLs()");
     const VEXDNCRLEntry* entry = getEntry(issuer, arl);
-    if (!entry)
+    // An expired entry stays: a new answer is measured against what it held.
+    if (!entry || hasExpired(*entry))
         return nullptr;
-    if (hasExpired(*entry)) {
-        deleteEntry(issuer, arl);
-        return nullptr;
-    }
     if (!entry->hasCRLs())
         throw entry->getException();
     return entry->getCRLList();
@@ -71,25 +192,48 @@ VEXASNCRLContainer* VEXCRLCache::addEntry(const VEXASNx500Name& issuer, VEXASNCR
     std::unique_ptr<VEXASNCRLContainer> given(crls);
     if (!given)
         throw VEXException(VEX_HERE, VEX_ERR_INVALID_ARGUMENT, "crlPtr is NULL");
-    if (!deleteExpired())
+    const VEXBuffer key = keyOf(issuer, arl);
+    VEXDNCRLEntry** place = placeFor(key);
+    if (!place)
         return given.release();
-    const long expiry = computeNextUpdate(*given);
-    auto entry = std::make_unique<VEXDNCRLEntry>(expiry, given.release());
-    std::unique_ptr<VEXASNCRLContainer> copy(entry->getCRLList());
-    insert(keyOf(issuer, arl), std::move(entry));
-    return copy.release();
+    try {
+        if (*place) {
+            const std::unique_ptr<VEXASNCRLContainer> held((*place)->releaseCRLs());
+            given = merged(*held, *given);
+        }
+        auto entry = std::make_unique<VEXDNCRLEntry>(computeNextUpdate(*given), given.get());
+        given.release();
+        std::unique_ptr<VEXASNCRLContainer> copy(entry->getCRLList());
+        delete std::exchange(*place, entry.release());
+        return copy.release();
+    } catch (...) {
+        // Nothing is cached for lists that cannot be copied, and the issuer's entry is gone with what it held.
+        deleteEntry(entries_.find(key));
+        throw;
+    }
 }
 
 void VEXCRLCache::addEntry(const VEXASNx500Name& issuer, const VEXException& failure, bool arl) {
     VEX_TRACE_SCOPE(VEX_COMPONENT_CACHE, "VEXCRLCache::addEntry()");
-    if (deleteExpired())
-        insert(keyOf(issuer, arl), std::make_unique<VEXDNCRLEntry>(now() + failureLife, failure));
+    const VEXBuffer key = keyOf(issuer, arl);
+    VEXDNCRLEntry** place = placeFor(key);
+    if (!place || (*place && !hasExpired(**place)))
+        return;
+    try {
+        std::unique_ptr<VEXASNCRLContainer> kept(*place ? (*place)->releaseCRLs() : nullptr);
+        std::unique_ptr<VEXDNCRLEntry> entry(new VEXDNCRLEntry(now() + failureLife, failure, kept.get()));
+        kept.release();
+        delete std::exchange(*place, entry.release());
+    } catch (...) {
+        deleteEntry(entries_.find(key));
+        throw;
+    }
 }
 
-void VEXCRLCache::insert(const VEXBuffer& key, std::unique_ptr<VEXDNCRLEntry> entry) {
-    VEXDNCRLEntry*& place = entries_[key];
-    if (!place)
-        place = entry.release();
+VEXDNCRLEntry** VEXCRLCache::placeFor(const VEXBuffer& key) {
+    if (const auto position = entries_.find(key); position != entries_.end())
+        return &position->second;
+    return deleteExpired() ? &entries_.emplace(key, nullptr).first->second : nullptr;
 }
 
 VEXDNCRLEntry* VEXCRLCache::getEntry(const VEXASNx500Name& issuer, bool arl) {
@@ -122,10 +266,15 @@ bool VEXCRLCache::deleteExpired() {
 long VEXCRLCache::computeNextUpdate(const VEXASNCRLContainer& crls) const {
     VEX_TRACE_SCOPE(VEX_COMPONENT_SOURCE, "VEXCRLCache::getMinNextUpdate()");
     long earliest = now() + entryLife_;
+    bool anyCurrent = false;
+    // An expired list beside a current one would make the entry expire at once, and be asked for again.
     for (const VEXASNCertificateList& crl : crls) {
-        const VEXASNMerinTime& nextUpdate = crl.tbsCertList.nextUpdate;
-        if (long seconds = 0; nextUpdate.is_present() && nextUpdate.get_value(seconds) == 0)
-            earliest = std::min(earliest, seconds);
+        if (hasExpired(crl))
+            continue;
+        anyCurrent = true;
+        if (const std::optional<long> nextUpdate = nextUpdateOf(crl))
+            earliest = std::min(earliest, *nextUpdate);
     }
-    return earliest;
+    // A list published soon after is seen as soon as after a failure.
+    return anyCurrent ? earliest : std::min(earliest, now() + failureLife);
 }

@@ -73,6 +73,66 @@ TEST_F(CrlCache, ServesAnEntryUntilItsLifeOrAListRunsOut) {
     }
 }
 
+TEST_F(CrlCache, NeverTakesAnOlderListOfTheSameScopeBack) {
+    const VEXBuffer older = crlDueIn(days);
+    const VEXBuffer otherScope =
+        pki.crl("root", {{}, "issuingDistributionPoint=critical,@scope\n[scope]\nonlysomereasons=keyCompromise\n",
+                         -2 * days, days});
+    const VEXBuffer newer = crlDueIn(hours);
+    // What the source answers now; its duplicates in the manager follow.
+    auto answer = std::make_shared<ScriptedSource::Answer>(ScriptedSource::giving({newer}));
+    source.crls = [answer] { return (*answer)(); };
+    VEXCRLCacheManager manager(source, minutes, 0);
+    const auto lists = [&] { return take(VEXCRLCacheManager(manager).getCRLs(*issuer(1))); };
+    EXPECT_EQ(lists(), Ders{newer});
+
+    *answer = ScriptedSource::giving({older, otherScope});
+    now += minutes + 1;
+    EXPECT_EQ(lists(), (Ders{otherScope, newer}));
+    // Once the newer list has expired, a verdict on it can only be undetermined.
+    now += hours;
+    EXPECT_EQ(lists(), (Ders{otherScope, newer}));
+    // A failure between the two does not make the cache forget.
+    *answer = ScriptedSource::failing;
+    now += hours;
+    EXPECT_ERROR(lists(), VEXException, VEXDB_ERR_DB_CORRUPTION);
+    *answer = ScriptedSource::giving({older});
+    now += VEXCRLCache::failureLife + 1;
+    EXPECT_THAT(lists(), testing::UnorderedElementsAre(newer, otherScope));
+
+    const VEXBuffer newest = crlDueIn(days);
+    *answer = ScriptedSource::giving({newest, older});
+    now += VEXCRLCache::failureLife + 1;
+    EXPECT_EQ(lists(), (Ders{newest, otherScope}));
+    EXPECT_EQ(*source.queries, 6);
+}
+
+TEST_F(CrlCache, LeavesAnExpiredListOutOfTheLifeOfAnEntry) {
+    const VEXBuffer expired = pki.crl("root", {{}, "", -2 * days, -hours}), current = crlDueIn(days);
+    for (const Ders& lists : {Ders{expired, current}, Ders{current, expired}}) {
+        source.crls = ScriptedSource::giving(lists);
+        VEXCRLCacheManager manager(source, 0, 0);
+        const std::time_t start = now;
+        EXPECT_TRUE(misses(manager, 1));
+        now += 12 * hours;
+        EXPECT_FALSE(misses(manager, 1));
+        now = start;
+    }
+}
+
+TEST_F(CrlCache, RemembersNothingFoundNoLongerThanAFailure) {
+    const Ders expired{pki.crl("root", {{}, "", -2 * days, -hours})};
+    for (const Ders& lists : {Ders{}, expired}) {
+        source.crls = ScriptedSource::giving(lists);
+        VEXCRLCacheManager manager(source, 0, 0);
+        EXPECT_TRUE(misses(manager, 1));
+        now += VEXCRLCache::failureLife;
+        EXPECT_FALSE(misses(manager, 1));
+        ++now;
+        EXPECT_TRUE(misses(manager, 1));
+    }
+}
+
 TEST_F(CrlCache, KeepsCrlsAndArlsApart) {
     const Ders crls{crlDueIn(days)}, arls{crlDueIn(days)};
     source.crls = ScriptedSource::giving(crls);
@@ -140,13 +200,13 @@ TEST_F(CrlCache, IsSharedByCopiesOnlyAndOutlivesTheFirst) {
     EXPECT_TRUE(misses(*copy, 2) && misses(separate, 1));
 }
 
-TEST_F(CrlCache, ByItselfKeepsTheFirstAnswerAndHandsOutCopies) {
+TEST_F(CrlCache, ByItselfKeepsTheNewestAnswerAndHandsOutCopies) {
     const Ders first{crlDueIn(days)}, second{crlDueIn(days)};
     const auto name = issuer(1);
     VEXCRLCache cache(100, 2);
-    EXPECT_EQ(take(cache.addEntry(*name, newCrls(first))), first);
     EXPECT_EQ(take(cache.addEntry(*name, newCrls(second))), second);
-    EXPECT_EQ(take(cache.getCRLs(*name)), first);
+    EXPECT_EQ(take(cache.addEntry(*name, newCrls(first))), second);
+    EXPECT_EQ(take(cache.getCRLs(*name)), second);
     EXPECT_ERROR(cache.getEntry(*name)->getException(), VEXException, VEX_ERR_INVALID_DATA);
 
     cache.deleteEntry(*name);
