@@ -24,9 +24,13 @@ constexpr int hexadecimal = 16;
 
 enum Status : int { CONTINUE = 100, OK = 200, NO_CONTENT = 204, MULTIPLE_CHOICES = 300 };
 
+// The most octets that the header of one response, interim or final, may take, its blank line included.
+constexpr std::size_t longestHeader = 64 * 1024;
+
 // From the caller's `file` and `line`, where the response was found wanting.
-[[noreturn]] void refuse(const char* file, int line, const std::string& reason) {
-    throw VEXHTTPClientException(file, line, VEX_HTTPCLN_ERR_IO_ERROR, VEXString(reason));
+[[noreturn]] void refuse(const char* file, int line, const std::string& reason,
+                         int code = VEX_HTTPCLN_ERR_IO_ERROR) {
+    throw VEXHTTPClientException(file, line, code, VEXString(reason));
 }
 
 // Removes what comes before the delimiter, and the delimiter, and returns the former.
@@ -65,10 +69,21 @@ public:
         return numberFrom(takeUntil(line, " "), decimal);
     }
 
-    // RFC 9112, 6.1: chunked is always the last coding.
-    bool isChunked() const {
-        const auto codings = valuesOf("transfer-encoding");
-        return !codings.empty() && trimmed(codings.back().substr(codings.back().rfind(',') + 1)) == "chunked";
+    // RFC 9112, 6.1: chunked is always the last coding. The client decodes no other, and hands back no
+    // body that one has changed; "identity" changes nothing.
+    std::vector<std::string_view> codings() const {
+        std::vector<std::string_view> codings;
+        for (std::string_view rest : valuesOf("transfer-encoding")) {
+            while (!rest.empty()) {
+                const std::string_view coding = trimmed(takeUntil(rest, ","));
+                if (coding.empty())
+                    continue;
+                if (coding != "chunked" && coding != "identity")
+                    refuse(VEX_HERE, "Unsupported transfer coding", VEX_HTTPCLN_ERR_NOT_SUPPROTED);
+                codings.push_back(coding);
+            }
+        }
+        return codings;
     }
 
     std::optional<long> contentLength() const {
@@ -101,10 +116,14 @@ class Stream {
 public:
     explicit Stream(VEXHttpClient& client) : client_(client) {}
 
-    // Reads up to and including the delimiter. False when the server closes first.
-    bool readThrough(std::string_view delimiter, std::string& text) {
+    // Reads up to and including the delimiter, but no more than `most` octets. False when the server closes
+    // first.
+    bool readThrough(std::string_view delimiter, std::string& text, std::size_t most = longestHeader) {
         while (fill(blockSize)) {
-            const std::size_t stop = std::min(unread_.find(delimiter.back()), unread_.size() - 1);
+            if (text.size() >= most)
+                refuse(VEX_HERE, "Http header too long");
+            const std::size_t stop =
+                std::min({unread_.find(delimiter.back()), unread_.size() - 1, most - text.size() - 1});
             text += take(stop + 1);
             if (text.size() >= delimiter.size() && text.substr(text.size() - delimiter.size()) == delimiter)
                 return true;
@@ -199,11 +218,15 @@ void readChunks(Stream& stream, VEXASNBuffer& body) {
     }
 }
 
-// RFC 9112, 6.3 gives the order.
+// RFC 9112, 6.3 gives the order: a transfer coding overrides a length, and one that does not end in chunked
+// leaves the close to end the body.
 VEXBuffer readBody(Stream& stream, const Header& header) {
     VEXASNBuffer body;
-    if (header.isChunked())
+    const std::vector<std::string_view> codings = header.codings();
+    if (!codings.empty() && codings.back() == "chunked")
         readChunks(stream, body);
+    else if (!codings.empty())
+        stream.readToClose(body);
     else if (const auto length = header.contentLength())
         stream.readExactly(*length, body);
     else

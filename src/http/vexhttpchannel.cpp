@@ -21,12 +21,22 @@ namespace {
 
 constexpr unsigned int longestTracedHost = 150;
 
+using Clock = std::chrono::steady_clock;
+
+Clock::time_point secondsFromNow(long seconds) {
+    return Clock::now() + std::chrono::seconds(std::clamp<long>(seconds, 0, INT_MAX));
+}
+
 // The end of a wait, fixed once so that signals neither cut it short nor draw it out.
 class Deadline {
 public:
-    explicit Deadline(long seconds)
-        : limited_(seconds > 0),
-          end_(Clock::now() + std::chrono::seconds(std::clamp<long>(seconds, 0, INT_MAX))) {}
+    explicit Deadline(long seconds) : limited_(seconds > 0), end_(secondsFromNow(seconds)) {}
+    // No later than `latest`, when there is one.
+    Deadline(long seconds, const std::optional<Clock::time_point>& latest) : Deadline(seconds) {
+        if (latest && (!limited_ || *latest < end_))
+            end_ = *latest;
+        limited_ = limited_ || latest;
+    }
 
     bool passed() const { return limited_ && Clock::now() >= end_; }
 
@@ -37,8 +47,6 @@ public:
     }
 
 private:
-    using Clock = std::chrono::steady_clock;
-
     bool limited_;
     Clock::time_point end_;
 };
@@ -75,7 +83,7 @@ std::optional<sockaddr_in> resolve(const char* host, unsigned int port) {
 }
 
 // 0, or the system's error number.
-int connectTo(int socket, const char* host, unsigned int port, long timeout) {
+int connectTo(int socket, const char* host, unsigned int port, const Deadline& deadline) {
     const auto address = resolve(host, port);
     if (!address)
         return EHOSTUNREACH;
@@ -83,7 +91,7 @@ int connectTo(int socket, const char* host, unsigned int port, long timeout) {
         return 0;
     if (errno != EINPROGRESS)
         return errno;
-    if (!waitFor(socket, POLLOUT, Deadline(timeout)))
+    if (!waitFor(socket, POLLOUT, deadline))
         return ETIMEDOUT;
     int error = 0;
     socklen_t size = sizeof error;
@@ -122,6 +130,9 @@ void VEXHTTPChannel::setProxy(const char* host, unsigned int port) {
 bool VEXHTTPChannel::open() {
     VEX_TRACE_SCOPE(VEX_COMPONENT_GENERAL, "VEXHTTPChannel::open()");
     CloseChannel();
+    // A server that trickles its answer a byte at a time would otherwise outlast any time-out.
+    const long timeout = getTimeout();
+    connectionEnd_ = timeout > 0 ? std::optional(secondsFromNow(timeout)) : std::nullopt;
     return OpenChannel();
 }
 
@@ -147,7 +158,7 @@ bool VEXHTTPChannel::OpenChannel_real(const char* host, unsigned int port) {
         return failToOpen("Could not Create a socket.");
     if (!bindToAnyPort(socket.get()))
         return failToOpen("Error whilst binding. Cannot open a channel to the remote end");
-    if (const int error = connectTo(socket.get(), host, port, getTimeout()))
+    if (const int error = connectTo(socket.get(), host, port, Deadline(getTimeout(), connectionEnd_)))
         return failToOpen(connectFailure(host, port, error));
     socket_ = socket.release();
     return true;
@@ -163,7 +174,7 @@ int VEXHTTPChannel::transfer(short readiness, int length, Move move) {
     if (socket_ == noSocket)
         return VEX_HTTPCLN_ERR_INVALID_STATE;
     int error = VEX_HTTPCLN_ERR_IO_ERROR;
-    for (const Deadline deadline(getTimeout()); waitFor(socket_, readiness, deadline);) {
+    for (const Deadline deadline(getTimeout(), connectionEnd_); waitFor(socket_, readiness, deadline);) {
         const ssize_t moved = move(static_cast<std::size_t>(std::clamp(length, 0, maxTransfer)));
         if (moved >= 0)
             return static_cast<int>(moved);

@@ -16,6 +16,7 @@ const std::string ok = "HTTP/1.1 200 OK\r\n";
 const std::string chunked = ok + "Transfer-Encoding: chunked\r\n\r\n";
 const std::string ioError = "VEX_HTTPCLN_ERR_IO_ERROR";
 const std::string tooBig = "VEX_HTTPCLN_ERR_CONTENT_TOO_BIG_ERROR";
+const std::string unsupported = "VEX_HTTPCLN_ERR_NOT_SUPPROTED";
 
 // The body that the client gets from a server following `script`, or the name of its error.
 std::string fetch(const std::function<void(const Peer&)>& script, int limit = maxPayload, int timeout = 30) {
@@ -79,6 +80,11 @@ TEST(Response, IsFramedByItsHeader) {
          "abc"},
         {chunked + " A \r\n0123456789\r\n000\r\n\r\n", "0123456789"},
         {chunked + "1\r\na\r\n0;last\r\nTrailer: 1\r\n\r\n", "a"},
+        {ok + "Transfer-Encoding: identity\r\nContent-Length: 3\r\n\r\nabcdef", "abcdef"},
+
+        {ok + "Transfer-Encoding: gzip\r\nContent-Length: 3\r\n\r\nabcdef", unsupported},
+        {ok + "Transfer-Encoding: gzip, chunked\r\n\r\n3\r\nabc\r\n0\r\n\r\n", unsupported},
+        {ok + "Transfer-Encoding: chunked\r\nTransfer-Encoding: x\r\n\r\n", unsupported},
 
         {"HTTP/1.1 404 Not Found\r\nContent-Length: 4\r\n\r\npage", ioError},
         {"HTTP/1.1 301 Moved\r\nLocation: /\r\n\r\n", ioError},
@@ -113,6 +119,27 @@ TEST(Response, MayFillTheMaximumPayloadHeaderIncluded) {
         EXPECT_EQ(fetch(answer, size), body);
         EXPECT_EQ(fetch(answer, size - 1), tooBig);
     }
+}
+
+TEST(Response, HasAHeaderOfAtMost64KiB) {
+    const auto withFiller = [](std::size_t size) {
+        const std::string field = "X-Filler: \r\n";
+        return ok + "X-Filler: " + std::string(size - ok.size() - field.size() - 2, 'x') + "\r\n\r\nabc";
+    };
+    EXPECT_EQ(fetch(withFiller(64 * 1024), 100'000), "abc");
+    EXPECT_EQ(fetch(withFiller(64 * 1024 + 1), 100'000), ioError);
+}
+
+TEST(Response, TakesNoLongerThanTheTimeOutAsAWhole) {
+    const std::string answer = ok + "Content-Length: 3\r\n\r\nabc";
+    const auto trickle = [&](const Peer& peer) {
+        for (const char& byte : answer) {
+            peer.send({&byte, 1});
+            vex_sleep(100);
+        }
+        peer.awaitClose();
+    };
+    EXPECT_EQ(fetch(trickle, maxPayload, 1), ioError);
 }
 
 TEST(Response, AStallOrAResetIsNotItsEnd) {

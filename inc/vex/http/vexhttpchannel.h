@@ -3,6 +3,9 @@
 #include <vex/runtime/vexexception.h>
 #include <vex/runtime/vexurl.h>
 
+#include <chrono>
+#include <optional>
+
 /// For channels that cannot be set up or opened. A client turns it into a failed open.
 class VEXHTTPChannelException : public VEXException {
 public:
@@ -36,7 +39,8 @@ public:
     /// Always true.
     virtual bool close();
 
-    /// How many seconds each connect, read and write may wait; 0 or less sets no limit.
+    /// How many seconds each connect, read and write may wait, and the connection as a whole: the time-out
+    /// that `open` finds also ends every wait at that many seconds after it began. 0 or less sets no limit.
     virtual void setTimeout(long seconds) { timeout_ = seconds; }
     virtual long getTimeout() const { return timeout_; }
 
@@ -68,6 +72,7 @@ private:
 
     VEXURL url_;
     int socket_ = noSocket;
+    std::optional<std::chrono::steady_clock::time_point> connectionEnd_;
     long timeout_ = defaultTimeout;
     bool usingProxy_ = false;
     VEXString proxyHost_;

@@ -17,7 +17,9 @@ public:
 /// redirect is followed. A client serves one thread at a time.
 class VEXHttpClient {
 public:
-    /// `maxPayload` is the most bytes that one response may bring, its header included.
+    /// `maxPayload` is the most bytes that one response may bring, its header included. `timeout` is in
+    /// seconds, and bounds each exchange as a whole: the connect, the request and the response (see
+    /// VEXHTTPChannel::setTimeout).
     VEXHttpClient(int maxPayload, int timeout);
     /// Takes over the channel, with its time-out and proxy. Null throws VEX_ERR_INVALID_ARGUMENT.
     VEXHttpClient(VEXHTTPChannel* httpChannel, int maxPayload);
@@ -60,7 +62,11 @@ public:
 
     /// Sends a formatted request over the open channel, reads the answer and closes the channel. Returns 0
     /// with the body appended to `response`, or a code with `response` emptied:
-    ///  - VEX_HTTPCLN_ERR_IO_ERROR: a time-out, a status outside 2xx, or an answer malformed or cut short;
+    ///  - VEX_HTTPCLN_ERR_IO_ERROR: a time-out, a status outside 2xx, a header of more than 64 KiB, or an
+    ///    answer malformed or cut short;
+    ///  - VEX_HTTPCLN_ERR_NOT_SUPPROTED: a transfer coding other than chunked (and "identity"), which the
+    ///    client does not decode. A coding overrides a Content-Length, and without chunked last the body
+    ///    ends at the close (RFC 9112, 6.3);
     ///  - VEX_HTTPCLN_ERR_CONTENT_TOO_BIG_ERROR: more than the maximum payload came or was announced;
     ///  - VEX_HTTPCLN_ERR_SOCKET_CLOSED or VEX_HTTPCLN_ERR_INVALID_STATE, from the channel.
     int getResponse(const VEXBuffer& request, VEXBuffer& response);
