@@ -65,9 +65,8 @@ std::optional<std::vector<unsigned char>> numberOf(const VEXASNCertificateList& 
         number.get_view(octets) != 0 || octets.empty() || (octets[0] & sign) != 0)
         return std::nullopt;
     std::vector<unsigned char> digits(octets.begin(), octets.end());
-    digits.erase(digits.begin(), std::find_if(digits.begin(), digits.end(), [](unsigned char octet) {
-                     return octet != 0;
-                 }));
+    digits.erase(digits.begin(),
+                 std::find_if(digits.begin(), digits.end(), [](unsigned char octet) { return octet != 0; }));
     return digits;
 }
 
@@ -207,7 +206,8 @@ VEXASNCRLContainer* VEXCRLCache::addEntry(const VEXASNx500Name& issuer, VEXASNCR
         delete std::exchange(*place, entry.release());
         return copy.release();
     } catch (...) {
-        // Nothing is cached for lists that cannot be copied, and the issuer's entry is gone with what it held.
+        // Nothing is cached for lists that cannot be copied, and the issuer's entry is gone with what it
+        // held.
         deleteEntry(entries_.find(key));
         throw;
     }

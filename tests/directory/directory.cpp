@@ -135,8 +135,11 @@ TEST_F(Directory, TakesOnlyTheEntryAndTheListFromAUrl) {
         {stranger.url("/cn=root,o=Test"), {}}};
     for (const auto& [uri, lists] : cases)
         EXPECT_EQ(encodingsOf(directory->getViaURI(uri.c_str())), lists) << uri;
-    EXPECT_EQ(encodingsOf(directory->getViaURI(url("cn=root,o=Test????x-unknown=1").c_str())), Encodings{crl});
-    for (const std::string& uri : {url("no name"), url("o=Test??wide"), url("cn=root,o=Test???" "?!x-unknown=1"),
+    EXPECT_EQ(encodingsOf(directory->getViaURI(url("cn=root,o=Test????x-unknown=1").c_str())),
+              Encodings{crl});
+    for (const std::string& uri : {url("no name"), url("o=Test??wide"),
+                                   url("cn=root,o=Test???"
+                                       "?!x-unknown=1"),
                                    url("cn=root%00,o=Test"), url("cn=root,o=Test%00")})
         EXPECT_ERROR(directory->getViaURI(uri.c_str()), VEXDIRException, VEXDIR_ERR_QUERY_ENTRY_FAILED)
             << uri;

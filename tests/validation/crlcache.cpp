@@ -76,8 +76,10 @@ TEST_F(CrlCache, ServesAnEntryUntilItsLifeOrAListRunsOut) {
 TEST_F(CrlCache, NeverTakesAnOlderListOfTheSameScopeBack) {
     const VEXBuffer older = crlDueIn(days);
     const VEXBuffer otherScope =
-        pki.crl("root", {{}, "issuingDistributionPoint=critical,@scope\n[scope]\nonlysomereasons=keyCompromise\n",
-                         -2 * days, days});
+        pki.crl("root", {{},
+                         "issuingDistributionPoint=critical,@scope\n[scope]\nonlysomereasons=keyCompromise\n",
+                         -2 * days,
+                         days});
     const VEXBuffer newer = crlDueIn(hours);
     // What the source answers now; its duplicates in the manager follow.
     auto answer = std::make_shared<ScriptedSource::Answer>(ScriptedSource::giving({newer}));

@@ -45,8 +45,8 @@ private:
 /// never takes one back that is older than one it has held: one with a lower cRLNumber or an earlier
 /// thisUpdate than a held list of the same issuer, kind (complete or delta) and issuingDistributionPoint.
 /// It serves the newer one in its place, also once that has expired, and keeps it beside a failure. An
-/// expired entry stays until a new answer replaces it or the cache, when full, evicts it; only then is what it
-/// held forgotten. The cache verifies no signature: what it holds is what the source gave.
+/// expired entry stays until a new answer replaces it or the cache, when full, evicts it; only then is what
+/// it held forgotten. The cache verifies no signature: what it holds is what the source gave.
 class VEXCRLCache {
 public:
     using Entries = VEXPtrMap<std::map<VEXBuffer, VEXDNCRLEntry*>>;

@@ -41,8 +41,8 @@ public:
     virtual VEXASNCRLContainer* getCRLs(const VEXASNx500Name& issuer) = 0;
     /// The lists of the entry that an LDAP URL (RFC 4516) names: those in the revocation-list attributes that
     /// it asks for, or in certificateRevocationList when it asks for nothing. Its scope and filter are
-    /// ignored. A URL of another scheme or another server finds nothing, and nobody is contacted for it. A URL
-    /// with a critical extension, none being understood (RFC 4516, 2.1), or with "%00" in its name throws
+    /// ignored. A URL of another scheme or another server finds nothing, and nobody is contacted for it. A
+    /// URL with a critical extension, none being understood (RFC 4516, 2.1), or with "%00" in its name throws
     /// VEXDIR_ERR_QUERY_ENTRY_FAILED.
     virtual VEXASNCRLContainer* getViaURI(const VEXString& uri) = 0;
 
