@@ -137,10 +137,9 @@ TEST_F(Directory, TakesOnlyTheEntryAndTheListFromAUrl) {
         EXPECT_EQ(encodingsOf(directory->getViaURI(uri.c_str())), lists) << uri;
     EXPECT_EQ(encodingsOf(directory->getViaURI(url("cn=root,o=Test????x-unknown=1").c_str())),
               Encodings{crl});
-    for (const std::string& uri : {url("no name"), url("o=Test??wide"),
-                                   url("cn=root,o=Test???"
-                                       "?!x-unknown=1"),
-                                   url("cn=root%00,o=Test"), url("cn=root,o=Test%00")})
+    for (const std::string& uri :
+         {url("no name"), url("o=Test??wide"), url("cn=root,o=Test???\?!x-unknown=1"),
+          url("cn=root%00,o=Test"), url("cn=root,o=Test%00")})
         EXPECT_ERROR(directory->getViaURI(uri.c_str()), VEXDIRException, VEXDIR_ERR_QUERY_ENTRY_FAILED)
             << uri;
 }
