@@ -153,8 +153,7 @@ std::vector<VEXBuffer> Connection::read(const std::string& dn, const std::string
     // A reference names another server for the entry, which is not followed: the answer is not that the
     // entry is missing (RFC 4511, 4.5.3).
     if (ldap_count_references(handle_.get(), answer.get()) > 0)
-        throw VEXDIRException(VEX_HERE, VEXDIR_ERR_QUERY_ENTRY_FAILED,
-                              "The server answered with a reference");
+        throw VEXDIRException(VEX_HERE, VEXDIR_ERR_QUERY_ENTRY_FAILED, "The answer is a reference");
     LDAPMessage* entry = ldap_first_entry(handle_.get(), answer.get());
     if (!entry)
         return {};

@@ -254,7 +254,7 @@ TEST(HostileDirectory, FailsTheQuery) {
         {queryAnsweredWith(entryOf({"0403020101", "00"}) + done), "no CRL", "backends/ldap/manager.cpp",
          "reportingMalformed(VEX_HERE, \"read\""},
         {queryAnsweredWith(reference + done), "reference", "backends/ldap/connection.cpp",
-         "\"The server answered with a reference\""},
+         "\"The answer is a reference\""},
         {queryAnsweredWith(entryOf(std::vector<std::string>(1001, crl)) + done), "too many",
          "backends/ldap/connection.cpp", "\"The attribute has too many values\""},
         {queryAnsweredWith("30847fffffff 020102"), "huge", "backends/ldap/connection.cpp",
