@@ -225,9 +225,7 @@ VEXBuffer readBody(Stream& stream, const Header& header) {
     const std::vector<std::string_view> codings = header.codings();
     if (!codings.empty() && codings.back() == "chunked")
         readChunks(stream, body);
-    else if (!codings.empty())
-        stream.readToClose(body);
-    else if (const auto length = header.contentLength())
+    else if (const auto length = codings.empty() ? header.contentLength() : std::nullopt)
         stream.readExactly(*length, body);
     else
         stream.readToClose(body);

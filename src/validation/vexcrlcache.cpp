@@ -145,10 +145,9 @@ VEXDNCRLEntry::VEXDNCRLEntry(long expiry, VEXASNCRLContainer* crls) : expiry_(ex
 }
 
 VEXDNCRLEntry::VEXDNCRLEntry(long expiry, const VEXException& failure, VEXASNCRLContainer* kept)
-    : expiry_(expiry), failure_(std::make_unique<VEXException>(failure)) {
-    // Taken only once nothing can throw, so that a caller who keeps `kept` until then loses nothing.
-    crls_.reset(kept ? kept : new VEXASNCRLContainer(VEX_OWNED));
-}
+    : expiry_(expiry),
+      crls_(kept ? kept : new VEXASNCRLContainer(VEX_OWNED)),
+      failure_(std::make_unique<VEXException>(failure)) {}
 
 VEXASNCRLContainer* VEXDNCRLEntry::releaseCRLs() {
     auto none = std::make_unique<VEXASNCRLContainer>(VEX_OWNED);
@@ -200,8 +199,8 @@ VEXASNCRLContainer* VEXCRLCache::addEntry(const VEXASNx500Name& issuer, VEXASNCR
             const std::unique_ptr<VEXASNCRLContainer> held((*place)->releaseCRLs());
             given = merged(*held, *given);
         }
-        auto entry = std::make_unique<VEXDNCRLEntry>(computeNextUpdate(*given), given.get());
-        given.release();
+        const long expiry = computeNextUpdate(*given);
+        auto entry = std::make_unique<VEXDNCRLEntry>(expiry, given.release());
         std::unique_ptr<VEXASNCRLContainer> copy(entry->getCRLList());
         delete std::exchange(*place, entry.release());
         return copy.release();
@@ -220,9 +219,8 @@ void VEXCRLCache::addEntry(const VEXASNx500Name& issuer, const VEXException& fai
     if (!place || (*place && !hasExpired(**place)))
         return;
     try {
-        std::unique_ptr<VEXASNCRLContainer> kept(*place ? (*place)->releaseCRLs() : nullptr);
-        std::unique_ptr<VEXDNCRLEntry> entry(new VEXDNCRLEntry(now() + failureLife, failure, kept.get()));
-        kept.release();
+        VEXASNCRLContainer* kept = *place ? (*place)->releaseCRLs() : nullptr;
+        auto entry = std::make_unique<VEXDNCRLEntry>(now() + failureLife, failure, kept);
         delete std::exchange(*place, entry.release());
     } catch (...) {
         deleteEntry(entries_.find(key));

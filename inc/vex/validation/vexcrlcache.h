@@ -21,8 +21,6 @@ public:
     /// The last second, counted from 1970, in which the entry is served.
     long getExpiry() const { return expiry_; }
     bool hasCRLs() const { return failure_ == nullptr; }
-    /// The lists that the entry holds, served or kept; they stay the entry's.
-    const VEXASNCRLContainer& getHeldCRLs() const { return *crls_; }
     /// Hands the lists that the entry holds to the caller, and leaves it with none.
     VEXASNCRLContainer* releaseCRLs();
 
