@@ -29,13 +29,6 @@ bool isDelta(const X509_CRL* crl) {
     return X509_CRL_get_ext_by_NID(crl, NID_delta_crl, -1) >= 0;
 }
 
-using Scope = ossl::Owned<ISSUING_DIST_POINT, ISSUING_DIST_POINT_free>;
-
-Scope scopeOf(const X509_CRL* crl) {
-    return Scope(static_cast<ISSUING_DIST_POINT*>(
-        X509_CRL_get_ext_d2i(crl, NID_issuing_distribution_point, nullptr, nullptr)));
-}
-
 bool isForSomeReasons(const X509_CRL* crl) {
     const Scope scope = scopeOf(crl);
     return scope && scope->onlysomereasons;
@@ -111,18 +104,27 @@ private:
 
 using Findings = std::vector<CrlFinding>;
 
+/// Where a search looks, and which lists that libcrypto passes over count against the certificate.
+enum class Hearing {
+    /// Every place; those lists once libcrypto has passed the certificate on some.
+    CHECKING,
+    /// The lists at hand, and no address, for a certificate that another source has found good.
+    AT_HAND,
+    /// Every place, and every list that names the certificate, whatever its currency.
+    EVERY_LIST
+};
+
 class Search {
 public:
-    /// With `isEveryListHeard`, what libcrypto passes over counts against the certificate whatever its
-    /// currency, and though libcrypto passed it on no lists.
     Search(const Certificates& path, Sources& sources, Pool& pool, const SignerStatus& statusOfPath,
-           bool isEveryListHeard)
+           Hearing hearing)
         : path_(path),
           sources_(sources),
           pool_(pool),
           statusOfPath_(statusOfPath),
-          isEveryListHeard_(isEveryListHeard),
-          points_(X509_get0_extensions(path[0]), NID_crl_distribution_points) {}
+          hearing_(hearing),
+          points_(X509_get0_extensions(path[0]), NID_crl_distribution_points, X509_get_issuer_name(path[0])) {
+    }
 
     Verdict run() {
         gatherSigners();
@@ -132,6 +134,15 @@ public:
         attempt(crls);
         if (arls != crls)
             attempt(arls);
+        if (hearing_ != Hearing::AT_HAND)
+            askAddresses();
+        if (isRevokedByLatest())
+            return revoked(path_[0]);
+        return best_;
+    }
+
+private:
+    void askAddresses() {
         for (const VEXString& uri : points_.uris())
             if (!best_.isConclusive())
                 attemptDistributionPoint(uri);
@@ -139,12 +150,8 @@ public:
         // lift a hold.
         if (!best_.saysRevoked() && !isRevokedByLatest())
             attemptNamedIssuers();
-        if (isRevokedByLatest())
-            return revoked(path_[0]);
-        return best_;
     }
 
-private:
     std::vector<const X509_NAME*> crlIssuers() const {
         std::vector<const X509_NAME*> names = points_.issuers();
         names.push_back(X509_get_issuer_name(path_[0]));
@@ -156,9 +163,9 @@ private:
     // or not their signers stand, never for it: the word of its issuer in the scope of the certificate's own
     // points, and that of the issuer a distribution point names where it would count, in the point's scope
     // and current (RFC 5280, 6.3.3 (a), (b)). So a signer whose status is open or bad hides no word of the
-    // issuer's against the certificate.
+    // issuer's against the certificate. The same holds once another source has passed it.
     bool isRevokedByLatest() {
-        if (!passedByLibcrypto_ && !isEveryListHeard_)
+        if (!passedByLibcrypto_ && hearing_ == Hearing::CHECKING)
             return false;
         const auto listsCertificate = [&](X509_CRL* crl) { return revokes(crl, path_[0]); };
         if (std::none_of(known_.begin(), known_.end(), listsCertificate))
@@ -168,8 +175,8 @@ private:
         for (X509_CRL* crl : known_) {
             const bool isIssuers =
                 X509_NAME_cmp(X509_CRL_get_issuer(crl), X509_get_issuer_name(path_[0])) == 0;
-            if (isIssuers ? !points_.isInIssuersScope(crl, path_[0])
-                          : !((isEveryListHeard_ || isCurrent(crl)) && points_.isInNamedScope(crl, path_[0])))
+            if (!isHeard(crl, isIssuers) || !(isIssuers ? points_.isInIssuersScope(crl, path_[0])
+                                                        : points_.isInNamedScope(crl, path_[0])))
                 continue;
             if (X509* signer = isSignedBy(crl, path_[1]) ? path_[1] : standingSignerOf(crl)) {
                 heard.push_back(crl);
@@ -177,6 +184,13 @@ private:
             }
         }
         return isListedInLatest(path_[0], heard, signers);
+    }
+
+    // The issuer's word counts whatever its currency, a named issuer's only while current. Where another
+    // source has passed the certificate, only what is current counts: it may know of a hold lifted since.
+    bool isHeard(const X509_CRL* crl, bool isIssuers) const {
+        return hearing_ == Hearing::EVERY_LIST || isCurrent(crl) ||
+               (isIssuers && hearing_ == Hearing::CHECKING);
     }
 
     // One whose key verifies the list, that may sign CRLs, and whose path verifies and is not revoked (RFC
@@ -266,10 +280,18 @@ private:
     // Adds the lists and their deltas (RFC 5280, 6.3.3 (a)) to what is known, and returns both.
     Crls learn(const Crls& found) {
         Crls all = found;
-        if (!found.empty())
-            addDeltas({X509_get0_extensions(path_[0]), NID_freshest_crl}, all);
+        // The deltas are at addresses, which a search of the lists at hand does not ask.
+        if (!found.empty() && hearing_ != Hearing::AT_HAND)
+            addDeltasOf(found, all);
+        include(known_, all);
+        return all;
+    }
+
+    void addDeltasOf(const Crls& found, Crls& all) {
+        addDeltas({X509_get0_extensions(path_[0]), NID_freshest_crl, X509_get_issuer_name(path_[0])}, all);
         for (X509_CRL* crl : found) {
-            const DistributionPoints freshest(X509_CRL_get0_extensions(crl), NID_freshest_crl);
+            const DistributionPoints freshest(X509_CRL_get0_extensions(crl), NID_freshest_crl,
+                                              X509_CRL_get_issuer(crl));
             // Only the issuer may send us to further addresses, or the issuer that a point names, for the
             // lists in that point's scope.
             if (!freshest.uris().empty() &&
@@ -277,8 +299,6 @@ private:
                  (points_.isInNamedScope(crl, path_[0]) && standingSignerOf(crl))))
                 addDeltas(freshest, all);
         }
-        include(known_, all);
-        return all;
     }
 
     void addDeltas(const DistributionPoints& points, Crls& crls) {
@@ -340,7 +360,7 @@ private:
     Sources& sources_;
     Pool& pool_;
     const SignerStatus& statusOfPath_;
-    const bool isEveryListHeard_;
+    const Hearing hearing_;
     const DistributionPoints points_;
     Crls known_;
     std::set<VEXString> visited_;
@@ -356,12 +376,17 @@ private:
 
 Verdict checkByCrls(const Certificates& path, Sources& sources, Pool& pool,
                     const SignerStatus& statusOfPath) {
-    return Search(path, sources, pool, statusOfPath, false).run();
+    return Search(path, sources, pool, statusOfPath, Hearing::CHECKING).run();
+}
+
+bool isRevokedByCrlsAtHand(const Certificates& path, Sources& sources, Pool& pool,
+                           const SignerStatus& statusOfPath) {
+    return Search(path, sources, pool, statusOfPath, Hearing::AT_HAND).run().saysRevoked();
 }
 
 bool isNamedByCrls(const Certificates& path, Sources& sources, Pool& pool) {
     const SignerStatus anyStatus = [](const Certificates&) { return Verdict(); };
-    return Search(path, sources, pool, anyStatus, true).run().saysRevoked();
+    return Search(path, sources, pool, anyStatus, Hearing::EVERY_LIST).run().saysRevoked();
 }
 
 }  // namespace validator

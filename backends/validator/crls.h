@@ -20,6 +20,12 @@ using SignerStatus = std::function<Verdict(const Certificates& signerPath)>;
 /// (RFC 5280, 6.3.3 (b)(1)), so the certificate issuer's own lists do not spare the visit.
 Verdict checkByCrls(const Certificates& path, Sources& sources, Pool& pool, const SignerStatus& statusOfPath);
 
+/// Whether the CRLs that the sources hold revoke the first certificate of a verified path that another
+/// source has found good: a current list in its scope that names it stands, whatever newer or complete list
+/// is clean, as it does in `checkByCrls`. No address is asked, for lists or their deltas.
+bool isRevokedByCrlsAtHand(const Certificates& path, Sources& sources, Pool& pool,
+                           const SignerStatus& statusOfPath);
+
 /// Whether a CRL found as `checkByCrls` finds them names the first certificate of a verified path, and is the
 /// latest of its signer's in its scope: whatever its currency, and whatever the status of its signer, whose
 /// path must still verify.

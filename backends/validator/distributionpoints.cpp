@@ -3,9 +3,19 @@
 namespace validator {
 namespace {
 
+constexpr int fullName = 0, relativeName = 1;
+
 const GENERAL_NAMES* fullNameOf(const DIST_POINT_NAME* name) {
-    constexpr int fullName = 0;
     return name && name->type == fullName ? name->name.fullname : nullptr;
+}
+
+const X509_NAME* firstDirectoryIn(const GENERAL_NAMES* names) {
+    for (int i = 0; i < sk_GENERAL_NAME_num(names); ++i) {
+        const GENERAL_NAME& name = *sk_GENERAL_NAME_value(names, i);
+        if (name.type == GEN_DIRNAME)
+            return name.d.directoryName;
+    }
+    return nullptr;
 }
 
 bool sharesName(const GENERAL_NAMES* names, const GENERAL_NAMES* others) {
@@ -25,11 +35,27 @@ bool namesDirectory(const GENERAL_NAMES* names, const X509_NAME* directory) {
     return false;
 }
 
-using Scope = ossl::Owned<ISSUING_DIST_POINT, ISSUING_DIST_POINT_free>;
+/// The names of a point: full names, or the one directory name that a relative name makes whole.
+struct PointNames {
+    const GENERAL_NAMES* full = nullptr;
+    const X509_NAME* whole = nullptr;
 
-Scope scopeOf(const X509_CRL* crl) {
-    return Scope(static_cast<ISSUING_DIST_POINT*>(
-        X509_CRL_get_ext_d2i(crl, NID_issuing_distribution_point, nullptr, nullptr)));
+    bool sharesOneWith(const PointNames& other) const {
+        if (whole && other.whole)
+            return X509_NAME_cmp(whole, other.whole) == 0;
+        if (whole || other.whole)
+            return whole ? namesDirectory(other.full, whole) : namesDirectory(full, other.whole);
+        return sharesName(full, other.full);
+    }
+};
+
+PointNames namesOf(const DIST_POINT_NAME* name) {
+    return {fullNameOf(name), name && name->type == relativeName ? name->dpname : nullptr};
+}
+
+// RFC 5280, 6.3.3 (b)(2)(i): where a point has no name, those of its CRL issuer stand in.
+PointNames namesOf(const DIST_POINT& point) {
+    return point.distpoint ? namesOf(point.distpoint) : PointNames{point.CRLissuer};
 }
 
 // RFC 5280, 6.3.3 (b)(2)(ii) to (iv).
@@ -44,10 +70,25 @@ VEXString textOf(const ASN1_STRING* string) {
 
 }  // namespace
 
-DistributionPoints::DistributionPoints(const STACK_OF(X509_EXTENSION) * extensions, int nid)
+Scope scopeOf(const X509_CRL* crl) {
+    Scope scope(static_cast<ISSUING_DIST_POINT*>(
+        X509_CRL_get_ext_d2i(crl, NID_issuing_distribution_point, nullptr, nullptr)));
+    if (scope)
+        require(DIST_POINT_set_dpname(scope->distpoint, X509_CRL_get_issuer(crl)));
+    return scope;
+}
+
+bool isIndirect(const X509_CRL* crl) {
+    const Scope scope = scopeOf(crl);
+    return scope && scope->indirectCRL;
+}
+
+DistributionPoints::DistributionPoints(const STACK_OF(X509_EXTENSION) * extensions, int nid,
+                                       const X509_NAME* issuer)
     : points_(static_cast<CRL_DIST_POINTS*>(X509V3_get_d2i(extensions, nid, nullptr, nullptr))) {
     for (int i = 0; i < sk_DIST_POINT_num(points_.get()); ++i) {
-        const DIST_POINT& point = *sk_DIST_POINT_value(points_.get(), i);
+        DIST_POINT& point = *sk_DIST_POINT_value(points_.get(), i);
+        resolve(point, issuer);
         const auto known = std::distance(uris_.cbegin(), uris_.cend());
         add(fullNameOf(point.distpoint), entries_);
         if (sk_GENERAL_NAME_num(point.CRLissuer) > 0)
@@ -64,11 +105,7 @@ bool DistributionPoints::isInNamedScope(const X509_CRL* crl, X509* certificate) 
         const DIST_POINT& point = *sk_DIST_POINT_value(points_.get(), i);
         if (!namesDirectory(point.CRLissuer, X509_CRL_get_issuer(crl)))
             continue;
-        if (!scope->distpoint)
-            return true;
-        // A relative name is matched by neither.
-        const GENERAL_NAMES* own = point.distpoint ? fullNameOf(point.distpoint) : point.CRLissuer;
-        if (sharesName(fullNameOf(scope->distpoint), own))
+        if (!scope->distpoint || namesOf(scope->distpoint).sharesOneWith(namesOf(point)))
             return true;
     }
     return false;
@@ -80,9 +117,9 @@ bool DistributionPoints::isInIssuersScope(const X509_CRL* crl, X509* certificate
         return true;
     if (!coversKindOf(*scope, certificate))
         return false;
-    if (!scope->distpoint)
+    if (!scope->distpoint || sk_DIST_POINT_num(points_.get()) <= 0)
         return true;
-    const GENERAL_NAMES* names = fullNameOf(scope->distpoint);
+    const PointNames names = namesOf(scope->distpoint);
     bool hasOwn = false;
     for (int i = 0; i < sk_DIST_POINT_num(points_.get()); ++i) {
         const DIST_POINT& point = *sk_DIST_POINT_value(points_.get(), i);
@@ -90,11 +127,23 @@ bool DistributionPoints::isInIssuersScope(const X509_CRL* crl, X509* certificate
             !namesDirectory(point.CRLissuer, X509_CRL_get_issuer(crl)))
             continue;
         hasOwn = true;
-        // A relative name is matched by neither.
-        if (sharesName(names, point.distpoint ? fullNameOf(point.distpoint) : point.CRLissuer))
+        if (names.sharesOneWith(namesOf(point)))
             return true;
     }
-    return !hasOwn && namesDirectory(names, X509_CRL_get_issuer(crl));
+    return !hasOwn && names.sharesOneWith({nullptr, X509_CRL_get_issuer(crl)});
+}
+
+// RFC 5280, 4.2.1.13: a relative name is appended to the name of the point's CRL issuer, or where it names
+// none, to that of the certificate's issuer. The whole name is also an entry that may hold the lists.
+void DistributionPoints::resolve(DIST_POINT& point, const X509_NAME* issuer) {
+    if (!point.distpoint || point.distpoint->type != relativeName)
+        return;
+    const X509_NAME* base =
+        sk_GENERAL_NAME_num(point.CRLissuer) > 0 ? firstDirectoryIn(point.CRLissuer) : issuer;
+    if (!base)
+        return;
+    require(DIST_POINT_set_dpname(point.distpoint, base));
+    entries_.push_back(point.distpoint->dpname);
 }
 
 void DistributionPoints::add(const GENERAL_NAMES* names, std::vector<const X509_NAME*>& directoryNames) {

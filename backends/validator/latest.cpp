@@ -1,5 +1,7 @@
 #include "latest.h"
 
+#include "distributionpoints.h"
+
 namespace validator {
 namespace {
 
@@ -28,9 +30,31 @@ bool isSignedByOneOf(X509_CRL* crl, const Certificates& signers) {
                        [&](X509* signer) { return X509_CRL_verify(crl, X509_get0_pubkey(signer)) > 0; });
 }
 
+bool isRemoval(X509_REVOKED* entry) {
+    const ossl::Owned<ASN1_ENUMERATED, ASN1_ENUMERATED_free> reason(
+        static_cast<ASN1_ENUMERATED*>(X509_REVOKED_get_ext_d2i(entry, NID_crl_reason, nullptr, nullptr)));
+    return reason && ASN1_ENUMERATED_get(reason.get()) == CRL_REASON_REMOVE_FROM_CRL;
+}
+
+// A list that is not indirect holds only its issuer's certificates (RFC 5280, 5.3.3), so there an entry's
+// certificateIssuer, which libcrypto would follow, moves it to no other issuer.
+bool listsSerialOf(X509_CRL* crl, X509* certificate) {
+    const ASN1_INTEGER* serial = X509_get0_serialNumber(certificate);
+    const STACK_OF(X509_REVOKED)* entries = X509_CRL_get_REVOKED(crl);
+    for (int i = 0; i < sk_X509_REVOKED_num(entries); ++i) {
+        X509_REVOKED* entry = sk_X509_REVOKED_value(entries, i);
+        if (ASN1_INTEGER_cmp(X509_REVOKED_get0_serialNumber(entry), serial) == 0 && !isRemoval(entry))
+            return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 bool revokes(X509_CRL* crl, X509* certificate) {
+    if (!isIndirect(crl))
+        return X509_NAME_cmp(X509_CRL_get_issuer(crl), X509_get_issuer_name(certificate)) == 0 &&
+               listsSerialOf(crl, certificate);
     constexpr int listed = 1;  // 2 is an entry that says removeFromCRL
     return X509_CRL_get0_by_cert(crl, nullptr, certificate) == listed;
 }

@@ -56,16 +56,31 @@ bool isAuthentic(OCSP_BASICRESP* answer, const Certificates& path, const Pool& p
     return OCSP_basic_verify(answer, stackOf(path).get(), store.get(), OCSP_NOEXPLICIT) > 0;
 }
 
-// RFC 6960, 4.2.2.2.1. Many issuers publish nothing about their responders, so an open status does no harm.
-bool isFromRevokedDelegate(OCSP_BASICRESP* answer, Certificates path, Sources& sources, Pool& pool) {
+// Of an answer that verifies.
+X509* signerOf(OCSP_BASICRESP* answer, const Certificates& path) {
     X509* signer = nullptr;
     require(OCSP_resp_get0_signer(answer, &signer, stackOf(path).get()));
+    return signer;
+}
+
+// A certificate that may sign answers could vouch for itself, which is no check of its status.
+bool isAboutItsSigner(X509* signer, const Certificates& path) {
+    return signer != path[1] && EVP_PKEY_eq(X509_get0_pubkey(signer), X509_get0_pubkey(path[0])) == 1;
+}
+
+// RFC 6960, 4.2.2.2.1. Many issuers publish nothing about their responders, so an open status does no harm.
+bool isFromRevokedDelegate(X509* signer, Certificates path, Sources& sources, Pool& pool) {
     if (signer == path[1] || X509_get_ext_by_NID(signer, NID_id_pkix_OCSP_noCheck, -1) >= 0)
         return false;
     path[0] = signer;
     // Any list that names it is reason enough not to believe it, whatever its currency and the standing of
     // its signer.
     return isNamedByCrls(path, sources, pool);
+}
+
+bool isFromUnfitSigner(OCSP_BASICRESP* answer, const Certificates& path, Sources& sources, Pool& pool) {
+    X509* signer = signerOf(answer, path);
+    return isAboutItsSigner(signer, path) || isFromRevokedDelegate(signer, path, sources, pool);
 }
 
 // RFC 6960, 3.2 (5) and (6). A time that cannot be read compares as -2.
@@ -96,7 +111,7 @@ Verdict ask(const VEXString& url, const Certificates& path, Sources& sources, Po
     const Answer answer = der ? successfulAnswerIn(*der) : nullptr;
     if (!answer)
         return undetermined(path[0], "OCSP responder gave no answer");
-    if (!isAuthentic(answer.get(), path, pool) || isFromRevokedDelegate(answer.get(), path, sources, pool))
+    if (!isAuthentic(answer.get(), path, pool) || isFromUnfitSigner(answer.get(), path, sources, pool))
         return undetermined(path[0], "OCSP answer is not signed by an authorised responder");
     return statusIn(answer.get(), path);
 }

@@ -1,5 +1,7 @@
 #include "pool.h"
 
+#include <iterator>
+
 namespace validator {
 namespace {
 
@@ -10,6 +12,12 @@ constexpr std::size_t mostFollowed = 100;
 // delta, partitioned and indirect CRLs.
 constexpr unsigned long processing = X509_V_FLAG_PARTIAL_CHAIN | X509_V_FLAG_POLICY_CHECK |
                                      X509_V_FLAG_EXTENDED_CRL_SUPPORT | X509_V_FLAG_USE_DELTAS;
+
+// Anyone may publish certificates that bear an issuer's name, so where one of them has signed the
+// certificate the others are not followed: the limit bounds the work of the search, not the names alike.
+bool hasSigned(X509* candidate, X509* certificate) {
+    return X509_verify(certificate, X509_get0_pubkey(candidate)) > 0;
+}
 
 }  // namespace
 
@@ -26,7 +34,7 @@ void Pool::gatherFor(X509* certificate, Reach reach) {
 void Pool::gatherCrlSigners(const X509_NAME* subject) {
     addIntermediates(sources_.caCertificates(subject));
     addIntermediates(sources_.userCertificates(subject));
-    gatherAbove(subject, WITH_SOURCES);
+    gatherAbove(subject, WITH_SOURCES, nullptr);
 }
 
 Certificates Pool::named(const X509_NAME* subject) const {
@@ -50,13 +58,21 @@ void Pool::gatherIssuersOf(X509* certificate, Reach reach) {
         return;
     if (reach == WITH_SOURCES)
         addIntermediates(sources_.caCertificates(issuer));
-    gatherAbove(issuer, reach);
+    gatherAbove(issuer, reach, certificate);
 }
 
-void Pool::gatherAbove(const X509_NAME* subject, Reach reach) {
+void Pool::gatherAbove(const X509_NAME* subject, Reach reach, X509* below) {
+    Certificates named, signers;
     for (X509* candidate : elementsOf(intermediates_.get()))
         if (X509_NAME_cmp(X509_get_subject_name(candidate), subject) == 0)
-            gatherIssuersOf(candidate, reach);
+            named.push_back(candidate);
+    // One alone is followed in any case, and where none of them has signed it, each is, so that libcrypto
+    // reports the signature.
+    if (below && named.size() > 1)
+        std::copy_if(named.begin(), named.end(), std::back_inserter(signers),
+                     [&](X509* candidate) { return hasSigned(candidate, below); });
+    for (X509* candidate : signers.empty() ? named : signers)
+        gatherIssuersOf(candidate, reach);
 }
 
 void Pool::addIntermediates(const Certificates& certificates) {

@@ -29,7 +29,9 @@ public:
 
 private:
     void gatherIssuersOf(X509* certificate, Reach reach);
-    void gatherAbove(const X509_NAME* subject, Reach reach);
+    /// Follows the intermediates that bear the subject; unless `below` is null, only those that have signed
+    /// it, where any has.
+    void gatherAbove(const X509_NAME* subject, Reach reach, X509* below);
     void addIntermediates(const Certificates& certificates);
     bool hasAnchorFor(X509* certificate) const;
 

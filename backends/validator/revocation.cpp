@@ -34,20 +34,24 @@ Verdict Revocation::statusOfFirst(const Certificates& path) {
     if (!isNew)
         return status;
     const std::optional<Verdict> byOcsp = checkByOcsp(path, sources_, pool_);
+    // A good answer may be replayed while it is valid, and says only that the status was good when it was
+    // made (RFC 6960, 2.4): it does not outvote a revocation at hand.
+    if (byOcsp && byOcsp->passed())
+        return status = isRevokedByCrlsAtHand(path, sources_, pool_, signerStatusFor(path)) ? revoked(path[0])
+                                                                                            : *byOcsp;
     if (byOcsp && byOcsp->isConclusive())
         return status = *byOcsp;
-    const Verdict byCrls = statusByCrls(path);
+    const Verdict byCrls = checkByCrls(path, sources_, pool_, signerStatusFor(path));
     return status = !byOcsp || byCrls.outweighs(*byOcsp) ? byCrls : *byOcsp;
 }
 
-Verdict Revocation::statusByCrls(const Certificates& path) {
-    const auto statusOfPath = [&](const Certificates& signerPath) {
+SignerStatus Revocation::signerStatusFor(const Certificates& path) {
+    return [this, &path](const Certificates& signerPath) {
         // A CRL may cover its own signer, as an indirect CRL often does. Its word on the signer stands, since
         // OCSP has been heard and any other list may still revoke; what remains is the path above the signer.
         const auto first = signerPath[0] == path[0] ? signerPath.begin() + 1 : signerPath.begin();
         return check({first, signerPath.end()});
     };
-    return checkByCrls(path, sources_, pool_, statusOfPath);
 }
 
 }  // namespace validator

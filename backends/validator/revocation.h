@@ -1,5 +1,6 @@
 #pragma once
 
+#include "crls.h"
 #include "pool.h"
 #include "sources.h"
 #include "verdict.h"
@@ -19,7 +20,8 @@ public:
 
 private:
     Verdict statusOfFirst(const Certificates& path);
-    Verdict statusByCrls(const Certificates& path);
+    /// The status of the signer of a CRL about the first certificate of `path`, which must outlive it.
+    SignerStatus signerStatusFor(const Certificates& path);
 
     Sources& sources_;
     Pool& pool_;

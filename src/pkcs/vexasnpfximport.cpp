@@ -57,8 +57,11 @@ class PartWalker : public VEXASNSequence {
 public:
     using Visitor = std::function<void(VEXASNCBuffer part)>;
 
+    // The list is the whole content of an OCTET STRING: an element that runs past its end is malformed,
+    // since nothing more will come.
     static void walk(VEXASNCBuffer safe, Visitor visit) {
-        VEX_ASN_CHECK(PartWalker(std::move(visit)).read(safe));
+        const int status = PartWalker(std::move(visit)).read(safe);
+        VEX_ASN_CHECK(status == ASN_NO_MORE_DATA ? ASN_INVALID_ENCODING : status);
     }
 
 private:

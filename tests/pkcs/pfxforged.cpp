@@ -166,7 +166,7 @@ TEST(ForgedPfx, SkipsOrReportsAPartBetweenTwoGoodOnes) {
         {"enveloped and streamed", enveloped("-stream"), {0, 0, "12"}},
         {"unknown type", sequence(pkcs7Type + "09a0020500"), {0, 0, "12"}},
         {"unknown type, nested deeply", deep + "0000", {0, 0, "12"}},
-        {"unknown type, never closed", "3080" + pkcs7Type + "09a080", {0, ASN_NO_MORE_DATA}},
+        {"unknown type, never closed", "3080" + pkcs7Type + "09a080", {0, ASN_INVALID_ENCODING}},
         {"data without content", sequence(dataType), {0, 0, "12"}},
         {"data that is no octet string",
          sequence(dataType + element("a0", sequence("0201013100" + sequence(dataType) + "3100"))),
@@ -179,7 +179,7 @@ TEST(ForgedPfx, SkipsOrReportsAPartBetweenTwoGoodOnes) {
         {"a key that is none", part(bag("01", "0500")), {0, ASN_WRONG_TYPE, "1"}},
         {"a key that is none, then a part never closed",
          part(bag("01", "0500")) + "3080" + pkcs7Type + "09a080",
-         {0, ASN_NO_MORE_DATA}},
+         {0, ASN_INVALID_ENCODING}},
         {"a certificate that is none",
          part(bag("03", sequence("060a2a864886f70d01091601a00404020500"))),
          {0, ASN_WRONG_TYPE, "1"}}};
@@ -262,7 +262,12 @@ TEST(ForgedPfx, KeepsWhatItImportedBeforeAPartThatIsMalformed) {
         {"data that is no octet string", theirs[0] + dataThatIsASequence, ASN_UNCONSUMED_DATA, 2, 0},
         {"no content info", theirs[0] + "0500" + theirs[1], ASN_WRONG_TYPE, 2, 0},
         {"no content info, then a part never closed",
-         theirs[0] + "0500" + theirs[1] + "3080" + pkcs7Type + "09a080", ASN_NO_MORE_DATA, 0, 0}};
+         theirs[0] + "0500" + theirs[1] + "3080" + pkcs7Type + "09a080", ASN_INVALID_ENCODING, 0, 0},
+        {"data never closed", theirs[0] + theirs[1] + "3080" + dataType + "a080", ASN_INVALID_ENCODING, 0, 0},
+        {"data closed",
+         theirs[0] + theirs[1] + "3080" + dataType + "a080" + element("04", sequence(keyBag('3'))) +
+             "00000000",
+         0, 2, 1}};
     for (const auto& row : cases) {
         VEXASNPFX pfx;
         EXPECT_EQ(thrownBy<VEXASNException>([&] {

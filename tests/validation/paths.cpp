@@ -154,6 +154,28 @@ TEST_F(Path, IsBuiltFromTheCertificateToItsAnchor) {
     EXPECT_EQ(failed.value, nullptr);
 }
 
+// Certificates that bear an issuer's name cost nothing to publish; only one that may have issued the
+// certificate below is followed, so any number of them hides no path. openssl verify agrees.
+TEST_F(Path, CertificatesNamedLikeTheIssuerDoNotHideIt) {
+    const VEXBuffer leaf = pki.issue("leaf", "ca");
+    Ders offered;
+    std::string untrusted;
+    for (int index = 0; index < 110; ++index) {
+        const std::string name = "decoy" + std::to_string(index);
+        offered.push_back(pki.issue(name, name,
+                                    {caExtensions, -days, 30 * days, "/O=Test/CN=ca",
+                                     "-newkey ec -pkeyopt ec_paramgen_curve:P-256"}));
+        untrusted += " -untrusted " + name + ".pem";
+    }
+    offered.push_back(ca);
+    EXPECT_EQ(
+        pki.attempt("openssl verify -CAfile root.pem" + untrusted + " -untrusted ca.pem leaf.pem").status, 0);
+    use(inMemory({root}), inMemory(offered));
+    EXPECT_EQ(validate(leaf), 0) << method->validationLog;
+    use(inMemory({root}), nullptr);
+    EXPECT_EQ(validate(leaf, offered), 0) << method->validationLog;
+}
+
 TEST_F(Path, AGivenChainIsValidatedAsItStands) {
     const VEXBuffer leaf = pki.issue("leaf", "ca");
     const struct {

@@ -443,6 +443,74 @@ TEST_F(IndirectScope, WhatTheNamedIssuerRevokesStaysRevokedWhateverTheIssuersOwn
     }
 }
 
+// Every current list in a certificate's scope that lists it revokes it, though a newer complete one of its
+// issuer's is clean: for a point named relative to the issuer of its lists (RFC 5280, 4.2.1.13), where the
+// certificate names no point, and whatever certificateIssuer an entry of a list that is not indirect names.
+TEST_F(Revocation, AListInScopeThatNamesTheCertificateIsNeverOutvoted) {
+    const auto relative = [](const std::string& part) { return "relativename=rdn\n[rdn]\nCN=" + part; };
+    const std::string byPart = "crlDistributionPoints=point\n[point]\n";
+    const VEXBuffer signer = pki.issue("signer", "root", {"keyUsage=cRLSign"});
+    pki.issue("part", "ca", {byPart + relative("part1")});
+    pki.issue("signersPart", "ca",
+              {byPart + "CRLissuer=dirName:signer\n" + relative("part1") + "\n[signer]\nO=Test\nCN=signer"});
+    pki.issue("bare", "ca");
+    pki.issue("other", "ca");
+    const auto older = [&](const std::string& extensions, const std::vector<std::string>& names = {}) {
+        return pki.crl("ca", {names, extensions, -2 * hours});
+    };
+    const auto signers = [&](const std::string& extensions, const std::string& name, long thisUpdate) {
+        const VEXBuffer crl = pki.crl("signer", {{}, scope("indirectCRL=TRUE" + extensions), thisUpdate});
+        return name.empty() ? crl : withEntry(pki, crl, "signer", name, CRL_REASON_KEY_COMPROMISE, "ca");
+    };
+    const std::string wholePart1 = "fullname=dirName:whole\n[whole]\nO=Test\nCN=ca\n1.CN=part1";
+    const VEXBuffer clean = pki.crl("ca");
+    const struct {
+        const char* what;
+        std::string subject;
+        Ders crls;
+        int code;
+    } cases[] = {
+        {"relative, listed", "part", {older(scope(relative("part1")), {"part"}), clean}, revoked},
+        {"relative, listed by its whole name", "part", {older(scope(wholePart1), {"part"}), clean}, revoked},
+        {"relative, clean", "part", {older(scope(relative("part1"))), clean}, 0},
+        {"relative, listed in another partition",
+         "part",
+         {older(scope(relative("part2")), {"part"}), clean},
+         0},
+        {"relative, the signer's, listed",
+         "signersPart",
+         {signers('\n' + relative("part1"), "signersPart", -2 * hours), signers("", "", -hours)},
+         revoked},
+        {"relative, the signer's, clean",
+         "signersPart",
+         {signers('\n' + relative("part1"), "", -2 * hours), signers("", "", -hours)},
+         0},
+        {"relative, the signer's, listed in another partition",
+         "signersPart",
+         {signers('\n' + relative("part2"), "signersPart", -2 * hours), signers("", "", -hours)},
+         0},
+        {"no point, listed in a partition",
+         "bare",
+         {older(scope("fullname=URI:http://other.example/"), {"bare"}), clean},
+         revoked},
+        {"no point, clean partition", "bare", {older(scope("fullname=URI:http://other.example/")), clean}, 0},
+        {"no point, listed in a list for authorities",
+         "bare",
+         {older(scope("onlyCA=TRUE"), {"bare"}), clean},
+         0},
+        {"moved to another issuer by a list that is not indirect",
+         "bare",
+         {withEntry(pki, clean, "ca", "bare", CRL_REASON_KEY_COMPROMISE, "other")},
+         revoked},
+    };
+    for (const auto& [what, subject, crls, code] : cases) {
+        Ders all = crls;
+        all.push_back(rootCrl);
+        EXPECT_EQ(validateWith(all, pki.certificate(subject), {signer}), code)
+            << what << ": " << method->validationLog;
+    }
+}
+
 TEST_F(Revocation, AnAuthorityIsLookedUpInBothKindsOfList) {
     const VEXBuffer listing = pki.crl("root", {{"ca"}, "", -2 * hours});
     const struct {
@@ -737,6 +805,47 @@ TEST_F(Online, OcspComesBeforeCrlsWhichStandInForIt) {
     EXPECT_EQ(validate(leaf), 0);
     answerAs("ca", {"leaf"});
     EXPECT_EQ(validate(leaf), revoked);
+}
+
+// A good answer may be replayed for as long as it is valid; what a current CRL at hand revokes stays
+// revoked. No address is asked for it.
+TEST_F(Online, AGoodAnswerDoesNotOutvoteACurrentCrlAtHand) {
+    const VEXBuffer leaf = pki.issue("leaf", "ca", {responder + '\n' + points});
+    const VEXBuffer listing = pki.crl("ca", {{"leaf"}, "", -days}), clean = pki.crl("ca", {{}, "", -days});
+    const VEXBuffer stale = pki.crl("ca", {{"leaf"}, "", -2 * days, -days});
+    answerAs("ca", {});
+    const struct {
+        const char* what;
+        Ders held;
+        int code;
+    } cases[] = {
+        {"listed", {listing}, revoked},
+        {"listed by a list that is not current", {stale}, 0},
+        {"clean", {clean}, 0},
+        {"none", {}, 0},
+    };
+    for (const auto& [what, held, code] : cases) {
+        const Proxy proxy;
+        useClients(held);
+        method->crlClient->setProxy("127.0.0.1", proxy.port());
+        EXPECT_EQ(validate(leaf), code) << what << ": " << method->validationLog;
+        EXPECT_THAT(proxy.log(), testing::Not(HasSubstr(".crl"))) << what;
+    }
+    const VEXBuffer replayed = answerFromCa(pki, "leaf", V_OCSP_CERTSTATUS_GOOD, -6 * days, days);
+    EXPECT_EQ(validateWith({rootCrl, listing}, leaf, {}, new Replaying(replayed)), revoked);
+    EXPECT_EQ(validateWith({rootCrl, clean}, leaf, {}, new Replaying(replayed)), 0);
+}
+
+TEST_F(Online, NoCertificateAnswersForItself) {
+    for (const char* purposes : {"OCSPSigning", "serverAuth,OCSPSigning"}) {
+        const VEXBuffer responding =
+            pki.issue("responding", "ca", {"extendedKeyUsage=" + std::string(purposes) + '\n' + responder});
+        useClients();
+        answerAs("responding", {});
+        EXPECT_EQ(validate(responding), undetermined) << purposes << ": " << method->validationLog;
+        answerAs("ca", {});
+        EXPECT_EQ(validate(responding), 0) << purposes << ": " << method->validationLog;
+    }
 }
 
 TEST_F(Revocation, AnOcspAnswerMustBeCurrentAndAboutTheCertificate) {

@@ -36,7 +36,9 @@ public:
     /// Every delta CRL at hand can revoke. Only a current one that a freshestCRL extension leads to can lift
     /// a hold. Those that such an extension names are fetched, but one that cannot be had is no failure. A
     /// delegated OCSP responder is not believed while a CRL names it, current or not, unless a newer one of
-    /// the same issuer and scope does not.
+    /// the same issuer and scope does not. An answer signed with the key of the certificate that it is about
+    /// is not believed either. A good answer does not outweigh a current CRL at hand, in the certificate's
+    /// scope, that revokes it; no CRL is fetched to find one.
     ///
     /// Certificates and CRLs are verified as they were read, wherever they come from, also where DER would
     /// have written other octets, for as long as those octets decode to the values they hold; otherwise
