@@ -5,9 +5,7 @@
 
 #include <algorithm>
 #include <ctime>
-#include <map>
 #include <optional>
-#include <set>
 #include <vector>
 
 namespace {
@@ -45,12 +43,17 @@ const VEXASNx509Extension* extensionOf(const VEXASNCertificateList& crl, const u
 
 // RFC 5280, 5.2.3: complete and delta lists of one scope share a numbering, yet a delta list never stands
 // in for a complete one, so each kind is a scope of its own here.
-VEXBuffer scopeOf(const VEXASNCertificateList& crl) {
-    VEXBuffer scope = VEXASNUtility::getDEREncoding(crl.tbsCertList.issuer);
-    scope.append(extensionOf(crl, VEXASNOID::VALUE_DeltaCRLIndicator) ? 'D' : 'C');
-    if (const VEXASNx509Extension* point = extensionOf(crl, VEXASNOID::VALUE_IssuingDistributionPoint))
-        scope += VEXASNUtility::getDEREncoding(point->extnValue);
-    return scope;
+bool isSameScope(const VEXASNCertificateList& crl, const VEXASNCertificateList& other) {
+    const auto kindOf = [](const VEXASNCertificateList& list) {
+        return extensionOf(list, VEXASNOID::VALUE_DeltaCRLIndicator) != nullptr;
+    };
+    const auto pointOf = [](const VEXASNCertificateList& list) {
+        const VEXASNx509Extension* point = extensionOf(list, VEXASNOID::VALUE_IssuingDistributionPoint);
+        return point ? VEXASNUtility::getDEREncoding(point->extnValue) : VEXBuffer();
+    };
+    // Names are compared as RFC 5280, 7.1 says, so that another spelling of the issuer is the same scope.
+    return VEXASNx500Name::compare(crl.tbsCertList.issuer, other.tbsCertList.issuer) == 0 &&
+           kindOf(crl) == kindOf(other) && pointOf(crl) == pointOf(other);
 }
 
 // The octets of the cRLNumber without leading zeros, so that the longer is the larger; none when it is
@@ -70,63 +73,67 @@ std::optional<std::vector<unsigned char>> numberOf(const VEXASNCertificateList& 
     return digits;
 }
 
-// Issued before `other`, by thisUpdate or by cRLNumber.
+std::optional<long> thisUpdateOf(const VEXASNCertificateList& crl) {
+    if (long seconds = 0; crl.tbsCertList.thisUpdate.get_value(seconds) == 0)
+        return seconds;
+    return std::nullopt;
+}
+
+// Issued before `other`: by cRLNumber, or by thisUpdate where either has no number. Nothing here is
+// verified, so this only chooses what to keep beside an answer, never what to leave out of one.
 bool isOlder(const VEXASNCertificateList& crl, const VEXASNCertificateList& other) {
-    long issued = 0;
-    long otherIssued = 0;
-    if (crl.tbsCertList.thisUpdate.get_value(issued) == 0 &&
-        other.tbsCertList.thisUpdate.get_value(otherIssued) == 0 && issued < otherIssued)
-        return true;
     const auto number = numberOf(crl);
     const auto otherNumber = numberOf(other);
-    if (!number || !otherNumber)
-        return false;
-    return number->size() != otherNumber->size() ? number->size() < otherNumber->size()
-                                                 : *number < *otherNumber;
+    if (number && otherNumber)
+        return number->size() != otherNumber->size() ? number->size() < otherNumber->size()
+                                                     : *number < *otherNumber;
+    const auto issued = thisUpdateOf(crl);
+    const auto otherIssued = thisUpdateOf(other);
+    return issued && otherIssued && *issued < *otherIssued;
+}
+
+bool isIssuedInTheFuture(const VEXASNCertificateList& crl) {
+    const auto issued = thisUpdateOf(crl);
+    return !issued || *issued > now();
+}
+
+// By the signature alone, which spares encoding what may be megabytes. Another list under the same
+// signature does not verify, and the validator sets it aside.
+bool isSameList(const VEXASNCertificateList& crl, const VEXASNCertificateList& other) {
+    return VEXASNObject::compare(crl.signatureValue, other.signatureValue) == 0;
 }
 
 using Crl = std::unique_ptr<VEXASNCertificateList>;
 
-// The lists in their order, taken out of `crls`.
-std::vector<Crl> taken(VEXASNCRLContainer& crls) {
+// The given lists, all of them and in their order, then a copy of the newest held list of each scope that
+// they have, unless it is among them. Only the validator, which verifies signatures, may rank lists: the
+// one kept lets it see that the source has gone back to an older list. A held list issued in the future
+// (by its thisUpdate) is not kept, so that it cannot stand in the way of the current ones; nor is one of a
+// scope that the answer no longer has, which bounds an entry at about twice its answer.
+std::unique_ptr<VEXASNCRLContainer> merged(const VEXASNCRLContainer& held, VEXASNCRLContainer& given) {
     std::vector<Crl> lists;
-    while (crls.size() != 0)
-        lists.emplace_back(crls.pop_back());
+    while (given.size() != 0)
+        lists.emplace_back(given.pop_back());
     std::reverse(lists.begin(), lists.end());
-    return lists;
-}
-
-// The newest held list of each scope.
-std::map<VEXBuffer, Crl> newestOf(std::vector<Crl> held) {
-    std::map<VEXBuffer, Crl> newest;
-    for (Crl& crl : held) {
-        Crl& place = newest[scopeOf(*crl)];
-        if (!place || isOlder(*place, *crl))
-            place = std::move(crl);
-    }
-    return newest;
-}
-
-// The given lists less those older than a held one of their scope, then the newest held list of each scope
-// for which none of the given ones is kept.
-std::unique_ptr<VEXASNCRLContainer> merged(VEXASNCRLContainer& held, VEXASNCRLContainer& given) {
-    std::map<VEXBuffer, Crl> newestHeld = newestOf(taken(held));
-    std::set<VEXBuffer> renewed;
-    auto kept = std::make_unique<VEXASNCRLContainer>(VEX_OWNED);
-    for (Crl& crl : taken(given)) {
-        VEXBuffer scope = scopeOf(*crl);
-        const auto newer = newestHeld.find(scope);
-        if (newer != newestHeld.end() && isOlder(*crl, *newer->second)) {
-            VEX_TRACE(VEX_COMPONENT_CACHE, VEX_LEVEL_MESSAGE, "Keeping a newer CRL than the source gave");
+    // For the first given list of each scope, the newest held one of that scope.
+    std::vector<const VEXASNCertificateList*> newest(lists.size(), nullptr);
+    for (const VEXASNCertificateList& crl : held) {
+        const auto first = std::find_if(lists.begin(), lists.end(),
+                                        [&](const Crl& list) { return isSameScope(*list, crl); });
+        if (first == lists.end() || isIssuedInTheFuture(crl))
             continue;
-        }
+        const VEXASNCertificateList*& place = newest[first - lists.begin()];
+        if (!place || isOlder(*place, crl))
+            place = &crl;
+    }
+    auto kept = std::make_unique<VEXASNCRLContainer>(VEX_OWNED);
+    for (const VEXASNCertificateList* crl : newest) {
+        if (crl && std::none_of(lists.begin(), lists.end(),
+                                [&](const Crl& list) { return isSameList(*list, *crl); }))
+            lists.push_back(vex::copyOf(*crl));
+    }
+    for (Crl& crl : lists)
         kept->push_back(crl.release());
-        renewed.insert(std::move(scope));
-    }
-    for (auto& [scope, crl] : newestHeld) {
-        if (renewed.count(scope) == 0)
-            kept->push_back(crl.release());
-    }
     return kept;
 }
 
@@ -195,10 +202,8 @@ VEXASNCRLContainer* VEXCRLCache::addEntry(const VEXASNx500Name& issuer, VEXASNCR
     if (!place)
         return given.release();
     try {
-        if (*place) {
-            const std::unique_ptr<VEXASNCRLContainer> held((*place)->releaseCRLs());
-            given = merged(*held, *given);
-        }
+        if (*place)
+            given = merged((*place)->getHeldCRLs(), *given);
         const long expiry = computeNextUpdate(*given);
         auto entry = std::make_unique<VEXDNCRLEntry>(expiry, given.release());
         std::unique_ptr<VEXASNCRLContainer> copy(entry->getCRLList());

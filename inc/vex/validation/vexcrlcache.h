@@ -9,8 +9,8 @@
 #include <memory>
 
 /// What a source answered to one query, lists or a failure, and until when that answer is served. An entry
-/// that holds a failure may also keep lists, which it does not serve: the newest that the cache has seen, so
-/// that no older one is taken back.
+/// that holds a failure may also keep lists, which it does not serve, so that the next answer is seen beside
+/// them.
 class VEXDNCRLEntry {
 public:
     /// Takes over `crls`. Null throws VEX_ERR_INVALID_ARGUMENT.
@@ -23,6 +23,8 @@ public:
     bool hasCRLs() const { return failure_ == nullptr; }
     /// Hands the lists that the entry holds to the caller, and leaves it with none.
     VEXASNCRLContainer* releaseCRLs();
+    /// The lists that the entry serves, or keeps beside its failure; they stay the entry's.
+    const VEXASNCRLContainer& getHeldCRLs() const { return *crls_; }
 
     /// Each gives a copy, which is the caller's, or throws VEX_ERR_INVALID_DATA when the entry holds the
     /// other.
@@ -39,12 +41,15 @@ private:
 /// evicted: while the cache is full of them, it takes nothing new. It has no lock; VEXCRLCacheManager adds
 /// one.
 ///
-/// Lists of one issuer and scope are numbered in the order they are issued (RFC 5280, 5.2.3), so the cache
-/// never takes one back that is older than one it has held: one with a lower cRLNumber or an earlier
-/// thisUpdate than a held list of the same issuer, kind (complete or delta) and issuingDistributionPoint.
-/// It serves the newer one in its place, also once that has expired, and keeps it beside a failure. An
-/// expired entry stays until a new answer replaces it or the cache, when full, evicts it; only then is what
-/// it held forgotten. The cache verifies no signature: what it holds is what the source gave.
+/// The cache verifies no signature, so it never leaves out a list that the source gives: only the validator
+/// may rank them. Beside a new answer it keeps and serves, for each scope that the answer has, the newest
+/// list of that scope that it held before, so that an answer that goes back to an older list (RFC
+/// 5280, 5.2.3: numbers increase) is seen for what it is. A scope is an issuer, compared as RFC 5280, 7.1
+/// says, a kind (complete or delta) and an issuingDistributionPoint; the newest is by cRLNumber, or by
+/// thisUpdate where a number is missing, and a list issued in the future (by its thisUpdate) is never kept.
+/// Held lists of a scope that the new answer does not have are let go, so an entry holds at most about twice
+/// its answer. Those held beside a failure are kept for the next answer. An expired entry stays until a new
+/// answer replaces it or the cache, when full, evicts it; only then is what it held forgotten.
 class VEXCRLCache {
 public:
     using Entries = VEXPtrMap<std::map<VEXBuffer, VEXDNCRLEntry*>>;
@@ -60,9 +65,9 @@ public:
     VEXASNCRLContainer* getCRLs(const VEXASNx500Name& issuer, bool arl = false);
 
     /// Takes over `crls`, and returns lists that are the caller's: a copy of what the entry now serves, or
-    /// `crls` itself when there is no room. That is `crls` without the lists that are older than a held one
-    /// of their scope, and the held ones of each scope that `crls` has nothing as new for. The entry replaces
-    /// the issuer's earlier one. Null throws VEX_ERR_INVALID_ARGUMENT.
+    /// `crls` itself when there is no room. That is every list of `crls`, in its order, then the newest held
+    /// list of each of their scopes that `crls` does not have itself. The entry replaces the issuer's
+    /// earlier one. Null throws VEX_ERR_INVALID_ARGUMENT.
     VEXASNCRLContainer* addEntry(const VEXASNx500Name& issuer, VEXASNCRLContainer* crls, bool arl = false);
     /// Replaces an expired entry, keeping its lists, but not a fresh one.
     void addEntry(const VEXASNx500Name& issuer, const VEXException& failure, bool arl = false);
