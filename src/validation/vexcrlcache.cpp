@@ -156,9 +156,8 @@ VEXDNCRLEntry::VEXDNCRLEntry(long expiry, const VEXException& failure, VEXASNCRL
       crls_(kept ? kept : new VEXASNCRLContainer(VEX_OWNED)),
       failure_(std::make_unique<VEXException>(failure)) {}
 
-VEXASNCRLContainer* VEXDNCRLEntry::releaseCRLs() {
-    auto none = std::make_unique<VEXASNCRLContainer>(VEX_OWNED);
-    return std::exchange(crls_, std::move(none)).release();
+void VEXDNCRLEntry::swapCRLs(VEXDNCRLEntry& other) noexcept {
+    crls_.swap(other.crls_);
 }
 
 VEXASNCRLContainer* VEXDNCRLEntry::getCRLList() const {
@@ -201,6 +200,7 @@ VEXASNCRLContainer* VEXCRLCache::addEntry(const VEXASNx500Name& issuer, VEXASNCR
     VEXDNCRLEntry** place = placeFor(key);
     if (!place)
         return given.release();
+    // The held entry stays as it is until its successor is made, so that a failure leaves what it held.
     try {
         if (*place)
             given = merged((*place)->getHeldCRLs(), *given);
@@ -210,9 +210,7 @@ VEXASNCRLContainer* VEXCRLCache::addEntry(const VEXASNx500Name& issuer, VEXASNCR
         delete std::exchange(*place, entry.release());
         return copy.release();
     } catch (...) {
-        // Nothing is cached for lists that cannot be copied, and the issuer's entry is gone with what it
-        // held.
-        deleteEntry(entries_.find(key));
+        dropIfEmpty(key);
         throw;
     }
 }
@@ -224,13 +222,19 @@ void VEXCRLCache::addEntry(const VEXASNx500Name& issuer, const VEXException& fai
     if (!place || (*place && !hasExpired(**place)))
         return;
     try {
-        VEXASNCRLContainer* kept = *place ? (*place)->releaseCRLs() : nullptr;
-        auto entry = std::make_unique<VEXDNCRLEntry>(now() + failureLife, failure, kept);
+        auto entry = std::make_unique<VEXDNCRLEntry>(now() + failureLife, failure);
+        if (*place)
+            entry->swapCRLs(**place);
         delete std::exchange(*place, entry.release());
     } catch (...) {
-        deleteEntry(entries_.find(key));
+        dropIfEmpty(key);
         throw;
     }
+}
+
+void VEXCRLCache::dropIfEmpty(const VEXBuffer& key) {
+    if (const auto position = entries_.find(key); position != entries_.end() && !position->second)
+        entries_.erase(position);
 }
 
 VEXDNCRLEntry** VEXCRLCache::placeFor(const VEXBuffer& key) {

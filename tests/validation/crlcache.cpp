@@ -215,6 +215,12 @@ TEST_F(CrlCache, ByItselfKeepsTheNewestAnswerAndHandsOutCopies) {
     EXPECT_EQ(take(cache.addEntry(*name, newCrls(first))), (Ders{first[0], second[0]}));
     EXPECT_EQ(take(cache.getCRLs(*name)), (Ders{first[0], second[0]}));
     EXPECT_ERROR(cache.getEntry(*name)->getException(), VEXException, VEX_ERR_INVALID_DATA);
+    // An answer that cannot be taken leaves the entry as it was.
+    VEXASNCRLContainer* unwritable = newCrls(first);
+    unwritable->push_back(new VEXASNCertificateList);
+    EXPECT_ERROR(cache.addEntry(*name, unwritable), VEXASNException, ASN_VALUE_NOT_SET);
+    ASSERT_NE(cache.getEntry(*name), nullptr);
+    EXPECT_EQ(take(cache.getCRLs(*name)), (Ders{first[0], second[0]}));
 
     cache.deleteEntry(*name);
     EXPECT_EQ(cache.getCRLs(*name), nullptr);

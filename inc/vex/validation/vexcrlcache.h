@@ -21,8 +21,8 @@ public:
     /// The last second, counted from 1970, in which the entry is served.
     long getExpiry() const { return expiry_; }
     bool hasCRLs() const { return failure_ == nullptr; }
-    /// Hands the lists that the entry holds to the caller, and leaves it with none.
-    VEXASNCRLContainer* releaseCRLs();
+    /// Exchanges the lists that the two entries hold, served or kept, and nothing else.
+    void swapCRLs(VEXDNCRLEntry& other) noexcept;
     /// The lists that the entry serves, or keeps beside its failure; they stay the entry's.
     const VEXASNCRLContainer& getHeldCRLs() const { return *crls_; }
 
@@ -67,9 +67,11 @@ public:
     /// Takes over `crls`, and returns lists that are the caller's: a copy of what the entry now serves, or
     /// `crls` itself when there is no room. That is every list of `crls`, in its order, then the newest held
     /// list of each of their scopes that `crls` does not have itself. The entry replaces the issuer's
-    /// earlier one. Null throws VEX_ERR_INVALID_ARGUMENT.
+    /// earlier one. Null throws VEX_ERR_INVALID_ARGUMENT; a list that cannot be copied throws as the copy
+    /// does. Whatever throws leaves the issuer's entry as it was.
     VEXASNCRLContainer* addEntry(const VEXASNx500Name& issuer, VEXASNCRLContainer* crls, bool arl = false);
-    /// Replaces an expired entry, keeping its lists, but not a fresh one.
+    /// Replaces an expired entry, keeping its lists, but not a fresh one. Running out of memory leaves the
+    /// entry as it was.
     void addEntry(const VEXASNx500Name& issuer, const VEXException& failure, bool arl = false);
 
     /// The entry, fresh or not, which stays the cache's; null when there is none.
@@ -87,6 +89,8 @@ private:
     bool hasRoom() const { return entries_.size() < maxEntries_; }
     /// The issuer's entry, fresh or not; or else a place for one, when there is room; or else none.
     VEXDNCRLEntry** placeFor(const VEXBuffer& key);
+    /// Removes the place for an entry that `placeFor` made, when nothing has been put there.
+    void dropIfEmpty(const VEXBuffer& key);
 
     unsigned int entryLife_;
     unsigned int maxEntries_;
