@@ -70,15 +70,16 @@ public:
     }
 
     // RFC 9112, 6.1: chunked is always the last coding. The client decodes no other, and hands back no
-    // body that one has changed; "identity" changes nothing.
+    // body that one has changed. "identity" changes nothing, so it is left out: beside it alone, a length
+    // frames the body.
     std::vector<std::string_view> codings() const {
         std::vector<std::string_view> codings;
         for (std::string_view rest : valuesOf("transfer-encoding")) {
             while (!rest.empty()) {
                 const std::string_view coding = trimmed(takeUntil(rest, ","));
-                if (coding.empty())
+                if (coding.empty() || coding == "identity")
                     continue;
-                if (coding != "chunked" && coding != "identity")
+                if (coding != "chunked")
                     refuse(VEX_HERE, "Unsupported transfer coding", VEX_HTTPCLN_ERR_NOT_SUPPROTED);
                 codings.push_back(coding);
             }

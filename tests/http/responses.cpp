@@ -80,7 +80,8 @@ TEST(Response, IsFramedByItsHeader) {
          "abc"},
         {chunked + " A \r\n0123456789\r\n000\r\n\r\n", "0123456789"},
         {chunked + "1\r\na\r\n0;last\r\nTrailer: 1\r\n\r\n", "a"},
-        {ok + "Transfer-Encoding: identity\r\nContent-Length: 3\r\n\r\nabcdef", "abcdef"},
+        {ok + "Transfer-Encoding: identity\r\nContent-Length: 3\r\n\r\nabcdef", "abc"},
+        {ok + "Content-Length: 3\r\nTransfer-Encoding: identity, identity\r\n\r\nabcdef", "abc"},
 
         {ok + "Transfer-Encoding: gzip\r\nContent-Length: 3\r\n\r\nabcdef", unsupported},
         {ok + "Transfer-Encoding: gzip, chunked\r\n\r\n3\r\nabc\r\n0\r\n\r\n", unsupported},

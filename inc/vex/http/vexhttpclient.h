@@ -64,9 +64,9 @@ public:
     /// with the body appended to `response`, or a code with `response` emptied:
     ///  - VEX_HTTPCLN_ERR_IO_ERROR: a time-out, a status outside 2xx, a header of more than 64 KiB, or an
     ///    answer malformed or cut short;
-    ///  - VEX_HTTPCLN_ERR_NOT_SUPPROTED: a transfer coding other than chunked (and "identity"), which the
-    ///    client does not decode. A coding overrides a Content-Length, and without chunked last the body
-    ///    ends at the close (RFC 9112, 6.3);
+    ///  - VEX_HTTPCLN_ERR_NOT_SUPPROTED: a transfer coding other than chunked, which the client does not
+    ///    decode. "identity" changes nothing and is passed over, so beside it alone a Content-Length frames
+    ///    the body; chunked overrides a Content-Length (RFC 9112, 6.3);
     ///  - VEX_HTTPCLN_ERR_CONTENT_TOO_BIG_ERROR: more than the maximum payload came or was announced;
     ///  - VEX_HTTPCLN_ERR_SOCKET_CLOSED or VEX_HTTPCLN_ERR_INVALID_STATE, from the channel.
     int getResponse(const VEXBuffer& request, VEXBuffer& response);
