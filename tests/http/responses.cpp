@@ -1,6 +1,12 @@
 #include <vex/zrt.h>
 
+#include <arpa/inet.h>
 #include <gmock/gmock.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <array>
 
 #include "support/bytes.h"
 #include "support/scriptedserver.h"
@@ -141,6 +147,48 @@ TEST(Response, TakesNoLongerThanTheTimeOutAsAWhole) {
         peer.awaitClose();
     };
     EXPECT_EQ(fetch(trickle, maxPayload, 1), ioError);
+}
+
+// A port on loopback where a connect waits: its listener's queue is full, and nobody takes from it.
+class Unanswered {
+public:
+    Unanswered() : listener_(listeningSocket()) {
+        listen(listener_, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(static_cast<std::uint16_t>(port()));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        for (int& filler : fillers_) {
+            filler = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+            connect(filler, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+        }
+    }
+    Unanswered(const Unanswered&) = delete;
+    Unanswered& operator=(const Unanswered&) = delete;
+    ~Unanswered() {
+        for (const int filler : fillers_)
+            close(filler);
+        close(listener_);
+    }
+
+    int port() const { return portOf(listener_); }
+
+private:
+    int listener_;
+    std::array<int, 4> fillers_{};
+};
+
+TEST(Response, AConnectCutShortByTheTimeOutFailsAsAnyOtherWait) {
+    const Unanswered server;
+    VEXHttpCRLClient client(maxPayload, 1);
+    VEXBuffer response = bytes("earlier");
+    const std::string url = "http://127.0.0.1:" + std::to_string(server.port()) + "/";
+    EXPECT_THAT(
+        tracedBy(
+            VEX_COMPONENT_GENERAL, VEX_LEVEL_MESSAGE,
+            [&] { EXPECT_EQ(client.getHttpResponse(bytes(url), {}, response), VEX_HTTPCLN_ERR_IO_ERROR); }),
+        testing::Contains(testing::StartsWith("Failed to open connection to server")));
+    EXPECT_EQ(text(response), "earlier");
 }
 
 TEST(Response, AStallOrAResetIsNotItsEnd) {

@@ -26,7 +26,8 @@ public:
     virtual ~VEXHttpClient();
 
     /// One whole exchange. Returns what `getResponse` does, or, with `response` as it was:
-    ///  - VEX_HTTPCLN_ERR_OPEN_CONNECTION_FAILED;
+    ///  - VEX_HTTPCLN_ERR_IO_ERROR: the time-out ran out while connecting, as it does for any later wait;
+    ///  - VEX_HTTPCLN_ERR_OPEN_CONNECTION_FAILED: no connection could be made otherwise;
     ///  - VEX_HTTPCLN_ERR_NOT_SUPPROTED, before any connection to a server or a proxy is made: the URL is not
     ///    http, has no host (RFC 9110, 4.2.1), has an authority that cannot be read, such as one with a port
     ///    that is not decimal digits from 0 to 65535 (VEXURL leaves the host of both empty), or holds a blank
