@@ -20,6 +20,19 @@
 namespace {
 
 constexpr unsigned int longestTracedHost = 150;
+constexpr int halfBits = 32;
+
+// The members that programs built against the channel know; what it holds now must fit in their size.
+struct EarlierLayout {
+    virtual ~EarlierLayout() = default;
+    VEXURL url;
+    int socket;
+    long timeout;
+    bool usingProxy;
+    VEXString proxyHost;
+    unsigned int proxyPort;
+};
+static_assert(sizeof(VEXHTTPChannel) == sizeof(EarlierLayout));
 
 using Clock = std::chrono::steady_clock;
 
@@ -132,8 +145,21 @@ bool VEXHTTPChannel::open() {
     CloseChannel();
     // A server that trickles its answer a byte at a time would otherwise outlast any time-out.
     const long timeout = getTimeout();
-    connectionEnd_ = timeout > 0 ? std::optional(secondsFromNow(timeout)) : std::nullopt;
+    setConnectionEnd(timeout > 0 ? std::optional(secondsFromNow(timeout)) : std::nullopt);
     return OpenChannel();
+}
+
+std::optional<Clock::time_point> VEXHTTPChannel::connectionEnd() const {
+    const auto ticks = static_cast<std::uint64_t>(connectionEndHigh_) << halfBits | connectionEndLow_;
+    if (ticks == 0)
+        return std::nullopt;
+    return Clock::time_point(Clock::duration(static_cast<Clock::rep>(ticks)));
+}
+
+void VEXHTTPChannel::setConnectionEnd(const std::optional<Clock::time_point>& end) {
+    const auto ticks = end ? static_cast<std::uint64_t>(end->time_since_epoch().count()) : 0;
+    connectionEndLow_ = static_cast<std::uint32_t>(ticks);
+    connectionEndHigh_ = static_cast<std::uint32_t>(ticks >> halfBits);
 }
 
 bool VEXHTTPChannel::close() {
@@ -158,7 +184,7 @@ bool VEXHTTPChannel::OpenChannel_real(const char* host, unsigned int port) {
         return failToOpen("Could not Create a socket.");
     if (!bindToAnyPort(socket.get()))
         return failToOpen("Error whilst binding. Cannot open a channel to the remote end");
-    if (const int error = connectTo(socket.get(), host, port, Deadline(getTimeout(), connectionEnd_)))
+    if (const int error = connectTo(socket.get(), host, port, Deadline(getTimeout(), connectionEnd())))
         return failToOpen(connectFailure(host, port, error));
     socket_ = socket.release();
     return true;
@@ -174,7 +200,7 @@ int VEXHTTPChannel::transfer(short readiness, int length, Move move) {
     if (socket_ == noSocket)
         return VEX_HTTPCLN_ERR_INVALID_STATE;
     int error = VEX_HTTPCLN_ERR_IO_ERROR;
-    for (const Deadline deadline(getTimeout(), connectionEnd_); waitFor(socket_, readiness, deadline);) {
+    for (const Deadline deadline(getTimeout(), connectionEnd()); waitFor(socket_, readiness, deadline);) {
         const ssize_t moved = move(static_cast<std::size_t>(std::clamp(length, 0, maxTransfer)));
         if (moved >= 0)
             return static_cast<int>(moved);

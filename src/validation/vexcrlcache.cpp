@@ -151,6 +151,9 @@ VEXDNCRLEntry::VEXDNCRLEntry(long expiry, VEXASNCRLContainer* crls) : expiry_(ex
         throw VEXException(VEX_HERE, VEX_ERR_INVALID_ARGUMENT, "crlContPtr is NULL");
 }
 
+VEXDNCRLEntry::VEXDNCRLEntry(long expiry, const VEXException& failure)
+    : VEXDNCRLEntry(expiry, failure, nullptr) {}
+
 VEXDNCRLEntry::VEXDNCRLEntry(long expiry, const VEXException& failure, VEXASNCRLContainer* kept)
     : expiry_(expiry),
       crls_(kept ? kept : new VEXASNCRLContainer(VEX_OWNED)),

@@ -15,8 +15,9 @@ class VEXDNCRLEntry {
 public:
     /// Takes over `crls`. Null throws VEX_ERR_INVALID_ARGUMENT.
     VEXDNCRLEntry(long expiry, VEXASNCRLContainer* crls);
+    VEXDNCRLEntry(long expiry, const VEXException& failure);
     /// Takes over `kept`, which may be null.
-    VEXDNCRLEntry(long expiry, const VEXException& failure, VEXASNCRLContainer* kept = nullptr);
+    VEXDNCRLEntry(long expiry, const VEXException& failure, VEXASNCRLContainer* kept);
 
     /// The last second, counted from 1970, in which the entry is served.
     long getExpiry() const { return expiry_; }
