@@ -117,12 +117,13 @@ class Stream {
 public:
     explicit Stream(VEXHttpClient& client) : client_(client) {}
 
-    // Reads up to and including the delimiter, but no more than `most` octets. False when the server closes
-    // first.
-    bool readThrough(std::string_view delimiter, std::string& text, std::size_t most = longestHeader) {
+    // Reads up to and including the delimiter, but no more than `most` octets, and refuses what goes on
+    // with `tooLong`. False when the server closes first.
+    bool readThrough(std::string_view delimiter, std::string& text, const char* tooLong,
+                     std::size_t most = longestHeader) {
         while (fill(blockSize)) {
             if (text.size() >= most)
-                refuse(VEX_HERE, "Http header too long");
+                refuse(VEX_HERE, tooLong);
             const std::size_t stop =
                 std::min({unread_.find(delimiter.back()), unread_.size() - 1, most - text.size() - 1});
             text += take(stop + 1);
@@ -132,9 +133,10 @@ public:
         return false;
     }
 
-    std::string readLine() {
+    // A line of the chunked framing, which may be as long as a header.
+    std::string readChunkLine() {
         std::string line;
-        if (!readThrough(lineEnd, line))
+        if (!readThrough(lineEnd, line, "Http chunk line too long"))
             refuseTruncation(VEX_HERE);
         line.resize(line.size() - lineEnd.size());
         return line;
@@ -195,7 +197,7 @@ void traceUnfinishedHeader(const std::string& text) {
 // Passes over interim responses (RFC 9110, 15.2).
 std::optional<Header> readFinalHeader(Stream& stream) {
     std::string text;
-    for (; stream.readThrough(headerEnd, text); text.clear()) {
+    for (; stream.readThrough(headerEnd, text, "Http header too long"); text.clear()) {
         Header header(text);
         if (const long status = header.status(); status < CONTINUE || status >= OK)
             return header;
@@ -205,7 +207,7 @@ std::optional<Header> readFinalHeader(Stream& stream) {
 }
 
 long readChunkSize(Stream& stream) {
-    const std::string line = stream.readLine();
+    const std::string line = stream.readChunkLine();
     std::string_view rest = line;
     return numberFrom(trimmed(takeUntil(rest, ";")), hexadecimal);
 }
@@ -214,7 +216,7 @@ long readChunkSize(Stream& stream) {
 void readChunks(Stream& stream, VEXASNBuffer& body) {
     while (const long size = readChunkSize(stream)) {
         stream.readExactly(size, body);
-        if (!stream.readLine().empty())
+        if (!stream.readChunkLine().empty())
             refuse(VEX_HERE, "Chunk longer than its size");
     }
 }

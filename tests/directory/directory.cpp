@@ -255,6 +255,8 @@ TEST(HostileDirectory, FailsTheQuery) {
          "reportingMalformed(VEX_HERE, \"read\""},
         {queryAnsweredWith(reference + done), "reference", "backends/ldap/connection.cpp",
          "\"The answer is a reference\""},
+        {queryAnsweredWith(entryOf({crl}) + reference + done), "entry beside a reference",
+         "backends/ldap/connection.cpp", "\"The answer is a reference\""},
         {queryAnsweredWith(entryOf(std::vector<std::string>(1001, crl)) + done), "too many",
          "backends/ldap/connection.cpp", "\"The attribute has too many values\""},
         {queryAnsweredWith("30847fffffff 020102"), "huge", "backends/ldap/connection.cpp",

@@ -87,6 +87,7 @@ TEST(Response, IsFramedByItsHeader) {
         {chunked + " A \r\n0123456789\r\n000\r\n\r\n", "0123456789"},
         {chunked + "1\r\na\r\n0;last\r\nTrailer: 1\r\n\r\n", "a"},
         {ok + "Transfer-Encoding: identity\r\nContent-Length: 3\r\n\r\nabcdef", "abc"},
+        {ok + "Transfer-Encoding: chunked, identity\r\n\r\n3\r\nabc\r\n0\r\n\r\n", "abc"},
         {ok + "Content-Length: 3\r\nTransfer-Encoding: identity, identity\r\n\r\nabcdef", "abc"},
 
         {ok + "Transfer-Encoding: gzip\r\nContent-Length: 3\r\n\r\nabcdef", unsupported},
@@ -135,6 +136,14 @@ TEST(Response, HasAHeaderOfAtMost64KiB) {
     };
     EXPECT_EQ(fetch(withFiller(64 * 1024), 100'000), "abc");
     EXPECT_EQ(fetch(withFiller(64 * 1024 + 1), 100'000), ioError);
+    // A line of the chunked framing has the same limit, and a refusal of its own.
+    const auto withChunkLine = [](std::size_t size) {
+        return chunked + "3;" + std::string(size - 4, 'x') + "\r\nabc\r\n0\r\n\r\n";
+    };
+    EXPECT_EQ(fetch(withChunkLine(64 * 1024), 100'000), "abc");
+    EXPECT_THAT(tracedBy(VEX_COMPONENT_GENERAL, VEX_LEVEL_ERROR,
+                         [&] { EXPECT_EQ(fetch(withChunkLine(64 * 1024 + 1), 100'000), ioError); }),
+                testing::ElementsAre(testing::EndsWith("Http chunk line too long")));
 }
 
 TEST(Response, TakesNoLongerThanTheTimeOutAsAWhole) {

@@ -63,8 +63,8 @@ public:
 
     /// Sends a formatted request over the open channel, reads the answer and closes the channel. Returns 0
     /// with the body appended to `response`, or a code with `response` emptied:
-    ///  - VEX_HTTPCLN_ERR_IO_ERROR: a time-out, a status outside 2xx, a header of more than 64 KiB, or an
-    ///    answer malformed or cut short;
+    ///  - VEX_HTTPCLN_ERR_IO_ERROR: a time-out, a status outside 2xx, a header or a line of the chunked
+    ///    framing of more than 64 KiB, or an answer malformed or cut short;
     ///  - VEX_HTTPCLN_ERR_NOT_SUPPROTED: a transfer coding other than chunked, which the client does not
     ///    decode. "identity" changes nothing and is passed over, so beside it alone a Content-Length frames
     ///    the body; chunked overrides a Content-Length (RFC 9112, 6.3);

@@ -12,8 +12,9 @@
 /// container that belongs to the caller, and is empty when the entry or the attribute is missing. A value
 /// that does not decode is left out and traced. Any other failure throws VEXDIRException
 /// VEXDIR_ERR_QUERY_ENTRY_FAILED: among them a referral or a search reference, which is never followed, an
-/// attribute of more than 1,000 values, and one whose values all fail to decode. Connecting, binding and each
-/// query wait ten seconds at most.
+/// attribute of more than 1,000 values, and one whose values all fail to decode. An answer that holds a
+/// search reference is refused whole, with any entry that came beside it, since the directory has told only
+/// part of it. Connecting, binding and each query wait ten seconds at most.
 ///
 /// A manager is for one thread at a time. The order of the virtual members is fixed: back ends are built
 /// against it.
