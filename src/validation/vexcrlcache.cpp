@@ -267,7 +267,13 @@ bool VEXCRLCache::deleteExpired() {
     VEX_TRACE_SCOPE(VEX_COMPONENT_CACHE, "VEXCRLCache::deleteExpired()");
     if (hasRoom())
         return true;
+    // What an expired entry holds is what the next answer for its issuer is served beside, so one that
+    // holds lists goes only when no entry without any has made room.
+    const auto holdsNoList = [](const VEXDNCRLEntry& entry) { return entry.getHeldCRLs().size() == 0; };
     for (auto next = entries_.begin(); next != entries_.end();)
+        if (const auto position = next++; hasExpired(*position->second) && holdsNoList(*position->second))
+            deleteEntry(position);
+    for (auto next = entries_.begin(); next != entries_.end() && !hasRoom();)
         if (const auto position = next++; hasExpired(*position->second))
             deleteEntry(position);
     return hasRoom();

@@ -168,6 +168,23 @@ TEST_F(CrlCache, WhenFullTakesNothingNewUntilAnEntryExpires) {
     EXPECT_FALSE(misses(manager, 3) || misses(manager, 2));
 }
 
+TEST_F(CrlCache, WhenFullEvictsAnExpiredEntryWithoutListsFirst) {
+    VEXCRLCache cache(100, 3);
+    take(cache.addEntry(*issuer(1), newCrls({crlDueIn(days)})));
+    take(cache.addEntry(*issuer(2), newCrls({})));
+    cache.addEntry(*issuer(3), VEXException(VEX_HERE, VEXDB_ERR_DB_CORRUPTION));
+    now += VEXCRLCache::failureLife + 1;
+    take(cache.addEntry(*issuer(4), newCrls({})));
+    EXPECT_NE(cache.getEntry(*issuer(1)), nullptr);
+    EXPECT_EQ(cache.getEntry(*issuer(2)), nullptr);
+    EXPECT_EQ(cache.getEntry(*issuer(3)), nullptr);
+    // Once the expired entries all hold lists, they go too.
+    take(cache.addEntry(*issuer(5), newCrls({})));
+    take(cache.addEntry(*issuer(6), newCrls({})));
+    EXPECT_EQ(cache.getEntry(*issuer(1)), nullptr);
+    EXPECT_NE(cache.getEntry(*issuer(6)), nullptr);
+}
+
 TEST_F(CrlCache, RemembersAFailureForFiveMinutes) {
     source.crls = ScriptedSource::failing;
     VEXCRLCacheManager manager(source, 1, 0);

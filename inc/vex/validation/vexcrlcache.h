@@ -50,7 +50,9 @@ private:
 /// thisUpdate where a number is missing, and a list issued in the future (by its thisUpdate) is never kept.
 /// Held lists of a scope that the new answer does not have are let go, so an entry holds at most about twice
 /// its answer. Those held beside a failure are kept for the next answer. An expired entry stays until a new
-/// answer replaces it or the cache, when full, evicts it; only then is what it held forgotten.
+/// answer replaces it or the cache, when full, evicts it (those that hold no list first); only then is what
+/// it held forgotten. So a party that can have as many issuers asked for as the cache has room for can still
+/// make it forget a list.
 class VEXCRLCache {
 public:
     using Entries = VEXPtrMap<std::map<VEXBuffer, VEXDNCRLEntry*>>;
@@ -79,7 +81,8 @@ public:
     VEXDNCRLEntry* getEntry(const VEXASNx500Name& issuer, bool arl = false);
     void deleteEntry(const VEXASNx500Name& issuer, bool arl = false);
     void deleteEntry(Entries::iterator position);
-    /// Deletes the expired entries if the cache is full. True when there is room for one more.
+    /// If the cache is full, deletes the expired entries that hold no list, and then, while it is still
+    /// full, expired ones that do. True when there is room for one more.
     bool deleteExpired();
 
     /// The expiry that an entry for these lists gets: the end of its life, or an earlier nextUpdate among
