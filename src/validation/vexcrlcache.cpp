@@ -144,6 +144,16 @@ VEXBuffer keyOf(const VEXASNx500Name& issuer, bool arl) {
     return key;
 }
 
+// A failure and the lists kept beside it. They stay out of the entry's own member for lists, whose being
+// empty tells programs built against the entry that it holds a failure.
+class KeepingFailure : public VEXException {
+public:
+    KeepingFailure(const VEXException& failure, VEXASNCRLContainer* lists)
+        : VEXException(failure), kept(lists ? lists : new VEXASNCRLContainer(VEX_OWNED)) {}
+
+    std::unique_ptr<VEXASNCRLContainer> kept;
+};
+
 }  // namespace
 
 VEXDNCRLEntry::VEXDNCRLEntry(long expiry, VEXASNCRLContainer* crls) : expiry_(expiry), crls_(crls) {
@@ -155,12 +165,18 @@ VEXDNCRLEntry::VEXDNCRLEntry(long expiry, const VEXException& failure)
     : VEXDNCRLEntry(expiry, failure, nullptr) {}
 
 VEXDNCRLEntry::VEXDNCRLEntry(long expiry, const VEXException& failure, VEXASNCRLContainer* kept)
-    : expiry_(expiry),
-      crls_(kept ? kept : new VEXASNCRLContainer(VEX_OWNED)),
-      failure_(std::make_unique<VEXException>(failure)) {}
+    : expiry_(expiry), failure_(std::make_unique<KeepingFailure>(failure, kept)) {}
+
+std::unique_ptr<VEXASNCRLContainer>& VEXDNCRLEntry::held() {
+    return crls_ ? crls_ : static_cast<KeepingFailure&>(*failure_).kept;
+}
+
+const VEXASNCRLContainer& VEXDNCRLEntry::getHeldCRLs() const {
+    return crls_ ? *crls_ : *static_cast<const KeepingFailure&>(*failure_).kept;
+}
 
 void VEXDNCRLEntry::swapCRLs(VEXDNCRLEntry& other) noexcept {
-    crls_.swap(other.crls_);
+    held().swap(other.held());
 }
 
 VEXASNCRLContainer* VEXDNCRLEntry::getCRLList() const {

@@ -21,11 +21,11 @@ public:
 
     /// The last second, counted from 1970, in which the entry is served.
     long getExpiry() const { return expiry_; }
-    bool hasCRLs() const { return failure_ == nullptr; }
+    bool hasCRLs() const { return crls_ != nullptr; }
     /// Exchanges the lists that the two entries hold, served or kept, and nothing else.
     void swapCRLs(VEXDNCRLEntry& other) noexcept;
     /// The lists that the entry serves, or keeps beside its failure; they stay the entry's.
-    const VEXASNCRLContainer& getHeldCRLs() const { return *crls_; }
+    const VEXASNCRLContainer& getHeldCRLs() const;
 
     /// Each gives a copy, which is the caller's, or throws VEX_ERR_INVALID_DATA when the entry holds the
     /// other.
@@ -33,7 +33,11 @@ public:
     VEXException getException() const;
 
 private:
+    /// The member that holds the lists, served or kept.
+    std::unique_ptr<VEXASNCRLContainer>& held();
+
     long expiry_;
+    /// Null for a failure, whose lists are kept beside it.
     std::unique_ptr<VEXASNCRLContainer> crls_;
     std::unique_ptr<VEXException> failure_;
 };
