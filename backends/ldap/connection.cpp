@@ -16,6 +16,8 @@ namespace {
 constexpr timeval patience = {10, 0};
 // Room for the largest CRLs, yet a server cannot make us allocate whatever it likes.
 constexpr ber_len_t largestAnswer = 256 * 1024 * 1024;
+// Each value becomes an object of its own, which takes far more than a small value's octets.
+constexpr int mostValues = 1000;
 
 // libldap writes to its socket without MSG_NOSIGNAL, so a server that has gone could end the process.
 class BrokenPipeGuard {
@@ -148,6 +150,10 @@ std::vector<VEXBuffer> Connection::read(const std::string& dn, const std::string
         return {};
     check(VEX_HERE, result, VEXDIR_ERR_QUERY_ENTRY_FAILED, "ldap_search_ext_s");
 
+    // A reference names another server for the entry, which is not followed: the answer is not that the
+    // entry is missing (RFC 4511, 4.5.3).
+    if (ldap_count_references(handle_.get(), answer.get()) > 0)
+        throw VEXDIRException(VEX_HERE, VEXDIR_ERR_QUERY_ENTRY_FAILED, "The answer is a reference");
     LDAPMessage* entry = ldap_first_entry(handle_.get(), answer.get());
     if (!entry)
         return {};
@@ -159,6 +165,8 @@ std::vector<VEXBuffer> Connection::read(const std::string& dn, const std::string
 std::vector<VEXBuffer> Connection::valuesOf(LDAPMessage* entry, const std::string& attribute) const {
     const std::unique_ptr<berval*, decltype(&ldap_value_free_len)> found(
         ldap_get_values_len(handle_.get(), entry, attribute.c_str()), ldap_value_free_len);
+    if (ldap_count_values_len(found.get()) > mostValues)
+        throw VEXDIRException(VEX_HERE, VEXDIR_ERR_QUERY_ENTRY_FAILED, "The attribute has too many values");
     std::vector<VEXBuffer> values;
     for (berval** value = found.get(); value && *value; ++value)
         values.emplace_back(static_cast<unsigned int>((*value)->bv_len), (*value)->bv_val);

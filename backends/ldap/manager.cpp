@@ -1,8 +1,13 @@
 // The entry of the back end, and its manager.
 
 #include <vex/runtime/vexlibrarymanager.h>
+#include <vex/runtime/vextrace.h>
 #include <vex/store/directory/vexdirmanager.h>
 #include <vex/x509/vexasnutility.h>
+
+#include <algorithm>
+#include <optional>
+#include <string_view>
 
 #include "connection.h"
 #include "distinguishedname.h"
@@ -20,15 +25,41 @@ constexpr char deltaRevocationList[] = "deltaRevocationList";
 using Attributes = std::vector<const char*>;
 using Url = std::unique_ptr<LDAPURLDesc, decltype(&ldap_free_urldesc)>;
 
+[[noreturn]] void refuseUrl(const char* file, int line, const char* reason) {
+    throw VEXDIRException(file, line, VEXDIR_ERR_QUERY_ENTRY_FAILED, reason);
+}
+
+// The distinguished name as the URL writes it, escapes and all.
+std::string_view writtenName(std::string_view uri, std::size_t schemeSize) {
+    std::string_view rest = uri.substr(schemeSize);
+    rest.remove_prefix(std::min(rest.size(), rest.find('/')));
+    return rest.substr(0, rest.find('?'));
+}
+
+// libldap's escapes end the name at a NUL, so it would name another entry than the URL does.
+bool hasEscapedNul(std::string_view name) {
+    for (std::size_t at = name.find('%'); at != std::string_view::npos; at = name.find('%', at + 1)) {
+        if (name.substr(at + 1, 2) == "00")
+            return true;
+    }
+    return false;
+}
+
 // Null for another scheme.
 Url parse(const VEXString& uri) {
     constexpr std::string_view scheme = "ldap://";
     LDAPURLDesc* url = nullptr;
-    if (uri.substr(0, scheme.size()).compare_ignorecase(scheme.data()) == 0) {
-        if (const int result = ldap_url_parse(uri.c_str(), &url))
-            throw VEXDIRException(VEX_HERE, VEXDIR_ERR_QUERY_ENTRY_FAILED, "ldap_url_parse", result);
-    }
-    return {url, ldap_free_urldesc};
+    if (uri.substr(0, scheme.size()).compare_ignorecase(scheme.data()) != 0)
+        return {url, ldap_free_urldesc};
+    if (const int result = ldap_url_parse(uri.c_str(), &url))
+        throw VEXDIRException(VEX_HERE, VEXDIR_ERR_QUERY_ENTRY_FAILED, "ldap_url_parse", result);
+    Url parsed(url, ldap_free_urldesc);
+    // RFC 4516, 2.1: none is understood here, so a critical one makes the URL unusable.
+    if (parsed->lud_crit_exts != 0)
+        refuseUrl(VEX_HERE, "The URL has a critical extension");
+    if (hasEscapedNul(writtenName(uri.view(), scheme.size())))
+        refuseUrl(VEX_HERE, "The name in the URL holds a NUL");
+    return parsed;
 }
 
 bool asksFor(const LDAPURLDesc& url, const char* attribute) {
@@ -107,15 +138,26 @@ private:
         return read<VEXASNCRLContainer, VEXASNCertificateList>(dn, attributes);
     }
 
+    // A value that does not decode is left out, so that it hides none beside it. When no value decodes, the
+    // answer is not that there is none.
     template <class Container, class Element>
     Container* read(const std::string& dn, const Attributes& attributes) {
         auto elements = std::make_unique<Container>(VEX_OWNED);
+        std::optional<VEXDIRException> malformed;
         for (const char* attribute : attributes) {
-            for (const VEXBuffer& der : connection().read(dn, attribute))
-                elements->push_back(reportingMalformed(VEX_HERE, "read", [&] {
-                                        return vex::decoded<Element>(der);
-                                    }).release());
+            for (const VEXBuffer& der : connection().read(dn, attribute)) {
+                try {
+                    elements->push_back(reportingMalformed(VEX_HERE, "read", [&] {
+                                            return vex::decoded<Element>(der);
+                                        }).release());
+                } catch (const VEXDIRException& failure) {
+                    VEX_TRACE_EXCEPTION(VEX_COMPONENT_ACCESS, failure);
+                    malformed = failure;
+                }
+            }
         }
+        if (malformed && elements->size() == 0)
+            throw *malformed;
         return elements.release();
     }
 

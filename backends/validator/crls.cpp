@@ -25,19 +25,9 @@ CrlStack newestFirst(Crls crls) {
     return stack;
 }
 
-bool isDelta(const X509_CRL* crl) {
-    return X509_CRL_get_ext_by_NID(crl, NID_delta_crl, -1) >= 0;
-}
-
 bool isForSomeReasons(const X509_CRL* crl) {
     const Scope scope = scopeOf(crl);
     return scope && scope->onlysomereasons;
-}
-
-bool isCurrent(const X509_CRL* crl) {
-    const ASN1_TIME* nextUpdate = X509_CRL_get0_nextUpdate(crl);
-    return X509_cmp_current_time(X509_CRL_get0_lastUpdate(crl)) < 0 &&
-           (!nextUpdate || X509_cmp_current_time(nextUpdate) > 0);
 }
 
 // libcrypto takes a delta CRL that covers only some reasons for a complete one, and lets one that is out of
@@ -157,6 +147,8 @@ public:
             askAddresses();
         if (isRevokedByLatest())
             return revoked(path_[0]);
+        if (best_.passed() && hasGoneBack())
+            return undetermined(path_[0], "the newest CRL of its scope is not current");
         return best_;
     }
 
@@ -195,19 +187,32 @@ private:
     bool isRevokedByLatest() {
         if (!isNamedInOneOf(known_))
             return false;
-        Crls heard;
-        Certificates signers{path_[1]};
+        return isListedInLatest(path_[0], signedInScope(true));
+    }
+
+    // Only the newest list of a scope whose signer stands may find the certificate good; one that is not
+    // current leaves it undetermined.
+    bool hasGoneBack() {
+        if (std::all_of(known_.begin(), known_.end(), isCurrent))
+            return false;
+        return isNewestStale(signedInScope(false).crls);
+    }
+
+    // The lists known so far in the scope of the certificate that its issuer, or a signer that stands, has
+    // signed, with those signers; only those that are heard where `heardOnly`.
+    SignedCrls signedInScope(bool heardOnly) {
+        SignedCrls found{{}, {path_[1]}};
         for (X509_CRL* crl : known_) {
             const bool isIssuers =
                 X509_NAME_cmp(X509_CRL_get_issuer(crl), X509_get_issuer_name(path_[0])) == 0;
-            if (!isHeard(crl, isIssuers) || !isInScope(crl))
+            if ((heardOnly && !isHeard(crl, isIssuers)) || !isInScope(crl))
                 continue;
             if (X509* signer = isSignedBy(crl, path_[1]) ? path_[1] : standingSignerOf(crl)) {
-                heard.push_back(crl);
-                include(signers, signer);
+                found.crls.push_back(crl);
+                include(found.signers, signer);
             }
         }
-        return isListedInLatest(path_[0], heard, signers);
+        return found;
     }
 
     bool isInScope(const X509_CRL* crl) const {

@@ -25,6 +25,19 @@ bool supersedes(const X509_CRL* crl, const X509_CRL* other) {
            scopeOf(crl) == scopeOf(other) && isNewer(crl, other);
 }
 
+bool isSameScope(const X509_CRL* crl, const X509_CRL* other) {
+    return X509_NAME_cmp(X509_CRL_get_issuer(crl), X509_CRL_get_issuer(other)) == 0 &&
+           scopeOf(crl) == scopeOf(other) && isDelta(crl) == isDelta(other);
+}
+
+// By cRLNumber, which RFC 5280, 5.2.3 has increase, or by thisUpdate where either has none.
+bool isLaterIssue(const X509_CRL* crl, const X509_CRL* other) {
+    const Number number = numberOf(crl), otherNumber = numberOf(other);
+    if (number && otherNumber)
+        return ASN1_INTEGER_cmp(number.get(), otherNumber.get()) > 0;
+    return ASN1_TIME_compare(X509_CRL_get0_lastUpdate(crl), X509_CRL_get0_lastUpdate(other)) > 0;
+}
+
 bool isSignedByOneOf(X509_CRL* crl, const Certificates& signers) {
     return std::any_of(signers.begin(), signers.end(),
                        [&](X509* signer) { return X509_CRL_verify(crl, X509_get0_pubkey(signer)) > 0; });
@@ -66,7 +79,19 @@ bool isNewer(const X509_CRL* crl, const X509_CRL* other) {
     return number && (!otherNumber || ASN1_INTEGER_cmp(number.get(), otherNumber.get()) > 0);
 }
 
-bool isListedInLatest(X509* certificate, const Crls& crls, const Certificates& signers) {
+bool isDelta(const X509_CRL* crl) {
+    return X509_CRL_get_ext_by_NID(crl, NID_delta_crl, -1) >= 0;
+}
+
+bool isCurrent(const X509_CRL* crl) {
+    const ASN1_TIME* nextUpdate = X509_CRL_get0_nextUpdate(crl);
+    return X509_cmp_current_time(X509_CRL_get0_lastUpdate(crl)) < 0 &&
+           (!nextUpdate || X509_cmp_current_time(nextUpdate) > 0);
+}
+
+bool isListedInLatest(X509* certificate, const SignedCrls& lists) {
+    const Crls& crls = lists.crls;
+    const Certificates& signers = lists.signers;
     const auto isLatest = [&](const X509_CRL* crl) {
         return std::none_of(crls.begin(), crls.end(), [&](X509_CRL* other) {
             return supersedes(other, crl) && isSignedByOneOf(other, signers);
@@ -75,6 +100,18 @@ bool isListedInLatest(X509* certificate, const Crls& crls, const Certificates& s
     return std::any_of(crls.begin(), crls.end(), [&](X509_CRL* crl) {
         return revokes(crl, certificate) && isSignedByOneOf(crl, signers) && isLatest(crl);
     });
+}
+
+bool isNewestStale(const Crls& verified) {
+    const auto newestOf = [&](X509_CRL* crl) {
+        X509_CRL* newest = crl;
+        for (X509_CRL* other : verified)
+            if (isSameScope(other, crl) && isLaterIssue(other, newest))
+                newest = other;
+        return newest;
+    };
+    return std::any_of(verified.begin(), verified.end(),
+                       [&](X509_CRL* crl) { return isCurrent(crl) && !isCurrent(newestOf(crl)); });
 }
 
 }  // namespace validator

@@ -26,9 +26,13 @@ constexpr int hexadecimal = 16;
 
 enum Status : int { CONTINUE = 100, OK = 200, NO_CONTENT = 204, MULTIPLE_CHOICES = 300 };
 
+// The most octets that the header of one response, interim or final, may take, its blank line included.
+constexpr std::size_t longestHeader = 64 * 1024;
+
 // From the caller's `file` and `line`, where the response was found wanting.
-[[noreturn]] void refuse(const char* file, int line, const std::string& reason) {
-    throw VEXHTTPClientException(file, line, VEX_HTTPCLN_ERR_IO_ERROR, VEXString(reason));
+[[noreturn]] void refuse(const char* file, int line, const std::string& reason,
+                         int code = VEX_HTTPCLN_ERR_IO_ERROR) {
+    throw VEXHTTPClientException(file, line, code, VEXString(reason));
 }
 
 // Removes what comes before the delimiter, and the delimiter, and returns the former.
@@ -67,10 +71,22 @@ public:
         return numberFrom(takeUntil(line, " "), decimal);
     }
 
-    // RFC 9112, 6.1: chunked is always the last coding.
-    bool isChunked() const {
-        const auto codings = valuesOf("transfer-encoding");
-        return !codings.empty() && trimmed(codings.back().substr(codings.back().rfind(',') + 1)) == "chunked";
+    // RFC 9112, 6.1: chunked is always the last coding. The client decodes no other, and hands back no
+    // body that one has changed. "identity" changes nothing, so it is left out: beside it alone, a length
+    // frames the body.
+    std::vector<std::string_view> codings() const {
+        std::vector<std::string_view> codings;
+        for (std::string_view rest : valuesOf("transfer-encoding")) {
+            while (!rest.empty()) {
+                const std::string_view coding = trimmed(takeUntil(rest, ","));
+                if (coding.empty() || coding == "identity")
+                    continue;
+                if (coding != "chunked")
+                    refuse(VEX_HERE, "Unsupported transfer coding", VEX_HTTPCLN_ERR_NOT_SUPPROTED);
+                codings.push_back(coding);
+            }
+        }
+        return codings;
     }
 
     std::optional<long> contentLength() const {
@@ -103,10 +119,15 @@ class Stream {
 public:
     explicit Stream(VEXHttpClient& client) : client_(client) {}
 
-    // Reads up to and including the delimiter. False when the server closes first.
-    bool readThrough(std::string_view delimiter, std::string& text) {
+    // Reads up to and including the delimiter, but no more than `most` octets, and refuses what goes on
+    // with `tooLong`. False when the server closes first.
+    bool readThrough(std::string_view delimiter, std::string& text, const char* tooLong,
+                     std::size_t most = longestHeader) {
         while (fill(blockSize)) {
-            const std::size_t stop = std::min(unread_.find(delimiter.back()), unread_.size() - 1);
+            if (text.size() >= most)
+                refuse(VEX_HERE, tooLong);
+            const std::size_t stop =
+                std::min({unread_.find(delimiter.back()), unread_.size() - 1, most - text.size() - 1});
             text += take(stop + 1);
             if (text.size() >= delimiter.size() && text.substr(text.size() - delimiter.size()) == delimiter)
                 return true;
@@ -114,9 +135,10 @@ public:
         return false;
     }
 
-    std::string readLine() {
+    // A line of the chunked framing, which may be as long as a header.
+    std::string readChunkLine() {
         std::string line;
-        if (!readThrough(lineEnd, line))
+        if (!readThrough(lineEnd, line, "Http chunk line too long"))
             refuseTruncation(VEX_HERE);
         line.resize(line.size() - lineEnd.size());
         return line;
@@ -177,7 +199,7 @@ void traceUnfinishedHeader(const std::string& text) {
 // Passes over interim responses (RFC 9110, 15.2).
 std::optional<Header> readFinalHeader(Stream& stream) {
     std::string text;
-    for (; stream.readThrough(headerEnd, text); text.clear()) {
+    for (; stream.readThrough(headerEnd, text, "Http header too long"); text.clear()) {
         Header header(text);
         if (const long status = header.status(); status < CONTINUE || status >= OK)
             return header;
@@ -187,7 +209,7 @@ std::optional<Header> readFinalHeader(Stream& stream) {
 }
 
 long readChunkSize(Stream& stream) {
-    const std::string line = stream.readLine();
+    const std::string line = stream.readChunkLine();
     std::string_view rest = line;
     return numberFrom(trimmed(takeUntil(rest, ";")), hexadecimal);
 }
@@ -196,17 +218,19 @@ long readChunkSize(Stream& stream) {
 void readChunks(Stream& stream, VEXASNBuffer& body) {
     while (const long size = readChunkSize(stream)) {
         stream.readExactly(size, body);
-        if (!stream.readLine().empty())
+        if (!stream.readChunkLine().empty())
             refuse(VEX_HERE, "Chunk longer than its size");
     }
 }
 
-// RFC 9112, 6.3 gives the order.
+// RFC 9112, 6.3 gives the order: a transfer coding overrides a length, and one that does not end in chunked
+// leaves the close to end the body.
 VEXBuffer readBody(Stream& stream, const Header& header) {
     VEXASNBuffer body;
-    if (header.isChunked())
+    const std::vector<std::string_view> codings = header.codings();
+    if (!codings.empty() && codings.back() == "chunked")
         readChunks(stream, body);
-    else if (const auto length = header.contentLength())
+    else if (const auto length = codings.empty() ? header.contentLength() : std::nullopt)
         stream.readExactly(*length, body);
     else
         stream.readToClose(body);

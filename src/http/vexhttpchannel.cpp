@@ -20,13 +20,36 @@
 namespace {
 
 constexpr unsigned int longestTracedHost = 150;
+constexpr int halfBits = 32;
+
+// The members that programs built against the channel know; what it holds now must fit in their size.
+struct EarlierLayout {
+    virtual ~EarlierLayout() = default;
+    VEXURL url;
+    int socket;
+    long timeout;
+    bool usingProxy;
+    VEXString proxyHost;
+    unsigned int proxyPort;
+};
+static_assert(sizeof(VEXHTTPChannel) == sizeof(EarlierLayout));
+
+using Clock = std::chrono::steady_clock;
+
+Clock::time_point secondsFromNow(long seconds) {
+    return Clock::now() + std::chrono::seconds(std::clamp<long>(seconds, 0, INT_MAX));
+}
 
 // The end of a wait, fixed once so that signals neither cut it short nor draw it out.
 class Deadline {
 public:
-    explicit Deadline(long seconds)
-        : limited_(seconds > 0),
-          end_(Clock::now() + std::chrono::seconds(std::clamp<long>(seconds, 0, INT_MAX))) {}
+    explicit Deadline(long seconds) : limited_(seconds > 0), end_(secondsFromNow(seconds)) {}
+    // No later than `latest`, when there is one.
+    Deadline(long seconds, const std::optional<Clock::time_point>& latest) : Deadline(seconds) {
+        if (latest && (!limited_ || *latest < end_))
+            end_ = *latest;
+        limited_ = limited_ || latest;
+    }
 
     bool passed() const { return limited_ && Clock::now() >= end_; }
 
@@ -37,8 +60,6 @@ public:
     }
 
 private:
-    using Clock = std::chrono::steady_clock;
-
     bool limited_;
     Clock::time_point end_;
 };
@@ -75,7 +96,7 @@ std::optional<sockaddr_in> resolve(const char* host, unsigned int port) {
 }
 
 // 0, or the system's error number.
-int connectTo(int socket, const char* host, unsigned int port, long timeout) {
+int connectTo(int socket, const char* host, unsigned int port, const Deadline& deadline) {
     const auto address = resolve(host, port);
     if (!address)
         return EHOSTUNREACH;
@@ -83,7 +104,7 @@ int connectTo(int socket, const char* host, unsigned int port, long timeout) {
         return 0;
     if (errno != EINPROGRESS)
         return errno;
-    if (!waitFor(socket, POLLOUT, Deadline(timeout)))
+    if (!waitFor(socket, POLLOUT, deadline))
         return ETIMEDOUT;
     int error = 0;
     socklen_t size = sizeof error;
@@ -122,7 +143,23 @@ void VEXHTTPChannel::setProxy(const char* host, unsigned int port) {
 bool VEXHTTPChannel::open() {
     VEX_TRACE_SCOPE(VEX_COMPONENT_GENERAL, "VEXHTTPChannel::open()");
     CloseChannel();
+    // A server that trickles its answer a byte at a time would otherwise outlast any time-out.
+    const long timeout = getTimeout();
+    setConnectionEnd(timeout > 0 ? std::optional(secondsFromNow(timeout)) : std::nullopt);
     return OpenChannel();
+}
+
+std::optional<Clock::time_point> VEXHTTPChannel::connectionEnd() const {
+    const auto ticks = static_cast<std::uint64_t>(connectionEndHigh_) << halfBits | connectionEndLow_;
+    if (ticks == 0)
+        return std::nullopt;
+    return Clock::time_point(Clock::duration(static_cast<Clock::rep>(ticks)));
+}
+
+void VEXHTTPChannel::setConnectionEnd(const std::optional<Clock::time_point>& end) {
+    const auto ticks = end ? static_cast<std::uint64_t>(end->time_since_epoch().count()) : 0;
+    connectionEndLow_ = static_cast<std::uint32_t>(ticks);
+    connectionEndHigh_ = static_cast<std::uint32_t>(ticks >> halfBits);
 }
 
 bool VEXHTTPChannel::close() {
@@ -147,7 +184,7 @@ bool VEXHTTPChannel::OpenChannel_real(const char* host, unsigned int port) {
         return failToOpen("Could not Create a socket.");
     if (!bindToAnyPort(socket.get()))
         return failToOpen("Error whilst binding. Cannot open a channel to the remote end");
-    if (const int error = connectTo(socket.get(), host, port, getTimeout()))
+    if (const int error = connectTo(socket.get(), host, port, Deadline(getTimeout(), connectionEnd())))
         return failToOpen(connectFailure(host, port, error));
     socket_ = socket.release();
     return true;
@@ -163,7 +200,7 @@ int VEXHTTPChannel::transfer(short readiness, int length, Move move) {
     if (socket_ == noSocket)
         return VEX_HTTPCLN_ERR_INVALID_STATE;
     int error = VEX_HTTPCLN_ERR_IO_ERROR;
-    for (const Deadline deadline(getTimeout()); waitFor(socket_, readiness, deadline);) {
+    for (const Deadline deadline(getTimeout(), connectionEnd()); waitFor(socket_, readiness, deadline);) {
         const ssize_t moved = move(static_cast<std::size_t>(std::clamp(length, 0, maxTransfer)));
         if (moved >= 0)
             return static_cast<int>(moved);

@@ -2,6 +2,7 @@
 #include <vex/runtime/vextrace.h>
 
 #include <algorithm>
+#include <chrono>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -11,6 +12,13 @@
 #include "runtime/urlhost.h"
 
 namespace {
+
+// Whether the time-out, in seconds, ran out since `start`: a connect that it cuts short fails as any other
+// wait of the exchange does.
+bool hasRunOut(long timeout, std::chrono::steady_clock::time_point start) {
+    return timeout > 0 && std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() >=
+                              static_cast<double>(timeout);
+}
 
 int countOrThrow(const char* file, int line, int result, const char* message) {
     if (result <= VEXHTTPChannel::maxTransfer)
@@ -205,8 +213,10 @@ int VEXHttpClient::exchange(const char* method, const VEXBuffer& url, const std:
         closeChannel();
         return VEX_HTTPCLN_ERR_NOT_SUPPROTED;
     }
+    const auto opening = std::chrono::steady_clock::now();
     if (!openChannel())
-        return VEX_HTTPCLN_ERR_OPEN_CONNECTION_FAILED;
+        return hasRunOut(getTimeout(), opening) ? VEX_HTTPCLN_ERR_IO_ERROR
+                                                : VEX_HTTPCLN_ERR_OPEN_CONNECTION_FAILED;
     return getResponse(formatRequest(method, *channel_, fields, body), response);
 }
 

@@ -135,7 +135,11 @@ TEST_F(Directory, TakesOnlyTheEntryAndTheListFromAUrl) {
         {stranger.url("/cn=root,o=Test"), {}}};
     for (const auto& [uri, lists] : cases)
         EXPECT_EQ(encodingsOf(directory->getViaURI(uri.c_str())), lists) << uri;
-    for (const std::string& uri : {url("no name"), url("o=Test??wide")})
+    EXPECT_EQ(encodingsOf(directory->getViaURI(url("cn=root,o=Test????x-unknown=1").c_str())),
+              Encodings{crl});
+    for (const std::string& uri :
+         {url("no name"), url("o=Test??wide"), url("cn=root,o=Test???\?!x-unknown=1"),
+          url("cn=root%00,o=Test"), url("cn=root,o=Test%00")})
         EXPECT_ERROR(directory->getViaURI(uri.c_str()), VEXDIRException, VEXDIR_ERR_QUERY_ENTRY_FAILED)
             << uri;
 }
@@ -195,7 +199,7 @@ TEST_F(DirectoryThreads, ConnectAndQuerySideBySide) {
 }
 
 // Accepts the bind, and answers the search with these messages (RFC 4511, 4.2.2 and 4.5.2).
-VEXException queryAnsweredWith(const std::string& hexDigits, bool hangsUp = false) {
+Encodings listsAnsweredWith(const std::string& hexDigits, bool hangsUp = false) {
     const ScriptedServer server([&](const Peer& peer) {
         peer.receive();
         peer.send(text(unhex("300c 020101 6107 0a0100 0400 0400")));
@@ -206,15 +210,40 @@ VEXException queryAnsweredWith(const std::string& hexDigits, bool hangsUp = fals
         else
             peer.awaitClose();
     });
-    return thrownBy<VEXDIRException>(
-        [&] { delete connect(static_cast<int>(server.port()))->getCRLs(*nameOf("/CN=a")); });
+    return encodingsOf(connect(static_cast<int>(server.port()))->getCRLs(*nameOf("/CN=a")));
+}
+
+VEXException queryAnsweredWith(const std::string& hexDigits, bool hangsUp = false) {
+    return thrownBy<VEXDIRException>([&] { listsAnsweredWith(hexDigits, hangsUp); });
+}
+
+const std::string done = "300c 020102 6507 0a0100 0400 0400";
+
+// An entry whose certificateRevocationList holds these values.
+std::string entryOf(const std::vector<std::string>& hexValues) {
+    std::string values;
+    for (const std::string& value : hexValues)
+        values += element("04", value);
+    const std::string attribute =
+        element("30", element("04", hex(bytes("certificateRevocationList"))) + element("31", values));
+    return element("30", "020102" + element("64", "0400" + element("30", attribute)));
+}
+
+TEST(HostileDirectory, LeavesOutAValueThatDoesNotDecode) {
+    Pki pki;
+    pki.issueRoot("root");
+    const VEXBuffer crl = pki.crl("root");
+    const std::string junk = hex(bytes("fifty octets that are not a list of anything at all"));
+    EXPECT_EQ(listsAnsweredWith(entryOf({junk, hex(crl), "0403020101"}) + done), Encodings{crl});
+    EXPECT_EQ(listsAnsweredWith(entryOf(std::vector<std::string>(1000, hex(crl))) + done).size(), 1000u);
 }
 
 TEST(HostileDirectory, FailsTheQuery) {
-    const std::string attribute =
-        element("30", element("04", hex(bytes("certificateRevocationList"))) + element("31", "0403020101"));
-    const std::string entry = element("30", "020102" + element("64", "0400" + element("30", attribute)));
-    const std::string done = "300c 020102 6507 0a0100 0400 0400";
+    Pki pki;
+    pki.issueRoot("root");
+    const std::string crl = hex(pki.crl("root"));
+    const std::string reference =
+        element("30", "020102" + element("73", element("04", hex(bytes("ldap://elsewhere.invalid/o=Test")))));
     EXPECT_EQ(queryAnsweredWith(done).getError(), 0);
     const struct {
         VEXException failure;
@@ -222,8 +251,14 @@ TEST(HostileDirectory, FailsTheQuery) {
         const char* unit;
         const char* call;
     } cases[] = {
-        {queryAnsweredWith(entry + done), "no CRL", "backends/ldap/manager.cpp",
+        {queryAnsweredWith(entryOf({"0403020101", "00"}) + done), "no CRL", "backends/ldap/manager.cpp",
          "reportingMalformed(VEX_HERE, \"read\""},
+        {queryAnsweredWith(reference + done), "reference", "backends/ldap/connection.cpp",
+         "\"The answer is a reference\""},
+        {queryAnsweredWith(entryOf({crl}) + reference + done), "entry beside a reference",
+         "backends/ldap/connection.cpp", "\"The answer is a reference\""},
+        {queryAnsweredWith(entryOf(std::vector<std::string>(1001, crl)) + done), "too many",
+         "backends/ldap/connection.cpp", "\"The attribute has too many values\""},
         {queryAnsweredWith("30847fffffff 020102"), "huge", "backends/ldap/connection.cpp",
          "\"ldap_search_ext_s\");"},
         {queryAnsweredWith("", true), "reset", "backends/ldap/connection.cpp", "\"ldap_search_ext_s\");"}};

@@ -1,6 +1,12 @@
 #include <vex/zrt.h>
 
+#include <arpa/inet.h>
 #include <gmock/gmock.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <array>
 
 #include "support/bytes.h"
 #include "support/scriptedserver.h"
@@ -16,6 +22,7 @@ const std::string ok = "HTTP/1.1 200 OK\r\n";
 const std::string chunked = ok + "Transfer-Encoding: chunked\r\n\r\n";
 const std::string ioError = "VEX_HTTPCLN_ERR_IO_ERROR";
 const std::string tooBig = "VEX_HTTPCLN_ERR_CONTENT_TOO_BIG_ERROR";
+const std::string unsupported = "VEX_HTTPCLN_ERR_NOT_SUPPROTED";
 
 // The body that the client gets from a server following `script`, or the name of its error.
 std::string fetch(const std::function<void(const Peer&)>& script, int limit = maxPayload, int timeout = 30) {
@@ -79,6 +86,13 @@ TEST(Response, IsFramedByItsHeader) {
          "abc"},
         {chunked + " A \r\n0123456789\r\n000\r\n\r\n", "0123456789"},
         {chunked + "1\r\na\r\n0;last\r\nTrailer: 1\r\n\r\n", "a"},
+        {ok + "Transfer-Encoding: identity\r\nContent-Length: 3\r\n\r\nabcdef", "abc"},
+        {ok + "Transfer-Encoding: chunked, identity\r\n\r\n3\r\nabc\r\n0\r\n\r\n", "abc"},
+        {ok + "Content-Length: 3\r\nTransfer-Encoding: identity, identity\r\n\r\nabcdef", "abc"},
+
+        {ok + "Transfer-Encoding: gzip\r\nContent-Length: 3\r\n\r\nabcdef", unsupported},
+        {ok + "Transfer-Encoding: gzip, chunked\r\n\r\n3\r\nabc\r\n0\r\n\r\n", unsupported},
+        {ok + "Transfer-Encoding: chunked\r\nTransfer-Encoding: x\r\n\r\n", unsupported},
 
         {"HTTP/1.1 404 Not Found\r\nContent-Length: 4\r\n\r\npage", ioError},
         {"HTTP/1.1 301 Moved\r\nLocation: /\r\n\r\n", ioError},
@@ -113,6 +127,77 @@ TEST(Response, MayFillTheMaximumPayloadHeaderIncluded) {
         EXPECT_EQ(fetch(answer, size), body);
         EXPECT_EQ(fetch(answer, size - 1), tooBig);
     }
+}
+
+TEST(Response, HasAHeaderOfAtMost64KiB) {
+    const auto withFiller = [](std::size_t size) {
+        const std::string field = "X-Filler: \r\n";
+        return ok + "X-Filler: " + std::string(size - ok.size() - field.size() - 2, 'x') + "\r\n\r\nabc";
+    };
+    EXPECT_EQ(fetch(withFiller(64 * 1024), 100'000), "abc");
+    EXPECT_EQ(fetch(withFiller(64 * 1024 + 1), 100'000), ioError);
+    // A line of the chunked framing has the same limit, and a refusal of its own.
+    const auto withChunkLine = [](std::size_t size) {
+        return chunked + "3;" + std::string(size - 4, 'x') + "\r\nabc\r\n0\r\n\r\n";
+    };
+    EXPECT_EQ(fetch(withChunkLine(64 * 1024), 100'000), "abc");
+    EXPECT_THAT(tracedBy(VEX_COMPONENT_GENERAL, VEX_LEVEL_ERROR,
+                         [&] { EXPECT_EQ(fetch(withChunkLine(64 * 1024 + 1), 100'000), ioError); }),
+                testing::ElementsAre(testing::EndsWith("Http chunk line too long")));
+}
+
+TEST(Response, TakesNoLongerThanTheTimeOutAsAWhole) {
+    const std::string answer = ok + "Content-Length: 3\r\n\r\nabc";
+    const auto trickle = [&](const Peer& peer) {
+        for (const char& byte : answer) {
+            peer.send({&byte, 1});
+            vex_sleep(100);
+        }
+        peer.awaitClose();
+    };
+    EXPECT_EQ(fetch(trickle, maxPayload, 1), ioError);
+}
+
+// A port on loopback where a connect waits: its listener's queue is full, and nobody takes from it.
+class Unanswered {
+public:
+    Unanswered() : listener_(listeningSocket()) {
+        listen(listener_, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(static_cast<std::uint16_t>(port()));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        for (int& filler : fillers_) {
+            filler = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+            connect(filler, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+        }
+    }
+    Unanswered(const Unanswered&) = delete;
+    Unanswered& operator=(const Unanswered&) = delete;
+    ~Unanswered() {
+        for (const int filler : fillers_)
+            close(filler);
+        close(listener_);
+    }
+
+    int port() const { return portOf(listener_); }
+
+private:
+    int listener_;
+    std::array<int, 4> fillers_{};
+};
+
+TEST(Response, AConnectCutShortByTheTimeOutFailsAsAnyOtherWait) {
+    const Unanswered server;
+    VEXHttpCRLClient client(maxPayload, 1);
+    VEXBuffer response = bytes("earlier");
+    const std::string url = "http://127.0.0.1:" + std::to_string(server.port()) + "/";
+    EXPECT_THAT(
+        tracedBy(
+            VEX_COMPONENT_GENERAL, VEX_LEVEL_MESSAGE,
+            [&] { EXPECT_EQ(client.getHttpResponse(bytes(url), {}, response), VEX_HTTPCLN_ERR_IO_ERROR); }),
+        testing::Contains(testing::StartsWith("Failed to open connection to server")));
+    EXPECT_EQ(text(response), "earlier");
 }
 
 TEST(Response, AStallOrAResetIsNotItsEnd) {

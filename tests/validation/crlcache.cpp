@@ -73,6 +73,73 @@ TEST_F(CrlCache, ServesAnEntryUntilItsLifeOrAListRunsOut) {
     }
 }
 
+TEST_F(CrlCache, ServesEachAnswerWholeWithTheNewestHeldListOfEachOfItsScopes) {
+    const VEXBuffer older = crlDueIn(days);
+    const VEXBuffer otherScope =
+        pki.crl("root", {{},
+                         "issuingDistributionPoint=critical,@scope\n[scope]\nonlysomereasons=keyCompromise\n",
+                         -2 * days,
+                         days});
+    const VEXBuffer newer = crlDueIn(hours);
+    const VEXBuffer early = pki.crl("root", {{}, "", days, 2 * days});
+    // What the source answers now; its duplicates in the manager follow.
+    auto answer = std::make_shared<ScriptedSource::Answer>(ScriptedSource::giving({newer}));
+    source.crls = [answer] { return (*answer)(); };
+    VEXCRLCacheManager manager(source, minutes, 0);
+    const auto lists = [&] { return take(VEXCRLCacheManager(manager).getCRLs(*issuer(1))); };
+    EXPECT_EQ(lists(), Ders{newer});
+
+    *answer = ScriptedSource::giving({older, otherScope});
+    now += minutes + 1;
+    EXPECT_EQ(lists(), (Ders{older, otherScope, newer}));
+    // A failure between the two does not make the cache forget; a scope that the answer no longer has does.
+    *answer = ScriptedSource::failing;
+    now += hours;
+    EXPECT_ERROR(lists(), VEXException, VEXDB_ERR_DB_CORRUPTION);
+    *answer = ScriptedSource::giving({older});
+    now += VEXCRLCache::failureLife + 1;
+    EXPECT_EQ(lists(), (Ders{older, newer}));
+
+    const VEXBuffer newest = crlDueIn(days);
+    *answer = ScriptedSource::giving({older, newest});
+    now += VEXCRLCache::failureLife + 1;
+    EXPECT_EQ(lists(), (Ders{older, newest, newer}));
+    // A list issued in the future is served while the source gives it, but not kept once it does not.
+    *answer = ScriptedSource::giving({early});
+    now += VEXCRLCache::failureLife + 1;
+    EXPECT_EQ(lists(), (Ders{early, newest}));
+    *answer = ScriptedSource::giving({older});
+    now += VEXCRLCache::failureLife + 1;
+    EXPECT_EQ(lists(), (Ders{older, newest}));
+    EXPECT_EQ(*source.queries, 7);
+}
+
+TEST_F(CrlCache, LeavesAnExpiredListOutOfTheLifeOfAnEntry) {
+    const VEXBuffer expired = pki.crl("root", {{}, "", -2 * days, -hours}), current = crlDueIn(days);
+    for (const Ders& lists : {Ders{expired, current}, Ders{current, expired}}) {
+        source.crls = ScriptedSource::giving(lists);
+        VEXCRLCacheManager manager(source, 0, 0);
+        const std::time_t start = now;
+        EXPECT_TRUE(misses(manager, 1));
+        now += 12 * hours;
+        EXPECT_FALSE(misses(manager, 1));
+        now = start;
+    }
+}
+
+TEST_F(CrlCache, RemembersNothingFoundNoLongerThanAFailure) {
+    const Ders expired{pki.crl("root", {{}, "", -2 * days, -hours})};
+    for (const Ders& lists : {Ders{}, expired}) {
+        source.crls = ScriptedSource::giving(lists);
+        VEXCRLCacheManager manager(source, 0, 0);
+        EXPECT_TRUE(misses(manager, 1));
+        now += VEXCRLCache::failureLife;
+        EXPECT_FALSE(misses(manager, 1));
+        ++now;
+        EXPECT_TRUE(misses(manager, 1));
+    }
+}
+
 TEST_F(CrlCache, KeepsCrlsAndArlsApart) {
     const Ders crls{crlDueIn(days)}, arls{crlDueIn(days)};
     source.crls = ScriptedSource::giving(crls);
@@ -99,6 +166,23 @@ TEST_F(CrlCache, WhenFullTakesNothingNewUntilAnEntryExpires) {
     now += 51;
     EXPECT_TRUE(misses(manager, 3));
     EXPECT_FALSE(misses(manager, 3) || misses(manager, 2));
+}
+
+TEST_F(CrlCache, WhenFullEvictsAnExpiredEntryWithoutListsFirst) {
+    VEXCRLCache cache(100, 3);
+    take(cache.addEntry(*issuer(1), newCrls({crlDueIn(days)})));
+    take(cache.addEntry(*issuer(2), newCrls({})));
+    cache.addEntry(*issuer(3), VEXException(VEX_HERE, VEXDB_ERR_DB_CORRUPTION));
+    now += VEXCRLCache::failureLife + 1;
+    take(cache.addEntry(*issuer(4), newCrls({})));
+    EXPECT_NE(cache.getEntry(*issuer(1)), nullptr);
+    EXPECT_EQ(cache.getEntry(*issuer(2)), nullptr);
+    EXPECT_EQ(cache.getEntry(*issuer(3)), nullptr);
+    // Once the expired entries all hold lists, they go too.
+    take(cache.addEntry(*issuer(5), newCrls({})));
+    take(cache.addEntry(*issuer(6), newCrls({})));
+    EXPECT_EQ(cache.getEntry(*issuer(1)), nullptr);
+    EXPECT_NE(cache.getEntry(*issuer(6)), nullptr);
 }
 
 TEST_F(CrlCache, RemembersAFailureForFiveMinutes) {
@@ -140,14 +224,20 @@ TEST_F(CrlCache, IsSharedByCopiesOnlyAndOutlivesTheFirst) {
     EXPECT_TRUE(misses(*copy, 2) && misses(separate, 1));
 }
 
-TEST_F(CrlCache, ByItselfKeepsTheFirstAnswerAndHandsOutCopies) {
+TEST_F(CrlCache, ByItselfKeepsTheNewestAnswerAndHandsOutCopies) {
     const Ders first{crlDueIn(days)}, second{crlDueIn(days)};
     const auto name = issuer(1);
     VEXCRLCache cache(100, 2);
-    EXPECT_EQ(take(cache.addEntry(*name, newCrls(first))), first);
     EXPECT_EQ(take(cache.addEntry(*name, newCrls(second))), second);
-    EXPECT_EQ(take(cache.getCRLs(*name)), first);
+    EXPECT_EQ(take(cache.addEntry(*name, newCrls(first))), (Ders{first[0], second[0]}));
+    EXPECT_EQ(take(cache.getCRLs(*name)), (Ders{first[0], second[0]}));
     EXPECT_ERROR(cache.getEntry(*name)->getException(), VEXException, VEX_ERR_INVALID_DATA);
+    // An answer that cannot be taken leaves the entry as it was.
+    VEXASNCRLContainer* unwritable = newCrls(first);
+    unwritable->push_back(new VEXASNCertificateList);
+    EXPECT_ERROR(cache.addEntry(*name, unwritable), VEXASNException, ASN_VALUE_NOT_SET);
+    ASSERT_NE(cache.getEntry(*name), nullptr);
+    EXPECT_EQ(take(cache.getCRLs(*name)), (Ders{first[0], second[0]}));
 
     cache.deleteEntry(*name);
     EXPECT_EQ(cache.getCRLs(*name), nullptr);
@@ -162,6 +252,65 @@ TEST_F(CrlCache, ByItselfKeepsTheFirstAnswerAndHandsOutCopies) {
 
     VEXASNCRLContainer* own = newCrls(first);
     EXPECT_EQ(std::unique_ptr<VEXASNCRLContainer>(VEXCRLCache(100, 0).addEntry(*name, own)).get(), own);
+}
+
+// The validator ranks the lists of one scope, since only it verifies their signatures.
+class CrlCacheUnderAValidator : public CrlCache {
+protected:
+    CrlCacheUnderAValidator()
+        : root(pki.certificate("root")),
+          leaf(pki.issue("leaf", "root")),
+          impostor(pki.issue("impostor", "impostor", {caExtensions, -days, 30 * days, "/O=Test/CN=root"})) {}
+
+    VEXBuffer numbered(int number, const std::string& signer, const CrlProfile& profile) {
+        pki.run("printf '%04X\\n' " + std::to_string(number) + " >crlnumber");
+        return pki.crl(signer, profile);
+    }
+
+    int validate(VEXCRLCacheManager& cache) const {
+        VEXMemoryDataSource trust(newCertificates({root}), nullptr);
+        VEXVALMethod::Sources trusted, none, revocation;
+        trusted.push_back(&trust);
+        revocation.push_back(&cache);
+        VEXVALMethod::X509 method(&trusted, &none, &revocation);
+        const std::unique_ptr<VEXValidator> validator(VEXValidator::create(method));
+        return validator->validateCertificate(*vex::decoded<VEXASNx509Certificate>(leaf), nullptr);
+    }
+
+    const VEXBuffer root, leaf, impostor;
+};
+
+TEST_F(CrlCacheUnderAValidator, NeverFindsACertificateGoodOnAnOlderList) {
+    const VEXBuffer first = numbered(1, "root", {{}, "", -2 * days, 30 * days});
+    const VEXBuffer revoking = numbered(5, "root", {{"leaf"}, "", -hours, days});
+    const VEXBuffer clean = numbered(5, "root", {{}, "", -hours, days});
+    const VEXBuffer forged = numbered(1000, "impostor", {{}, "", -hours, 200 * days});
+    const VEXBuffer early = numbered(7, "root", {{}, "", 4 * days, 30 * days});
+    const VEXBuffer sixth = numbered(6, "root", {{"leaf"}, "", -hours, 30 * days});
+    const struct {
+        const char* what;
+        Ders before, after;
+        int code;
+    } cases[] = {
+        {"an older clean list after one that revokes", {revoking}, {first}, VEXVAL_ERR_REVOKED_CERT},
+        {"an older clean list after a clean one", {clean}, {first}, VEXVAL_ERR_REVOCATIONSTATUS_UNDETERMINED},
+        {"a genuine list after a forged one of a higher number", {forged}, {sixth}, VEXVAL_ERR_REVOKED_CERT},
+        {"a current list after one issued in the future", {early}, {sixth}, VEXVAL_ERR_REVOKED_CERT},
+    };
+    auto answer = std::make_shared<ScriptedSource::Answer>();
+    source.crls = [answer] { return (*answer)(); };
+    const std::time_t start = now;
+    for (const auto& [what, before, after, code] : cases) {
+        now = start;
+        *answer = ScriptedSource::giving(before);
+        VEXCRLCacheManager cache(source, 0, 0);
+        validate(cache);
+        // By then the entry for the first answer has expired.
+        now += 2 * days;
+        *answer = ScriptedSource::giving(after);
+        EXPECT_EQ(validate(cache), code) << what;
+    }
+    now = start;
 }
 
 using CrlCacheThreads = CrlCache;

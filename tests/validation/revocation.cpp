@@ -71,6 +71,9 @@ TEST_F(Revocation, EachStateOfTheCrlsHasItsCode) {
     const auto [base, delta] = withDelta("http://unused.example/", {"leaf"});
     const VEXBuffer someReasons = pki.crl("ca", {{}, compromiseOnly});
     const VEXBuffer otherReasons = pki.crl("ca", {{}, otherReasonsOnly});
+    // Newer than each of the above, by number and by thisUpdate, but not current.
+    const VEXBuffer lapsed = pki.crl("ca", {{}, "", -90 * minutes, -minutes});
+    const VEXBuffer early = pki.crl("ca", {{}, "", hours, days});
     const struct {
         const char* what;
         Ders crls;
@@ -86,6 +89,9 @@ TEST_F(Revocation, EachStateOfTheCrlsHasItsCode) {
         {"none", {}, undetermined, "ca leaf "},
         {"stale", {rootCrl, pki.crl("ca", {{}, "", -2 * days, -days})}, VEXVAL_ERR_CRL_EXPIRED, "leaf "},
         {"early", {rootCrl, pki.crl("ca", {{}, "", days, 2 * days})}, VEXVAL_ERR_CRL_NOT_YET_VALID, "leaf "},
+        {"the newest lapsed beside an older current one", {rootCrl, older, lapsed}, undetermined, "leaf "},
+        {"the newest early beside an older current one", {rootCrl, early, older}, undetermined, "leaf "},
+        {"the newest lapsed beside an older one that revokes", {rootCrl, listing, lapsed}, revoked, ""},
         {"forged", {rootCrl, forged(clean)}, VEXVAL_ERR_SIGNATURE_MISMATCH, "leaf "},
         {"forged over a genuine one", {rootCrl, forged(newer), listing}, revoked, ""},
         {"revoked in an encoding that is not DER",
@@ -638,6 +644,8 @@ TEST_F(Online, CrlsAndTheirDeltasAreFetchedWhenTheSourcesFallShort) {
     const VEXBuffer leaf = pki.issue("leaf", "ca", {points});
     const auto [base, delta] = withDelta(web.url("delta.crl"), {"leaf"});
     pki.write("delta.crl", delta);
+    // Issued before the others, as its thisUpdate says.
+    const VEXBuffer lapsed = pki.crl("ca", {{}, "", -2 * days, -days});
     const VEXBuffer clean = pki.crl("ca"), listing = pki.crl("ca", {{"leaf"}});
     const struct {
         Ders held;
@@ -652,7 +660,7 @@ TEST_F(Online, CrlsAndTheirDeltasAreFetchedWhenTheSourcesFallShort) {
         {{}, rootCrl, undetermined},
         {{}, bytes("<html>"), undetermined},
         {{clean}, listing, 0},
-        {{pki.crl("ca", {{}, "", -2 * days, -days})}, clean, 0},
+        {{lapsed}, clean, 0},
     };
     for (const auto& [held, served, code] : cases) {
         pki.write("ca.crl", served);

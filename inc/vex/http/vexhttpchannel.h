@@ -3,6 +3,10 @@
 #include <vex/runtime/vexexception.h>
 #include <vex/runtime/vexurl.h>
 
+#include <chrono>
+#include <cstdint>
+#include <optional>
+
 /// For channels that cannot be set up or opened. A client turns it into a failed open.
 class VEXHTTPChannelException : public VEXException {
 public:
@@ -36,7 +40,8 @@ public:
     /// Always true.
     virtual bool close();
 
-    /// How many seconds each connect, read and write may wait; 0 or less sets no limit.
+    /// How many seconds each connect, read and write may wait, and the connection as a whole: the time-out
+    /// that `open` finds also ends every wait at that many seconds after it began. 0 or less sets no limit.
     virtual void setTimeout(long seconds) { timeout_ = seconds; }
     virtual long getTimeout() const { return timeout_; }
 
@@ -66,10 +71,20 @@ private:
     template <class Move>
     int transfer(short readiness, int length, Move move);
 
+    using Clock = std::chrono::steady_clock;
+    /// When the time-out that `open` found runs out for the connection as a whole; none without one.
+    std::optional<Clock::time_point> connectionEnd() const;
+    void setConnectionEnd(const std::optional<Clock::time_point>& end);
+
     VEXURL url_;
     int socket_ = noSocket;
+    // The connection's end, in ticks of the steady clock or 0 for none, in two halves that sit where the
+    // alignment of the members around them leaves room, so that the class keeps the size that programs
+    // built against it know.
+    std::uint32_t connectionEndLow_ = 0;
     long timeout_ = defaultTimeout;
     bool usingProxy_ = false;
+    std::uint32_t connectionEndHigh_ = 0;
     VEXString proxyHost_;
     unsigned int proxyPort_ = 0;
 };

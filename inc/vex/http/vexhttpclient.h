@@ -17,14 +17,17 @@ public:
 /// redirect is followed. A client serves one thread at a time.
 class VEXHttpClient {
 public:
-    /// `maxPayload` is the most bytes that one response may bring, its header included.
+    /// `maxPayload` is the most bytes that one response may bring, its header included. `timeout` is in
+    /// seconds, and bounds each exchange as a whole: the connect, the request and the response (see
+    /// VEXHTTPChannel::setTimeout).
     VEXHttpClient(int maxPayload, int timeout);
     /// Takes over the channel, with its time-out and proxy. Null throws VEX_ERR_INVALID_ARGUMENT.
     VEXHttpClient(VEXHTTPChannel* httpChannel, int maxPayload);
     virtual ~VEXHttpClient();
 
     /// One whole exchange. Returns what `getResponse` does, or, with `response` as it was:
-    ///  - VEX_HTTPCLN_ERR_OPEN_CONNECTION_FAILED;
+    ///  - VEX_HTTPCLN_ERR_IO_ERROR: the time-out ran out while connecting, as it does for any later wait;
+    ///  - VEX_HTTPCLN_ERR_OPEN_CONNECTION_FAILED: no connection could be made otherwise;
     ///  - VEX_HTTPCLN_ERR_NOT_SUPPROTED, before any connection to a server or a proxy is made: the URL is not
     ///    http, has no host (RFC 9110, 4.2.1), has an authority that cannot be read, such as one with a port
     ///    that is not decimal digits from 0 to 65535 (VEXURL leaves the host of both empty), or holds a blank
@@ -60,7 +63,11 @@ public:
 
     /// Sends a formatted request over the open channel, reads the answer and closes the channel. Returns 0
     /// with the body appended to `response`, or a code with `response` emptied:
-    ///  - VEX_HTTPCLN_ERR_IO_ERROR: a time-out, a status outside 2xx, or an answer malformed or cut short;
+    ///  - VEX_HTTPCLN_ERR_IO_ERROR: a time-out, a status outside 2xx, a header or a line of the chunked
+    ///    framing of more than 64 KiB, or an answer malformed or cut short;
+    ///  - VEX_HTTPCLN_ERR_NOT_SUPPROTED: a transfer coding other than chunked, which the client does not
+    ///    decode. "identity" changes nothing and is passed over, so beside it alone a Content-Length frames
+    ///    the body; chunked overrides a Content-Length (RFC 9112, 6.3);
     ///  - VEX_HTTPCLN_ERR_CONTENT_TOO_BIG_ERROR: more than the maximum payload came or was announced;
     ///  - VEX_HTTPCLN_ERR_SOCKET_CLOSED or VEX_HTTPCLN_ERR_INVALID_STATE, from the channel.
     int getResponse(const VEXBuffer& request, VEXBuffer& response);

@@ -8,16 +8,24 @@
 #include <map>
 #include <memory>
 
-/// What a source answered to one query, lists or a failure, and until when that answer is served.
+/// What a source answered to one query, lists or a failure, and until when that answer is served. An entry
+/// that holds a failure may also keep lists, which it does not serve, so that the next answer is seen beside
+/// them.
 class VEXDNCRLEntry {
 public:
     /// Takes over `crls`. Null throws VEX_ERR_INVALID_ARGUMENT.
     VEXDNCRLEntry(long expiry, VEXASNCRLContainer* crls);
     VEXDNCRLEntry(long expiry, const VEXException& failure);
+    /// Takes over `kept`, which may be null.
+    VEXDNCRLEntry(long expiry, const VEXException& failure, VEXASNCRLContainer* kept);
 
     /// The last second, counted from 1970, in which the entry is served.
     long getExpiry() const { return expiry_; }
     bool hasCRLs() const { return crls_ != nullptr; }
+    /// Exchanges the lists that the two entries hold, served or kept, and nothing else.
+    void swapCRLs(VEXDNCRLEntry& other) noexcept;
+    /// The lists that the entry serves, or keeps beside its failure; they stay the entry's.
+    const VEXASNCRLContainer& getHeldCRLs() const;
 
     /// Each gives a copy, which is the caller's, or throws VEX_ERR_INVALID_DATA when the entry holds the
     /// other.
@@ -25,7 +33,11 @@ public:
     VEXException getException() const;
 
 private:
+    /// The member that holds the lists, served or kept.
+    std::unique_ptr<VEXASNCRLContainer>& held();
+
     long expiry_;
+    /// Null for a failure, whose lists are kept beside it.
     std::unique_ptr<VEXASNCRLContainer> crls_;
     std::unique_ptr<VEXException> failure_;
 };
@@ -33,11 +45,24 @@ private:
 /// The answers to CRL queries by issuer, and beside them (`arl`) those to ARL queries. A fresh entry is never
 /// evicted: while the cache is full of them, it takes nothing new. It has no lock; VEXCRLCacheManager adds
 /// one.
+///
+/// The cache verifies no signature, so it never leaves out a list that the source gives: only the validator
+/// may rank them. Beside a new answer it keeps and serves, for each scope that the answer has, the newest
+/// list of that scope that it held before, so that an answer that goes back to an older list (RFC
+/// 5280, 5.2.3: numbers increase) is seen for what it is. A scope is an issuer, compared as RFC 5280, 7.1
+/// says, a kind (complete or delta) and an issuingDistributionPoint; the newest is by cRLNumber, or by
+/// thisUpdate where a number is missing, and a list issued in the future (by its thisUpdate) is never kept.
+/// Held lists of a scope that the new answer does not have are let go, so an entry holds at most about twice
+/// its answer. Those held beside a failure are kept for the next answer. An expired entry stays until a new
+/// answer replaces it or the cache, when full, evicts it (those that hold no list first); only then is what
+/// it held forgotten. So a party that can have as many issuers asked for as the cache has room for can still
+/// make it forget a list.
 class VEXCRLCache {
 public:
     using Entries = VEXPtrMap<std::map<VEXBuffer, VEXDNCRLEntry*>>;
 
-    /// How many seconds a failure is remembered, whatever the life of the other entries.
+    /// How many seconds a failure, or an answer without a current list, is remembered, whatever the life of
+    /// the other entries.
     static constexpr long failureLife = 300;
 
     /// `entryLife` is in seconds.
@@ -46,24 +71,34 @@ public:
     /// A copy, which is the caller's; null when there is no fresh entry. A remembered failure is thrown.
     VEXASNCRLContainer* getCRLs(const VEXASNx500Name& issuer, bool arl = false);
 
-    /// Takes over `crls`, and returns lists that are the caller's: a copy, or `crls` itself when there is no
-    /// room. An entry that is there already stays. Null throws VEX_ERR_INVALID_ARGUMENT.
+    /// Takes over `crls`, and returns lists that are the caller's: a copy of what the entry now serves, or
+    /// `crls` itself when there is no room. That is every list of `crls`, in its order, then the newest held
+    /// list of each of their scopes that `crls` does not have itself. The entry replaces the issuer's
+    /// earlier one. Null throws VEX_ERR_INVALID_ARGUMENT; a list that cannot be copied throws as the copy
+    /// does. Whatever throws leaves the issuer's entry as it was.
     VEXASNCRLContainer* addEntry(const VEXASNx500Name& issuer, VEXASNCRLContainer* crls, bool arl = false);
+    /// Replaces an expired entry, keeping its lists, but not a fresh one. Running out of memory leaves the
+    /// entry as it was.
     void addEntry(const VEXASNx500Name& issuer, const VEXException& failure, bool arl = false);
 
     /// The entry, fresh or not, which stays the cache's; null when there is none.
     VEXDNCRLEntry* getEntry(const VEXASNx500Name& issuer, bool arl = false);
     void deleteEntry(const VEXASNx500Name& issuer, bool arl = false);
     void deleteEntry(Entries::iterator position);
-    /// Deletes the expired entries if the cache is full. True when there is room for one more.
+    /// If the cache is full, deletes the expired entries that hold no list, and then, while it is still
+    /// full, expired ones that do. True when there is room for one more.
     bool deleteExpired();
 
-    /// The expiry that an entry for these lists gets: the end of its life, or an earlier nextUpdate.
+    /// The expiry that an entry for these lists gets: the end of its life, or an earlier nextUpdate among
+    /// the lists that have not expired. Without such a list, no later than a failure's.
     long computeNextUpdate(const VEXASNCRLContainer& crls) const;
 
 private:
     bool hasRoom() const { return entries_.size() < maxEntries_; }
-    void insert(const VEXBuffer& key, std::unique_ptr<VEXDNCRLEntry> entry);
+    /// The issuer's entry, fresh or not; or else a place for one, when there is room; or else none.
+    VEXDNCRLEntry** placeFor(const VEXBuffer& key);
+    /// Removes the place for an entry that `placeFor` made, when nothing has been put there.
+    void dropIfEmpty(const VEXBuffer& key);
 
     unsigned int entryLife_;
     unsigned int maxEntries_;

@@ -9,9 +9,12 @@
 /// VEXDataSource, without being one.
 ///
 /// A query reads one attribute (RFC 4523, 4) of the entry that the name denotes. Its result is a new
-/// container that belongs to the caller, and is empty when the entry or the attribute is missing. Any other
-/// failure, a referral and a value that does not decode among them, throws VEXDIRException
-/// VEXDIR_ERR_QUERY_ENTRY_FAILED. Connecting, binding and each query wait ten seconds at most.
+/// container that belongs to the caller, and is empty when the entry or the attribute is missing. A value
+/// that does not decode is left out and traced. Any other failure throws VEXDIRException
+/// VEXDIR_ERR_QUERY_ENTRY_FAILED: among them a referral or a search reference, which is never followed, an
+/// attribute of more than 1,000 values, and one whose values all fail to decode. An answer that holds a
+/// search reference is refused whole, with any entry that came beside it, since the directory has told only
+/// part of it. Connecting, binding and each query wait ten seconds at most.
 ///
 /// A manager is for one thread at a time. The order of the virtual members is fixed: back ends are built
 /// against it.
@@ -39,7 +42,9 @@ public:
     virtual VEXASNCRLContainer* getCRLs(const VEXASNx500Name& issuer) = 0;
     /// The lists of the entry that an LDAP URL (RFC 4516) names: those in the revocation-list attributes that
     /// it asks for, or in certificateRevocationList when it asks for nothing. Its scope and filter are
-    /// ignored. A URL of another scheme or another server finds nothing, and nobody is contacted for it.
+    /// ignored. A URL of another scheme or another server finds nothing, and nobody is contacted for it. A
+    /// URL with a critical extension, none being understood (RFC 4516, 2.1), or with "%00" in its name throws
+    /// VEXDIR_ERR_QUERY_ENTRY_FAILED.
     virtual VEXASNCRLContainer* getViaURI(const VEXString& uri) = 0;
 
     /// False once the connection is lost. The next query then makes a new one.
