@@ -78,18 +78,31 @@ VEXBuffer withExplicitDefaults(const VEXBuffer& signedPart, ExplicitFlags flags)
 }
 
 // What the signed part writes, with the octets it was read from while they hold its values.
-VEXBuffer signedPartAsSigned(const VEXASNTBSCertificate& signedPart) {
+VEXBuffer signedPartAsSigned(const VEXASNObject& signedPart) {
     const VEXASNReadOctets::Writing asSigned(VEXASNReadOctets::AS_SIGNED);
     return VEXASNUtility::getDEREncoding(signedPart);
 }
 
 // The DER of the values of the signed part, or nothing for values that DER has no form for.
-VEXASNBuffer valuesDER(const VEXASNTBSCertificate& signedPart) {
+VEXASNBuffer valuesDER(const VEXASNObject& signedPart) {
     const VEXASNReadOctets::Writing values(VEXASNReadOctets::VALUES_ONLY);
     VEXASNBuffer der(signedPart.get_security());
     if (signedPart.write(der) != 0)
         der.clear();
     return der;
+}
+
+// What was signed names the algorithm too: the identifier outside the signed part must be the one inside it,
+// parameters and all (RFC 5280, 4.1.1.2 and 5.1.1.2).
+bool isSameAlgorithm(const VEXASNAlgorithmID& outer, const VEXASNAlgorithmID& inner) {
+    return VEXASNUtility::getValuesDEREncoding(outer) == VEXASNUtility::getValuesDEREncoding(inner);
+}
+
+// A signature is a whole number of octets: one whose BIT STRING leaves bits unused is none. The count is
+// read from what the string writes, since asking for its value would expose the certificate that holds it.
+bool isWholeOctets(const VEXASNBitString& bits) {
+    VEXASNBuffer content(bits.get_security());
+    return bits.encode_value(content) == 0 && !content.empty() && *content.data() == 0;
 }
 
 }  // namespace
@@ -111,6 +124,8 @@ bool VEXKRYUtility::verifyData(const VEXKRYKey& key, const VEXASNAlgorithmID& al
                                const VEXASNBitString& signature, const Factory* factory) {
     VEX_TRACE_SCOPE(VEX_COMPONENT_CRYPTO, "verifyData(vexkrykey)");
     requireType(key, VEXKRYKey::TYPE_PUBLIC);
+    if (!isWholeOctets(signature))
+        return false;
     const VEXBuffer octets = convertBitString(signature);
     return schemeOf(algorithm).verify(key, data, octets.get(), factory);
 }
@@ -124,13 +139,21 @@ bool VEXKRYUtility::verifyData(const VEXASNSubjectPublicKeyInfo& key, const VEXA
 bool VEXKRYUtility::isCertReqSigned(const VEXASNCertificationRequest& request, const Factory* factory) {
     VEX_TRACE_SCOPE(VEX_COMPONENT_CRYPTO, "isCertReqSigned");
     const VEXASNCertificationRequestInfo& info = request.certificationRequestInfo;
-    const VEXBuffer der = VEXASNUtility::getDEREncoding(info);
-    return verifies(info.subjectPKInfo, request.signatureAlgorithm, der.get(), request.signature, factory);
+    const auto wasSigned = [&](const Bytes& encoding) {
+        return verifies(info.subjectPKInfo, request.signatureAlgorithm, encoding, request.signature, factory);
+    };
+    const VEXBuffer written = signedPartAsSigned(info);
+    if (wasSigned(written.get()))
+        return true;
+    const VEXBuffer der(valuesDER(info));
+    return der.getLength() != 0 && der.get() != written.get() && wasSigned(der.get());
 }
 
 bool VEXKRYUtility::isSignedBy(const VEXASNx509Certificate& subject, const VEXASNx509Certificate& issuer,
                                const Factory* factory) {
     VEX_TRACE_SCOPE(VEX_COMPONENT_CRYPTO, "isSignedBy");
+    if (!isSameAlgorithm(subject.signatureAlgorithm, subject.tbsCertificate.signature))
+        return false;
     const auto wasSigned = [&](const Bytes& encoding) {
         return verifies(issuer.tbsCertificate.subjectPublicKeyInfo, subject.signatureAlgorithm, encoding,
                         subject.signatureValue, factory);

@@ -107,9 +107,18 @@ VEXBuffer Pki::lengthenedAfterSigning(const VEXBuffer& signedObject) {
 
 VEXBuffer Pki::resigned(const VEXBuffer& signedObject, const std::string& signedPart,
                         const std::string& issuer) const {
+    return signedAs(signedPart, partsOf(hex(signedObject)).at(1), "sha256", issuer);
+}
+
+VEXBuffer Pki::withOuterAlgorithm(const VEXBuffer& signedObject, const std::string& outer,
+                                  const std::string& digest, const std::string& issuer) const {
+    return signedAs(partsOf(hex(signedObject)).at(0), outer, digest, issuer);
+}
+
+VEXBuffer Pki::signedAs(const std::string& signedPart, const std::string& algorithm, const std::string& digest,
+                        const std::string& issuer) const {
     write("resigned", unhex(signedPart));
-    openssl("dgst -sha256 -sign " + issuer + ".key -out resigned.sig resigned");
-    const std::string algorithm = partsOf(hex(signedObject)).at(1);
+    openssl("dgst -" + digest + " -sign " + issuer + ".key -out resigned.sig resigned");
     return unhex(element("30", signedPart + algorithm + element("03", "00" + hex(read("resigned.sig")))));
 }
 

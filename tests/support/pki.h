@@ -81,6 +81,10 @@ public:
     /// The same with `signedPart`, the hex of a whole element, signed by `issuer` in place of its own.
     VEXBuffer resigned(const VEXBuffer& signedObject, const std::string& signedPart,
                        const std::string& issuer) const;
+    /// The same with `outer`, the hex of an AlgorithmIdentifier, as its signatureAlgorithm, and its signed part
+    /// as it is, signed by `issuer` with `digest`, an openssl digest name, whatever the signed part names.
+    VEXBuffer withOuterAlgorithm(const VEXBuffer& signedObject, const std::string& outer,
+                                 const std::string& digest, const std::string& issuer) const;
     /// Whether openssl finds the signature of this certificate or CRL to be `issuer`'s.
     bool verifies(const VEXBuffer& signedObject, const std::string& issuer) const;
     /// Expects `object`, read from such a certificate or CRL, to write it back as it was signed, and the
@@ -92,6 +96,8 @@ public:
     void writeIndex(const std::string& file, const std::vector<std::string>& revoked) const;
 
 private:
+    VEXBuffer signedAs(const std::string& signedPart, const std::string& algorithm, const std::string& digest,
+                       const std::string& issuer) const;
     VEXBuffer derFrom(const std::string& arguments) const;
     void runCA(const std::string& issuer, const std::string& extensions, const std::string& arguments) const;
 

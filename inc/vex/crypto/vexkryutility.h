@@ -19,7 +19,9 @@ class VEXASNx509Certificate;
 /// An operation asks `factory` for an algorithm, uses it once and deletes it. When the factory has none, or
 /// none for this key, it throws VEXKRYException VEXKRY_ERR_ALGORITHM_NOT_SUPPORTED; what the provider throws
 /// passes. A null factory means the default provider, and for SHA-2 the software chain of a
-/// VEXKRYCompositeAlgorithmFactory. Any number of threads may call with a null factory at once.
+/// VEXKRYCompositeAlgorithmFactory: the default provider, then the built-in SHA-2 one for what it lacks. Both
+/// are shared, so a null factory costs about what a factory that the caller holds does. Any number of threads
+/// may call with a null factory at once.
 class VEXKRYUtility {
 public:
     // Short names for the two types that nearly every operation takes.
@@ -105,7 +107,8 @@ public:
                                          const Factory* factory = nullptr);
 
     // Signatures by algorithm identifier: RSA with MD2, MD5, SHA-1 or SHA-2, and DSA with SHA-1. Any other
-    // throws VEXKRY_ERR_INVALID_ALGORITHM, and a key of the wrong type VEXKRY_ERR_INVALID_KEY.
+    // throws VEXKRY_ERR_INVALID_ALGORITHM, and a key of the wrong type VEXKRY_ERR_INVALID_KEY. A signature
+    // whose BIT STRING leaves bits unused does not verify.
 
     static void signData(const VEXKRYKey& key, const VEXASNAlgorithmID& algorithm, const Bytes& data,
                          VEXASNBitString& signature, const Factory* factory = nullptr);
@@ -120,8 +123,11 @@ public:
     // Signature checks, which look at nothing but the signature. One that cannot be verified, for whatever
     // reason, gives false; only a structure that cannot be encoded throws.
 
+    /// Checks the signature over the octets the request's info was read from while they hold its values, and
+    /// otherwise over their DER.
     static bool isCertReqSigned(const VEXASNCertificationRequest& request, const Factory* factory = nullptr);
-    /// Accepts a signature over any encoding in which issuers are known to have signed the values that the
+    /// False when the certificate's signatureAlgorithm and its signed part's signature differ, by OID or by
+    /// parameters, as DER (RFC 5280, 4.1.1.2). Otherwise accepts a signature over any encoding in which issuers are known to have signed the values that the
     /// subject holds: the octets its signed part was read from, as the part keeps them itself, while they
     /// still decode to those values whatever was done to it since, also where those values have no DER; their
     /// DER; and the DER with DEFAULTs written out. A certificate that
