@@ -11,6 +11,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "runtime/librarytable.h"
@@ -29,6 +30,7 @@ struct LibraryInfo {
     Entry entry = nullptr;
     void* handle = nullptr;  ///< null when someone else opened the plug-in
     VEXString failure{};     ///< why the load failed, if it did
+    std::vector<std::thread::id> loaders{};  ///< the threads that are opening it now
 };
 
 // The mutex is never held while a plug-in opens or closes, because the plug-in then calls back.
@@ -78,18 +80,22 @@ void removeLibraryInfo(Entry entry) {
     libraries.erase(std::remove_if(libraries.begin(), libraries.end(), registered), libraries.end());
 }
 
-// The entry of a known plug-in, once nobody is loading it. Nothing when it is now the caller's to load.
+// The entry of a known plug-in. Nothing when the caller is to open it: first, or beside a thread that is
+// opening it now. No thread waits here for another's load, since it may hold the dynamic linker's lock, for
+// which the other waits; the linker serialises the openings itself. A thread that is opening the plug-in
+// already, from one of the plug-in's static initialisers, gets VEX_ERR_STILL_LOADING.
 std::optional<Entry> lookUpOrClaim(const VEXString& name) {
-    for (;; vex_sleep(1)) {
-        const std::lock_guard lock(table->mutex);
-        const LibraryInfo* library = findLibraryInfo(name);
-        if (!library) {
-            table->libraries.push_back({name, LibraryInfo::LOADING});
-            return std::nullopt;
-        }
-        if (library->state != LibraryInfo::LOADING)
-            return library->entry;
-    }
+    const std::lock_guard lock(table->mutex);
+    LibraryInfo* library = findLibraryInfo(name);
+    if (!library)
+        library = &table->libraries.emplace_back(LibraryInfo{name, LibraryInfo::LOADING});
+    else if (library->state != LibraryInfo::LOADING)
+        return library->entry;
+    std::vector<std::thread::id>& loaders = library->loaders;
+    if (std::find(loaders.begin(), loaders.end(), std::this_thread::get_id()) != loaders.end())
+        throw traced({VEX_HERE, VEX_ERR_STILL_LOADING, name + " is loading on this thread already"});
+    loaders.push_back(std::this_thread::get_id());
+    return std::nullopt;
 }
 
 /// A handle, or null and the reason.
@@ -98,15 +104,33 @@ struct Attempt {
     VEXString failure{};
 };
 
-Entry recordOutcome(const VEXString& name, const Attempt& attempt) {
+/// What a thread's opening came to: whether the plug-in is loaded, and a second reference to it that the
+/// thread is to close, since another thread's opening was published first.
+struct Outcome {
+    bool loaded = false;
+    Entry entry = nullptr;
+    void* surplus = nullptr;
+};
+
+Outcome recordOutcome(const VEXString& name, const Attempt& attempt) {
     const std::lock_guard lock(table->mutex);
     LibraryInfo* library = findLibraryInfo(name);
     if (!library)
-        return nullptr;
-    library->handle = attempt.handle;
-    library->state = attempt.handle ? LibraryInfo::LOADED : LibraryInfo::NOT_LOADED;
-    library->failure = attempt.failure;
-    return library->entry;
+        return {attempt.handle != nullptr};
+    std::vector<std::thread::id>& loaders = library->loaders;
+    loaders.erase(std::find(loaders.begin(), loaders.end(), std::this_thread::get_id()));
+    if (library->state == LibraryInfo::LOADED)
+        return {true, library->entry, attempt.handle};
+    if (attempt.handle) {
+        library->handle = attempt.handle;
+        library->state = LibraryInfo::LOADED;
+        library->failure.clear();
+    } else {
+        library->failure = attempt.failure;
+        if (loaders.empty())
+            library->state = LibraryInfo::NOT_LOADED;
+    }
+    return {attempt.handle != nullptr, library->entry};
 }
 
 // The reason of a failure is in the trace too.
@@ -184,10 +208,13 @@ Entry VEXLibraryManager::loadLibrary(const VEXString& name, const VEXString& pat
     if (const auto known = lookUpOrClaim(name))
         return *known;
     const Attempt attempt = tryToLoad(name, path);
-    const Entry entry = recordOutcome(name, attempt);
-    if (!attempt.handle)
+    const Outcome outcome = recordOutcome(name, attempt);
+    if (outcome.surplus)
+        if (const int result = vex_free_library(outcome.surplus))
+            traced({VEX_HERE, VEX_ERR_FREE_LIBRARY_FAILED, "vex_free_library", result});
+    if (!outcome.loaded)
         throw loadFailure(VEX_HERE, "loadLibraryReally", name, path, threwResult);
-    return entry;
+    return outcome.entry;
 }
 
 void* VEXLibraryManager::loadLibraryReally(const VEXString& name, const VEXString& path) {

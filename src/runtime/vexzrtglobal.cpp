@@ -6,7 +6,7 @@
 
 #include <atomic>
 #include <cstdlib>
-#include <memory>
+#include <cstring>
 #include <utility>
 
 #include "runtime/librarytable.h"
@@ -15,6 +15,15 @@ namespace {
 
 std::atomic<int> instanceCount{0};
 std::atomic<bool> t61AsLatin1{false};
+/// Where the library was loaded from, resolved while it loads: the dynamic linker may have found it through a
+/// relative path, which means another file once the program changes its working folder.
+std::atomic<char*> ownFile{nullptr};
+
+char* resolveOwnFile() {
+    // A private object's address, because that of an exported function can be a stub in the program.
+    Dl_info info;
+    return dladdr(&instanceCount, &info) && info.dli_fname ? realpath(info.dli_fname, nullptr) : nullptr;
+}
 
 // The earliest priority that programs may use: built before every other static of the library, whatever
 // the order of linking, and destroyed after them all.
@@ -40,13 +49,14 @@ void VEXZRTGlobal::init() {
     vex::createLibraryTable();
     setT61asLatin1(false);
 
-    const std::unique_ptr<char, decltype(&std::free)> ownFile(vexzrt_loaded_from(), &std::free);
-    VEX_TRACE(VEX_COMPONENT_GENERAL, VEX_LEVEL_MESSAGE,
-              (ownFile ? ownFile.get() : "Could not determine where ZRT was loaded from"));
+    std::free(ownFile.exchange(resolveOwnFile()));
+    const char* file = ownFile.load();
+    VEX_TRACE(VEX_COMPONENT_GENERAL, VEX_LEVEL_MESSAGE, (file ? file : "Could not determine where ZRT was loaded from"));
 }
 
 void VEXZRTGlobal::fini() {
     vex::destroyLibraryTable();
+    std::free(ownFile.exchange(nullptr));
     delete std::exchange(VEXTrace::s_defaultTracePtr, nullptr);
 }
 
@@ -65,7 +75,6 @@ VEXStaticInitCleanup::VEXStaticInitCleanup() {
 }
 
 char* vexzrt_loaded_from() {
-    // A private object's address, because that of an exported function can be a stub in the program.
-    Dl_info info;
-    return dladdr(&instanceCount, &info) && info.dli_fname ? realpath(info.dli_fname, nullptr) : nullptr;
+    const char* file = ownFile.load();
+    return file ? strdup(file) : nullptr;
 }

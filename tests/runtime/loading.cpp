@@ -38,6 +38,15 @@ TEST(Loading, LooksBesideTheLibraryAndThenOnTheSearchPath) {
     EXPECT_EQ(folder.run(program), "opened;decoy;closed;6162");
 }
 
+TEST(Loading, LooksBesideTheLibraryWhereverTheProgramMovesAfterwards) {
+    const TempDir folder;
+    folder.run("mkdir -p lib elsewhere/lib && cp " + quoted(builtFile("lib")) + "/libvex7[sz]*.so lib && cp " +
+               quoted(builtFile("tests/plugins/greeter")) + "/*.so lib && cp lib/libvex7[sz]*.so elsewhere/lib && cp " +
+               quoted(builtFile("tests/plugins/greeter_decoy")) + "/*.so elsewhere/lib");
+    EXPECT_EQ(folder.run("LD_LIBRARY_PATH=lib " + quoted(builtFile("tests/runtime/linked")) + " elsewhere"),
+              "opened;hello;closed;6162");
+}
+
 TEST(Loading, TheLibraryCanBeUnloadedAndLoadedAgain) {
     const std::string library = std::filesystem::canonical(builtFile("lib/libvex7zrt.so"));
     EXPECT_EQ(TempDir().run(quoted(builtFile("tests/runtime/unloading")) + ' ' + quoted(library)),
@@ -139,6 +148,19 @@ TEST(Loading, ShutdownClosesPluginsAndLaterUseIsHarmless) {
         EXPECT_EQ(VEXUtility::hexStringToBinary("00ff").getLength(), 2U);
         VEXZRTGlobal::fini();
     });
+}
+
+// A deadlock ends in the timeout's status, 124.
+TEST(LoadingThreads, ALoadFromAStaticInitialiserWaitsForNoOtherThread) {
+    const std::string program = "timeout 20 " + quoted(builtFile("tests/runtime/reentrant_load")) + ' ' +
+                                quoted(builtFile("tests/plugins/reentrant/libreentrant.so"));
+    const Outcome besideAnother =
+        TempDir().attempt(program + ' ' + quoted(builtFile("tests/plugins/greeter/libgreeter.so")));
+    EXPECT_EQ(besideAnother.status, 0);
+    EXPECT_EQ(besideAnother.output, "opened;hello;hello;closed;");
+    const Outcome itself = TempDir().attempt(program);
+    EXPECT_EQ(itself.status, 0);
+    EXPECT_EQ(itself.output, std::to_string(VEX_ERR_STILL_LOADING) + ';');
 }
 
 TEST(LoadingThreads, RacingCallersAllGetTheEntry) {

@@ -15,7 +15,10 @@ public:
     ///
     /// A failed load throws VEX_ERR_LOAD_LIBRARY_FAILED once, with the message
     /// "loadLibraryReally(name, path)() returned error 2", after tracing the failure of `loadLibraryReally`.
-    /// It is not tried again: later callers get null.
+    /// It is not tried again: later callers get null. Threads that load one plug-in at once each open it, and
+    /// the dynamic linker runs its initialisers once; none waits for another's load, so a load from a static
+    /// initialiser cannot deadlock with one on another thread. A load of a plug-in from within its own
+    /// opening, on the thread that opens it, throws VEX_ERR_STILL_LOADING.
     static Entry loadLibrary(const VEXString& name, const VEXString& path = VEXString());
     /// Opens the file and returns its handle, without regard to the table. Throws VEX_ERR_LOAD_LIBRARY_FAILED
     /// with a message that names each file tried and the dynamic linker's reason to refuse it, such as a

@@ -1,6 +1,9 @@
-// Links the library and uses it, before, during and after main, with no initialisation call.
+// Links the library and uses it, before, during and after main, with no initialisation call. Given a folder,
+// it moves there before it loads the plug-in.
 
 #include <vex/zrt.h>
+
+#include <unistd.h>
 
 #include <iostream>
 
@@ -13,6 +16,8 @@ struct LateUser {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    if (argc > 1 && chdir(argv[1]) != 0)
+        return 1;
     std::cerr << static_cast<const char*>(VEXLibraryManager::loadLibrary("greeter")(nullptr)) << ';';
 }
