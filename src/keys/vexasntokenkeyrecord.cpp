@@ -5,6 +5,7 @@
 #include <vex/asn1/vexasnstatus.h>
 #include <vex/x509/vexasnutility.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <ostream>
 #include <string>
@@ -38,6 +39,15 @@ void setOneCommonName(VEXASNx500Name& name, const VEXASNCBuffer& text) {
     vex::copyInto(commonName.value, string);
 }
 
+/// Name text beyond ASCII that is UTF-8 is read as UTF-8, whose values then are UTF8Strings; other text as IA5
+/// text, whose values take the first code set that holds them.
+int setNameText(VEXASNx500Name& name, const VEXASNCBuffer& text) {
+    const bool ascii = std::all_of(text.begin(), text.end(), [](unsigned char c) { return c < 0x80; });
+    if (!ascii && name.set_value_UTF8(text) == 0)
+        return 0;
+    return name.set_value_IA5(text);
+}
+
 /// The encoding of the name that `subject` stands for.
 VEXBuffer normalizeSubjectName(const VEXBuffer& subject) {
     VEXASNx500Name name;
@@ -49,7 +59,7 @@ VEXBuffer normalizeSubjectName(const VEXBuffer& subject) {
         return subject;
     }
     const std::string withKeyword = "CN=" + std::string(subject.get().chars());
-    if (!isName(name.set_value_IA5(subject.get()), name) &&
+    if (!isName(setNameText(name, subject.get()), name) &&
         !isName(name.set_value_C(withKeyword.c_str(), replacement), name))
         setOneCommonName(name, subject.get());
     return VEXASNUtility::getDEREncoding(name);

@@ -111,6 +111,7 @@ TEST(TokenKeyRecord, HasOneEncodingUnderBothNames) {
 TEST(TokenKeyRecord, TakesASubjectAsEncodingAsNameTextOrAsOneCommonName) {
     const std::pair<std::string, const char*> cases[] = {
         {"/O=Example/CN=Alice", "CN=Alice,O=Example"},
+        {"/O=Example/CN=caf\xc3\xa9", R"(CN=caf\c3\a9,O=Example)"},
         {"Alice/O=Example", "O=Example,CN=Alice"},
         {R"( a\/b )", "CN=a/b"},
         {"", ","},
