@@ -22,6 +22,10 @@ struct Scheme {
     decltype(&Utility::verifyData_SHA1WithRSA) verify;
 };
 
+// id-dsa-with-sha224 and id-dsa-with-sha256 (RFC 5758, 3.1).
+constexpr unsigned long dsaWithSha224[] = {2, 16, 840, 1, 101, 3, 4, 3, 1};
+constexpr unsigned long dsaWithSha256[] = {2, 16, 840, 1, 101, 3, 4, 3, 2};
+
 #define OPERATIONS(name) Utility::signData_##name, Utility::verifyData_##name
 constexpr Scheme schemes[] = {
     {OID::VALUE_MD2WithRSASignature, OPERATIONS(MD2WithRSA)},
@@ -30,6 +34,8 @@ constexpr Scheme schemes[] = {
     {OID::VALUE_SHA1WithRSASignature_OIW, OPERATIONS(SHA1WithRSA)},
     {OID::VALUE_SHA1WithDSASignature, OPERATIONS(SHA1WithDSA)},
     {OID::VALUE_SHA1WithDSASignature_OIW, OPERATIONS(SHA1WithDSA)},
+    {dsaWithSha224, OPERATIONS(SHA224WithDSA)},
+    {dsaWithSha256, OPERATIONS(SHA256WithDSA)},
     {OID::VALUE_SHA224WithRSASignature, OPERATIONS(SHA224WithRSA)},
     {OID::VALUE_SHA256WithRSASignature, OPERATIONS(SHA256WithRSA)},
     {OID::VALUE_SHA384WithRSASignature, OPERATIONS(SHA384WithRSA)},

@@ -139,6 +139,16 @@ TEST(CertificateSignature, NeedsTheAlgorithmThatWasSigned) {
     }
 }
 
+TEST(CertificateSignature, DsaSignsWithEachDigestThatOpensslOffers) {
+    const KeyFolder keys(Key::ALGORITHM_DSA);
+    for (const std::string digest : {"sha1", "sha224", "sha256"}) {
+        keys.openssl("req -x509 -key key.pem -subj /CN=dsa -days 1 -outform DER -out root.der -" + digest);
+        const VEXBuffer root = keys.read("root.der");
+        ASSERT_TRUE(libcryptoVerifies(root)) << digest;
+        EXPECT_TRUE(Crypto::isSelfSigned(*vex::decoded<Certificate>(root))) << digest;
+    }
+}
+
 TEST(CertificateSignature, RefusesASignatureThatLeavesBitsUnused) {
     const KeyFolder keys;
     const std::string sha256 = "300d06092a864886f70d01010b0500", name = "300c310a300806035504030c0141";

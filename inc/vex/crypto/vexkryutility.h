@@ -106,7 +106,8 @@ public:
     static bool verifyData_SHA512WithDSA(const VEXKRYKey& key, const Bytes& data, const Bytes& signature,
                                          const Factory* factory = nullptr);
 
-    // Signatures by algorithm identifier: RSA with MD2, MD5, SHA-1 or SHA-2, and DSA with SHA-1. Any other
+    // Signatures by algorithm identifier: RSA with MD2, MD5, SHA-1 or SHA-2, and DSA with SHA-1, SHA-224 or
+    // SHA-256. Any other
     // throws VEXKRY_ERR_INVALID_ALGORITHM, and a key of the wrong type VEXKRY_ERR_INVALID_KEY. A signature
     // whose BIT STRING leaves bits unused does not verify.
 
