@@ -265,6 +265,7 @@ public:
     static VEXKRYKey convertPublicKey(const VEXASNSubjectPublicKeyInfo& asnKey);
     static void convertPublicKey(const VEXKRYKey& key, VEXASNSubjectPublicKeyInfo& asnKey);
     static VEXKRYKey convertPrivateKey(const VEXASNPrivateKeyInfo& asnKey);
+    /// Makes `asnKey` secure before it holds the key, so that its octets are wiped when they are freed.
     static void convertPrivateKey(const VEXKRYKey& key, VEXASNPrivateKeyInfo& asnKey);
     /// The bytes that hold the bits, and the reverse.
     static VEXBuffer convertBitString(const VEXASNBitString& bits);
