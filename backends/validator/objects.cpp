@@ -35,8 +35,10 @@ bool readElement(const unsigned char* from, const unsigned char* end, Element& e
     element.start = from;
     element.content = from;
     int tagClass = 0;
-    const int form = ASN1_get_object(&element.content, &element.contentSize, &element.tag, &tagClass, end - from);
-    return (form & 0x80) == 0 && form != (V_ASN1_CONSTRUCTED | 1);  // neither an error nor an indefinite length
+    const int form =
+        ASN1_get_object(&element.content, &element.contentSize, &element.tag, &tagClass, end - from);
+    // Neither an error nor an indefinite length.
+    return (form & 0x80) == 0 && form != (V_ASN1_CONSTRUCTED | 1);
 }
 
 // The AlgorithmIdentifier at the element, as DER.
@@ -54,7 +56,8 @@ bool namesOneAlgorithm(const VEXBuffer& der) {
     const unsigned char* end = der.getValue() + der.getLength();
     Element list, signedPart, inner, outer;
     if (!readElement(der.getValue(), end, list) || !readElement(list.content, end, signedPart) ||
-        !readElement(signedPart.content, signedPart.end(), inner) || !readElement(signedPart.end(), end, outer))
+        !readElement(signedPart.content, signedPart.end(), inner) ||
+        !readElement(signedPart.end(), end, outer))
         return false;
     // The version comes first when it is there.
     if (inner.tag == V_ASN1_INTEGER && !readElement(inner.end(), signedPart.end(), inner))

@@ -31,7 +31,8 @@ public:
     }
     /// The digest of what came since the last restart, after which the hash starts afresh.
     VEXBuffer finish() {
-        VEXBuffer digest = std::visit([](const auto& hash) { return hash.finished().digestDataFinal(); }, hash_);
+        VEXBuffer digest =
+            std::visit([](const auto& hash) { return hash.finished().digestDataFinal(); }, hash_);
         restart();
         return digest;
     }
@@ -88,8 +89,8 @@ bool isSignatureBlock(VEXASNCBuffer block, const VEXASNCBuffer& digestInfo) {
 }
 
 // Nothing that the signature holds is parsed, since a lenient parser leaves room for a forger's bytes: the
-// DigestInfo must be the one DER gives, with its NULL, as libcrypto also requires. Nor is the provider trusted
-// to have checked the length or the padding (RFC 8017, 8.2.2).
+// DigestInfo must be the one DER gives, with its NULL, as libcrypto also requires. Nor is the provider
+// trusted to have checked the length or the padding (RFC 8017, 8.2.2).
 bool isSignatureOf(const VEXBuffer& digestInfo, const VEXKRYKey& key, const VEXASNCBuffer& signature) {
     const unsigned long modulusSize = (VEXKRYUtility::getKeySizeInBits(key) + CHAR_BIT - 1) / CHAR_BIT;
     if (signature.size() != modulusSize ||

@@ -12,7 +12,9 @@ int VEXASNCertificationRequestInfo::read(VEXASNCBuffer& in) {
 
 int VEXASNCertificationRequestInfo::write(VEXASNBuffer& out) const {
     const auto members = [this](VEXASNBuffer& to) { return VEXASNSequence::write(to); };
-    const auto asRead = [this](VEXASNBuffer& to) { return readOctets_.writeAsRead(to, VEXASNReadOctets::noPart); };
+    const auto asRead = [this](VEXASNBuffer& to) {
+        return readOctets_.writeAsRead(to, VEXASNReadOctets::noPart);
+    };
     return readOctets_.write<VEXASNCertificationRequestInfo>(out, *this, nullptr, members, asRead);
 }
 

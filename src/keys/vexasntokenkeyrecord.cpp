@@ -39,8 +39,8 @@ void setOneCommonName(VEXASNx500Name& name, const VEXASNCBuffer& text) {
     vex::copyInto(commonName.value, string);
 }
 
-/// Name text beyond ASCII that is UTF-8 is read as UTF-8, whose values then are UTF8Strings; other text as IA5
-/// text, whose values take the first code set that holds them.
+/// Name text beyond ASCII that is UTF-8 is read as UTF-8, whose values then are UTF8Strings; other text as
+/// IA5 text, whose values take the first code set that holds them.
 int setNameText(VEXASNx500Name& name, const VEXASNCBuffer& text) {
     const bool ascii = std::all_of(text.begin(), text.end(), [](unsigned char c) { return c < 0x80; });
     if (!ascii && name.set_value_UTF8(text) == 0)

@@ -28,8 +28,8 @@ struct LibraryInfo {
     VEXString name;
     State state;
     Entry entry = nullptr;
-    void* handle = nullptr;  ///< null when someone else opened the plug-in
-    VEXString failure{};     ///< why the load failed, if it did
+    void* handle = nullptr;                  ///< null when someone else opened the plug-in
+    VEXString failure{};                     ///< why the load failed, if it did
     std::vector<std::thread::id> loaders{};  ///< the threads that are opening it now
 };
 

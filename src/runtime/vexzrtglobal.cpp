@@ -51,7 +51,8 @@ void VEXZRTGlobal::init() {
 
     std::free(ownFile.exchange(resolveOwnFile()));
     const char* file = ownFile.load();
-    VEX_TRACE(VEX_COMPONENT_GENERAL, VEX_LEVEL_MESSAGE, (file ? file : "Could not determine where ZRT was loaded from"));
+    VEX_TRACE(VEX_COMPONENT_GENERAL, VEX_LEVEL_MESSAGE,
+              (file ? file : "Could not determine where ZRT was loaded from"));
 }
 
 void VEXZRTGlobal::fini() {

@@ -55,7 +55,8 @@ TEST(BuiltIn, HashesEveryLengthAroundTheBlockSizes) {
 
 TEST(BuiltIn, StartsAfreshAfterFinalAsLibcryptoDoes) {
     const KeyFolder keys;
-    const VEXBuffer digest = reference("SHA256", abc), signature = keys.output("dgst -sha256 -sign key.pem", abc);
+    const VEXBuffer digest = reference("SHA256", abc),
+                    signature = keys.output("dgst -sha256 -sign key.pem", abc);
     for (const auto& [name, provider] : providers()) {
         const auto hash = owned(provider->make_SHA256_DigestAlgorithm());
         const auto signer = owned(provider->make_SHA256WithRSA_SignatureAlgorithm(keys.privateKey));
@@ -116,7 +117,8 @@ TEST(BuiltIn, RefusesASignatureShorterThanTheModulusAsLibcryptoDoes) {
     }
     const Bytes shortened(signature.getValue() + 1, signature.getLength() - 1);
     for (const auto& [name, provider] : providers()) {
-        EXPECT_TRUE(Crypto::verifyData_SHA256WithRSA(keys.publicKey, message.get(), signature.get(), provider))
+        EXPECT_TRUE(
+            Crypto::verifyData_SHA256WithRSA(keys.publicKey, message.get(), signature.get(), provider))
             << name;
         EXPECT_FALSE(Crypto::verifyData_SHA256WithRSA(keys.publicKey, message.get(), shortened, provider))
             << name;
@@ -147,8 +149,10 @@ TEST(BuiltIn, NeitherProviderTakesAnRsaExponentThatIsEvenOrBelowThree) {
         if (sound)
             EXPECT_EQ(Crypto::encryptData_RSA(key, padded.get(), nullptr).getLength(), 128U) << exponent;
         else
-            EXPECT_ERROR(Crypto::encryptData_RSA(key, padded.get(), nullptr), VEXKRYException, VEXKRY_ERR_INVALID_KEY);
-        // libcrypto's provider refuses the key as the built-in one does, which turns every failure into false.
+            EXPECT_ERROR(Crypto::encryptData_RSA(key, padded.get(), nullptr), VEXKRYException,
+                         VEXKRY_ERR_INVALID_KEY);
+        // libcrypto's provider refuses the key as the built-in one does, which turns every failure into
+        // false.
         for (const auto& [name, provider] : providers()) {
             bool verified = false;
             try {
@@ -266,7 +270,8 @@ TEST(BuiltIn, AcceptsNothingButTheExactSignatureBlock) {
             const VEXBuffer signature =
                 Crypto::encryptData_RSA(keys.privateKey, unhex(block).get(), nullptr, libcrypto);
             EXPECT_EQ(Crypto::verifyData_SHA256WithRSA(keys.publicKey, abc, signature.get()), valid) << block;
-            EXPECT_EQ(Crypto::verifyData_SHA256WithRSA(keys.publicKey, abc, signature.get(), libcrypto), valid)
+            EXPECT_EQ(Crypto::verifyData_SHA256WithRSA(keys.publicKey, abc, signature.get(), libcrypto),
+                      valid)
                 << block;
         }
     });

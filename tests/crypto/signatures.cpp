@@ -164,7 +164,8 @@ TEST(CertificateSignature, RefusesASignatureThatLeavesBitsUnused) {
         // The first serial number whose signature ends in as many zero bits, which may then go unused.
         for (unsigned int serial = 0x100; serial < 0x7fff; ++serial) {
             const std::string signedPart = element("30", element("02", hexOf(serial, 4)) + rest);
-            const VEXBuffer signature = Crypto::signData_SHA256WithRSA(keys.privateKey, unhex(signedPart).get());
+            const VEXBuffer signature =
+                Crypto::signData_SHA256WithRSA(keys.privateKey, unhex(signedPart).get());
             if ((signature.getValue()[signature.getLength() - 1] & ((1U << unused) - 1)) != 0)
                 continue;
             const VEXBuffer certificate =

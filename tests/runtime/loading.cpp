@@ -40,8 +40,9 @@ TEST(Loading, LooksBesideTheLibraryAndThenOnTheSearchPath) {
 
 TEST(Loading, LooksBesideTheLibraryWhereverTheProgramMovesAfterwards) {
     const TempDir folder;
-    folder.run("mkdir -p lib elsewhere/lib && cp " + quoted(builtFile("lib")) + "/libvex7[sz]*.so lib && cp " +
-               quoted(builtFile("tests/plugins/greeter")) + "/*.so lib && cp lib/libvex7[sz]*.so elsewhere/lib && cp " +
+    folder.run("mkdir -p lib elsewhere/lib && cp " + quoted(builtFile("lib")) +
+               "/libvex7[sz]*.so lib && cp " + quoted(builtFile("tests/plugins/greeter")) +
+               "/*.so lib && cp lib/libvex7[sz]*.so elsewhere/lib && cp " +
                quoted(builtFile("tests/plugins/greeter_decoy")) + "/*.so elsewhere/lib");
     EXPECT_EQ(folder.run("LD_LIBRARY_PATH=lib " + quoted(builtFile("tests/runtime/linked")) + " elsewhere"),
               "opened;hello;closed;6162");

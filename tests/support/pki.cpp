@@ -115,8 +115,8 @@ VEXBuffer Pki::withOuterAlgorithm(const VEXBuffer& signedObject, const std::stri
     return signedAs(partsOf(hex(signedObject)).at(0), outer, digest, issuer);
 }
 
-VEXBuffer Pki::signedAs(const std::string& signedPart, const std::string& algorithm, const std::string& digest,
-                        const std::string& issuer) const {
+VEXBuffer Pki::signedAs(const std::string& signedPart, const std::string& algorithm,
+                        const std::string& digest, const std::string& issuer) const {
     write("resigned", unhex(signedPart));
     openssl("dgst -" + digest + " -sign " + issuer + ".key -out resigned.sig resigned");
     return unhex(element("30", signedPart + algorithm + element("03", "00" + hex(read("resigned.sig")))));

@@ -81,8 +81,9 @@ public:
     /// The same with `signedPart`, the hex of a whole element, signed by `issuer` in place of its own.
     VEXBuffer resigned(const VEXBuffer& signedObject, const std::string& signedPart,
                        const std::string& issuer) const;
-    /// The same with `outer`, the hex of an AlgorithmIdentifier, as its signatureAlgorithm, and its signed part
-    /// as it is, signed by `issuer` with `digest`, an openssl digest name, whatever the signed part names.
+    /// The same with `outer`, the hex of an AlgorithmIdentifier, as its signatureAlgorithm, and its signed
+    /// part as it is, signed by `issuer` with `digest`, an openssl digest name, whatever the signed part
+    /// names.
     VEXBuffer withOuterAlgorithm(const VEXBuffer& signedObject, const std::string& outer,
                                  const std::string& digest, const std::string& issuer) const;
     /// Whether openssl finds the signature of this certificate or CRL to be `issuer`'s.

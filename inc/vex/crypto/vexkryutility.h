@@ -128,12 +128,12 @@ public:
     /// otherwise over their DER.
     static bool isCertReqSigned(const VEXASNCertificationRequest& request, const Factory* factory = nullptr);
     /// False when the certificate's signatureAlgorithm and its signed part's signature differ, by OID or by
-    /// parameters, as DER (RFC 5280, 4.1.1.2). Otherwise accepts a signature over any encoding in which issuers are known to have signed the values that the
-    /// subject holds: the octets its signed part was read from, as the part keeps them itself, while they
-    /// still decode to those values whatever was done to it since, also where those values have no DER; their
-    /// DER; and the DER with DEFAULTs written out. A certificate that
-    /// was re-encoded after its issuer signed its DER therefore passes, since its values are the signed ones,
-    /// and it is still written back as it was read, since a store keeps what it is given.
+    /// parameters, as DER (RFC 5280, 4.1.1.2). Otherwise accepts a signature over any encoding in which
+    /// issuers are known to have signed the values that the subject holds: the octets its signed part was
+    /// read from, as the part keeps them itself, while they still decode to those values whatever was done to
+    /// it since, also where those values have no DER; their DER; and the DER with DEFAULTs written out. A
+    /// certificate that was re-encoded after its issuer signed its DER therefore passes, since its values are
+    /// the signed ones, and it is still written back as it was read, since a store keeps what it is given.
     static bool isSignedBy(const VEXASNx509Certificate& subject, const VEXASNx509Certificate& issuer,
                            const Factory* factory = nullptr);
     static bool isSelfSigned(const VEXASNx509Certificate& certificate, const Factory* factory = nullptr);
