@@ -118,6 +118,15 @@ bool libcryptoVerifies(const VEXBuffer& der) {
     return certificate && X509_verify(certificate.get(), X509_get0_pubkey(certificate.get())) == 1;
 }
 
+const std::string sha256 = "300d06092a864886f70d01010b0500";
+
+/// The hex of a signed part after its serial number: SHA-256 with RSA, the subject and issuer "CN=A", and the
+/// key of `keys`.
+std::string afterTheSerialNumber(const KeyFolder& keys) {
+    const std::string name = "300c310a300806035504030c0141", time = "170d3230303130313030303030305a";
+    return sha256 + name + element("30", time + time) + name + hex(keys.publicKey.getKeyBlob());
+}
+
 TEST(CertificateSignature, NeedsTheAlgorithmThatWasSigned) {
     Pki pki;
     const VEXBuffer root = pki.issueRoot("root");
@@ -127,7 +136,7 @@ TEST(CertificateSignature, NeedsTheAlgorithmThatWasSigned) {
         const char* digest;
         bool signs;
     } cases[] = {
-        {"as issued", "300d06092a864886f70d01010b0500", "sha256", true},
+        {"as issued", sha256, "sha256", true},
         {"MD5", "300d06092a864886f70d0101040500", "md5", false},
         {"SHA-1", "300d06092a864886f70d0101050500", "sha1", false},
         {"SHA-256 without its NULL", "300b06092a864886f70d01010b", "sha256", false},
@@ -151,10 +160,7 @@ TEST(CertificateSignature, DsaSignsWithEachDigestThatOpensslOffers) {
 
 TEST(CertificateSignature, RefusesASignatureThatLeavesBitsUnused) {
     const KeyFolder keys;
-    const std::string sha256 = "300d06092a864886f70d01010b0500", name = "300c310a300806035504030c0141";
-    const std::string time = "170d3230303130313030303030305a";
-    const std::string rest =
-        sha256 + name + element("30", time + time) + name + hex(keys.publicKey.getKeyBlob());
+    const std::string rest = afterTheSerialNumber(keys);
     const auto hexOf = [](unsigned int number, int digits) {
         char text[9];
         std::snprintf(text, sizeof text, "%0*x", digits, number);
@@ -212,10 +218,7 @@ TEST(CertificateSignature, VerifiesEachEncodingOnce) {
 
 TEST(CertificateSignature, AcceptsEncodingsThatAreNotDer) {
     const KeyFolder keys;
-    const std::string sha256 = "300d06092a864886f70d01010b0500", name = "300c310a300806035504030c0141";
-    const std::string time = "170d3230303130313030303030305a";
-    const std::string middle =
-        sha256 + name + element("30", time + time) + name + hex(keys.publicKey.getKeyBlob());
+    const std::string middle = afterTheSerialNumber(keys);
     const auto v3 = [&](const std::string& keyIdFlag, const std::string& usageFlag) {
         const std::string extensions = element("30", "0603551d0e" + keyIdFlag + "0403040101") +
                                        element("30", "0603551d0f" + usageFlag + "040403020780");
