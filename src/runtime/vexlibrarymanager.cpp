@@ -118,7 +118,7 @@ Outcome recordOutcome(const VEXString& name, const Attempt& attempt) {
     if (!library)
         return {attempt.handle != nullptr};
     std::vector<std::thread::id>& loaders = library->loaders;
-    loaders.erase(std::find(loaders.begin(), loaders.end(), std::this_thread::get_id()));
+    loaders.erase(std::remove(loaders.begin(), loaders.end(), std::this_thread::get_id()), loaders.end());
     if (library->state == LibraryInfo::LOADED)
         return {true, library->entry, attempt.handle};
     if (attempt.handle) {
