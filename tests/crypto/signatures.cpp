@@ -1,7 +1,5 @@
 // Signatures of data, certificates and requests.
 
-#include <openssl/x509.h>
-
 #include <algorithm>
 #include <cstdio>
 
@@ -10,6 +8,9 @@
 #include "support/roots.h"
 #include "support/trace.h"
 #include "support/x509.h"
+
+// After the library's headers, whose names of digests libcrypto's functions would shadow.
+#include <openssl/x509.h>
 
 namespace test {
 namespace {
