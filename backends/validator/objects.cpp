@@ -22,50 +22,6 @@ Object* decodeOnce(std::map<VEXBuffer, Owner>& known, const VEXBuffer& der,
     return owner.get();
 }
 
-// One element of DER, its content, and where the next begins.
-struct Element {
-    const unsigned char* start = nullptr;
-    const unsigned char* content = nullptr;
-    long contentSize = 0;
-    int tag = 0;
-    const unsigned char* end() const { return content + contentSize; }
-};
-
-bool readElement(const unsigned char* from, const unsigned char* end, Element& element) {
-    element.start = from;
-    element.content = from;
-    int tagClass = 0;
-    const int form =
-        ASN1_get_object(&element.content, &element.contentSize, &element.tag, &tagClass, end - from);
-    // Neither an error nor an indefinite length.
-    return (form & 0x80) == 0 && form != (V_ASN1_CONSTRUCTED | 1);
-}
-
-// The AlgorithmIdentifier at the element, as DER.
-VEXBuffer algorithmAt(const Element& element) {
-    const unsigned char* cursor = element.start;
-    const ossl::Owned<X509_ALGOR, X509_ALGOR_free> algorithm(
-        d2i_X509_ALGOR(nullptr, &cursor, element.end() - element.start));
-    return algorithm ? encode(algorithm.get(), i2d_X509_ALGOR) : VEXBuffer();
-}
-
-// libcrypto checks a CRL's signature without comparing the identifier outside its signed part with the one
-// inside, which must be the same (RFC 5280, 5.1.1.2). Both are compared as DER; a list that cannot be read
-// this far names none.
-bool namesOneAlgorithm(const VEXBuffer& der) {
-    const unsigned char* end = der.getValue() + der.getLength();
-    Element list, signedPart, inner, outer;
-    if (!readElement(der.getValue(), end, list) || !readElement(list.content, end, signedPart) ||
-        !readElement(signedPart.content, signedPart.end(), inner) ||
-        !readElement(signedPart.end(), end, outer))
-        return false;
-    // The version comes first when it is there.
-    if (inner.tag == V_ASN1_INTEGER && !readElement(inner.end(), signedPart.end(), inner))
-        return false;
-    const VEXBuffer signature = algorithmAt(inner);
-    return signature.getLength() != 0 && signature == algorithmAt(outer);
-}
-
 }  // namespace
 
 void freeStack(STACK_OF(X509) * stack) {
@@ -99,8 +55,7 @@ X509* Objects::certificate(const VEXBuffer& der) {
 }
 
 X509_CRL* Objects::crl(const VEXBuffer& der) {
-    X509_CRL* crl = decodeOnce(crls_, der, X509_CRL_new_ex, d2i_X509_CRL);
-    return crl && namesOneAlgorithm(der) ? crl : nullptr;
+    return decodeOnce(crls_, der, X509_CRL_new_ex, d2i_X509_CRL);
 }
 
 }  // namespace validator

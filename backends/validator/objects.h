@@ -51,8 +51,7 @@ std::unique_ptr<VEXASNx509Certificate> toLibrary(const X509* certificate);
 std::unique_ptr<VEXASNx500Name> toLibrary(const X509_NAME* name);
 
 /// Owns every certificate and CRL of one validation. Decoding is what costs libcrypto most, so equal bytes
-/// are decoded once, and give the same pointer. Bytes that do not decode give null, as does a CRL whose two
-/// signature algorithm identifiers differ, which is not signed.
+/// are decoded once, and give the same pointer. Bytes that do not decode give null.
 class Objects {
 public:
     X509* certificate(const VEXBuffer& der);

@@ -105,6 +105,15 @@ VEXBuffer Pki::lengthenedAfterSigning(const VEXBuffer& signedObject) {
     return unhex(element("30", withFourLengthOctets(parts.at(0)) + parts.at(1) + parts.at(2)));
 }
 
+std::vector<Pki::Form> Pki::indefiniteForms(const VEXBuffer& signedObject) {
+    const std::vector<std::string> parts = partsOf(hex(signedObject));
+    const std::string algorithm = parts.at(1);
+    const std::string algorithmContent = algorithm.substr(4);  // after a short length
+    return {{"an indefinite length", unhex("3080" + parts.at(0) + algorithm + parts.at(2) + "0000")},
+            {"an indefinite signatureAlgorithm",
+             unhex(element("30", parts.at(0) + "3080" + algorithmContent + "0000" + parts.at(2)))}};
+}
+
 VEXBuffer Pki::resigned(const VEXBuffer& signedObject, const std::string& signedPart,
                         const std::string& issuer) const {
     return signedAs(signedPart, partsOf(hex(signedObject)).at(1), "sha256", issuer);

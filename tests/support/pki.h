@@ -74,6 +74,9 @@ public:
                 {"a long length", lengthened(signedObject, issuer)},
                 {"explicit FALSE", spelledOut(signedObject, issuer)}};
     }
+    /// The same with indefinite lengths (X.690, 8.1.3.6), after its issuer signed it: once for the whole,
+    /// and once for its signatureAlgorithm alone. Its signed part is untouched, so each still verifies.
+    static std::vector<Form> indefiniteForms(const VEXBuffer& signedObject);
     /// The certificate `name` as `issuer` issued it with a subject key identifier, its common name typed
     /// 0.4 and its key identifier's extnID 1.2, and signed anew: object identifiers of two arcs, which a
     /// reader takes and DER has no form for. The common name grows by "xx" to keep every length.

@@ -122,6 +122,16 @@ TEST_F(Revocation, EachStateOfTheCrlsHasItsCode) {
     }
 }
 
+TEST_F(Revocation, ACrlInIndefiniteLengthsCounts) {
+    const VEXBuffer leaf = pki.issue("leaf", "ca"), good = pki.issue("good", "ca");
+    const VEXBuffer listing = pki.crl("ca", {{"leaf"}});
+    for (const auto& [form, crl] : Pki::indefiniteForms(listing)) {
+        ASSERT_TRUE(pki.verifies(crl, "ca")) << form;
+        EXPECT_EQ(validateWith({rootCrl, crl}, leaf), revoked) << form << ": " << method->validationLog;
+        EXPECT_EQ(validateWith({rootCrl, crl}, good), 0) << form << ": " << method->validationLog;
+    }
+}
+
 TEST_F(Revocation, TheNewestDeltaCounts) {
     const VEXBuffer leaf = pki.issue("leaf", "ca");
     const auto [base, older] = withDelta("http://unused.example/", {});
@@ -565,6 +575,8 @@ TEST_F(Online, CrlsAndTheirDeltasAreFetchedWhenTheSourcesFallShort) {
         {{}, base, revoked},
         {{base}, clean, revoked},
         {{}, forged(clean), VEXVAL_ERR_SIGNATURE_MISMATCH},
+        {{}, Pki::indefiniteForms(listing).at(0).der, revoked},
+        {{}, pki.withOuterAlgorithm(listing, "300b06092a864886f70d01010b", "sha256", "ca"), undetermined},
         {{}, rootCrl, undetermined},
         {{}, bytes("<html>"), undetermined},
         {{clean}, listing, 0},
