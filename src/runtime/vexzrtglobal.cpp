@@ -5,8 +5,10 @@
 #include <dlfcn.h>
 
 #include <atomic>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <utility>
 
 #include "runtime/librarytable.h"
@@ -15,14 +17,18 @@ namespace {
 
 std::atomic<int> instanceCount{0};
 std::atomic<bool> t61AsLatin1{false};
-/// Where the library was loaded from, resolved while it loads: the dynamic linker may have found it through a
-/// relative path, which means another file once the program changes its working folder.
-std::atomic<char*> ownFile{nullptr};
+/// Where the library was loaded from, resolved once, while it loads: the dynamic linker may have found it
+/// through a relative path, which means another file once the program changes its working folder. So a later
+/// `init` resolves nothing, not even after a failure, and `fini` keeps it for the threads that copy it.
+std::once_flag resolving;
+char ownFileText[PATH_MAX];
+std::atomic<const char*> ownFile{nullptr};
 
-char* resolveOwnFile() {
+void resolveOwnFile() {
     // A private object's address, because that of an exported function can be a stub in the program.
     Dl_info info;
-    return dladdr(&instanceCount, &info) && info.dli_fname ? realpath(info.dli_fname, nullptr) : nullptr;
+    if (dladdr(&instanceCount, &info) && info.dli_fname && realpath(info.dli_fname, ownFileText))
+        ownFile = ownFileText;
 }
 
 // The earliest priority that programs may use: built before every other static of the library, whatever
@@ -49,7 +55,7 @@ void VEXZRTGlobal::init() {
     vex::createLibraryTable();
     setT61asLatin1(false);
 
-    std::free(ownFile.exchange(resolveOwnFile()));
+    std::call_once(resolving, resolveOwnFile);
     const char* file = ownFile.load();
     VEX_TRACE(VEX_COMPONENT_GENERAL, VEX_LEVEL_MESSAGE,
               (file ? file : "Could not determine where ZRT was loaded from"));
@@ -57,7 +63,6 @@ void VEXZRTGlobal::init() {
 
 void VEXZRTGlobal::fini() {
     vex::destroyLibraryTable();
-    std::free(ownFile.exchange(nullptr));
     delete std::exchange(VEXTrace::s_defaultTracePtr, nullptr);
 }
 

@@ -45,8 +45,11 @@ TEST(Loading, LooksBesideTheLibraryWhereverTheProgramMovesAfterwards) {
                "/libvex7[sz]*.so lib && cp " + quoted(builtFile("tests/plugins/greeter")) +
                "/*.so lib && cp lib/libvex7[sz]*.so elsewhere/lib && cp " +
                quoted(builtFile("tests/plugins/greeter_decoy")) + "/*.so elsewhere/lib");
-    EXPECT_EQ(folder.run("LD_LIBRARY_PATH=lib " + quoted(builtFile("tests/runtime/linked")) + " elsewhere"),
-              "opened;hello;closed;6162");
+    for (const char* again : {"", " init", " restart"})
+        EXPECT_EQ(folder.run("LD_LIBRARY_PATH=lib " + quoted(builtFile("tests/runtime/linked")) +
+                             " elsewhere" + again),
+                  "opened;hello;closed;6162")
+            << again;
 }
 
 TEST(Loading, TheLibraryCanBeUnloadedAndLoadedAgain) {
