@@ -1,6 +1,7 @@
 #include <vex/keys/vexasntokenkeyrecord.h>
 
 #include <vex/asn1/vexasncharstring.h>
+#include <vex/asn1/vexasnconverters.h>
 #include <vex/asn1/vexasnoid.h>
 #include <vex/asn1/vexasnstatus.h>
 #include <vex/x509/vexasnutility.h>
@@ -11,6 +12,7 @@
 #include <string>
 #include <utility>
 
+#include "asn1/codeset.h"
 #include "runtime/hex.h"
 #include "x509/nametext.h"
 
@@ -39,13 +41,19 @@ void setOneCommonName(VEXASNx500Name& name, const VEXASNCBuffer& text) {
     vex::copyInto(commonName.value, string);
 }
 
-/// Name text beyond ASCII that is UTF-8 is read as UTF-8, whose values then are UTF8Strings; other text as
-/// IA5 text, whose values take the first code set that holds them.
+/// Whether the text is UTF-8 throughout, as a UTF8String reads it.
+bool isUTF8(const VEXASNCBuffer& text) {
+    VEXASNBuffer characters;
+    return vexasn_UTF82U(text, characters) == 0;
+}
+
+/// Name text beyond ASCII that is UTF-8 is read as UTF-8; other text as IA5 text, Latin-1 beyond ASCII.
 int setNameText(VEXASNx500Name& name, const VEXASNCBuffer& text) {
-    const bool ascii = std::all_of(text.begin(), text.end(), [](unsigned char c) { return c < 0x80; });
-    if (!ascii && name.set_value_UTF8(text) == 0)
-        return 0;
-    return name.set_value_IA5(text);
+    const bool ascii =
+        std::all_of(text.begin(), text.end(), [](unsigned char c) { return vex::isNative(c); });
+    if (ascii || !isUTF8(text) || name.set_value_UTF8(text) != 0)
+        return name.set_value_IA5(text);
+    return 0;
 }
 
 /// The encoding of the name that `subject` stands for.

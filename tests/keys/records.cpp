@@ -108,6 +108,18 @@ TEST(TokenKeyRecord, HasOneEncodingUnderBothNames) {
               "\n  TokenLabel: To\\0a\n  ObjectId  : 0x0102\n  KeySize   : 1024\n  Subject   : CN=Alice");
 }
 
+// Text that is not UTF-8 is taken as Latin-1, as ASCII text is, and each value is in the first code set that
+// holds it: here TeletexString, in which an accent comes before its letter (ITU-T T.61).
+TEST(TokenKeyRecord, TakesNameTextThatIsNotUTF8AsLatin1) {
+    const std::pair<std::string, const char*> cases[] = {
+        {"/CN=caf\xe9", "636166c265"}, {"/CN=\xff\xfe", "c879fc"}, {"/CN=a\xc3", "61c441"}};
+    VEXPKCS11ASNKeyRecord key;
+    for (const auto& [subject, teletex] : cases) {
+        key.setSubjectName(bytes(subject));
+        EXPECT_EQ(hex(key.getSubjectName()), nameWithCN(element("14", teletex))) << hex(bytes(subject));
+    }
+}
+
 TEST(TokenKeyRecord, TakesASubjectAsEncodingAsNameTextOrAsOneCommonName) {
     const std::pair<std::string, const char*> cases[] = {
         {"/O=Example/CN=Alice", "CN=Alice,O=Example"},
