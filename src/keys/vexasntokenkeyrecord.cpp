@@ -47,12 +47,27 @@ bool isUTF8(const VEXASNCBuffer& text) {
     return vexasn_UTF82U(text, characters) == 0;
 }
 
+/// Each value that PrintableString holds becomes one, and the others stay UTF8String, as RFC 5280 (4.1.2.4)
+/// has a CA choose; so countryName, serialNumber and dnQualifier are PrintableString, which they must be
+/// (Appendix A).
+void preferPrintable(VEXASNx500Name& name) {
+    for (VEXASNRDN& rdn : name) {
+        for (VEXASNAVA& ava : rdn) {
+            VEXASNDirectoryString string;
+            vex::copyInto(string, ava.value);
+            if (string.get_codeset() == VEXASN_TAG_UTF8_STRING && string.convert2printable() == 0)
+                vex::copyInto(ava.value, string);
+        }
+    }
+}
+
 /// Name text beyond ASCII that is UTF-8 is read as UTF-8; other text as IA5 text, Latin-1 beyond ASCII.
 int setNameText(VEXASNx500Name& name, const VEXASNCBuffer& text) {
     const bool ascii =
         std::all_of(text.begin(), text.end(), [](unsigned char c) { return vex::isNative(c); });
     if (ascii || !isUTF8(text) || name.set_value_UTF8(text) != 0)
         return name.set_value_IA5(text);
+    preferPrintable(name);
     return 0;
 }
 
