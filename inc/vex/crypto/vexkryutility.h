@@ -107,9 +107,8 @@ public:
                                          const Factory* factory = nullptr);
 
     // Signatures by algorithm identifier: RSA with MD2, MD5, SHA-1 or SHA-2, and DSA with SHA-1, SHA-224 or
-    // SHA-256. Any other
-    // throws VEXKRY_ERR_INVALID_ALGORITHM, and a key of the wrong type VEXKRY_ERR_INVALID_KEY. A signature
-    // whose BIT STRING leaves bits unused does not verify.
+    // SHA-256. Any other throws VEXKRY_ERR_INVALID_ALGORITHM, and a key of the wrong type
+    // VEXKRY_ERR_INVALID_KEY. A signature whose BIT STRING leaves bits unused does not verify.
 
     static void signData(const VEXKRYKey& key, const VEXASNAlgorithmID& algorithm, const Bytes& data,
                          VEXASNBitString& signature, const Factory* factory = nullptr);
@@ -125,7 +124,8 @@ public:
     // reason, gives false; only a structure that cannot be encoded throws.
 
     /// Checks the signature over the octets the request's info was read from while they hold its values, and
-    /// otherwise over their DER.
+    /// otherwise over their DER. So a request whose requester signed the DER of its info passes also when it
+    /// arrived in BER, and is still written back in that BER.
     static bool isCertReqSigned(const VEXASNCertificationRequest& request, const Factory* factory = nullptr);
     /// False when the certificate's signatureAlgorithm and its signed part's signature differ, by OID or by
     /// parameters, as DER (RFC 5280, 4.1.1.2). Otherwise accepts a signature over any encoding in which

@@ -18,7 +18,8 @@ public:
     explicit VEXASNCertificationRequestInfo(VEXASNSecurityType security = VEXASN_NORMAL);
 
     /// What the requester signed: the info writes the octets it was read from while they hold its values,
-    /// and otherwise the DER of those values.
+    /// and otherwise the DER of those values. A request read in BER is thus written back in that BER, also
+    /// one whose requester signed the DER; `set_bug56mode` has it written as DER.
     int read(VEXASNCBuffer& in) override;
     int write(VEXASNBuffer& out) const override;
     void invalidate_encoding() const override;
