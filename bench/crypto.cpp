@@ -46,12 +46,22 @@ void utilitySHA256(benchmark::State& state) {
 }
 BENCHMARK(utilitySHA256)->Arg(small)->Arg(large);
 
+void heldSHA256(benchmark::State& state) {
+    const VEXASNCBuffer data = message(state.range(0));
+    const VEXKRYAlgorithmFactory& provider = VEXKRYUtility::getDefaultAlgorithmFactory();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(VEXKRYUtility::digestData_SHA256(data, &provider));
+}
+BENCHMARK(heldSHA256)->Arg(small);
+
 const std::string theirs256 = "theirDigest/SHA256/16777216", theirs512 = "theirDigest/SHA512/16777216";
 
 const bench::Figure largeDigest("SHA-256 of 16 MiB, null factory: rate / libcrypto's",
                                 ratio(theirs256, "utilitySHA256/16777216"), AT_LEAST, 0.9);
 const bench::Figure smallDigest("SHA-256 of 64 bytes, null factory: us over libcrypto",
                                 bench::excess("utilitySHA256/64", "theirDigest/SHA256/64"), AT_MOST, 10);
+const bench::Figure nullFactory("SHA-256 of 64 bytes: null factory / the provider held",
+                                ratio("utilitySHA256/64", "heldSHA256/64"), AT_MOST, 2);
 
 double heapBytes() {
     const auto heap = mallinfo2();

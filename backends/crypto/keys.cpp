@@ -80,12 +80,24 @@ void addDsa(KeyBuilder& builder, const VEXASNAlgorithmID& identifier, const char
     builder.add(name, *vex::decoded<VEXASNInteger>(der, VEXASN_SECURE));
 }
 
+// An exponent of 1 makes every padded digest its own signature, which anyone can write, and an even one gives
+// no RSA key (RFC 8017, 3.1): e must be odd and at least 3.
+void requireSoundExponent(const VEXASNInteger& exponent) {
+    VEXASNCBuffer octets = vex::viewOf(exponent);
+    while (!octets.empty() && octets[0] == 0)
+        octets.skip(1);
+    const bool belowThree = octets.size() <= 1 && (octets.empty() || octets[0] < 3);
+    if (belowThree || (octets[octets.size() - 1] & 1) == 0)
+        Step(VEXKRY_ERR_INVALID_KEY).fail("the RSA public exponent is even or less than 3");
+}
+
 void addPublic(KeyBuilder& builder, const VEXKRYKey& key) {
     const auto info = vex::decoded<VEXASNSubjectPublicKeyInfo>(key.getKeyBlob());
     const VEXASNCBuffer der = vex::viewOf(info->subjectPublicKey);
     if (key.getAlgorithm() == VEXKRYKey::ALGORITHM_DSA)
         return addDsa(builder, info->algorithm, OSSL_PKEY_PARAM_PUB_KEY, der);
     const auto rsa = vex::decoded<VEXASNRSAPublicKey>(der);
+    requireSoundExponent(rsa->publicExponent);
     builder.add(OSSL_PKEY_PARAM_RSA_N, rsa->modulus);
     builder.add(OSSL_PKEY_PARAM_RSA_E, rsa->publicExponent);
 }
@@ -96,6 +108,7 @@ void addPrivate(KeyBuilder& builder, const VEXKRYKey& key) {
     if (key.getAlgorithm() == VEXKRYKey::ALGORITHM_DSA)
         return addDsa(builder, info->privateKeyAlgorithm, OSSL_PKEY_PARAM_PRIV_KEY, der);
     const auto rsa = vex::decoded<VEXASNRSAPrivateKey>(der, VEXASN_SECURE);
+    requireSoundExponent(rsa->publicExponent);
     for (const auto& [name, member] : rsaNumbers)
         builder.add(name, (*rsa).*member);
 }

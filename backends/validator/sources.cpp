@@ -19,6 +19,14 @@ auto byName(Container* (VEXDataSource::*query)(const VEXASNx500Name&), const X50
     return [query, name](VEXDataSource& source) { return (source.*query)(*toLibrary(name)); };
 }
 
+// libcrypto checks a CRL's signature without comparing the identifier outside its signed part with the one
+// inside, which must be the same (RFC 5280, 5.1.1.2). Each is compared by the DER of its values, so that
+// an issuer's BER, such as an indefinite length, is no difference.
+bool namesOneAlgorithm(const VEXASNCertificateList& crl) {
+    return VEXASNUtility::getValuesDEREncoding(crl.signatureAlgorithm) ==
+           VEXASNUtility::getValuesDEREncoding(crl.tbsCertList.signature);
+}
+
 }  // namespace
 
 bool Sources::checksRevocation() const {
@@ -30,7 +38,13 @@ X509* Sources::adopt(const VEXASNx509Certificate& certificate) {
 }
 
 X509_CRL* Sources::adopt(const VEXASNCertificateList& crl) {
-    return objects_.crl(VEXASNUtility::getCheckedEncoding(crl));
+    return namesOneAlgorithm(crl) ? objects_.crl(VEXASNUtility::getCheckedEncoding(crl)) : nullptr;
+}
+
+X509_CRL* Sources::adopt(const VEXBuffer& der) {
+    VEXASNCertificateList crl;
+    VEXASNCBuffer in = der.get();
+    return crl.read(in) == 0 && namesOneAlgorithm(crl) ? objects_.crl(der) : nullptr;
 }
 
 template <class Object, class Query>
@@ -103,7 +117,7 @@ const Crls& Sources::crlsAt(const VEXString& uri) {
     found = askEach<X509_CRL>(method_.getCrlDSList(),
                               [&](VEXDataSource& source) { return source.getViaURI(uri); });
     if (const auto der = fetch(method_.crlClient, uri, {}))
-        include(found, objects_.crl(*der));
+        include(found, adopt(*der));
     return found;
 }
 

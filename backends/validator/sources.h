@@ -43,7 +43,10 @@ private:
     template <class Object, class Query>
     std::vector<Object*> askEach(const VEXVALMethod::Sources& sources, Query query);
     X509* adopt(const VEXASNx509Certificate& certificate);
+    /// Null for a CRL whose two signature algorithm identifiers differ, which is not signed.
     X509_CRL* adopt(const VEXASNCertificateList& crl);
+    /// The same for the octets of a CRL that a server sent.
+    X509_CRL* adopt(const VEXBuffer& der);
     std::optional<VEXBuffer> fetch(VEXHttpClient* client, const VEXString& url, const VEXBuffer& request);
     void noteFailure(int error);
 

@@ -3,6 +3,7 @@
 #include <vex/crypto/vexkrycompositealgorithmfactory.h>
 #include <vex/crypto/vexkryexception.h>
 #include <vex/crypto/vexkryutility.h>
+#include <vex/crypto/vexredezodskryalgorithmfactory.h>
 #include <vex/runtime/vextrace.h>
 
 #include <memory>
@@ -14,21 +15,35 @@ using Factory = VEXKRYAlgorithmFactory;
 // What a null factory stands for.
 enum Fallback { DEFAULT_FACTORY, SOFTWARE_CHAIN };
 
-template <class Result, class Make, class Use>
-Result run(const char* name, const Factory* factory, Fallback fallback, Make make, Use use) {
-    VEX_TRACE_SCOPE(VEX_COMPONENT_CRYPTO, name);
-    if (!factory && fallback == SOFTWARE_CHAIN) {
-        const VEXKRYCompositeAlgorithmFactory chain;
-        return run<Result>(name, &chain, fallback, make, use);
-    }
-    if (!factory)
-        return run<Result>(name, &VEXKRYUtility::getDefaultAlgorithmFactory(), fallback, make, use);
+// The built-in SHA-2 provider, which the software chain tries after the default one. It holds no state, and
+// is never destroyed, since statics may call at exit.
+const Factory& builtInProvider() {
+    static const Factory* const provider = new VEXRedezodsKRYKRYAlgorithmFactory;
+    return *provider;
+}
 
-    auto* algorithm = make(*factory);
+// Uses what `factory` makes, or else what `next`, if any, makes.
+template <class Result, class Make, class Use>
+Result runWith(const char* name, const Factory& factory, const Factory* next, Make make, Use use) {
+    VEX_TRACE_SCOPE(VEX_COMPONENT_CRYPTO, name);
+    auto* algorithm = make(factory);
+    if (!algorithm && next)
+        algorithm = make(*next);
     const std::unique_ptr<VEXKRYAlgorithm> owner(algorithm);
     if (!algorithm)
         throw VEXKRYException(VEX_HERE, VEXKRY_ERR_ALGORITHM_NOT_SUPPORTED);
     return use(*algorithm);
+}
+
+// A null factory takes shared providers, so that nothing is built for the call: the software chain is the
+// default provider, then the built-in one for what the default lacks, as a composite would try them.
+template <class Result, class Make, class Use>
+Result run(const char* name, const Factory* factory, Fallback fallback, Make make, Use use) {
+    if (factory)
+        return runWith<Result>(name, *factory, nullptr, make, use);
+    VEX_TRACE_SCOPE(VEX_COMPONENT_CRYPTO, name);
+    const Factory* next = fallback == SOFTWARE_CHAIN ? &builtInProvider() : nullptr;
+    return runWith<Result>(name, VEXKRYUtility::getDefaultAlgorithmFactory(), next, make, use);
 }
 
 VEXKRYKey keyWithIV(VEXKRYSecretKeyGenAlgorithm& generator, VEXBuffer* ivOut, unsigned int ivLength = 0) {

@@ -104,6 +104,8 @@ VEXKRYKey VEXKRYUtility::convertPrivateKey(const VEXASNPrivateKeyInfo& asnKey) {
 
 void VEXKRYUtility::convertPrivateKey(const VEXKRYKey& key, VEXASNPrivateKeyInfo& asnKey) {
     VEX_TRACE_SCOPE(VEX_COMPONENT_CRYPTO, "convertPrivateKey");
+    // Secure before it holds the key, so that no copy of the key's octets is freed unwiped.
+    asnKey.set_secure(VEXASN_SECURE);
     decodeKey(key, VEXKRYKey::TYPE_PRIVATE, VEXKRYKey::FORMAT_ASNPRIVATEKEYINFO_DER, asnKey);
 }
 

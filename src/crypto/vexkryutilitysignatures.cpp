@@ -22,6 +22,10 @@ struct Scheme {
     decltype(&Utility::verifyData_SHA1WithRSA) verify;
 };
 
+// id-dsa-with-sha224 and id-dsa-with-sha256 (RFC 5758, 3.1).
+constexpr unsigned long dsaWithSha224[] = {2, 16, 840, 1, 101, 3, 4, 3, 1};
+constexpr unsigned long dsaWithSha256[] = {2, 16, 840, 1, 101, 3, 4, 3, 2};
+
 #define OPERATIONS(name) Utility::signData_##name, Utility::verifyData_##name
 constexpr Scheme schemes[] = {
     {OID::VALUE_MD2WithRSASignature, OPERATIONS(MD2WithRSA)},
@@ -30,6 +34,8 @@ constexpr Scheme schemes[] = {
     {OID::VALUE_SHA1WithRSASignature_OIW, OPERATIONS(SHA1WithRSA)},
     {OID::VALUE_SHA1WithDSASignature, OPERATIONS(SHA1WithDSA)},
     {OID::VALUE_SHA1WithDSASignature_OIW, OPERATIONS(SHA1WithDSA)},
+    {dsaWithSha224, OPERATIONS(SHA224WithDSA)},
+    {dsaWithSha256, OPERATIONS(SHA256WithDSA)},
     {OID::VALUE_SHA224WithRSASignature, OPERATIONS(SHA224WithRSA)},
     {OID::VALUE_SHA256WithRSASignature, OPERATIONS(SHA256WithRSA)},
     {OID::VALUE_SHA384WithRSASignature, OPERATIONS(SHA384WithRSA)},
@@ -78,18 +84,31 @@ VEXBuffer withExplicitDefaults(const VEXBuffer& signedPart, ExplicitFlags flags)
 }
 
 // What the signed part writes, with the octets it was read from while they hold its values.
-VEXBuffer signedPartAsSigned(const VEXASNTBSCertificate& signedPart) {
+VEXBuffer signedPartAsSigned(const VEXASNObject& signedPart) {
     const VEXASNReadOctets::Writing asSigned(VEXASNReadOctets::AS_SIGNED);
     return VEXASNUtility::getDEREncoding(signedPart);
 }
 
 // The DER of the values of the signed part, or nothing for values that DER has no form for.
-VEXASNBuffer valuesDER(const VEXASNTBSCertificate& signedPart) {
+VEXASNBuffer valuesDER(const VEXASNObject& signedPart) {
     const VEXASNReadOctets::Writing values(VEXASNReadOctets::VALUES_ONLY);
     VEXASNBuffer der(signedPart.get_security());
     if (signedPart.write(der) != 0)
         der.clear();
     return der;
+}
+
+// What was signed names the algorithm too: the identifier outside the signed part must be the one inside it,
+// parameters and all (RFC 5280, 4.1.1.2 and 5.1.1.2).
+bool isSameAlgorithm(const VEXASNAlgorithmID& outer, const VEXASNAlgorithmID& inner) {
+    return VEXASNUtility::getValuesDEREncoding(outer) == VEXASNUtility::getValuesDEREncoding(inner);
+}
+
+// A signature is a whole number of octets: one whose BIT STRING leaves bits unused is none. The count is
+// read from what the string writes, since asking for its value would expose the certificate that holds it.
+bool isWholeOctets(const VEXASNBitString& bits) {
+    VEXASNBuffer content(bits.get_security());
+    return bits.encode_value(content) == 0 && !content.empty() && *content.data() == 0;
 }
 
 }  // namespace
@@ -111,6 +130,8 @@ bool VEXKRYUtility::verifyData(const VEXKRYKey& key, const VEXASNAlgorithmID& al
                                const VEXASNBitString& signature, const Factory* factory) {
     VEX_TRACE_SCOPE(VEX_COMPONENT_CRYPTO, "verifyData(vexkrykey)");
     requireType(key, VEXKRYKey::TYPE_PUBLIC);
+    if (!isWholeOctets(signature))
+        return false;
     const VEXBuffer octets = convertBitString(signature);
     return schemeOf(algorithm).verify(key, data, octets.get(), factory);
 }
@@ -124,13 +145,21 @@ bool VEXKRYUtility::verifyData(const VEXASNSubjectPublicKeyInfo& key, const VEXA
 bool VEXKRYUtility::isCertReqSigned(const VEXASNCertificationRequest& request, const Factory* factory) {
     VEX_TRACE_SCOPE(VEX_COMPONENT_CRYPTO, "isCertReqSigned");
     const VEXASNCertificationRequestInfo& info = request.certificationRequestInfo;
-    const VEXBuffer der = VEXASNUtility::getDEREncoding(info);
-    return verifies(info.subjectPKInfo, request.signatureAlgorithm, der.get(), request.signature, factory);
+    const auto wasSigned = [&](const Bytes& encoding) {
+        return verifies(info.subjectPKInfo, request.signatureAlgorithm, encoding, request.signature, factory);
+    };
+    const VEXBuffer written = signedPartAsSigned(info);
+    if (wasSigned(written.get()))
+        return true;
+    const VEXBuffer der(valuesDER(info));
+    return der.getLength() != 0 && der.get() != written.get() && wasSigned(der.get());
 }
 
 bool VEXKRYUtility::isSignedBy(const VEXASNx509Certificate& subject, const VEXASNx509Certificate& issuer,
                                const Factory* factory) {
     VEX_TRACE_SCOPE(VEX_COMPONENT_CRYPTO, "isSignedBy");
+    if (!isSameAlgorithm(subject.signatureAlgorithm, subject.tbsCertificate.signature))
+        return false;
     const auto wasSigned = [&](const Bytes& encoding) {
         return verifies(issuer.tbsCertificate.subjectPublicKeyInfo, subject.signatureAlgorithm, encoding,
                         subject.signatureValue, factory);

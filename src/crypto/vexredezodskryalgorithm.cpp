@@ -7,6 +7,7 @@
 #include <vex/x509/vexasnutility.h>
 
 #include <algorithm>
+#include <climits>
 #include <variant>
 
 #include "crypto/arcs.h"
@@ -17,8 +18,6 @@ using Algorithm = VEXRedezodsKRYUtility::Algorithm;
 /// A running hash of one of the four variants.
 class vex::Sha2 {
 public:
-    enum Parameters { WITH_NULL, WITHOUT_PARAMETERS };
-
     static std::unique_ptr<Sha2> create(Algorithm::ID id);
 
     template <class Engine>
@@ -30,11 +29,15 @@ public:
     void update(const VEXASNCBuffer& chunk) {
         std::visit([&](auto& hash) { hash.update(chunk); }, hash_);
     }
-    VEXBuffer digest() const {
-        return std::visit([](const auto& hash) { return hash.finished().digestDataFinal(); }, hash_);
+    /// The digest of what came since the last restart, after which the hash starts afresh.
+    VEXBuffer finish() {
+        VEXBuffer digest =
+            std::visit([](const auto& hash) { return hash.finished().digestDataFinal(); }, hash_);
+        restart();
+        return digest;
     }
-    /// The DER of the DigestInfo (RFC 8017, 9.2).
-    VEXBuffer digestInfo(Parameters parameters) const;
+    /// The same in the DER of a DigestInfo (RFC 8017, 9.2), whose digestAlgorithm has NULL parameters.
+    VEXBuffer finishInfo();
 
 private:
     std::variant<BlockHash<vexRedezodsKRYUtilitySHA256>, BlockHash<vexRedezodsKRYUtilitySHA512>> hash_;
@@ -63,12 +66,11 @@ std::unique_ptr<vex::Sha2> vex::Sha2::create(Algorithm::ID id) {
     throw VEXKRYException(VEX_HERE, VEXKRY_ERR_INVALID_ALGORITHM);
 }
 
-VEXBuffer vex::Sha2::digestInfo(Parameters parameters) const {
+VEXBuffer vex::Sha2::finishInfo() {
     VEXASNDigestInfo info;
     VEX_ASN_CHECK(info.digestAlgorithm.algorithm.set_value(identifier_.values, identifier_.count));
-    if (parameters == WITH_NULL)
-        copyInto(info.digestAlgorithm.parameters, VEXASNNull());
-    VEX_ASN_CHECK(info.digest.set_value(digest().get()));
+    copyInto(info.digestAlgorithm.parameters, VEXASNNull());
+    VEX_ASN_CHECK(info.digest.set_value(finish().get()));
     return VEXASNUtility::getDEREncoding(info);
 }
 
@@ -86,14 +88,15 @@ bool isSignatureBlock(VEXASNCBuffer block, const VEXASNCBuffer& digestInfo) {
            separator[0] == 0 && block == digestInfo;
 }
 
-// Nothing that the signature holds is parsed, since a lenient parser leaves room for a forger's bytes. Nor is
-// the provider trusted to have checked the padding.
-bool isSignatureOf(const vex::Sha2& hash, const VEXKRYKey& key, const VEXASNCBuffer& signature) {
-    const VEXBuffer signedInfo = VEXKRYUtility::decryptData_RSAPKCS(key, signature, nullptr);
-    if (signedInfo != hash.digestInfo(vex::Sha2::WITH_NULL) &&
-        signedInfo != hash.digestInfo(vex::Sha2::WITHOUT_PARAMETERS))
+// Nothing that the signature holds is parsed, since a lenient parser leaves room for a forger's bytes: the
+// DigestInfo must be the one DER gives, with its NULL, as libcrypto also requires. Nor is the provider
+// trusted to have checked the length or the padding (RFC 8017, 8.2.2).
+bool isSignatureOf(const VEXBuffer& digestInfo, const VEXKRYKey& key, const VEXASNCBuffer& signature) {
+    const unsigned long modulusSize = (VEXKRYUtility::getKeySizeInBits(key) + CHAR_BIT - 1) / CHAR_BIT;
+    if (signature.size() != modulusSize ||
+        VEXKRYUtility::decryptData_RSAPKCS(key, signature, nullptr) != digestInfo)
         return false;
-    return isSignatureBlock(VEXKRYUtility::decryptData_RSA(key, signature, nullptr).get(), signedInfo.get());
+    return isSignatureBlock(VEXKRYUtility::decryptData_RSA(key, signature, nullptr).get(), digestInfo.get());
 }
 
 }  // namespace
@@ -126,7 +129,7 @@ void VEXRedezodsKRYDigestAlgorithm::digestDataUpdate(const VEXASNCBuffer& chunk)
 
 VEXBuffer VEXRedezodsKRYDigestAlgorithm::digestDataFinal() {
     VEX_TRACE_SCOPE(VEX_COMPONENT_CRYPTO, "VEXRedezodsKRYDigestAlgorithm::digestDataFinal");
-    return hash_->digest();
+    return hash_->finish();
 }
 
 VEXRedezodsKRYSignatureAlgorithm::VEXRedezodsKRYSignatureAlgorithm(const VEXKRYKey& key, Algorithm::ID id)
@@ -157,7 +160,7 @@ void VEXRedezodsKRYSignatureAlgorithm::signDataUpdate(const VEXASNCBuffer& chunk
 
 VEXBuffer VEXRedezodsKRYSignatureAlgorithm::signDataFinal() {
     VEX_TRACE_SCOPE(VEX_COMPONENT_CRYPTO, "VEXRedezodsKRYSignatureAlgorithm::signDataFinal");
-    return VEXKRYUtility::encryptData_RSAPKCS(key_, hash_->digestInfo(vex::Sha2::WITH_NULL).get(), nullptr);
+    return VEXKRYUtility::encryptData_RSAPKCS(key_, hash_->finishInfo().get(), nullptr);
 }
 
 VEXRedezodsKRYVerificationAlgorithm::VEXRedezodsKRYVerificationAlgorithm(const VEXKRYKey& key,
@@ -190,8 +193,9 @@ void VEXRedezodsKRYVerificationAlgorithm::verifyDataUpdate(const VEXASNCBuffer& 
 
 bool VEXRedezodsKRYVerificationAlgorithm::verifyDataFinal(const VEXASNCBuffer& signature) {
     VEX_TRACE_SCOPE(VEX_COMPONENT_CRYPTO, "VEXRedezodsKRYVerificationAlgorithm::verifyDataFinal");
+    const VEXBuffer digestInfo = hash_->finishInfo();
     try {
-        return isSignatureOf(*hash_, key_, signature);
+        return isSignatureOf(digestInfo, key_, signature);
     } catch (...) {
         return false;
     }

@@ -1,15 +1,18 @@
 #include <vex/keys/vexasntokenkeyrecord.h>
 
 #include <vex/asn1/vexasncharstring.h>
+#include <vex/asn1/vexasnconverters.h>
 #include <vex/asn1/vexasnoid.h>
 #include <vex/asn1/vexasnstatus.h>
 #include <vex/x509/vexasnutility.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <ostream>
 #include <string>
 #include <utility>
 
+#include "asn1/codeset.h"
 #include "runtime/hex.h"
 #include "x509/nametext.h"
 
@@ -38,6 +41,36 @@ void setOneCommonName(VEXASNx500Name& name, const VEXASNCBuffer& text) {
     vex::copyInto(commonName.value, string);
 }
 
+/// Whether the text is UTF-8 throughout, as a UTF8String reads it.
+bool isUTF8(const VEXASNCBuffer& text) {
+    VEXASNBuffer characters;
+    return vexasn_UTF82U(text, characters) == 0;
+}
+
+/// Each value that PrintableString holds becomes one, and the others stay UTF8String, as RFC 5280 (4.1.2.4)
+/// has a CA choose; so countryName, serialNumber and dnQualifier are PrintableString, which they must be
+/// (Appendix A).
+void preferPrintable(VEXASNx500Name& name) {
+    for (VEXASNRDN& rdn : name) {
+        for (VEXASNAVA& ava : rdn) {
+            VEXASNDirectoryString string;
+            vex::copyInto(string, ava.value);
+            if (string.get_codeset() == VEXASN_TAG_UTF8_STRING && string.convert2printable() == 0)
+                vex::copyInto(ava.value, string);
+        }
+    }
+}
+
+/// Name text beyond ASCII that is UTF-8 is read as UTF-8; other text as IA5 text, Latin-1 beyond ASCII.
+int setNameText(VEXASNx500Name& name, const VEXASNCBuffer& text) {
+    const bool ascii =
+        std::all_of(text.begin(), text.end(), [](unsigned char c) { return vex::isNative(c); });
+    if (ascii || !isUTF8(text) || name.set_value_UTF8(text) != 0)
+        return name.set_value_IA5(text);
+    preferPrintable(name);
+    return 0;
+}
+
 /// The encoding of the name that `subject` stands for.
 VEXBuffer normalizeSubjectName(const VEXBuffer& subject) {
     VEXASNx500Name name;
@@ -49,7 +82,7 @@ VEXBuffer normalizeSubjectName(const VEXBuffer& subject) {
         return subject;
     }
     const std::string withKeyword = "CN=" + std::string(subject.get().chars());
-    if (!isName(name.set_value_IA5(subject.get()), name) &&
+    if (!isName(setNameText(name, subject.get()), name) &&
         !isName(name.set_value_C(withKeyword.c_str(), replacement), name))
         setOneCommonName(name, subject.get());
     return VEXASNUtility::getDEREncoding(name);

@@ -11,6 +11,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "runtime/librarytable.h"
@@ -27,8 +28,12 @@ struct LibraryInfo {
     VEXString name;
     State state;
     Entry entry = nullptr;
-    void* handle = nullptr;  ///< null when someone else opened the plug-in
-    VEXString failure{};     ///< why the load failed, if it did
+    void* handle = nullptr;                  ///< null when someone else opened the plug-in
+    VEXString failure{};                     ///< why the load failed, if it did
+    std::vector<std::thread::id> loaders{};  ///< the threads that are opening it now
+    /// What the threads opening it registered, and surplus openings that are not closed yet: each file's
+    /// entry is published with that file alone, since two threads may open two files of one name.
+    std::vector<Entry> registered{};
 };
 
 // The mutex is never held while a plug-in opens or closes, because the plug-in then calls back.
@@ -74,22 +79,47 @@ LibraryInfo* findLibraryInfo(const VEXString& name) {
 void removeLibraryInfo(Entry entry) {
     VEX_TRACE_SCOPE(VEX_COMPONENT_GENERAL, "removeLibraryInfo");
     auto& libraries = table->libraries;
-    const auto registered = [&](const LibraryInfo& library) { return library.entry == entry; };
-    libraries.erase(std::remove_if(libraries.begin(), libraries.end(), registered), libraries.end());
+    const auto published = [&](const LibraryInfo& library) { return library.entry == entry; };
+    libraries.erase(std::remove_if(libraries.begin(), libraries.end(), published), libraries.end());
+    for (LibraryInfo& library : libraries) {
+        auto& registered = library.registered;
+        registered.erase(std::remove(registered.begin(), registered.end(), entry), registered.end());
+    }
 }
 
-// The entry of a known plug-in, once nobody is loading it. Nothing when it is now the caller's to load.
-std::optional<Entry> lookUpOrClaim(const VEXString& name) {
-    for (;; vex_sleep(1)) {
+// The file's initialisers ran before its opening returned, on this thread or on the one whose opening of
+// the same file the linker let go first, so its entry is among those registered by now. The dynamic linker
+// takes its lock to say which file an address is in, and a plug-in that it opens takes the table's mutex,
+// so that is asked without the mutex.
+Entry entryOf(const VEXString& name, void* handle) {
+    std::vector<Entry> registered;
+    {
         const std::lock_guard lock(table->mutex);
-        const LibraryInfo* library = findLibraryInfo(name);
-        if (!library) {
-            table->libraries.push_back({name, LibraryInfo::LOADING});
-            return std::nullopt;
-        }
-        if (library->state != LibraryInfo::LOADING)
-            return library->entry;
+        if (const LibraryInfo* library = findLibraryInfo(name))
+            registered = library->registered;
     }
+    for (const Entry entry : registered)
+        if (vex::isPartOf(reinterpret_cast<const void*>(entry), handle))
+            return entry;
+    return nullptr;
+}
+
+// The entry of a known plug-in. Nothing when the caller is to open it: first, or beside a thread that is
+// opening it now. No thread waits here for another's load, since it may hold the dynamic linker's lock, for
+// which the other waits; the linker serialises the openings itself. A thread that is opening the plug-in
+// already, from one of the plug-in's static initialisers, gets VEX_ERR_STILL_LOADING.
+std::optional<Entry> lookUpOrClaim(const VEXString& name) {
+    const std::lock_guard lock(table->mutex);
+    LibraryInfo* library = findLibraryInfo(name);
+    if (!library)
+        library = &table->libraries.emplace_back(LibraryInfo{name, LibraryInfo::LOADING});
+    else if (library->state != LibraryInfo::LOADING)
+        return library->entry;
+    std::vector<std::thread::id>& loaders = library->loaders;
+    if (std::find(loaders.begin(), loaders.end(), std::this_thread::get_id()) != loaders.end())
+        throw traced({VEX_HERE, VEX_ERR_STILL_LOADING, name + " is loading on this thread already"});
+    loaders.push_back(std::this_thread::get_id());
+    return std::nullopt;
 }
 
 /// A handle, or null and the reason.
@@ -98,15 +128,42 @@ struct Attempt {
     VEXString failure{};
 };
 
-Entry recordOutcome(const VEXString& name, const Attempt& attempt) {
+/// What a thread's opening came to: whether the plug-in is loaded, and a second reference to it that the
+/// thread is to close, since another thread's opening was published first. Of the failures of one load,
+/// only the first is reported.
+struct Outcome {
+    bool loaded = false;
+    Entry entry = nullptr;
+    void* surplus = nullptr;
+    bool firstFailure = false;
+};
+
+/// `own` is the entry that the file opened registered.
+Outcome recordOutcome(const VEXString& name, const Attempt& attempt, Entry own) {
     const std::lock_guard lock(table->mutex);
     LibraryInfo* library = findLibraryInfo(name);
     if (!library)
-        return nullptr;
-    library->handle = attempt.handle;
-    library->state = attempt.handle ? LibraryInfo::LOADED : LibraryInfo::NOT_LOADED;
-    library->failure = attempt.failure;
-    return library->entry;
+        return {attempt.handle != nullptr, nullptr, nullptr, !attempt.handle};
+    std::vector<std::thread::id>& loaders = library->loaders;
+    loaders.erase(std::remove(loaders.begin(), loaders.end(), std::this_thread::get_id()), loaders.end());
+    if (library->state == LibraryInfo::LOADED)
+        return {true, library->entry, attempt.handle};
+    if (attempt.handle) {
+        auto& registered = library->registered;
+        registered.erase(std::remove(registered.begin(), registered.end(), own), registered.end());
+        if (own)
+            library->entry = own;
+        library->handle = attempt.handle;
+        library->state = LibraryInfo::LOADED;
+        library->failure.clear();
+        return {true, library->entry};
+    }
+    const bool first = library->failure.empty();
+    if (first)
+        library->failure = attempt.failure;
+    if (loaders.empty())
+        library->state = LibraryInfo::NOT_LOADED;
+    return {false, nullptr, nullptr, first};
 }
 
 // The reason of a failure is in the trace too.
@@ -184,10 +241,14 @@ Entry VEXLibraryManager::loadLibrary(const VEXString& name, const VEXString& pat
     if (const auto known = lookUpOrClaim(name))
         return *known;
     const Attempt attempt = tryToLoad(name, path);
-    const Entry entry = recordOutcome(name, attempt);
-    if (!attempt.handle)
+    const Entry own = attempt.handle ? entryOf(name, attempt.handle) : nullptr;
+    const Outcome outcome = recordOutcome(name, attempt, own);
+    if (outcome.surplus)
+        if (const int result = vex_free_library(outcome.surplus))
+            traced({VEX_HERE, VEX_ERR_FREE_LIBRARY_FAILED, "vex_free_library", result});
+    if (outcome.firstFailure)
         throw loadFailure(VEX_HERE, "loadLibraryReally", name, path, threwResult);
-    return entry;
+    return outcome.entry;
 }
 
 void* VEXLibraryManager::loadLibraryReally(const VEXString& name, const VEXString& path) {
@@ -218,7 +279,13 @@ void VEXLibraryManager::addLibEntry(const VEXString& name, Entry entry) {
         return;
     const std::lock_guard lock(table->mutex);
     if (LibraryInfo* library = findLibraryInfo(name)) {
-        library->entry = entry;
+        // What a thread registers while it opens the name waits to be published with its file, so that a
+        // second file of the name never replaces the first. Anyone else replaces the entry.
+        const auto& loaders = library->loaders;
+        if (std::find(loaders.begin(), loaders.end(), std::this_thread::get_id()) != loaders.end())
+            library->registered.push_back(entry);
+        else
+            library->entry = entry;
         return;
     }
     traced({VEX_HERE, VEX_ERR_LOAD_LIBRARY_FAILED,

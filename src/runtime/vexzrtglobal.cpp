@@ -5,8 +5,10 @@
 #include <dlfcn.h>
 
 #include <atomic>
+#include <climits>
 #include <cstdlib>
-#include <memory>
+#include <cstring>
+#include <mutex>
 #include <utility>
 
 #include "runtime/librarytable.h"
@@ -15,6 +17,19 @@ namespace {
 
 std::atomic<int> instanceCount{0};
 std::atomic<bool> t61AsLatin1{false};
+/// Where the library was loaded from, resolved once, while it loads: the dynamic linker may have found it
+/// through a relative path, which means another file once the program changes its working folder. So a later
+/// `init` resolves nothing, not even after a failure, and `fini` keeps it for the threads that copy it.
+std::once_flag resolving;
+char ownFileText[PATH_MAX];
+std::atomic<const char*> ownFile{nullptr};
+
+void resolveOwnFile() {
+    // A private object's address, because that of an exported function can be a stub in the program.
+    Dl_info info;
+    if (dladdr(&instanceCount, &info) && info.dli_fname && realpath(info.dli_fname, ownFileText))
+        ownFile = ownFileText;
+}
 
 // The earliest priority that programs may use: built before every other static of the library, whatever
 // the order of linking, and destroyed after them all.
@@ -40,9 +55,10 @@ void VEXZRTGlobal::init() {
     vex::createLibraryTable();
     setT61asLatin1(false);
 
-    const std::unique_ptr<char, decltype(&std::free)> ownFile(vexzrt_loaded_from(), &std::free);
+    std::call_once(resolving, resolveOwnFile);
+    const char* file = ownFile.load();
     VEX_TRACE(VEX_COMPONENT_GENERAL, VEX_LEVEL_MESSAGE,
-              (ownFile ? ownFile.get() : "Could not determine where ZRT was loaded from"));
+              (file ? file : "Could not determine where ZRT was loaded from"));
 }
 
 void VEXZRTGlobal::fini() {
@@ -65,7 +81,6 @@ VEXStaticInitCleanup::VEXStaticInitCleanup() {
 }
 
 char* vexzrt_loaded_from() {
-    // A private object's address, because that of an exported function can be a stub in the program.
-    Dl_info info;
-    return dladdr(&instanceCount, &info) && info.dli_fname ? realpath(info.dli_fname, nullptr) : nullptr;
+    const char* file = ownFile.load();
+    return file ? strdup(file) : nullptr;
 }

@@ -2,6 +2,9 @@
 
 #include <openssl/evp.h>
 
+#include <utility>
+#include <vector>
+
 #include "crypto/fixtures.h"
 
 namespace test {
@@ -31,20 +34,44 @@ VEXBuffer reference(const char* name, const Bytes& data) {
     return Bytes(digest, size);
 }
 
+std::vector<std::pair<const char*, const Factory*>> providers() {
+    return {{"built-in", &builtIn}, {"libcrypto", &Crypto::getDefaultAlgorithmFactory()}};
+}
+
 TEST(BuiltIn, HashesEveryLengthAroundTheBlockSizes) {
     const VEXBuffer message = Crypto::generateRandomData(400, nullptr);
     for (const Variant& variant : variants) {
-        const auto whole = owned((builtIn.*variant.make)()), growing = owned((builtIn.*variant.make)());
+        const auto whole = owned((builtIn.*variant.make)()), staged = owned((builtIn.*variant.make)());
         for (unsigned int length = 0; length < message.getLength(); ++length) {
             const Bytes data = message.get().first(length);
             const VEXBuffer expected = reference(variant.name, data);
             ASSERT_EQ(whole->digestData(data), expected) << variant.name << ' ' << length;
-            ASSERT_EQ(growing->digestDataFinal(), expected) << variant.name << ' ' << length;
-            growing->digestDataUpdate({data.end(), 1});
+            staged->digestDataUpdate(data.first(length / 3));
+            staged->digestDataUpdate({data.data() + length / 3, length - length / 3});
+            ASSERT_EQ(staged->digestDataFinal(), expected) << variant.name << ' ' << length;
         }
-        whole->digestData(message.get().first(3));
-        whole->digestDataUpdate({message.getValue() + 3, message.getLength() - 3});
-        EXPECT_EQ(whole->digestDataFinal(), reference(variant.name, message.get()));
+    }
+}
+
+TEST(BuiltIn, StartsAfreshAfterFinalAsLibcryptoDoes) {
+    const KeyFolder keys;
+    const VEXBuffer digest = reference("SHA256", abc),
+                    signature = keys.output("dgst -sha256 -sign key.pem", abc);
+    for (const auto& [name, provider] : providers()) {
+        const auto hash = owned(provider->make_SHA256_DigestAlgorithm());
+        const auto signer = owned(provider->make_SHA256WithRSA_SignatureAlgorithm(keys.privateKey));
+        const auto verifier = owned(provider->make_SHA256WithRSA_VerificationAlgorithm(keys.publicKey));
+        hash->digestDataInit();
+        signer->signDataInit();
+        verifier->verifyDataInit();
+        for (int round = 0; round < 2; ++round) {
+            hash->digestDataUpdate(abc);
+            signer->signDataUpdate(abc);
+            verifier->verifyDataUpdate(abc);
+            EXPECT_EQ(hash->digestDataFinal(), digest) << name << ' ' << round;
+            EXPECT_EQ(signer->signDataFinal(), signature) << name << ' ' << round;
+            EXPECT_TRUE(verifier->verifyDataFinal(signature.get())) << name << ' ' << round;
+        }
     }
 }
 
@@ -77,6 +104,64 @@ TEST(BuiltIn, SignsAsLibcryptoDoes) {
         EXPECT_TRUE(variant.verify(keys.publicKey, abc, signature.get(), &builtIn));
         EXPECT_FALSE(variant.verify(keys.publicKey, abc.first(2), signature.get(), &builtIn));
         EXPECT_FALSE(variant.verify(keys.publicKey, abc, {}, &builtIn));
+    }
+}
+
+TEST(BuiltIn, RefusesASignatureShorterThanTheModulusAsLibcryptoDoes) {
+    const KeyFolder keys;
+    // The first message whose signature begins with a zero octet, which a careless writer leaves out.
+    VEXBuffer message, signature;
+    for (int count = 0; signature.getLength() == 0 || signature.getValue()[0] != 0; ++count) {
+        message = bytes(std::to_string(count));
+        signature = Crypto::signData_SHA256WithRSA(keys.privateKey, message.get());
+    }
+    const Bytes shortened(signature.getValue() + 1, signature.getLength() - 1);
+    for (const auto& [name, provider] : providers()) {
+        EXPECT_TRUE(
+            Crypto::verifyData_SHA256WithRSA(keys.publicKey, message.get(), signature.get(), provider))
+            << name;
+        EXPECT_FALSE(Crypto::verifyData_SHA256WithRSA(keys.publicKey, message.get(), shortened, provider))
+            << name;
+    }
+}
+
+Key withExponent(const Key& publicKey, long exponent) {
+    const auto info = vex::decoded<VEXASNSubjectPublicKeyInfo>(publicKey.getKeyBlob());
+    const auto rsa = vex::decoded<VEXASNRSAPublicKey>(vex::viewOf(info->subjectPublicKey));
+    rsa->publicExponent.set_value(exponent);
+    Crypto::convertBitString(VEXASNUtility::getDEREncoding(*rsa).get(), info->subjectPublicKey);
+    return {Key::TYPE_PUBLIC, Key::ALGORITHM_RSA, Key::FORMAT_ASNSUBJECTPUBLICKEYINFO_DER,
+            VEXASNUtility::getDEREncoding(*info).get()};
+}
+
+TEST(BuiltIn, NeitherProviderTakesAnRsaExponentThatIsEvenOrBelowThree) {
+    const KeyFolder keys;
+    // With e = 1 the padded digest is its own signature.
+    const std::string digestInfo = "3031300d060960864801650304020105000420" + hex(reference("SHA256", abc));
+    const VEXBuffer padded =
+        unhex("0001" + std::string(2 * (128 - 3) - digestInfo.size(), 'f') + "00" + digestInfo);
+    const struct {
+        long exponent;
+        bool sound;
+    } cases[] = {{1, false}, {2, false}, {65536, false}, {3, true}, {65537, true}};
+    for (const auto& [exponent, sound] : cases) {
+        const Key key = withExponent(keys.publicKey, exponent);
+        if (sound)
+            EXPECT_EQ(Crypto::encryptData_RSA(key, padded.get(), nullptr).getLength(), 128U) << exponent;
+        else
+            EXPECT_ERROR(Crypto::encryptData_RSA(key, padded.get(), nullptr), VEXKRYException,
+                         VEXKRY_ERR_INVALID_KEY);
+        // libcrypto's provider refuses the key as the built-in one does, which turns every failure into
+        // false.
+        for (const auto& [name, provider] : providers()) {
+            bool verified = false;
+            try {
+                verified = Crypto::verifyData_SHA256WithRSA(key, abc, padded.get(), provider);
+            } catch (const VEXKRYException& refusal) {
+                EXPECT_EQ(refusal.getError(), VEXKRY_ERR_INVALID_KEY) << name << exponent;
+            }
+            EXPECT_FALSE(verified) << name << exponent;
+        }
     }
 }
 
@@ -159,7 +244,7 @@ TEST(BuiltIn, AcceptsNothingButTheExactSignatureBlock) {
         bool valid;
     } cases[] = {
         {"0001", proper, true},
-        {"0001", info(sha256), true},
+        {"0001", info(sha256), false},
         {"0001",
          info("0609608648016503040204"
               "0500"),
@@ -185,6 +270,9 @@ TEST(BuiltIn, AcceptsNothingButTheExactSignatureBlock) {
             const VEXBuffer signature =
                 Crypto::encryptData_RSA(keys.privateKey, unhex(block).get(), nullptr, libcrypto);
             EXPECT_EQ(Crypto::verifyData_SHA256WithRSA(keys.publicKey, abc, signature.get()), valid) << block;
+            EXPECT_EQ(Crypto::verifyData_SHA256WithRSA(keys.publicKey, abc, signature.get(), libcrypto),
+                      valid)
+                << block;
         }
     });
 }

@@ -75,6 +75,8 @@ TEST(Key, WorkWithAPrivateKeyLeavesNoCopy) {
 
     const auto work = [&] {
         const Key key = Crypto::convertPrivateKey(*plain);
+        VEXASNPrivateKeyInfo converted;  // made secure by the conversion
+        Crypto::convertPrivateKey(key, converted);
         Crypto::getKeySizeInBits(key);
         Crypto::signData_SHA256WithRSA(key, abc);
         Crypto::decodeData_BASE64(Crypto::encodeData_BASE64(key.getKeyBlob().get()).get());

@@ -1,12 +1,16 @@
 // Signatures of data, certificates and requests.
 
 #include <algorithm>
+#include <cstdio>
 
 #include "crypto/fixtures.h"
 #include "support/pki.h"
 #include "support/roots.h"
 #include "support/trace.h"
 #include "support/x509.h"
+
+// After the library's headers, whose names of digests libcrypto's functions would shadow.
+#include <openssl/x509.h>
 
 namespace test {
 namespace {
@@ -107,6 +111,96 @@ TEST(CertificateSignature, NeedsTheIssuersKey) {
     EXPECT_FALSE(Crypto::isCertReqSigned(*request));
 }
 
+// libcrypto's verdict on a self-signed certificate.
+bool libcryptoVerifies(const VEXBuffer& der) {
+    const unsigned char* octets = der.getValue();
+    const std::unique_ptr<X509, void (*)(X509*)> certificate(
+        d2i_X509(nullptr, &octets, static_cast<long>(der.getLength())), X509_free);
+    return certificate && X509_verify(certificate.get(), X509_get0_pubkey(certificate.get())) == 1;
+}
+
+const std::string sha256 = "300d06092a864886f70d01010b0500";
+
+/// The hex of a signed part after its serial number: SHA-256 with RSA, the subject and issuer "CN=A", and the
+/// key of `keys`.
+std::string afterTheSerialNumber(const KeyFolder& keys) {
+    const std::string name = "300c310a300806035504030c0141", time = "170d3230303130313030303030305a";
+    return sha256 + name + element("30", time + time) + name + hex(keys.publicKey.getKeyBlob());
+}
+
+TEST(CertificateSignature, NeedsTheAlgorithmThatWasSigned) {
+    Pki pki;
+    const VEXBuffer root = pki.issueRoot("root");
+    const struct {
+        const char* what;
+        std::string outer;
+        const char* digest;
+        bool signs;
+    } cases[] = {
+        {"as issued", sha256, "sha256", true},
+        {"MD5", "300d06092a864886f70d0101040500", "md5", false},
+        {"SHA-1", "300d06092a864886f70d0101050500", "sha1", false},
+        {"SHA-256 without its NULL", "300b06092a864886f70d01010b", "sha256", false},
+    };
+    for (const auto& [what, outer, digest, signs] : cases) {
+        const VEXBuffer certificate = pki.withOuterAlgorithm(root, outer, digest, "root");
+        ASSERT_EQ(libcryptoVerifies(certificate), signs) << what;
+        EXPECT_EQ(Crypto::isSelfSigned(*vex::decoded<Certificate>(certificate)), signs) << what;
+    }
+}
+
+TEST(CertificateSignature, DsaSignsWithEachDigestThatOpensslOffers) {
+    const KeyFolder keys(Key::ALGORITHM_DSA);
+    for (const std::string digest : {"sha1", "sha224", "sha256"}) {
+        keys.openssl("req -x509 -key key.pem -subj /CN=dsa -days 1 -outform DER -out root.der -" + digest);
+        const VEXBuffer root = keys.read("root.der");
+        ASSERT_TRUE(libcryptoVerifies(root)) << digest;
+        EXPECT_TRUE(Crypto::isSelfSigned(*vex::decoded<Certificate>(root))) << digest;
+    }
+}
+
+TEST(CertificateSignature, RefusesASignatureThatLeavesBitsUnused) {
+    const KeyFolder keys;
+    const std::string rest = afterTheSerialNumber(keys);
+    const auto hexOf = [](unsigned int number, int digits) {
+        char text[9];
+        std::snprintf(text, sizeof text, "%0*x", digits, number);
+        return std::string(text);
+    };
+    for (const unsigned int unused : {0U, 1U, 7U}) {
+        // The first serial number whose signature ends in as many zero bits, which may then go unused.
+        for (unsigned int serial = 0x100; serial < 0x7fff; ++serial) {
+            const std::string signedPart = element("30", element("02", hexOf(serial, 4)) + rest);
+            const VEXBuffer signature =
+                Crypto::signData_SHA256WithRSA(keys.privateKey, unhex(signedPart).get());
+            if ((signature.getValue()[signature.getLength() - 1] & ((1U << unused) - 1)) != 0)
+                continue;
+            const VEXBuffer certificate =
+                unhex(element("30", signedPart + sha256 + element("03", hexOf(unused, 2) + hex(signature))));
+            EXPECT_EQ(libcryptoVerifies(certificate), unused == 0) << unused;
+            EXPECT_EQ(Crypto::isSelfSigned(*vex::decoded<Certificate>(certificate)), unused == 0) << unused;
+            break;
+        }
+    }
+}
+
+TEST(RequestSignature, IsCheckedOverTheOctetsOfTheInfoAsSent) {
+    Pki pki;
+    pki.issueRoot("root");
+    pki.issue("leaf", "root");
+    const VEXBuffer lengthened = pki.lengthened(pki.request("leaf"), "leaf");
+    pki.write("request.der", lengthened);
+    ASSERT_EQ(pki.attempt("openssl req -inform DER -in request.der -verify -noout").status, 0);
+    const auto request = vex::decoded<VEXASNCertificationRequest>(lengthened);
+    EXPECT_TRUE(Crypto::isCertReqSigned(*request));
+    EXPECT_EQ(hex(VEXASNUtility::getDEREncoding(*request)), hex(lengthened));
+    VEXASNInteger& version = request->certificationRequestInfo.version;
+    version.set_value(1);
+    EXPECT_FALSE(Crypto::isCertReqSigned(*request));
+    version.set_value(0);  // the octets hold the values again
+    EXPECT_TRUE(Crypto::isCertReqSigned(*request));
+}
+
 TEST(CertificateSignature, VerifiesEachEncodingOnce) {
     Pki pki;
     const auto root = vex::decoded<Certificate>(pki.issueRoot("root"));
@@ -125,10 +219,7 @@ TEST(CertificateSignature, VerifiesEachEncodingOnce) {
 
 TEST(CertificateSignature, AcceptsEncodingsThatAreNotDer) {
     const KeyFolder keys;
-    const std::string sha256 = "300d06092a864886f70d01010b0500", name = "300c310a300806035504030c0141";
-    const std::string time = "170d3230303130313030303030305a";
-    const std::string middle =
-        sha256 + name + element("30", time + time) + name + hex(keys.publicKey.getKeyBlob());
+    const std::string middle = afterTheSerialNumber(keys);
     const auto v3 = [&](const std::string& keyIdFlag, const std::string& usageFlag) {
         const std::string extensions = element("30", "0603551d0e" + keyIdFlag + "0403040101") +
                                        element("30", "0603551d0f" + usageFlag + "040403020780");

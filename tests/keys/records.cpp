@@ -7,6 +7,7 @@
 #include "support/asn1.h"
 #include "support/errors.h"
 #include "support/pki.h"
+#include "support/shell.h"
 
 namespace {
 
@@ -114,9 +115,45 @@ TEST(TokenKeyRecord, HasOneEncodingUnderBothNames) {
     EXPECT_EQ(oddShown.str().substr(oddShown.str().rfind("Subject")), "Subject   : CN=#130241e9");
 }
 
+// The subject of a request that openssl makes for `subject`, read as UTF-8, with each value in the first of
+// PrintableString and UTF8String that holds it (RFC 5280, 4.1.2.4); countryName, serialNumber and
+// dnQualifier are PrintableString only (Appendix A).
+std::string subjectByOpenssl(const TempDir& folder, const std::string& subject) {
+    folder.write("mask.cnf", bytes("[req]\ndistinguished_name=dn\nstring_mask=MASK:0x2002\n[dn]\n"));
+    folder.run("openssl req -new -key key.pem -utf8 -config mask.cnf -subj " + quoted(subject) +
+               " -outform DER -out request.der");
+    const auto request = vex::decoded<VEXASNCertificationRequest>(folder.read("request.der"));
+    return hex(VEXASNUtility::getDEREncoding(request->certificationRequestInfo.subject));
+}
+
+TEST(TokenKeyRecord, WritesUTF8NameTextAsOpensslDoes) {
+    const TempDir folder;
+    folder.run("openssl genpkey -algorithm EC -pkeyopt ec_paramgen_curve:P-256 -out key.pem");
+    VEXPKCS11ASNKeyRecord key;
+    for (const std::string subject :
+         {"/C=DE/O=M\xc3\xbcller/CN=Alice", "/CN=caf\xc3\xa9/2.5.4.5=123/2.5.4.46=x",
+          "/O=A&B/OU=\xe6\x97\xa5\xe6\x9c\xac/CN=Zo\xc3\xab"}) {
+        key.setSubjectName(bytes(subject));
+        EXPECT_EQ(hex(key.getSubjectName()), subjectByOpenssl(folder, subject)) << subject;
+    }
+}
+
+// Text that is not UTF-8 is taken as Latin-1, as ASCII text is, and each value is in the first code set that
+// holds it: here TeletexString, in which an accent comes before its letter (ITU-T T.61).
+TEST(TokenKeyRecord, TakesNameTextThatIsNotUTF8AsLatin1) {
+    const std::pair<std::string, const char*> cases[] = {
+        {"/CN=caf\xe9", "636166c265"}, {"/CN=\xff\xfe", "c879fc"}, {"/CN=a\xc3", "61c441"}};
+    VEXPKCS11ASNKeyRecord key;
+    for (const auto& [subject, teletex] : cases) {
+        key.setSubjectName(bytes(subject));
+        EXPECT_EQ(hex(key.getSubjectName()), nameWithCN(element("14", teletex))) << hex(bytes(subject));
+    }
+}
+
 TEST(TokenKeyRecord, TakesASubjectAsEncodingAsNameTextOrAsOneCommonName) {
     const std::pair<std::string, const char*> cases[] = {
         {"/O=Example/CN=Alice", "CN=Alice,O=Example"},
+        {"/O=Example/CN=caf\xc3\xa9", R"(CN=caf\c3\a9,O=Example)"},
         {"Alice/O=Example", "O=Example,CN=Alice"},
         {R"( a\/b )", "CN=a/b"},
         {"", ","},

@@ -70,9 +70,15 @@ public:
         return std::unique_ptr<Container>(list(index, subject))->size();
     }
 
-    int add(const Item& item) {
-        if (labelled(item) != items_.end())
+    /// Throws when another item than `except` has the label of `item`.
+    void requireFree(const VEXStoreItem& item, const Item* except = nullptr) {
+        const auto found = labelled(item);
+        if (found != items_.end() && &*found != except)
             throw VEXCAPIException(VEX_HERE, VEXCAPI_ERR_DUP_ENTRY_FAILED);
+    }
+
+    int add(const Item& item) {
+        requireFree(item);
         items_.push_back(item);
         return 1;
     }
@@ -85,7 +91,16 @@ public:
         return 1;
     }
 
-    int replace(const Item& oldItem, const Item& newItem) { return remove(oldItem) && add(newItem); }
+    // A failed change leaves the shelf as it was.
+    int replace(const Item& oldItem, const Item& newItem) {
+        const auto found = labelled(oldItem);
+        if (found == items_.end())
+            return 0;
+        requireFree(newItem, &*found);
+        items_.erase(found);
+        items_.push_back(newItem);
+        return 1;
+    }
 
 private:
     auto labelled(const VEXStoreItem& like) {
@@ -146,7 +161,9 @@ public:
         return all_->requests.list(i, v);
     }
 
+    // Counted where listed: the failing CSP throws for both.
     unsigned int getItemCount(Store::CertMultiIndex i, const Value& v) override {
+        answers();
         return all_->certs.count(i, v);
     }
     unsigned int getItemCount(Store::KeyCertMultiIndex i, const Value& v) override {
@@ -168,7 +185,9 @@ public:
         return all_->requests.replace(a, b);
     }
     int updateItem(const VEXKeyCertReqItem& request, const VEXCertItem& certificate) override {
-        return all_->requests.remove(request) && all_->pairs.add({request.getPrivateKeyItem(), certificate});
+        const VEXKeyCertItem pair(request.getPrivateKeyItem(), certificate);
+        all_->pairs.requireFree(pair);
+        return all_->requests.remove(request) && all_->pairs.add(pair);
     }
 
     int deleteItem(const VEXCertItem& item) override { return all_->certs.remove(item); }

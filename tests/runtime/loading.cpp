@@ -4,6 +4,7 @@
 
 #include <gmock/gmock.h>
 
+#include <atomic>
 #include <filesystem>
 #include <regex>
 
@@ -36,6 +37,19 @@ TEST(Loading, LooksBesideTheLibraryAndThenOnTheSearchPath) {
     EXPECT_EQ(folder.run(program), "opened;hello;closed;6162");
     folder.run("rm libgreeter.so");
     EXPECT_EQ(folder.run(program), "opened;decoy;closed;6162");
+}
+
+TEST(Loading, LooksBesideTheLibraryWhereverTheProgramMovesAfterwards) {
+    const TempDir folder;
+    folder.run("mkdir -p lib elsewhere/lib && cp " + quoted(builtFile("lib")) +
+               "/libvex7[sz]*.so lib && cp " + quoted(builtFile("tests/plugins/greeter")) +
+               "/*.so lib && cp lib/libvex7[sz]*.so elsewhere/lib && cp " +
+               quoted(builtFile("tests/plugins/greeter_decoy")) + "/*.so elsewhere/lib");
+    for (const char* again : {"", " init", " restart"})
+        EXPECT_EQ(folder.run("LD_LIBRARY_PATH=lib " + quoted(builtFile("tests/runtime/linked")) +
+                             " elsewhere" + again),
+                  "opened;hello;closed;6162")
+            << again;
 }
 
 TEST(Loading, TheLibraryCanBeUnloadedAndLoadedAgain) {
@@ -141,11 +155,65 @@ TEST(Loading, ShutdownClosesPluginsAndLaterUseIsHarmless) {
     });
 }
 
+// A deadlock ends in the timeout's status, 124.
+TEST(LoadingThreads, ALoadFromAStaticInitialiserWaitsForNoOtherThread) {
+    const std::string program = "timeout 20 " + quoted(builtFile("tests/runtime/reentrant_load")) + ' ' +
+                                quoted(builtFile("tests/plugins/reentrant/libreentrant.so"));
+    const Outcome besideAnother =
+        TempDir().attempt(program + ' ' + quoted(builtFile("tests/plugins/greeter/libgreeter.so")));
+    EXPECT_EQ(besideAnother.status, 0);
+    EXPECT_EQ(besideAnother.output, "opened;hello;hello;closed;");
+    const Outcome itself = TempDir().attempt(program);
+    EXPECT_EQ(itself.status, 0);
+    EXPECT_EQ(itself.output, std::to_string(VEX_ERR_STILL_LOADING) + ';');
+}
+
+// In a process of its own, since the plug-in stays loaded, and other tests load it afresh.
 TEST(LoadingThreads, RacingCallersAllGetTheEntry) {
-    onThreads(4, [](int) {
-        const auto entry = loadGreeter();
-        ASSERT_NE(entry, nullptr);
-        EXPECT_STREQ(static_cast<char*>(entry(nullptr)), "hello");
+    inChildProcess([] {
+        onThreads(4, [](int) {
+            const auto entry = loadGreeter();
+            ASSERT_NE(entry, nullptr);
+            EXPECT_STREQ(static_cast<char*>(entry(nullptr)), "hello");
+        });
+    });
+}
+
+// Each thread opens its own file, and the plug-in's initialisers register from both; the file whose opening
+// is published first stays loaded, and its entry is the one every caller gets, now and later.
+TEST(LoadingThreads, CallersOfOneNameFromTwoFilesGetTheEntryOfTheFileKept) {
+    inChildProcess([] {
+        const std::string files[] = {builtFile("tests/plugins/greeter/libgreeter.so"),
+                                     builtFile("tests/plugins/greeter_decoy/libgreeter.so")};
+        VEXLibraryManager::Entry entries[2] = {};
+        onThreads(2, [&](int index) {
+            entries[index] = VEXLibraryManager::loadLibrary("greeter", files[index].c_str());
+        });
+        ASSERT_NE(entries[0], nullptr);
+        EXPECT_EQ(entries[0], entries[1]);
+        EXPECT_EQ(VEXLibraryManager::loadLibrary("greeter", files[0].c_str()), entries[0]);
+        for (const auto entry : entries)
+            EXPECT_THAT(static_cast<char*>(entry(nullptr)),
+                        testing::AnyOf(testing::StrEq("hello"), testing::StrEq("decoy")));
+    });
+}
+
+TEST(LoadingThreads, AMissingPluginThrowsOnceAmongRacingCallers) {
+    inChildProcess([] {
+        for (const char* name : {"missing1", "missing2", "missing3", "missing4"}) {
+            std::atomic<int> failures{0}, nulls{0};
+            onThreads(8, [&](int) {
+                try {
+                    if (!VEXLibraryManager::loadLibrary(name))
+                        ++nulls;
+                } catch (const VEXException& failure) {
+                    EXPECT_EQ(failure.getError(), VEX_ERR_LOAD_LIBRARY_FAILED);
+                    ++failures;
+                }
+            });
+            EXPECT_EQ(failures, 1) << name;
+            EXPECT_EQ(nulls, 7) << name;
+        }
     });
 }
 

@@ -105,11 +105,29 @@ VEXBuffer Pki::lengthenedAfterSigning(const VEXBuffer& signedObject) {
     return unhex(element("30", withFourLengthOctets(parts.at(0)) + parts.at(1) + parts.at(2)));
 }
 
+std::vector<Pki::Form> Pki::indefiniteForms(const VEXBuffer& signedObject) {
+    const std::vector<std::string> parts = partsOf(hex(signedObject));
+    const std::string algorithm = parts.at(1);
+    const std::string algorithmContent = algorithm.substr(4);  // after a short length
+    return {{"an indefinite length", unhex("3080" + parts.at(0) + algorithm + parts.at(2) + "0000")},
+            {"an indefinite signatureAlgorithm",
+             unhex(element("30", parts.at(0) + "3080" + algorithmContent + "0000" + parts.at(2)))}};
+}
+
 VEXBuffer Pki::resigned(const VEXBuffer& signedObject, const std::string& signedPart,
                         const std::string& issuer) const {
+    return signedAs(signedPart, partsOf(hex(signedObject)).at(1), "sha256", issuer);
+}
+
+VEXBuffer Pki::withOuterAlgorithm(const VEXBuffer& signedObject, const std::string& outer,
+                                  const std::string& digest, const std::string& issuer) const {
+    return signedAs(partsOf(hex(signedObject)).at(0), outer, digest, issuer);
+}
+
+VEXBuffer Pki::signedAs(const std::string& signedPart, const std::string& algorithm,
+                        const std::string& digest, const std::string& issuer) const {
     write("resigned", unhex(signedPart));
-    openssl("dgst -sha256 -sign " + issuer + ".key -out resigned.sig resigned");
-    const std::string algorithm = partsOf(hex(signedObject)).at(1);
+    openssl("dgst -" + digest + " -sign " + issuer + ".key -out resigned.sig resigned");
     return unhex(element("30", signedPart + algorithm + element("03", "00" + hex(read("resigned.sig")))));
 }
 

@@ -74,6 +74,9 @@ public:
                 {"a long length", lengthened(signedObject, issuer)},
                 {"explicit FALSE", spelledOut(signedObject, issuer)}};
     }
+    /// The same with indefinite lengths (X.690, 8.1.3.6), after its issuer signed it: once for the whole,
+    /// and once for its signatureAlgorithm alone. Its signed part is untouched, so each still verifies.
+    static std::vector<Form> indefiniteForms(const VEXBuffer& signedObject);
     /// The certificate `name` as `issuer` issued it with a subject key identifier, its common name typed
     /// 0.4 and its key identifier's extnID 1.2, and signed anew: object identifiers of two arcs, which a
     /// reader takes and DER has no form for. The common name grows by "xx" to keep every length.
@@ -81,6 +84,11 @@ public:
     /// The same with `signedPart`, the hex of a whole element, signed by `issuer` in place of its own.
     VEXBuffer resigned(const VEXBuffer& signedObject, const std::string& signedPart,
                        const std::string& issuer) const;
+    /// The same with `outer`, the hex of an AlgorithmIdentifier, as its signatureAlgorithm, and its signed
+    /// part as it is, signed by `issuer` with `digest`, an openssl digest name, whatever the signed part
+    /// names.
+    VEXBuffer withOuterAlgorithm(const VEXBuffer& signedObject, const std::string& outer,
+                                 const std::string& digest, const std::string& issuer) const;
     /// Whether openssl finds the signature of this certificate or CRL to be `issuer`'s.
     bool verifies(const VEXBuffer& signedObject, const std::string& issuer) const;
     /// Expects `object`, read from such a certificate or CRL, to write it back as it was signed, and the
@@ -92,6 +100,8 @@ public:
     void writeIndex(const std::string& file, const std::vector<std::string>& revoked) const;
 
 private:
+    VEXBuffer signedAs(const std::string& signedPart, const std::string& algorithm, const std::string& digest,
+                       const std::string& issuer) const;
     VEXBuffer derFrom(const std::string& arguments) const;
     void runCA(const std::string& issuer, const std::string& extensions, const std::string& arguments) const;
 

@@ -45,6 +45,11 @@ TEST_F(Csp, ForwardsEveryOperationOnEachKind) {
         EXPECT_ERROR(store.insertItem((this->*make)("b")), VEXCAPIException, VEXCAPI_ERR_DUP_ENTRY_FAILED);
         EXPECT_FALSE(store.isEmpty());
 
+        // A change that fails leaves the store as it was.
+        EXPECT_ERROR(store.updateItem((this->*make)("a"), (this->*make)("b")), VEXCAPIException,
+                     VEXCAPI_ERR_DUP_ENTRY_FAILED);
+        EXPECT_EQ(store.getItemCount(all, any), 2u);
+        EXPECT_TRUE(store.updateItem((this->*make)("a"), (this->*make)("a")));
         EXPECT_TRUE(store.updateItem((this->*make)("a"), (this->*make)("c")));
         EXPECT_EQ(labelsAlong(store, (store.*iterate)(), next), (Labels{"b", "c"}));
         EXPECT_EQ(labelOf(store.getItem(byLabel, *utf8("c"))), "c");
@@ -64,6 +69,11 @@ TEST_F(Csp, ForwardsEveryOperationOnEachKind) {
              Store::KEYCERTREQ_BY_LABEL, Store::KEYCERTREQ_ALL, Store::KEYCERTREQ_BY_SUBJECT);
 
     store.insertItem(request("pending"));
+    store.insertItem(pair("issued"));
+    EXPECT_ERROR(store.updateItem(request("pending"), cert("issued")), VEXCAPIException,
+                 VEXCAPI_ERR_DUP_ENTRY_FAILED);
+    EXPECT_EQ(labelsOf(store.getItems(Store::KEYCERTREQ_ALL, any)), Labels{"pending"});
+    store.deleteItem(pair("issued"));
     EXPECT_TRUE(store.updateItem(request("pending"), cert("issued")));
     EXPECT_EQ(labelsOf(store.getItems(Store::KEYCERT_ALL, any)), Labels{"issued"});
 }
@@ -147,6 +157,9 @@ TEST_F(Csp, SourceDropsTheFailuresThatTrustPointsReport) {
               Encodings{});
     EXPECT_ERROR(VEXCspTrustPoints(*cspNamed("failing")).getCACertificates(*subject), VEXCAPIException,
                  VEXCAPI_ERR_QUERY_ENTRY_FAILED);
+    // One that cannot list cannot say that it is empty.
+    const std::unique_ptr<VEXCspManager> failing = cspNamed("failing");
+    EXPECT_ERROR(VEXCspDataStore(*failing).isEmpty(), VEXCAPIException, VEXCAPI_ERR_QUERY_ENTRY_FAILED);
 
     EXPECT_EQ(encodingsOf(VEXCAPIDataSource(cspNamed("hollow").release()).getCACertificates(*subject)),
               Encodings{});

@@ -94,6 +94,14 @@ TEST_F(Revocation, EachStateOfTheCrlsHasItsCode) {
         {"the newest lapsed beside an older one that revokes", {rootCrl, listing, lapsed}, revoked, ""},
         {"forged", {rootCrl, forged(clean)}, VEXVAL_ERR_SIGNATURE_MISMATCH, "leaf "},
         {"forged over a genuine one", {rootCrl, forged(newer), listing}, revoked, ""},
+        {"signed with MD5 under an outer identifier that says so",
+         {rootCrl, pki.withOuterAlgorithm(clean, "300d06092a864886f70d0101040500", "md5", "ca")},
+         undetermined,
+         "leaf "},
+        {"signed with SHA-256 under an outer identifier without its NULL",
+         {rootCrl, pki.withOuterAlgorithm(clean, "300b06092a864886f70d01010b", "sha256", "ca")},
+         undetermined,
+         "leaf "},
         {"revoked in an encoding that is not DER",
          {rootCrl, older, pki.spelledOut(listing, "ca")},
          revoked,
@@ -117,6 +125,16 @@ TEST_F(Revocation, EachStateOfTheCrlsHasItsCode) {
     for (const auto& row : cases) {
         EXPECT_EQ(validateWith(row.crls, leaf), row.code) << row.what << ": " << method->validationLog;
         EXPECT_EQ(unchecked(), row.unchecked) << row.what;
+    }
+}
+
+TEST_F(Revocation, ACrlInIndefiniteLengthsCounts) {
+    const VEXBuffer leaf = pki.issue("leaf", "ca"), good = pki.issue("good", "ca");
+    const VEXBuffer listing = pki.crl("ca", {{"leaf"}});
+    for (const auto& [form, crl] : Pki::indefiniteForms(listing)) {
+        ASSERT_TRUE(pki.verifies(crl, "ca")) << form;
+        EXPECT_EQ(validateWith({rootCrl, crl}, leaf), revoked) << form << ": " << method->validationLog;
+        EXPECT_EQ(validateWith({rootCrl, crl}, good), 0) << form << ": " << method->validationLog;
     }
 }
 
@@ -657,6 +675,8 @@ TEST_F(Online, CrlsAndTheirDeltasAreFetchedWhenTheSourcesFallShort) {
         {{}, base, revoked},
         {{base}, clean, revoked},
         {{}, forged(clean), VEXVAL_ERR_SIGNATURE_MISMATCH},
+        {{}, Pki::indefiniteForms(listing).at(0).der, revoked},
+        {{}, pki.withOuterAlgorithm(listing, "300b06092a864886f70d01010b", "sha256", "ca"), undetermined},
         {{}, rootCrl, undetermined},
         {{}, bytes("<html>"), undetermined},
         {{clean}, listing, 0},

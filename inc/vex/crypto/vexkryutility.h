@@ -19,7 +19,9 @@ class VEXASNx509Certificate;
 /// An operation asks `factory` for an algorithm, uses it once and deletes it. When the factory has none, or
 /// none for this key, it throws VEXKRYException VEXKRY_ERR_ALGORITHM_NOT_SUPPORTED; what the provider throws
 /// passes. A null factory means the default provider, and for SHA-2 the software chain of a
-/// VEXKRYCompositeAlgorithmFactory. Any number of threads may call with a null factory at once.
+/// VEXKRYCompositeAlgorithmFactory: the default provider, then the built-in SHA-2 one for what it lacks. Both
+/// are shared, so a null factory costs about what a factory that the caller holds does. Any number of threads
+/// may call with a null factory at once.
 class VEXKRYUtility {
 public:
     // Short names for the two types that nearly every operation takes.
@@ -104,8 +106,9 @@ public:
     static bool verifyData_SHA512WithDSA(const VEXKRYKey& key, const Bytes& data, const Bytes& signature,
                                          const Factory* factory = nullptr);
 
-    // Signatures by algorithm identifier: RSA with MD2, MD5, SHA-1 or SHA-2, and DSA with SHA-1. Any other
-    // throws VEXKRY_ERR_INVALID_ALGORITHM, and a key of the wrong type VEXKRY_ERR_INVALID_KEY.
+    // Signatures by algorithm identifier: RSA with MD2, MD5, SHA-1 or SHA-2, and DSA with SHA-1, SHA-224 or
+    // SHA-256. Any other throws VEXKRY_ERR_INVALID_ALGORITHM, and a key of the wrong type
+    // VEXKRY_ERR_INVALID_KEY. A signature whose BIT STRING leaves bits unused does not verify.
 
     static void signData(const VEXKRYKey& key, const VEXASNAlgorithmID& algorithm, const Bytes& data,
                          VEXASNBitString& signature, const Factory* factory = nullptr);
@@ -120,13 +123,17 @@ public:
     // Signature checks, which look at nothing but the signature. One that cannot be verified, for whatever
     // reason, gives false; only a structure that cannot be encoded throws.
 
+    /// Checks the signature over the octets the request's info was read from while they hold its values, and
+    /// otherwise over their DER. So a request whose requester signed the DER of its info passes also when it
+    /// arrived in BER, and is still written back in that BER.
     static bool isCertReqSigned(const VEXASNCertificationRequest& request, const Factory* factory = nullptr);
-    /// Accepts a signature over any encoding in which issuers are known to have signed the values that the
-    /// subject holds: the octets its signed part was read from, as the part keeps them itself, while they
-    /// still decode to those values whatever was done to it since, also where those values have no DER; their
-    /// DER; and the DER with DEFAULTs written out. A certificate that
-    /// was re-encoded after its issuer signed its DER therefore passes, since its values are the signed ones,
-    /// and it is still written back as it was read, since a store keeps what it is given.
+    /// False when the certificate's signatureAlgorithm and its signed part's signature differ, by OID or by
+    /// parameters, as DER (RFC 5280, 4.1.1.2). Otherwise accepts a signature over any encoding in which
+    /// issuers are known to have signed the values that the subject holds: the octets its signed part was
+    /// read from, as the part keeps them itself, while they still decode to those values whatever was done to
+    /// it since, also where those values have no DER; their DER; and the DER with DEFAULTs written out. A
+    /// certificate that was re-encoded after its issuer signed its DER therefore passes, since its values are
+    /// the signed ones, and it is still written back as it was read, since a store keeps what it is given.
     static bool isSignedBy(const VEXASNx509Certificate& subject, const VEXASNx509Certificate& issuer,
                            const Factory* factory = nullptr);
     static bool isSelfSigned(const VEXASNx509Certificate& certificate, const Factory* factory = nullptr);
@@ -258,6 +265,7 @@ public:
     static VEXKRYKey convertPublicKey(const VEXASNSubjectPublicKeyInfo& asnKey);
     static void convertPublicKey(const VEXKRYKey& key, VEXASNSubjectPublicKeyInfo& asnKey);
     static VEXKRYKey convertPrivateKey(const VEXASNPrivateKeyInfo& asnKey);
+    /// Makes `asnKey` secure before it holds the key, so that its octets are wiped when they are freed.
     static void convertPrivateKey(const VEXKRYKey& key, VEXASNPrivateKeyInfo& asnKey);
     /// The bytes that hold the bits, and the reverse.
     static VEXBuffer convertBitString(const VEXASNBitString& bits);

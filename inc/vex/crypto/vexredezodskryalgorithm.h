@@ -1,7 +1,9 @@
 #pragma once
 
 // The algorithm objects of the built-in SHA-2 provider. They hash as the data comes, in constant memory.
-// Final leaves the hash open: it may be repeated, and further updates extend the same data.
+// Final ends the data, as libcrypto's provider does: the object then starts afresh, as after Init. A
+// signature verifies only if it is as long as the modulus and holds the DigestInfo in DER, with its NULL
+// parameters.
 
 #include <vex/crypto/vexkryalgorithm.h>
 #include <vex/crypto/vexredezodskryutility.h>

@@ -26,5 +26,7 @@ public:
     VEXStaticInitCleanup();
 };
 
-/// The canonical path of the library's own file, for the caller to `free`; null when it is not known.
+/// The canonical path of the library's own file, for the caller to `free`; null when it is not known. It is
+/// resolved once, as the library loads, so that what the program later does to its working folder does not
+/// change it, and neither `init` nor `fini` resolves or forgets it.
 extern "C" char* vexzrt_loaded_from();
