@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <openssl/x509.h>
 
+#include <utility>
+
 #include "support/asn1.h"
 #include "support/errors.h"
 #include "support/freedmemory.h"
@@ -303,6 +305,48 @@ TEST(Certificate, WritesTheDerOfValuesThatAHookOrASetterMadeWritable) {
         }
         EXPECT_EQ(hex(VEXASNUtility::getCheckedEncoding(certificate)), values);
         EXPECT_FALSE(VEXKRYUtility::isSignedBy(certificate, *root));
+    }
+}
+
+// A syntax hook on the signed part's algorithm that sets the serial number the first time it runs, which is
+// during the check that a write after a setter makes.
+VEXASNInteger* serialToChange = nullptr;
+int setSerialOnce(VEXASNAny* /*parameters*/) {
+    if (serialToChange)
+        std::exchange(serialToChange, nullptr)->set_value(0x7777);
+    return 0;
+}
+
+long serialOf(const VEXBuffer& encoding) {
+    const unsigned char* octets = encoding.getValue();
+    const std::unique_ptr<X509, decltype(&X509_free)> parsed(
+        d2i_X509(nullptr, &octets, static_cast<long>(encoding.getLength())), X509_free);
+    return parsed ? ASN1_INTEGER_get(X509_get0_serialNumber(parsed.get())) : -1;
+}
+
+TEST(Certificate, TrustsNoCheckDuringWhichAHookChangedAValue) {
+    Pki pki;
+    const auto root = vex::decoded<VEXASNx509Certificate>(pki.issueRoot("root"));
+    const VEXBuffer read = pki.issue("leaf", "root");
+    for (const bool wholeFirst : {true, false}) {
+        VEXASNx509Certificate certificate;
+        VEXASNTBSCertificate& signedPart = certificate.tbsCertificate;
+        VEXASNUtility::setDEREncoding(read.get(), certificate);
+        signedPart.signature.parameters.set_preencode(setSerialOnce);
+        serialToChange = &signedPart.serialNumber;
+        long held = 0;
+        ASSERT_EQ(signedPart.serialNumber.get_value(held), 0);
+        signedPart.serialNumber.set_value(held);
+        VEXASNUtility::getDEREncoding(wholeFirst ? static_cast<const VEXASNObject&>(certificate) : signedPart);
+        ASSERT_EQ(signedPart.serialNumber.get_value(held), 0);
+        EXPECT_EQ(held, 0x7777);
+
+        const VEXBuffer whole = VEXASNUtility::getDEREncoding(certificate);
+        EXPECT_EQ(serialOf(whole), 0x7777) << wholeFirst;
+        EXPECT_EQ(hex(VEXASNUtility::getDEREncoding(signedPart)),
+                  hex(VEXASNUtility::getValuesDEREncoding(signedPart)));
+        EXPECT_EQ(hex(VEXASNUtility::getCheckedEncoding(certificate)), hex(whole));
+        EXPECT_FALSE(VEXKRYUtility::isSignedBy(certificate, *root)) << wholeFirst;
     }
 }
 

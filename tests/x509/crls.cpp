@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 
 #include <functional>
+#include <utility>
+#include <vector>
 
 #include "support/asn1.h"
 #include "support/errors.h"
@@ -216,6 +218,49 @@ TEST(Crl, WritesWhatAReadHookChanged) {
     observed.set_postread(observe);
     observed.tbsCertList.set_postread(observe);
     EXPECT_EQ(reencoded(observed, read), read);
+}
+
+// A syntax hook on the outer algorithm that makes a change the first time it runs, which is during the check
+// that a write after a setter makes.
+std::function<void()> changeOnce;
+int runChangeOnce(VEXASNAny* /*parameters*/) {
+    if (changeOnce)
+        std::exchange(changeOnce, nullptr)();
+    return 0;
+}
+
+/// Whether `Crl`, read from `read`, writes the DER of its values, with a later thisUpdate, once a hook gave it
+/// that thisUpdate during the first write after a same-value setter of its signature.
+template <class Crl>
+void writesTheChangeOfAHookInTheCheck(const VEXBuffer& read) {
+    Crl crl;
+    VEXASNUtility::setDEREncoding(read.get(), crl);
+    crl.signatureAlgorithm.parameters.set_preencode(runChangeOnce);
+    changeOnce = [&crl] { crl.tbsCertList.thisUpdate.set_value(VEXASNUTCDateTime{2021, 1, 1, 0, 0, 0, 0}); };
+    unsigned char* bits = nullptr;
+    unsigned long bitCount = 0;
+    ASSERT_EQ(crl.signatureValue.get_value(bits, bitCount), 0);
+    const std::vector<unsigned char> signature(bits, bits + (bitCount + 7) / 8);
+    crl.signatureValue.set_value(signature.data(), bitCount);
+    for (const VEXASNObject* first : std::initializer_list<const VEXASNObject*>{&crl, &crl.tbsCertList}) {
+        der(*first);
+        for (const VEXASNObject* object : std::initializer_list<const VEXASNObject*>{&crl, &crl.tbsCertList}) {
+            const std::string values = hex(VEXASNUtility::getValuesDEREncoding(*object));
+            EXPECT_THAT(values, HasSubstr(laterDate));
+            EXPECT_EQ(der(*object), values);
+        }
+    }
+    EXPECT_FALSE(changeOnce);
+    EXPECT_EQ(hex(VEXASNUtility::getCheckedEncoding(crl)), hex(VEXASNUtility::getValuesDEREncoding(crl)));
+}
+
+TEST(Crl, BothFormsTrustNoCheckDuringWhichAHookChangedAValue) {
+    Pki pki;
+    pki.issueRoot("root");
+    pki.issue("leaf", "root");
+    const VEXBuffer read = pki.crl("root", {{"leaf"}});
+    writesTheChangeOfAHookInTheCheck<VEXASNCertificateList>(read);
+    writesTheChangeOfAHookInTheCheck<VEXASNCertificateListEx>(read);
 }
 
 TEST(Crl, BothFormsWriteWhatAPointerChanged) {

@@ -44,6 +44,7 @@ public:
                          unsigned long firstLength);
     /// A value may have changed: the octets are written only while they hold the values.
     void forget() const {
+        changes_.fetch_add(1, std::memory_order_relaxed);
         current_.store(false, std::memory_order_relaxed);
         unnoteDifference();
     }
@@ -157,9 +158,21 @@ private:
     /// the values that `self` holds. Both are compared by the content octets that their
     /// values hold, which need have no DER, and the entries of a working-form CRL as they came. Notes the
     /// verdict, for `part` too, which holds until the next change that anyone is told of; while a pointer
-    /// is out, which may bring the values back unseen, it notes none.
+    /// is out, which may bring the values back unseen, it notes none. A check during which a hook ran or a
+    /// value changed compared values that may no longer be held: it finds that they do not hold, and notes
+    /// nothing.
     bool holdsValues(const VEXASNCBuffer& octets, Reread reread, const VEXASNObject& self,
                      const VEXASNReadOctets* part) const;
+    /// The hooks this thread has run and the changes told to these octets and to `part`'s.
+    struct Stamp {
+        unsigned long hooks, changes, partChanges;
+        bool operator!=(const Stamp& other) const {
+            return hooks != other.hooks || changes != other.changes || partChanges != other.partChanges;
+        }
+    };
+    Stamp stamp(const VEXASNReadOctets* part) const;
+    /// Whether the values that `self` holds write `octets`, or `reread` finds that they hold them.
+    bool compare(const VEXASNCBuffer& octets, Reread reread, const VEXASNObject& self) const;
     void unnoteDifference() const {
         Standing differs = DIFFERS;
         standing_.compare_exchange_strong(differs, UNKNOWN, std::memory_order_relaxed);
@@ -170,6 +183,8 @@ private:
     unsigned int partLength_ = 0;
     /// No setter has run since the read, nor a hook during it.
     mutable std::atomic<bool> current_{false};
+    /// How many times a value may have changed, so that a check learns whether one did while it ran.
+    mutable std::atomic<unsigned long> changes_{0};
     /// What the last check found, kept until a change that is told of: nothing yet, or that the values held
     /// differ from those the octets hold. EXPOSED for good once a part has handed out a pointer that writes
     /// into it, which may serve again after any read, and through which a change may be undone unseen.
