@@ -8,6 +8,7 @@
 
 #include <csignal>
 #include <filesystem>
+#include <functional>
 
 using namespace test;
 using testing::AnyOf;
@@ -155,6 +156,28 @@ protected:
             expectCrlFoundByEveryIndex(earlier, label);
     }
 
+    /// Has `upgrade` open the file for writing while a connection of an earlier build holds it open with its
+    /// insert prepared, and expects that insert, and the same prepared anew, to fail and store nothing.
+    void expectEarlierInsertsRefusedOnce(const std::function<void()>& upgrade) const {
+        // As the builds of the first two versions put it together, with the values of a record in place of
+        // its parameters.
+        const char* insert =
+            "INSERT OR REPLACE INTO record (id, kind, der, checksum, label, signature, signed_part, "
+            "issuer_and_serial, name, public_key) VALUES (NULL, 0, x'3000', x'00', x'01', x'02', x'03', x'04', "
+            "x'05', x'06')";
+        sqlite3* earlier = nullptr;
+        ASSERT_EQ(sqlite3_open_v2(file.c_str(), &earlier, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+        sqlite3_stmt* held = nullptr;
+        EXPECT_EQ(sqlite3_prepare_v2(earlier, insert, -1, &held, nullptr), SQLITE_OK);
+        upgrade();
+        const Texts upgraded = contents();
+        EXPECT_EQ(sqlite3_step(held), SQLITE_CONSTRAINT);
+        EXPECT_EQ(sqlite3_exec(earlier, insert, nullptr, nullptr, nullptr), SQLITE_CONSTRAINT);
+        sqlite3_finalize(held);
+        sqlite3_close(earlier);
+        EXPECT_EQ(contents(), upgraded);
+    }
+
     const std::string file = pki.path("earlier.db");
     const VEXBuffer earlierPassword = bytes("earlier Password 1");
 };
@@ -175,7 +198,7 @@ TEST_F(EarlierFormat, FindsEveryRecordByEveryIndexReadOnlyAndOnceBroughtUpToDate
     EXPECT_EQ(contents(), before);
 
     VEXDBDataStore writer(*open(Info::READ_WRITE), earlierPassword);
-    EXPECT_EQ(version(), "3|");
+    EXPECT_EQ(version(), "4|");
     expectEveryRecordFound(writer);
     expectEveryRecordFound(readOnly);
     VEXDBDataStore reopened(*open(Info::READ_ONLY), earlierPassword);
@@ -201,13 +224,19 @@ TEST_F(EarlierFormat, RefusesDuplicatesByTheirSignedPartsOnceBroughtUpToDate) {
     EXPECT_EQ(earlier.getItemCount(Store::CRL_ALL, any), 2U);
 }
 
+TEST_F(EarlierFormat, StopsAnEarlierBuildThatHoldsTheFileOpenFromWritingOnceBroughtUpToDate) {
+    expectEarlierInsertsRefusedOnce([this] { open(Info::READ_WRITE); });
+    VEXDBDataStore writer(*open(Info::READ_WRITE), earlierPassword);
+    expectEveryRecordFound(writer);
+}
+
 TEST_F(EarlierFormat, LeavesADamagedRecordAsItWasWhenBroughtUpToDate) {
     change("UPDATE record SET der = substr(der, 1, 300) WHERE id = 3");
     const Texts before = contents();
 
     VEXDBDataStore earlier(*open(Info::READ_WRITE), earlierPassword);
     const Texts after = contents();
-    EXPECT_EQ(after.front(), "3|");
+    EXPECT_EQ(after.front(), "4|");
     EXPECT_EQ(after.at(3), before.at(3));
     EXPECT_THAT(labelsOf(earlier.getItems(Store::CERT_ALL, any)), ElementsAre("root", "two arcs"));
     EXPECT_ERROR(earlier.getItem(Store::CERT_BY_LABEL, *utf8("long")), VEXDBException,
@@ -286,7 +315,7 @@ TEST_P(InterruptedUpgrade, LeavesTheFileAsItWasAndOpenable) {
         }
     }
     EXPECT_GT(calls, 3);
-    EXPECT_EQ(version(), "3|");
+    EXPECT_EQ(version(), "4|");
     VEXDBDataStore earlier(*open(Info::READ_WRITE), earlierPassword);
     const auto certificate =
         parsed(own(earlier.getItem(Store::CERT_BY_LABEL, *utf8("long")))->getCertificateDER());
@@ -308,10 +337,14 @@ protected:
 
 }  // namespace
 
+TEST_F(SecondFormat, StopsAnEarlierBuildThatHoldsTheFileOpenFromWritingOnceBroughtUpToDate) {
+    expectEarlierInsertsRefusedOnce([this] { open(Info::READ_WRITE); });
+}
+
 TEST_F(SecondFormat, FindsAndRefusesSignedPartsWithoutDerOnceBroughtUpToDate) {
     ASSERT_EQ(version(), "2|");
     const auto writer = open(Info::READ_WRITE);
-    EXPECT_EQ(version(), "3|");
+    EXPECT_EQ(version(), "4|");
     VEXDBDataStore earlier(*writer, bytes("earlier Password 2"));
     EXPECT_THAT(labelsOf(earlier.getItems(Store::CERT_ALL, any)),
                 ElementsAre("root", "two arcs", "two arcs long"));
