@@ -325,27 +325,39 @@ TEST_P(InterruptedUpgrade, LeavesTheFileAsItWasAndOpenable) {
 
 namespace {
 
-/// A file of the second version, which keyed a signed part without DER by its octets as read.
-class SecondFormat : public EarlierFormat {
+/// A file of a later version than the first, which holds signed parts without DER: of the second, which
+/// keyed them by their octets as read, and of the third, which keyed them as this build does.
+struct LaterFile {
+    const char* path;
+    const char* password;
+    const char* version;
+};
+
+class LaterFormat : public EarlierFormat, public testing::WithParamInterface<LaterFile> {
 protected:
-    SecondFormat() { fs::copy_file(FORMAT2_DATABASE, file, fs::copy_options::overwrite_existing); }
+    LaterFormat() { fs::copy_file(GetParam().path, file, fs::copy_options::overwrite_existing); }
 
     std::unique_ptr<VEXDBManager> open(Info::AccessMode mode) {
-        return connect(file, bytes("earlier Password 2"), Info::OPEN, mode);
+        return connect(file, bytes(GetParam().password), Info::OPEN, mode);
     }
 };
 
+INSTANTIATE_TEST_SUITE_P(, LaterFormat,
+                         testing::Values(LaterFile{FORMAT2_DATABASE, "earlier Password 2", "2|"},
+                                         LaterFile{FORMAT3_DATABASE, "earlier Password 3", "3|"}),
+                         [](const auto& file) { return file.index == 0 ? "Second" : "Third"; });
+
 }  // namespace
 
-TEST_F(SecondFormat, StopsAnEarlierBuildThatHoldsTheFileOpenFromWritingOnceBroughtUpToDate) {
+TEST_P(LaterFormat, StopsAnEarlierBuildThatHoldsTheFileOpenFromWritingOnceBroughtUpToDate) {
     expectEarlierInsertsRefusedOnce([this] { open(Info::READ_WRITE); });
 }
 
-TEST_F(SecondFormat, FindsAndRefusesSignedPartsWithoutDerOnceBroughtUpToDate) {
-    ASSERT_EQ(version(), "2|");
+TEST_P(LaterFormat, FindsAndRefusesSignedPartsWithoutDerOnceBroughtUpToDate) {
+    ASSERT_EQ(version(), GetParam().version);
     const auto writer = open(Info::READ_WRITE);
     EXPECT_EQ(version(), "4|");
-    VEXDBDataStore earlier(*writer, bytes("earlier Password 2"));
+    VEXDBDataStore earlier(*writer, bytes(GetParam().password));
     EXPECT_THAT(labelsOf(earlier.getItems(Store::CERT_ALL, any)),
                 ElementsAre("root", "two arcs", "two arcs long"));
     for (const char* label : {"two arcs", "two arcs long"}) {
