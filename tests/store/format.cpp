@@ -15,6 +15,7 @@ using testing::AnyOf;
 using testing::Contains;
 using testing::Each;
 using testing::ElementsAre;
+using testing::StartsWith;
 
 namespace fs = std::filesystem;
 
@@ -228,6 +229,16 @@ TEST_F(EarlierFormat, StopsAnEarlierBuildThatHoldsTheFileOpenFromWritingOnceBrou
     expectEarlierInsertsRefusedOnce([this] { open(Info::READ_WRITE); });
     VEXDBDataStore writer(*open(Info::READ_WRITE), earlierPassword);
     expectEveryRecordFound(writer);
+}
+
+TEST_F(EarlierFormat, DrawsNoIdOfARemovedRecordAgainOnceBroughtUpToDate) {
+    // Six were drawn.
+    change("DELETE FROM record");
+    {
+        VEXDBDataStore writer(*open(Info::READ_WRITE), earlierPassword);
+        writer.insertItem(VEXCertItem(pki.issueRoot("new"), bytes("new")));
+    }
+    EXPECT_THAT(contents(), ElementsAre("4|", StartsWith("7|")));
 }
 
 TEST_F(EarlierFormat, LeavesADamagedRecordAsItWasWhenBroughtUpToDate) {
