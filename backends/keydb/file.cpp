@@ -98,8 +98,9 @@ void addFormatColumn(Database& database) {
     const std::int64_t drawn = database.queryInteger("SELECT seq FROM sqlite_sequence WHERE name = 'record'");
     createRecordTable(database, "upgraded_record");
     const std::string columns = "id, kind, der, checksum, " + columnList();
-    database.change("INSERT INTO upgraded_record (" + columns + ", format) SELECT " + columns + ", ? FROM record",
-                    {formatVersion});
+    database.change(
+        "INSERT INTO upgraded_record (" + columns + ", format) SELECT " + columns + ", ? FROM record",
+        {formatVersion});
     database.change("DROP TABLE record");
     database.change("ALTER TABLE upgraded_record RENAME TO record");
     database.change("UPDATE sqlite_sequence SET seq = max(seq, ?) WHERE name = 'record'", {drawn});

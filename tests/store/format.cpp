@@ -164,7 +164,8 @@ protected:
         // its parameters.
         const char* insert =
             "INSERT OR REPLACE INTO record (id, kind, der, checksum, label, signature, signed_part, "
-            "issuer_and_serial, name, public_key) VALUES (NULL, 0, x'3000', x'00', x'01', x'02', x'03', x'04', "
+            "issuer_and_serial, name, public_key) VALUES (NULL, 0, x'3000', x'00', x'01', x'02', x'03', "
+            "x'04', "
             "x'05', x'06')";
         sqlite3* earlier = nullptr;
         ASSERT_EQ(sqlite3_open_v2(file.c_str(), &earlier, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);

@@ -337,7 +337,8 @@ TEST(Certificate, TrustsNoCheckDuringWhichAHookChangedAValue) {
         long held = 0;
         ASSERT_EQ(signedPart.serialNumber.get_value(held), 0);
         signedPart.serialNumber.set_value(held);
-        VEXASNUtility::getDEREncoding(wholeFirst ? static_cast<const VEXASNObject&>(certificate) : signedPart);
+        VEXASNUtility::getDEREncoding(wholeFirst ? static_cast<const VEXASNObject&>(certificate)
+                                                 : signedPart);
         ASSERT_EQ(signedPart.serialNumber.get_value(held), 0);
         EXPECT_EQ(held, 0x7777);
 

@@ -229,8 +229,8 @@ int runChangeOnce(VEXASNAny* /*parameters*/) {
     return 0;
 }
 
-/// Whether `Crl`, read from `read`, writes the DER of its values, with a later thisUpdate, once a hook gave it
-/// that thisUpdate during the first write after a same-value setter of its signature.
+/// Whether `Crl`, read from `read`, writes the DER of its values, with a later thisUpdate, once a hook gave
+/// it that thisUpdate during the first write after a same-value setter of its signature.
 template <class Crl>
 void writesTheChangeOfAHookInTheCheck(const VEXBuffer& read) {
     Crl crl;
@@ -244,7 +244,8 @@ void writesTheChangeOfAHookInTheCheck(const VEXBuffer& read) {
     crl.signatureValue.set_value(signature.data(), bitCount);
     for (const VEXASNObject* first : std::initializer_list<const VEXASNObject*>{&crl, &crl.tbsCertList}) {
         der(*first);
-        for (const VEXASNObject* object : std::initializer_list<const VEXASNObject*>{&crl, &crl.tbsCertList}) {
+        for (const VEXASNObject* object :
+             std::initializer_list<const VEXASNObject*>{&crl, &crl.tbsCertList}) {
             const std::string values = hex(VEXASNUtility::getValuesDEREncoding(*object));
             EXPECT_THAT(values, HasSubstr(laterDate));
             EXPECT_EQ(der(*object), values);
