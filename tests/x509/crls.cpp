@@ -229,8 +229,8 @@ int runChangeOnce(VEXASNAny* /*parameters*/) {
     return 0;
 }
 
-/// Whether `Crl`, read from `read`, writes the DER of its values, with a later thisUpdate, once a hook gave
-/// it that thisUpdate during the first write after a same-value setter of its signature.
+/// Expects that `Crl`, read from `read`, writes the DER of its values, with a later thisUpdate, once a hook
+/// gave it that thisUpdate during the first write after a same-value setter of its signature.
 template <class Crl>
 void writesTheChangeOfAHookInTheCheck(const VEXBuffer& read) {
     Crl crl;
@@ -242,17 +242,14 @@ void writesTheChangeOfAHookInTheCheck(const VEXBuffer& read) {
     ASSERT_EQ(crl.signatureValue.get_value(bits, bitCount), 0);
     const std::vector<unsigned char> signature(bits, bits + (bitCount + 7) / 8);
     crl.signatureValue.set_value(signature.data(), bitCount);
-    for (const VEXASNObject* first : std::initializer_list<const VEXASNObject*>{&crl, &crl.tbsCertList}) {
-        der(*first);
-        for (const VEXASNObject* object :
-             std::initializer_list<const VEXASNObject*>{&crl, &crl.tbsCertList}) {
-            const std::string values = hex(VEXASNUtility::getValuesDEREncoding(*object));
-            EXPECT_THAT(values, HasSubstr(laterDate));
-            EXPECT_EQ(der(*object), values);
-        }
-    }
+    const std::string written = der(crl);
     EXPECT_FALSE(changeOnce);
-    EXPECT_EQ(hex(VEXASNUtility::getCheckedEncoding(crl)), hex(VEXASNUtility::getValuesDEREncoding(crl)));
+    const std::string values = hex(VEXASNUtility::getValuesDEREncoding(crl));
+    EXPECT_THAT(values, HasSubstr(laterDate));
+    EXPECT_EQ(written, values);
+    EXPECT_EQ(der(crl), values);
+    EXPECT_EQ(der(crl.tbsCertList), hex(VEXASNUtility::getValuesDEREncoding(crl.tbsCertList)));
+    EXPECT_EQ(hex(VEXASNUtility::getCheckedEncoding(crl)), values);
 }
 
 TEST(Crl, BothFormsTrustNoCheckDuringWhichAHookChangedAValue) {
