@@ -12,9 +12,10 @@
 /// something may have changed a value they are written as they are. From then on they are written only while
 /// they decode to exactly the values held: after a setter, after a read during which a hook ran, and for good
 /// once a part has handed out a pointer that writes into its value, since neither of the last two tells of
-/// its change. A stretch inside may be left out: that of a part which keeps those very octets itself and
-/// writes them in their place. They are kept in a buffer that wipes them while the structure, or a part of
-/// it, is secure.
+/// its change. A check during which a hook ran, or a value changed, finds that they do not hold, since it
+/// may have compared values that are no longer held. A stretch inside may be left out: that of a part which
+/// keeps those very octets itself and writes them in their place. They are kept in a buffer that wipes them
+/// while the structure, or a part of it, is secure.
 class VEXASNReadOctets {
 public:
     VEXASNReadOctets() = default;
