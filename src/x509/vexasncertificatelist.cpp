@@ -3,6 +3,8 @@
 #include <vex/asn1/vexasnheader.h>
 #include <vex/asn1/vexasnstatus.h>
 
+#include "x509/entryform.h"
+
 #include <type_traits>
 
 namespace {
@@ -165,15 +167,20 @@ int VEXASNUndecodedEntries::read(VEXASNCBuffer& in) {
 }
 
 // Signed parts are compared by the DER of their values, and an issuer may have given an entry another form.
-// Two lists compared by what they hold need not pay for that.
+// Two lists compared by what they hold need not pay for that. Entries already in DER, the common case, are
+// passed as they came; only the others are decoded and written anew.
 int VEXASNUndecodedEntries::encode_value(VEXASNBuffer& out) const {
     VEXASNCBuffer entries;
     if (!VEXASNReadOctets::Writing::active(VEXASNReadOctets::VALUES_ONLY) ||
         VEXASNReadOctets::Writing::active(VEXASNReadOctets::CHECKING) || get_view(entries) != 0)
         return VEXASNAny::encode_value(out);
     const unsigned long start = out.size();
+    out.reserve(entries.size());
     VEXASNRevokedCertificate entry(get_security());
     while (!entries.empty()) {
+        out.append(vex::takeDEREntries(entries));
+        if (entries.empty())
+            break;
         int status = entry.read(entries);
         if (status == 0)
             status = entry.write(out);

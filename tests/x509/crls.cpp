@@ -151,6 +151,69 @@ TEST(Crl, BothFormsGiveTheDerOfEntriesInAnotherForm) {
     }
 }
 
+// The working form passes entries already in DER as they came. Each odd entry here follows one in DER of its
+// shape, and is one that the check must leave to decoding: both forms give the same DER of the values, or
+// both refuse the entry.
+TEST(Crl, TheWorkingFormGivesTheDerOfItsValuesAsTheFullFormDoes) {
+    const std::string reason = "300a0603551d1504030a0101",
+                      generalized = "180f" + hex(bytes("20500101000000Z"));
+    const auto extended = [&](const std::string& serial, const std::string& extension) {
+        return entry(serial, date + element("30", extension));
+    };
+    const auto inTime = [&](const std::string& serial, const std::string& time) {
+        return element("30", element("02", serial) + time);
+    };
+    const struct {
+        const char* what;
+        std::string twin, odd;
+    } cases[] = {
+        {"a serial number with a needless zero", entry("0105"), entry("0005")},
+        {"a serial number with needless ones", entry("ff05"), entry("ff85")},
+        {"a serial number with a long length", entry("05"), element("30", "0282000105" + date)},
+        {"a date without seconds", entry("05"), inTime("05", "170b" + hex(bytes("2001010000Z")))},
+        {"a GeneralizedTime in DER", entry("05"), inTime("06", generalized)},
+        {"a GeneralizedTime with a fraction", inTime("05", generalized),
+         inTime("06", "1811" + hex(bytes("20500101000000.5Z")))},
+        {"a date with a long length", entry("05"), inTime("06", "17810d" + date.substr(4))},
+        {"an extension in DER", extended("05", reason), extended("06", reason)},
+        {"a criticality FALSE", extended("05", reason), extended("06", "300d0603551d1501010004030a0101")},
+        {"a criticality TRUE as 01", extended("05", "300d0603551d150101ff04030a0101"),
+         extended("06", "300d0603551d1501010104030a0101")},
+        {"a subidentifier that starts with 80", extended("05", reason),
+         extended("06", "300b060455801d1504030a0101")},
+        {"an identifier of one subidentifier", extended("05", reason),
+         extended("06", "300806012804030a0101")},
+        {"a constructed value", extended("05", reason), extended("06", "300c0603551d15240504030a0101")},
+        {"a value with a long length", extended("05", reason), extended("06", "300b0603551d150481030a0101")},
+        {"an extension with a long length", extended("05", reason),
+         extended("06", "30810a0603551d1504030a0101")},
+        {"no extensions in their list", extended("05", reason), entry("06", date + "3000")},
+    };
+    for (const auto& [what, twin, odd] : cases) {
+        const std::string read = signedPart(element("30", twin + odd + twin));
+        VEXASNTBSCertList working;
+        VEXASNTBSCertListEx full;
+        ASSERT_EQ(decode(working, read), 0) << what;
+        ASSERT_EQ(decode(full, read), 0) << what;
+        EXPECT_EQ(hex(VEXASNUtility::getValuesDEREncoding(working)),
+                  hex(VEXASNUtility::getValuesDEREncoding(full)))
+            << what;
+    }
+    const std::pair<const char*, std::string> refused[] = {
+        {"a date with a letter", inTime("06", "170d" + hex(bytes("20010100000AZ")))},
+        {"an identifier of one subidentifier under the last root", extended("06", "300806015104030a0101")},
+    };
+    for (const auto& [what, odd] : refused) {
+        const std::string read = signedPart(element("30", entry("05") + odd));
+        VEXASNTBSCertList working;
+        VEXASNTBSCertListEx full;
+        ASSERT_EQ(decode(working, read), 0) << what;
+        EXPECT_NE(decode(full, read), 0) << what;
+        EXPECT_ERROR(VEXASNUtility::getValuesDEREncoding(working), VEXASNException, decode(full, read))
+            << what;
+    }
+}
+
 // After a setter the full form checks what it kept entry by entry, decoding only those in another form.
 TEST(Crl, TheFullFormChecksEachEntryItKeptAfterASetter) {
     const std::string longLength = "3081" + entry("06").substr(2);

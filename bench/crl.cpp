@@ -1,0 +1,81 @@
+#include "crl.h"
+
+#include <openssl/x509v3.h>
+
+#include <stdexcept>
+
+namespace bench {
+
+void require(bool holds) {
+    if (!holds)
+        throw std::runtime_error("a benchmark did not do its work");
+}
+
+long reasonFor(long serial) {
+    return CRL_REASON_KEY_COMPROMISE + serial % CRL_REASON_CESSATION_OF_OPERATION;
+}
+
+Owned<X509_CRL> theirDecoded(const VEXBuffer& der) {
+    const unsigned char* octets = der.getValue();
+    return {d2i_X509_CRL(nullptr, &octets, static_cast<long>(der.getLength())), X509_CRL_free};
+}
+
+VEXBuffer theirEncoding(X509_CRL& crl) {
+    VEXASNBuffer der;
+    unsigned char* octets = der.grow(i2d_X509_CRL(&crl, nullptr));
+    i2d_X509_CRL(&crl, &octets);
+    return der;
+}
+
+void addTheirEntries(X509_CRL& crl) {
+    const Owned<ASN1_INTEGER> number(ASN1_INTEGER_new(), ASN1_INTEGER_free);
+    const Owned<ASN1_ENUMERATED> reason(ASN1_ENUMERATED_new(), ASN1_ENUMERATED_free);
+    const Owned<ASN1_TIME> date(ASN1_TIME_set(nullptr, revokedAt), ASN1_TIME_free);
+    for (long serial = firstSerial; serial <= lastSerial; ++serial) {
+        X509_REVOKED* entry = X509_REVOKED_new();
+        ASN1_INTEGER_set(number.get(), serial);
+        X509_REVOKED_set_serialNumber(entry, number.get());
+        X509_REVOKED_set_revocationDate(entry, date.get());
+        ASN1_ENUMERATED_set(reason.get(), reasonFor(serial));
+        X509_REVOKED_add1_ext_i2d(entry, NID_crl_reason, reason.get(), 0, 0);
+        X509_CRL_add0_revoked(&crl, entry);
+    }
+}
+
+const VEXBuffer& emptyCrl() {
+    static const VEXBuffer der = [] {
+        const Owned<X509_CRL> crl(X509_CRL_new(), X509_CRL_free);
+        const Owned<EVP_PKEY> key(EVP_PKEY_Q_keygen(nullptr, nullptr, "ED25519"), EVP_PKEY_free);
+        const Owned<ASN1_TIME> date(ASN1_TIME_set(nullptr, revokedAt), ASN1_TIME_free);
+        X509_CRL_set_version(crl.get(), X509_CRL_VERSION_2);
+        X509_CRL_set1_lastUpdate(crl.get(), date.get());
+        require(X509_CRL_sign(crl.get(), key.get(), nullptr) > 0);
+        return theirEncoding(*crl);
+    }();
+    return der;
+}
+
+const VEXBuffer& largeCrl() {
+    static const VEXBuffer der = [] {
+        const auto crl = theirDecoded(emptyCrl());
+        addTheirEntries(*crl);
+        return theirEncoding(*crl);
+    }();
+    return der;
+}
+
+const VEXBuffer& otherLargeCrl() {
+    static const VEXBuffer der = [] {
+        const auto crl = theirDecoded(largeCrl());
+        const Owned<ASN1_TIME> date(ASN1_TIME_set(nullptr, revokedAt + 1), ASN1_TIME_free);
+        const Owned<EVP_PKEY> key(EVP_PKEY_Q_keygen(nullptr, nullptr, "ED25519"), EVP_PKEY_free);
+        require(X509_CRL_set1_lastUpdate(crl.get(), date.get()) == 1);
+        require(X509_CRL_sign(crl.get(), key.get(), nullptr) > 0);
+        VEXBuffer other = theirEncoding(*crl);
+        require(other.getLength() == largeCrl().getLength() && !(other == largeCrl()));
+        return other;
+    }();
+    return der;
+}
+
+}  // namespace bench

@@ -1,0 +1,248 @@
+#include "x509/entryform.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
+namespace {
+
+constexpr unsigned char booleanTag = 0x01, integerTag = 0x02, octetStringTag = 0x04, objectIDTag = 0x06,
+                        utcTimeTag = 0x17, generalizedTimeTag = 0x18, sequenceTag = 0x30;
+constexpr unsigned char longForm = 0x80, constructedBit = 0x20, highTagNumber = 0x1f;
+constexpr unsigned int mostLengthOctets = 4;
+
+/// Elements one after another between two bounds, read without copying.
+class Elements {
+public:
+    Elements() = default;
+    explicit Elements(const VEXASNCBuffer& octets) : at_(octets.data()), end_(at_ + octets.size()) {}
+    Elements(const unsigned char* begin, const unsigned char* end) : at_(begin), end_(end) {}
+
+    bool atEnd() const { return at_ == end_; }
+    bool next(unsigned char identifier) const { return at_ != end_ && *at_ == identifier; }
+    const unsigned char* position() const { return at_; }
+
+    /// Consumes an element with this one-octet identifier whose length has the shortest definite form
+    /// (X.690, 10.1), and gives its content; false, with nothing consumed, for any other.
+    bool takeDER(unsigned char identifier, Elements& content) {
+        if (!next(identifier) || end_ - at_ < 2)
+            return false;
+        const unsigned char* lengthAt = at_ + 1;
+        unsigned long length = *lengthAt;
+        const unsigned char* contentAt = lengthAt + 1;
+        if (length >= longForm) {
+            const unsigned long count = length - longForm;
+            if (count == 0 || count > mostLengthOctets ||
+                static_cast<unsigned long>(end_ - contentAt) < count || *contentAt == 0 ||
+                (count == 1 && *contentAt < longForm))
+                return false;
+            length = readLength(contentAt, count);
+            contentAt += count;
+        }
+        return take(contentAt, length, content);
+    }
+
+    unsigned long size() const { return static_cast<unsigned long>(end_ - at_); }
+    const unsigned char* data() const { return at_; }
+    unsigned char operator[](unsigned long index) const { return at_[index]; }
+
+private:
+    static unsigned long readLength(const unsigned char* octets, unsigned long count) {
+        unsigned long length = 0;
+        for (unsigned long index = 0; index < count; ++index)
+            length = length << 8 | octets[index];
+        return length;
+    }
+
+    bool take(const unsigned char* contentAt, unsigned long length, Elements& content) {
+        if (static_cast<unsigned long>(end_ - contentAt) < length)
+            return false;
+        content = Elements(contentAt, contentAt + length);
+        at_ = contentAt + length;
+        return true;
+    }
+
+    const unsigned char* at_ = nullptr;
+    const unsigned char* end_ = nullptr;
+};
+
+/// Its shortest two's complement (X.690, 8.3.2).
+bool isDERInteger(const Elements& content) {
+    if (content.size() == 0)
+        return false;
+    if (content.size() == 1)
+        return true;
+    const bool redundantZero = content[0] == 0x00 && content[1] < longForm;
+    const bool redundantOnes = content[0] == 0xff && content[1] >= longForm;
+    return !redundantZero && !redundantOnes;
+}
+
+/// Whether eight octets are all ASCII digits, tested together: none has its top bit, none reaches '9' + 1
+/// when 0x46 is added, and none falls below '0' when it is taken from their value with the top bit set.
+bool areEightDigits(const unsigned char* octets) {
+    constexpr std::uint64_t topBits = 0x8080808080808080, toAboveNine = 0x4646464646464646,
+                            zeros = 0x3030303030303030;
+    std::uint64_t word = 0;
+    std::memcpy(&word, octets, sizeof word);
+    return (word & topBits) == 0 && ((word + toAboveNine) & topBits) == 0 &&
+           (((word | topBits) - zeros) & topBits) == topBits;
+}
+
+/// Whether the first `count`, from 8 to 16, are digits; the last eight are tested with some before them.
+bool areDigits(const unsigned char* text, unsigned long count) {
+    return areEightDigits(text) && areEightDigits(text + count - 8);
+}
+
+/// What a short entry in DER leaves to vary in another of its length that is DER too: its serial number, the
+/// digits of its date and the values of its extensions. Another entry of that length whose other octets are
+/// the same holds its elements where this one does, with the same identifiers, lengths, object identifiers
+/// and criticality, and so is DER when its serial number and its digits are. The entries of a CRL mostly
+/// share one shape, which makes the check of each a comparison.
+class EntryShape {
+public:
+    static constexpr unsigned long mostOctets = 2 + 0x7f;
+
+    /// Begins the shape of an entry whose `size` octets start at `entry`; false, and nothing is noted, when
+    /// it is too long for one.
+    bool begin(const unsigned char* entry, unsigned long size) {
+        size_ = 0;
+        start_ = size > mostOctets ? nullptr : entry;
+        if (!start_)
+            return false;
+        std::memcpy(octets_, entry, size);
+        std::memset(mask_, 0xff, size);
+        return true;
+    }
+    /// The entry is DER, and the shape is its.
+    void complete(unsigned long size) { size_ = size >= sizeof(std::uint64_t) ? size : 0; }
+
+    void varySerial(const Elements& serial) { serial_ = vary(serial); }
+    void varyDigits(const Elements& digits) { digits_ = vary(digits); }
+    void varyValue(const Elements& value) { vary(value); }
+
+    bool fits(const unsigned char* entry, unsigned long size) const {
+        if (size != size_)
+            return false;
+        // Word by word, the last one overlapping those before it: a shaped entry is longer than a word.
+        std::uint64_t differs = 0;
+        for (unsigned long at = 0; at < size; at += sizeof differs)
+            differs |= differsAt(entry, std::min(at, size - sizeof differs));
+        return differs == 0 &&
+               isDERInteger(Elements(entry + serial_.at, entry + serial_.at + serial_.size)) &&
+               areDigits(entry + digits_.at, digits_.size);
+    }
+
+private:
+    std::uint64_t differsAt(const unsigned char* entry, unsigned long at) const {
+        std::uint64_t theirs = 0, mine = 0, mask = 0;
+        std::memcpy(&theirs, entry + at, sizeof theirs);
+        std::memcpy(&mine, octets_ + at, sizeof mine);
+        std::memcpy(&mask, mask_ + at, sizeof mask);
+        return (theirs ^ mine) & mask;
+    }
+
+    struct Stretch {
+        unsigned long at = 0, size = 0;
+    };
+
+    Stretch vary(const Elements& part) {
+        if (!start_)
+            return {};
+        const Stretch stretch{static_cast<unsigned long>(part.data() - start_), part.size()};
+        std::memset(mask_ + stretch.at, 0, stretch.size);
+        return stretch;
+    }
+
+    const unsigned char* start_ = nullptr;
+    unsigned long size_ = 0;
+    Stretch serial_, digits_;
+    unsigned char octets_[mostOctets] = {};
+    unsigned char mask_[mostOctets] = {};
+};
+
+/// YYMMDDhhmmssZ (X.690, 11.8) or YYYYMMDDhhmmssZ, the form of each that the time types read and write as
+/// they are; a GeneralizedTime with a fraction is left to them (11.7).
+bool takeDERTime(Elements& entry, EntryShape& shape) {
+    constexpr unsigned long utcDigits = 12, generalizedDigits = 14;
+    Elements text;
+    const bool utc = entry.next(utcTimeTag);
+    if (!entry.takeDER(utc ? utcTimeTag : generalizedTimeTag, text))
+        return false;
+    const unsigned long digits = utc ? utcDigits : generalizedDigits;
+    if (text.size() != digits + 1 || text[digits] != 'Z' || !areDigits(text.data(), digits))
+        return false;
+    shape.varyDigits(Elements(text.data(), text.data() + digits));
+    return true;
+}
+
+/// No subidentifier starts with 0x80 (X.690, 8.19.2), the last one ends, and an identifier of one
+/// subidentifier names arcs under the first two roots, which is all that the object identifier reads.
+bool isDERObjectID(const Elements& content) {
+    constexpr unsigned char firstUnderLastRoot = 80;
+    const unsigned long size = content.size();
+    if (size == 0 || (content[size - 1] & longForm) != 0)
+        return false;
+    bool starts = true, several = false;
+    for (unsigned long index = 0; index < size; ++index) {
+        if (starts && content[index] == longForm)
+            return false;
+        starts = (content[index] & longForm) == 0;
+        several = several || (starts && index + 1 < size);
+    }
+    return several || content[0] < firstUnderLastRoot;
+}
+
+/// Extension (RFC 5280, 4.1), whose criticality DEFAULT FALSE is absent or FF (X.690, 11.5 and 11.1).
+bool isDERExtension(Elements extension, EntryShape& shape) {
+    Elements part;
+    if (!extension.takeDER(objectIDTag, part) || !isDERObjectID(part))
+        return false;
+    if (extension.next(booleanTag) &&
+        (!extension.takeDER(booleanTag, part) || part.size() != 1 || part[0] != 0xff))
+        return false;
+    if (!extension.takeDER(octetStringTag, part) || !extension.atEnd())
+        return false;
+    shape.varyValue(part);
+    return true;
+}
+
+/// An entry (RFC 5280, 5.1.2.6), whose extensions, when present, are not empty.
+bool isDEREntry(Elements entry, EntryShape& shape) {
+    Elements part;
+    if (!entry.takeDER(integerTag, part) || !isDERInteger(part))
+        return false;
+    shape.varySerial(part);
+    if (!takeDERTime(entry, shape))
+        return false;
+    if (entry.atEnd())
+        return true;
+    Elements extensions;
+    if (!entry.takeDER(sequenceTag, extensions) || extensions.atEnd() || !entry.atEnd())
+        return false;
+    while (!extensions.atEnd())
+        if (!extensions.takeDER(sequenceTag, part) || !isDERExtension(part, shape))
+            return false;
+    return true;
+}
+
+}  // namespace
+
+VEXASNCBuffer vex::takeDEREntries(VEXASNCBuffer& entries) {
+    Elements rest(entries), entry;
+    EntryShape shape;
+    const unsigned char* end = rest.position();
+    while (rest.takeDER(sequenceTag, entry)) {
+        const auto size = static_cast<unsigned long>(rest.position() - end);
+        if (!shape.fits(end, size)) {
+            // A long entry has no shape, and is checked element by element.
+            EntryShape next;
+            const bool shaped = next.begin(end, size);
+            if (!isDEREntry(entry, next))
+                break;
+            next.complete(shaped ? size : 0);
+            shape = next;
+        }
+        end = rest.position();
+    }
+    return entries.take(static_cast<unsigned long>(end - entries.data()));
+}

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <vex/runtime/vexasnbuffer.h>
+
+namespace vex {
+
+/// The entries of a CRL, from the first, that are already the DER of their values, so that the DER of a list
+/// is its octets up to the first entry that needs decoding. The check is strict and cheap: each element
+/// has the tag, the form and the shortest definite length that DER gives it (X.690, 10.1), the serial
+/// number its shortest two's complement (8.3.2), the date the form DER gives a UTCTime or a GeneralizedTime
+/// without a fraction (11.7, 11.8), an extension no FALSE criticality (11.5), a TRUE one as FF (11.1), and an
+/// object identifier subidentifiers that start with no 0x80 (8.19.2). Anything else is left to the decoder,
+/// even when DER would allow it. Consumes the entries it gives.
+VEXASNCBuffer takeDEREntries(VEXASNCBuffer& entries);
+
+}  // namespace vex
