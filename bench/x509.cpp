@@ -261,23 +261,63 @@ void writeCrlLibcrypto(benchmark::State& state) {
 }
 
 /// Sets the version to the one it holds, which tells the CRL of a change that changed nothing.
-template <class Object>
-void setAgain(Object& crl) {
+void setAgain(VEXASNCertificateListEx& crl) {
     long version = 0;
     require(crl.tbsCertList.version.get_value(version) == 0 &&
             crl.tbsCertList.version.set_value(version) == 0);
 }
 
-/// Each write is the first after a setter, and so checks what the CRL kept. Also the heap that one such
+/// Sets the signature to the one it holds, which has the next write check the whole.
+void setSignatureAgain(VEXASNCertificateListEx& crl) {
+    unsigned char* bits = nullptr;
+    unsigned long bitCount = 0;
+    require(crl.signatureValue.get_value(bits, bitCount) == 0);
+    const std::vector<unsigned char> same(bits, bits + (bitCount + 7) / 8);
+    require(crl.signatureValue.set_value(same.data(), bitCount) == 0);
+}
+
+/// The same elements with every length in the long form of four octets, which X.690 (8.1.3.5) allows and DER
+/// does not give.
+VEXASNBuffer inLongForm(VEXASNCBuffer elements) {
+    VEXASNBuffer out;
+    while (!elements.empty()) {
+        VEXASNCBuffer content = elements;
+        VEXASNHeader header;
+        require(header.read(content) == 0 && !header.indefinite && (elements[0] & 0x1f) != 0x1f);
+        VEXASNBuffer inner;
+        if (header.constructed)
+            inner = inLongForm(content.first(header.length));
+        else
+            inner.append(content.first(header.length));
+        const unsigned long length = inner.size();
+        const unsigned char lengthOctets[] = {
+            0x84, static_cast<unsigned char>(length >> 24), static_cast<unsigned char>(length >> 16),
+            static_cast<unsigned char>(length >> 8), static_cast<unsigned char>(length)};
+        out.append(elements[0]);
+        out.append(lengthOctets, sizeof lengthOctets);
+        out.append(inner);
+        elements = content;
+        elements.skip(header.length);
+    }
+    return out;
+}
+
+const VEXBuffer& largeCrlInLongForm() {
+    static const VEXBuffer read = [] { return VEXBuffer(inLongForm(largeCrl().get())); }();
+    return read;
+}
+
+/// Each write is the first after `setter`, and so checks what the CRL kept. Also the heap that one such
 /// write holds at its peak, beside its output, for each octet it writes.
-void writeFullCrlFirstAfterSetter(benchmark::State& state, const VEXBuffer& read) {
+void writeFullCrlFirstAfterSetter(benchmark::State& state, const VEXBuffer& read,
+                                  void (*setter)(VEXASNCertificateListEx&)) {
     const auto crl = vex::decoded<VEXASNCertificateListEx>(read);
     for (auto _ : state) {
-        setAgain(*crl);
+        setter(*crl);
         VEXASNBuffer out;
         require(crl->write(out) == 0 && out.size() == read.getLength());
     }
-    setAgain(*crl);
+    setter(*crl);
     VEXASNBuffer out;
     out.reserve(read.getLength());
     const std::size_t peak = bench::peakHeapOf([&] { require(crl->write(out) == 0); });
@@ -285,11 +325,19 @@ void writeFullCrlFirstAfterSetter(benchmark::State& state, const VEXBuffer& read
 }
 
 void writeFullCrlFirstAfterSetterFromDer(benchmark::State& state) {
-    writeFullCrlFirstAfterSetter(state, largeCrl());
+    writeFullCrlFirstAfterSetter(state, largeCrl(), setAgain);
 }
 
 void writeFullCrlFirstAfterSetterFromBer(benchmark::State& state) {
-    writeFullCrlFirstAfterSetter(state, largeCrlInBer());
+    writeFullCrlFirstAfterSetter(state, largeCrlInBer(), setAgain);
+}
+
+void writeFullCrlFirstAfterSignatureSetterFromDer(benchmark::State& state) {
+    writeFullCrlFirstAfterSetter(state, largeCrl(), setSignatureAgain);
+}
+
+void writeFullCrlFirstAfterSignatureSetterInLongForm(benchmark::State& state) {
+    writeFullCrlFirstAfterSetter(state, largeCrlInLongForm(), setSignatureAgain);
 }
 
 /// Its setters leave libcrypto's cached encoding alone, but once this has encoded the signed part anew, each
@@ -328,6 +376,8 @@ BENCHMARK(writeCrlAfterSetter);
 BENCHMARK(writeFullCrlAfterSetter);
 BENCHMARK(writeFullCrlFirstAfterSetterFromDer);
 BENCHMARK(writeFullCrlFirstAfterSetterFromBer);
+BENCHMARK(writeFullCrlFirstAfterSignatureSetterFromDer);
+BENCHMARK(writeFullCrlFirstAfterSignatureSetterInLongForm);
 BENCHMARK(writeCrlFirstAfterSetterLibcrypto);
 BENCHMARK(decodeRoots);
 BENCHMARK(decodeRootsLibcrypto);
@@ -366,6 +416,11 @@ const bench::Figure figures[] = {
      ratio("writeFullCrlFirstAfterSetterFromBer", "writeFullCrlFirstAfterSetterFromDer"), AT_MOST, 3},
     {"heap that write holds beside its output / its size",
      bench::counter("writeFullCrlFirstAfterSetterFromBer", "heap"), AT_MOST, 3},
+    {"the first after a signature setter, read with long lengths / from DER",
+     ratio("writeFullCrlFirstAfterSignatureSetterInLongForm", "writeFullCrlFirstAfterSignatureSetterFromDer"),
+     AT_MOST, 3},
+    {"heap that write holds beside its output / its size",
+     bench::counter("writeFullCrlFirstAfterSignatureSetterInLongForm", "heap"), AT_MOST, 3},
 };
 
 }  // namespace

@@ -42,6 +42,31 @@ public:
         return take(contentAt, length, content);
     }
 
+    /// Consumes an element of one-octet identifier and of any definite length, and gives its identifier
+    /// and content; false, with nothing consumed, for any other.
+    bool takeDefinite(unsigned char& identifier, Elements& content) {
+        if (end_ - at_ < 2 || (*at_ & highTagNumber) == highTagNumber)
+            return false;
+        identifier = *at_;
+        unsigned long length = at_[1];
+        const unsigned char* contentAt = at_ + 2;
+        if (length >= longForm) {
+            const unsigned long count = length - longForm;
+            if (count == 0 || count > 2 * mostLengthOctets ||
+                static_cast<unsigned long>(end_ - contentAt) < count)
+                return false;
+            length = readLength(contentAt, count);
+            contentAt += count;
+            if (length > UINT32_MAX)
+                return false;
+        }
+        return take(contentAt, length, content);
+    }
+
+    /// Whether the content is these very octets.
+    bool holds(const Elements& other) const {
+        return end_ - at_ == other.end_ - other.at_ && std::equal(at_, end_, other.at_);
+    }
     unsigned long size() const { return static_cast<unsigned long>(end_ - at_); }
     const unsigned char* data() const { return at_; }
     unsigned char operator[](unsigned long index) const { return at_[index]; }
@@ -225,6 +250,23 @@ bool isDEREntry(Elements entry, EntryShape& shape) {
     return true;
 }
 
+/// Whether the elements of `read` are those of `der` one by one, with the same identifiers and the same
+/// content octets, and differ at most in the definite form of their lengths.
+bool sameButForLengths(Elements read, Elements der) {
+    while (!read.atEnd()) {
+        unsigned char readIdentifier = 0, derIdentifier = 0;
+        Elements readContent, derContent;
+        if (!read.takeDefinite(readIdentifier, readContent) || !der.takeDefinite(derIdentifier, derContent) ||
+            readIdentifier != derIdentifier)
+            return false;
+        const bool same = (readIdentifier & constructedBit) != 0 ? sameButForLengths(readContent, derContent)
+                                                                 : readContent.holds(derContent);
+        if (!same)
+            return false;
+    }
+    return der.atEnd();
+}
+
 }  // namespace
 
 VEXASNCBuffer vex::takeDEREntries(VEXASNCBuffer& entries) {
@@ -245,4 +287,16 @@ VEXASNCBuffer vex::takeDEREntries(VEXASNCBuffer& entries) {
         end = rest.position();
     }
     return entries.take(static_cast<unsigned long>(end - entries.data()));
+}
+
+bool vex::takeEntryOfOtherLengths(VEXASNCBuffer& read, const VEXASNCBuffer& der) {
+    Elements rest(read), derRest(der);
+    unsigned char readIdentifier = 0, derIdentifier = 0;
+    Elements readEntry, derEntry;
+    if (!rest.takeDefinite(readIdentifier, readEntry) || !derRest.takeDefinite(derIdentifier, derEntry) ||
+        readIdentifier != derIdentifier || readIdentifier != sequenceTag || !derRest.atEnd() ||
+        !sameButForLengths(readEntry, derEntry))
+        return false;
+    read.skip(static_cast<unsigned long>(rest.position() - read.data()));
+    return true;
 }

@@ -13,4 +13,10 @@ namespace vex {
 /// even when DER would allow it. Consumes the entries it gives.
 VEXASNCBuffer takeDEREntries(VEXASNCBuffer& entries);
 
+/// Whether `read`, one whole CRL entry, differs from `der`, the DER of some entry's values, only in the
+/// definite form of its lengths, so that it decodes to those values. An entry holds no open type, so
+/// its elements hold only their content octets; one read with other lengths holds the same. Consumes the
+/// entry when so.
+bool takeEntryOfOtherLengths(VEXASNCBuffer& read, const VEXASNCBuffer& der);
+
 }  // namespace vex

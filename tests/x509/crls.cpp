@@ -214,10 +214,12 @@ TEST(Crl, TheWorkingFormGivesTheDerOfItsValuesAsTheFullFormDoes) {
     }
 }
 
-// After a setter the full form checks what it kept entry by entry, decoding only those in another form.
+// After a setter the full form checks what it kept entry by entry, decoding only those in another form than
+// that of their lengths.
 TEST(Crl, TheFullFormChecksEachEntryItKeptAfterASetter) {
     const std::string longLength = "3081" + entry("06").substr(2);
     const std::string indefinite = "3080" + entry("06").substr(4) + "0000";
+    const std::string longInside = "02810106" + ("17810d" + date.substr(4));
     const std::string signature = "300506032b6570030200bb";
     const auto crl = [&](const std::string& entries) {
         return element("30", signedPart(entries) + signature);
@@ -225,6 +227,9 @@ TEST(Crl, TheFullFormChecksEachEntryItKeptAfterASetter) {
     const std::pair<const char*, std::string> cases[] = {
         {"DER", element("30", entry("05") + entry("06"))},
         {"an entry with a long length", element("30", entry("05") + longLength)},
+        {"an entry with long lengths inside", element("30", entry("05") + element("30", longInside))},
+        {"an entry with long lengths around and inside",
+         element("30", entry("05") + "308400000014" + longInside)},
         {"an entry of indefinite length", element("30", entry("05") + indefinite)},
         {"entries of indefinite length", "3080" + entry("05") + entry("06") + "0000"},
     };
