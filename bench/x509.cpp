@@ -152,10 +152,16 @@ const VEXBuffer& largeCrlInBer() {
     return ber;
 }
 
+/// Into a buffer that the caller did not size, as callers write, or into one sized beforehand.
+enum Output { UNSIZED, PRESIZED };
+
 template <class Object>
-void writeAsRead(benchmark::State& state, const Object& object, unsigned long length) {
+void writeAsRead(benchmark::State& state, const Object& object, unsigned long length,
+                 Output output = UNSIZED) {
     for (auto _ : state) {
         VEXASNBuffer out;
+        if (output == PRESIZED)
+            out.reserve(length);
         require(object.write(out) == 0 && out.size() == length);
     }
 }
@@ -204,6 +210,16 @@ void writeCrl(benchmark::State& state) {
 void writeFullCrl(benchmark::State& state) {
     const VEXBuffer& der = largeCrl();
     writeAsRead(state, *vex::decoded<VEXASNCertificateListEx>(der), der.getLength());
+}
+
+void writeCrlPresized(benchmark::State& state) {
+    const VEXBuffer& der = largeCrl();
+    writeAsRead(state, *vex::decoded<VEXASNCertificateList>(der), der.getLength(), PRESIZED);
+}
+
+void writeFullCrlPresized(benchmark::State& state) {
+    const VEXBuffer& der = largeCrl();
+    writeAsRead(state, *vex::decoded<VEXASNCertificateListEx>(der), der.getLength(), PRESIZED);
 }
 
 /// Also the heap that the write holds at its peak, beside its output, for each octet it writes.
@@ -369,6 +385,8 @@ BENCHMARK(writeRoots);
 BENCHMARK(writeRootsLibcrypto);
 BENCHMARK(writeCrl);
 BENCHMARK(writeFullCrl);
+BENCHMARK(writeCrlPresized);
+BENCHMARK(writeFullCrlPresized);
 BENCHMARK(writeFullCrlFromBer);
 BENCHMARK(writeCrlLibcrypto);
 BENCHMARK(writeRootsAfterSetter);
@@ -396,14 +414,19 @@ const bench::Figure figures[] = {
     {"decode it in the full form: ours / libcrypto", ratio("decodeCrl", "decodeCrlLibcrypto"), AT_MOST, 3},
     {"build and encode it: ours / libcrypto", ratio("buildCrl", "buildCrlLibcrypto"), AT_MOST, 3},
     {"write the roots as read: ours / libcrypto", ratio("writeRoots", "writeRootsLibcrypto"), AT_MOST, 1},
-    {"write that CRL as read: ours / libcrypto", ratio("writeCrl", "writeCrlLibcrypto"), AT_MOST, 2},
+    {"write that CRL as read into a new buffer: ours / libcrypto", ratio("writeCrl", "writeCrlLibcrypto"),
+     AT_MOST, 1.5},
+    {"the same into a buffer sized beforehand: ours / libcrypto",
+     ratio("writeCrlPresized", "writeCrlLibcrypto"), AT_MOST, 1.5},
     // Twice what the library took before it kept the octets as read, measured beside the same i2d.
     {"the DER of its values, read in the working form: ours / libcrypto's i2d",
      ratio("valuesDerOfCrl", "writeCrlLibcrypto"), AT_MOST, 7},
     {"the DER of its signed part's values: ours / libcrypto's i2d of the CRL",
      ratio("valuesDerOfSignedPart", "writeCrlLibcrypto"), AT_MOST, 6},
-    {"write it as read in the full form: ours / libcrypto", ratio("writeFullCrl", "writeCrlLibcrypto"),
-     AT_MOST, 3},
+    {"write it as read in the full form into a new buffer: ours / libcrypto",
+     ratio("writeFullCrl", "writeCrlLibcrypto"), AT_MOST, 1.5},
+    {"the same into a buffer sized beforehand: ours / libcrypto",
+     ratio("writeFullCrlPresized", "writeCrlLibcrypto"), AT_MOST, 1.5},
     {"write it read from BER in the full form / from DER", ratio("writeFullCrlFromBer", "writeFullCrl"),
      AT_MOST, 3},
     {"heap that write holds beside its output / its size", bench::counter("writeFullCrlFromBer", "heap"),

@@ -115,11 +115,12 @@ public:
 
     /// Appends the element as it was read, with what `writePart` appends in place of the part, and returns
     /// true, whether or not the octets hold the values. Returns false, with `out` as it was, when nothing is
-    /// kept or the part does not come out at its former length.
+    /// kept or the part does not come out at its former length. `out` grows once, to hold the whole element.
     template <class WritePart>
     bool writeAsRead(VEXASNBuffer& out, WritePart writePart) const {
         if (octets_.empty())
             return false;
+        out.reserve(size());
         const unsigned long start = out.size();
         out.append(octets_.first(partAt_));
         if (writePart(out) != 0 || out.size() - start != static_cast<unsigned long>(partAt_) + partLength_) {
