@@ -149,9 +149,9 @@ public:
         if (size != size_)
             return false;
         // Word by word, the last one overlapping those before it: a shaped entry is longer than a word.
-        std::uint64_t differs = 0;
-        for (unsigned long at = 0; at < size; at += sizeof differs)
-            differs |= differsAt(entry, std::min(at, size - sizeof differs));
+        std::uint64_t differs = differsAt(entry, size - sizeof differs);
+        for (unsigned long at = 0; at + sizeof differs < size; at += sizeof differs)
+            differs |= differsAt(entry, at);
         return differs == 0 &&
                isDERInteger(Elements(entry + serial_.at, entry + serial_.at + serial_.size)) &&
                areDigits(entry + digits_.at, digits_.size);
@@ -269,11 +269,11 @@ bool sameButForLengths(Elements read, Elements der) {
 
 }  // namespace
 
-VEXASNCBuffer vex::takeDEREntries(VEXASNCBuffer& entries) {
+VEXASNCBuffer vex::takeDEREntries(VEXASNCBuffer& entries, unsigned long most) {
     Elements rest(entries), entry;
     EntryShape shape;
     const unsigned char* end = rest.position();
-    while (rest.takeDER(sequenceTag, entry)) {
+    while (static_cast<unsigned long>(end - entries.data()) < most && rest.takeDER(sequenceTag, entry)) {
         const auto size = static_cast<unsigned long>(rest.position() - end);
         if (!shape.fits(end, size)) {
             // A long entry has no shape, and is checked element by element.

@@ -10,8 +10,9 @@ namespace vex {
 /// number its shortest two's complement (8.3.2), the date the form DER gives a UTCTime or a GeneralizedTime
 /// without a fraction (11.7, 11.8), an extension no FALSE criticality (11.5), a TRUE one as FF (11.1), and an
 /// object identifier subidentifiers that start with no 0x80 (8.19.2). Anything else is left to the decoder,
-/// even when DER would allow it. Consumes the entries it gives.
-VEXASNCBuffer takeDEREntries(VEXASNCBuffer& entries);
+/// even when DER would allow it. Consumes the entries it gives, and stops after the entry that reaches `most`
+/// octets, so that a caller who copies them finds them in the cache.
+VEXASNCBuffer takeDEREntries(VEXASNCBuffer& entries, unsigned long most);
 
 /// Whether `read`, one whole CRL entry, differs from `der`, the DER of some entry's values, only in the
 /// definite form of its lengths, so that it decodes to those values. An entry holds no open type, so

@@ -224,6 +224,7 @@ int VEXASNUndecodedEntries::read(VEXASNCBuffer& in) {
 // Two lists compared by what they hold need not pay for that. Entries already in DER, the common case, are
 // passed as they came; only the others are decoded and written anew.
 int VEXASNUndecodedEntries::encode_value(VEXASNBuffer& out) const {
+    constexpr unsigned long runOctets = 0x10000;
     VEXASNCBuffer entries;
     if (!VEXASNReadOctets::Writing::active(VEXASNReadOctets::VALUES_ONLY) ||
         VEXASNReadOctets::Writing::active(VEXASNReadOctets::CHECKING) || get_view(entries) != 0)
@@ -232,9 +233,10 @@ int VEXASNUndecodedEntries::encode_value(VEXASNBuffer& out) const {
     out.reserve(entries.size());
     VEXASNRevokedCertificate entry(get_security());
     while (!entries.empty()) {
-        out.append(vex::takeDEREntries(entries));
-        if (entries.empty())
-            break;
+        const VEXASNCBuffer inDER = vex::takeDEREntries(entries, runOctets);
+        out.append(inDER);
+        if (!inDER.empty())
+            continue;
         int status = entry.read(entries);
         if (status == 0)
             status = entry.write(out);
