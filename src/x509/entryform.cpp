@@ -91,15 +91,13 @@ private:
     const unsigned char* end_ = nullptr;
 };
 
-/// Its shortest two's complement (X.690, 8.3.2).
-bool isDERInteger(const Elements& content) {
-    if (content.size() == 0)
-        return false;
-    if (content.size() == 1)
-        return true;
-    const bool redundantZero = content[0] == 0x00 && content[1] < longForm;
-    const bool redundantOnes = content[0] == 0xff && content[1] >= longForm;
-    return !redundantZero && !redundantOnes;
+/// Its shortest two's complement (X.690, 8.3.2): the first octet and the top bit of the second are neither
+/// all zeros nor all ones.
+bool isDERInteger(const unsigned char* content, unsigned long size) {
+    if (size < 2)
+        return size == 1;
+    const unsigned int leading = static_cast<unsigned int>(content[0]) << 1 | content[1] >> 7;
+    return leading != 0 && leading != 0x1ff;
 }
 
 /// Whether eight octets are all ASCII digits, tested together: none has its top bit, none reaches '9' + 1
@@ -140,20 +138,22 @@ public:
     }
     /// The entry is DER, and the shape is its.
     void complete(unsigned long size) { size_ = size >= sizeof(std::uint64_t) ? size : 0; }
+    unsigned long size() const { return size_; }
 
     void varySerial(const Elements& serial) { serial_ = vary(serial); }
     void varyDigits(const Elements& digits) { digits_ = vary(digits); }
     void varyValue(const Elements& value) { vary(value); }
 
-    bool fits(const unsigned char* entry, unsigned long size) const {
-        if (size != size_)
+    /// Whether the entry that starts at `entry`, before `end`, has this shape and is DER, header and all.
+    bool fits(const unsigned char* entry, const unsigned char* end) const {
+        const unsigned long size = size_;
+        if (size == 0 || static_cast<unsigned long>(end - entry) < size)
             return false;
         // Word by word, the last one overlapping those before it: a shaped entry is longer than a word.
         std::uint64_t differs = differsAt(entry, size - sizeof differs);
         for (unsigned long at = 0; at + sizeof differs < size; at += sizeof differs)
             differs |= differsAt(entry, at);
-        return differs == 0 &&
-               isDERInteger(Elements(entry + serial_.at, entry + serial_.at + serial_.size)) &&
+        return differs == 0 && isDERInteger(entry + serial_.at, serial_.size) &&
                areDigits(entry + digits_.at, digits_.size);
     }
 
@@ -234,7 +234,7 @@ bool isDERExtension(Elements extension, EntryShape& shape) {
 /// An entry (RFC 5280, 5.1.2.6), whose extensions, when present, are not empty.
 bool isDEREntry(Elements entry, EntryShape& shape) {
     Elements part;
-    if (!entry.takeDER(integerTag, part) || !isDERInteger(part))
+    if (!entry.takeDER(integerTag, part) || !isDERInteger(part.data(), part.size()))
         return false;
     shape.varySerial(part);
     if (!takeDERTime(entry, shape))
@@ -269,24 +269,31 @@ bool sameButForLengths(Elements read, Elements der) {
 
 }  // namespace
 
+// The octets of the header are part of the shape, so that an entry that fits it is exactly as long.
 VEXASNCBuffer vex::takeDEREntries(VEXASNCBuffer& entries, unsigned long most) {
-    Elements rest(entries), entry;
+    const unsigned char* const begin = entries.data();
+    const unsigned char* const end = begin + entries.size();
+    const unsigned char* at = begin;
     EntryShape shape;
-    const unsigned char* end = rest.position();
-    while (static_cast<unsigned long>(end - entries.data()) < most && rest.takeDER(sequenceTag, entry)) {
-        const auto size = static_cast<unsigned long>(rest.position() - end);
-        if (!shape.fits(end, size)) {
-            // A long entry has no shape, and is checked element by element.
-            EntryShape next;
-            const bool shaped = next.begin(end, size);
-            if (!isDEREntry(entry, next))
-                break;
-            next.complete(shaped ? size : 0);
-            shape = next;
+    while (at != end && static_cast<unsigned long>(at - begin) < most) {
+        if (shape.fits(at, end)) {
+            at += shape.size();
+            continue;
         }
-        end = rest.position();
+        Elements rest(at, end), entry;
+        if (!rest.takeDER(sequenceTag, entry))
+            break;
+        const auto size = static_cast<unsigned long>(rest.position() - at);
+        // A long entry has no shape, and is checked element by element.
+        EntryShape next;
+        const bool shaped = next.begin(at, size);
+        if (!isDEREntry(entry, next))
+            break;
+        next.complete(shaped ? size : 0);
+        shape = next;
+        at = rest.position();
     }
-    return entries.take(static_cast<unsigned long>(end - entries.data()));
+    return entries.take(static_cast<unsigned long>(at - begin));
 }
 
 bool vex::takeEntryOfOtherLengths(VEXASNCBuffer& read, const VEXASNCBuffer& der) {
