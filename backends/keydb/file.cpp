@@ -92,8 +92,9 @@ void markCurrent(Database& database) {
     database.change("PRAGMA user_version = " + std::to_string(formatVersion));
 }
 
-// SQLite adds no column that may not be NULL to a table that has rows, so the table is made anew. Dropping
-// the old one drops the next id that it would have drawn, which the new one takes over.
+// A column that may not be NULL can be added to a table that has rows only with a default, which would let an
+// earlier build's insert, which names no such column, succeed; so the table is made anew, without one.
+// Dropping the old one drops the next id that it would have drawn, which the new one takes over.
 void addFormatColumn(Database& database) {
     const std::int64_t drawn = database.queryInteger("SELECT seq FROM sqlite_sequence WHERE name = 'record'");
     createRecordTable(database, "upgraded_record");

@@ -6,8 +6,9 @@
 //     record(id, kind, der, checksum, label, ..., format)   the three tables, told apart by `kind`
 //
 // `id` grows with each insertion and is never used again. The columns from `label` on are those of indexes.h.
-// `format` holds the version of the format that wrote the record, and may not be NULL: an earlier build names
-// no such column, and so cannot insert or replace a record in a file that it could no longer read.
+// `format` holds the version of the format that the record is in: the one that wrote it, or that an upgrade
+// brought it to. It may not be NULL: an earlier build names no such column, and so cannot insert or replace a
+// record in a file that it could no longer read.
 // SQLite's application_id marks the file, and its user_version holds the version of the format.
 
 #include <vex/store/keydb/vexdbconnectinfo.h>

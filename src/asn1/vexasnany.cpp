@@ -102,8 +102,6 @@ int VEXASNAny::read(VEXASNCBuffer& in) {
 }
 
 int VEXASNAny::write(VEXASNBuffer& out) const {
-    if (preencode_)
-        count_read_hook();
     if (const int status = preencode_ ? preencode_(const_cast<VEXASNAny*>(this)) : 0)
         return status;
     return syntax_ ? syntax_->write(out) : VEXASNObject::write(out);

@@ -308,12 +308,21 @@ TEST(Certificate, WritesTheDerOfValuesThatAHookOrASetterMadeWritable) {
     }
 }
 
-// A syntax hook on the signed part's algorithm that sets the serial number the first time it runs, which is
-// during the check that a write after a setter makes.
+// Syntax hooks on the signed part's algorithm that change the serial number the first time they run, which is
+// during the check that a write after a setter makes: by its setter, and through the pointer that a getter
+// hands out, which tells of no change.
 VEXASNInteger* serialToChange = nullptr;
 int setSerialOnce(VEXASNAny* /*parameters*/) {
     if (serialToChange)
         std::exchange(serialToChange, nullptr)->set_value(0x7777);
+    return 0;
+}
+int changeSerialOnceThroughAPointer(VEXASNAny* /*parameters*/) {
+    unsigned char* octets = nullptr;
+    unsigned long count = 0;
+    VEXASNInteger* serialNumber = std::exchange(serialToChange, nullptr);
+    if (serialNumber && serialNumber->get_value(octets, count) == 0)
+        octets[count - 1] ^= 0x01;
     return 0;
 }
 
@@ -328,26 +337,41 @@ TEST(Certificate, TrustsNoCheckDuringWhichAHookChangedAValue) {
     Pki pki;
     const auto root = vex::decoded<VEXASNx509Certificate>(pki.issueRoot("root"));
     const VEXBuffer read = pki.issue("leaf", "root");
-    for (const bool wholeFirst : {true, false}) {
-        VEXASNx509Certificate certificate;
-        VEXASNTBSCertificate& signedPart = certificate.tbsCertificate;
-        VEXASNUtility::setDEREncoding(read.get(), certificate);
-        signedPart.signature.parameters.set_preencode(setSerialOnce);
-        serialToChange = &signedPart.serialNumber;
-        long held = 0;
-        ASSERT_EQ(signedPart.serialNumber.get_value(held), 0);
-        signedPart.serialNumber.set_value(held);
-        VEXASNUtility::getDEREncoding(wholeFirst ? static_cast<const VEXASNObject&>(certificate)
-                                                 : signedPart);
-        ASSERT_EQ(signedPart.serialNumber.get_value(held), 0);
-        EXPECT_EQ(held, 0x7777);
+    const long issued = serialOf(read);
+    const struct {
+        const char* how;
+        VEXASNAny::SyntaxHook hook;
+        long serial;
+    } cases[] = {
+        {"by a setter", setSerialOnce, 0x7777},
+        {"through a pointer", changeSerialOnceThroughAPointer, issued ^ 0x01},
+    };
+    for (const auto& [how, hook, changed] : cases) {
+        for (const bool wholeFirst : {true, false}) {
+            SCOPED_TRACE(std::string(how) + (wholeFirst ? ", the whole first" : ", the signed part first"));
+            VEXASNx509Certificate certificate;
+            VEXASNTBSCertificate& signedPart = certificate.tbsCertificate;
+            VEXASNUtility::setDEREncoding(read.get(), certificate);
+            signedPart.signature.parameters.set_preencode(hook);
+            serialToChange = &signedPart.serialNumber;
+            long held = 0;
+            ASSERT_EQ(signedPart.serialNumber.get_value(held), 0);
+            signedPart.serialNumber.set_value(held);
+            const VEXASNObject& first =
+                wholeFirst ? static_cast<const VEXASNObject&>(certificate) : signedPart;
+            // The write during which the hook made the change gives it too.
+            const std::string firstWritten = hex(VEXASNUtility::getDEREncoding(first));
+            EXPECT_EQ(firstWritten, hex(VEXASNUtility::getValuesDEREncoding(first)));
+            ASSERT_EQ(signedPart.serialNumber.get_value(held), 0);
+            EXPECT_EQ(held, changed);
 
-        const VEXBuffer whole = VEXASNUtility::getDEREncoding(certificate);
-        EXPECT_EQ(serialOf(whole), 0x7777) << wholeFirst;
-        EXPECT_EQ(hex(VEXASNUtility::getDEREncoding(signedPart)),
-                  hex(VEXASNUtility::getValuesDEREncoding(signedPart)));
-        EXPECT_EQ(hex(VEXASNUtility::getCheckedEncoding(certificate)), hex(whole));
-        EXPECT_FALSE(VEXKRYUtility::isSignedBy(certificate, *root)) << wholeFirst;
+            const VEXBuffer whole = VEXASNUtility::getDEREncoding(certificate);
+            EXPECT_EQ(serialOf(whole), changed);
+            EXPECT_EQ(hex(VEXASNUtility::getDEREncoding(signedPart)),
+                      hex(VEXASNUtility::getValuesDEREncoding(signedPart)));
+            EXPECT_EQ(hex(VEXASNUtility::getCheckedEncoding(certificate)), hex(whole));
+            EXPECT_FALSE(VEXKRYUtility::isSignedBy(certificate, *root));
+        }
     }
 }
 

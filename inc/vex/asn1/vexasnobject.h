@@ -152,9 +152,8 @@ public:
     /// `read` calls the one before it looks at the input, the other with its result. Null removes a hook.
     int set_preread(PrereadHook hook);
     int set_postread(PostreadHook hook);
-    /// How many read hooks, and syntax hooks on read and on write, this thread has run so far. A read that
-    /// keeps its input learns by it whether a hook may have changed, unseen, what the input held, and a check
-    /// of what it kept whether a hook may have changed a value while it compared them.
+    /// How many read hooks, and syntax hooks on read, this thread has run so far. A read that keeps its
+    /// input learns by it whether a hook may have changed, unseen, what the input held.
     static unsigned long read_hooks_run();
 
     /// Appends the identifier octets.

@@ -12,10 +12,11 @@
 /// something may have changed a value they are written as they are. From then on they are written only while
 /// they decode to exactly the values held: after a setter, after a read during which a hook ran, and for good
 /// once a part has handed out a pointer that writes into its value, since neither of the last two tells of
-/// its change. A check during which a hook ran, or a value changed, finds that they do not hold, since it
-/// may have compared values that are no longer held. A stretch inside may be left out: that of a part which
-/// keeps those very octets itself and writes them in their place. They are kept in a buffer that wipes them
-/// while the structure, or a part of it, is secure.
+/// its change. A check during which a setter ran, or a part handed out such a pointer on the thread that
+/// checks, as a hook that runs while the values are written may do, finds that they do not hold, since it may
+/// have compared values that are no longer held; a hook that changes nothing leaves them written as read. A
+/// stretch inside may be left out: that of a part which keeps those very octets itself and writes them in
+/// their place. They are kept in a buffer that wipes them while the structure, or a part of it, is secure.
 class VEXASNReadOctets {
 public:
     VEXASNReadOctets() = default;
@@ -160,16 +161,17 @@ private:
     /// the values that `self` holds. Both are compared by the content octets that their
     /// values hold, which need have no DER, and the entries of a working-form CRL as they came. Notes the
     /// verdict, for `part` too, which holds until the next change that anyone is told of; while a pointer
-    /// is out, which may bring the values back unseen, it notes none. A check during which a hook ran or a
-    /// value changed compared values that may no longer be held: it finds that they do not hold, and notes
-    /// nothing.
+    /// is out, which may bring the values back unseen, it notes none. A check during which a setter ran, or
+    /// this thread handed out a pointer that writes into a value, compared values that may no longer be
+    /// held: it finds that they do not hold, and notes nothing.
     bool holdsValues(const VEXASNCBuffer& octets, Reread reread, const VEXASNObject& self,
                      const VEXASNReadOctets* part) const;
-    /// The hooks this thread has run and the changes told to these octets and to `part`'s.
+    /// The changes told to these octets and to `part`'s, and the pointers that write into a value of kept
+    /// octets that this thread has handed out.
     struct Stamp {
-        unsigned long hooks, changes, partChanges;
+        unsigned long changes, partChanges, pointers;
         bool operator!=(const Stamp& other) const {
-            return hooks != other.hooks || changes != other.changes || partChanges != other.partChanges;
+            return changes != other.changes || partChanges != other.partChanges || pointers != other.pointers;
         }
     };
     Stamp stamp(const VEXASNReadOctets* part) const;
@@ -185,7 +187,7 @@ private:
     unsigned int partLength_ = 0;
     /// No setter has run since the read, nor a hook during it.
     mutable std::atomic<bool> current_{false};
-    /// How many times a value may have changed, so that a check learns whether one did while it ran.
+    /// How many times a setter may have changed a value, so that a check learns whether one did while it ran.
     mutable std::atomic<unsigned long> changes_{0};
     /// What the last check found, kept until a change that is told of: nothing yet, or that the values held
     /// differ from those the octets hold. EXPOSED for good once a part has handed out a pointer that writes
