@@ -1,8 +1,12 @@
 #include "crl.h"
 
+#include <openssl/bn.h>
 #include <openssl/x509v3.h>
 
+#include <iterator>
+#include <random>
 #include <stdexcept>
+#include <vector>
 
 namespace bench {
 
@@ -59,6 +63,56 @@ const VEXBuffer& largeCrl() {
     static const VEXBuffer der = [] {
         const auto crl = theirDecoded(emptyCrl());
         addTheirEntries(*crl);
+        return theirEncoding(*crl);
+    }();
+    return der;
+}
+
+namespace {
+
+/// A serial number of `octets` octets, from 1 to 20, drawn from `draw`, and positive.
+Owned<ASN1_INTEGER> drawnSerial(std::mt19937& draw, unsigned long octets) {
+    std::vector<unsigned char> number(octets);
+    for (auto& octet : number)
+        octet = static_cast<unsigned char>(draw());
+    number[0] = static_cast<unsigned char>(number[0] & 0x7f);
+    const Owned<BIGNUM> value(BN_bin2bn(number.data(), static_cast<int>(octets), nullptr), BN_free);
+    return {BN_to_ASN1_INTEGER(value.get(), nullptr), ASN1_INTEGER_free};
+}
+
+X509_REVOKED* drawnEntry(std::mt19937& draw) {
+    constexpr unsigned long serialOctets[] = {1, 2, 3, 8, 9, 16, 17, 20};
+    constexpr unsigned int eighths = 8, inGeneralizedTime = 1, withReason = 3, withInvalidity = 2;
+    constexpr std::time_t spread = 1000000;
+    X509_REVOKED* entry = X509_REVOKED_new();
+    X509_REVOKED_set_serialNumber(entry, drawnSerial(draw, serialOctets[draw() % std::size(serialOctets)]).get());
+    const std::time_t when = revokedAt - static_cast<std::time_t>(draw() % spread);
+    const Owned<ASN1_TIME> date(draw() % eighths < inGeneralizedTime
+                                    ? ASN1_TIME_to_generalizedtime(ASN1_TIME_set(nullptr, when), nullptr)
+                                    : ASN1_TIME_set(nullptr, when),
+                                ASN1_TIME_free);
+    X509_REVOKED_set_revocationDate(entry, date.get());
+    if (draw() % eighths < withReason) {
+        const Owned<ASN1_ENUMERATED> reason(ASN1_ENUMERATED_new(), ASN1_ENUMERATED_free);
+        ASN1_ENUMERATED_set(reason.get(), reasonFor(static_cast<long>(draw())));
+        X509_REVOKED_add1_ext_i2d(entry, NID_crl_reason, reason.get(), 0, 0);
+    }
+    if (draw() % eighths < withInvalidity) {
+        const Owned<ASN1_GENERALIZEDTIME> invalid(
+            ASN1_TIME_to_generalizedtime(ASN1_TIME_set(nullptr, when - 1), nullptr), ASN1_GENERALIZEDTIME_free);
+        X509_REVOKED_add1_ext_i2d(entry, NID_invalidity_date, invalid.get(), 0, 0);
+    }
+    return entry;
+}
+
+}  // namespace
+
+const VEXBuffer& mixedCrl() {
+    static const VEXBuffer der = [] {
+        const auto crl = theirDecoded(emptyCrl());
+        std::mt19937 draw(entryCount);
+        for (long count = 0; count < entryCount; ++count)
+            X509_CRL_add0_revoked(crl.get(), drawnEntry(draw));
         return theirEncoding(*crl);
     }();
     return der;

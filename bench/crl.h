@@ -38,5 +38,8 @@ const VEXBuffer& emptyCrl();
 const VEXBuffer& largeCrl();
 /// The same entries under another thisUpdate and another signature, so that it is another CRL.
 const VEXBuffer& otherLargeCrl();
+/// A CRL of as many entries whose layouts mix, as real ones do: serial numbers of 1 to 20 octets, a reason
+/// code on some entries, an invalidity date on others, both on some, and dates of both time types.
+const VEXBuffer& mixedCrl();
 
 }  // namespace bench

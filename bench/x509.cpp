@@ -379,7 +379,22 @@ void valuesDerOfSignedPart(benchmark::State& state) {
         require(VEXASNUtility::getValuesDEREncoding(crl->tbsCertList) == signedPart);
 }
 
+/// The same for a CRL whose entries mix layouts, beside i2d of that CRL.
+void valuesDerOfMixedCrl(benchmark::State& state) {
+    const VEXBuffer& der = bench::mixedCrl();
+    const auto crl = vex::decoded<VEXASNCertificateList>(der);
+    for (auto _ : state)
+        require(VEXASNUtility::getValuesDEREncoding(*crl) == der);
+}
+
+void writeMixedCrlLibcrypto(benchmark::State& state) {
+    const auto crl = theirDecoded(bench::mixedCrl());
+    writeLibcrypto(state, crl.get(), i2d_X509_CRL);
+}
+
 BENCHMARK(valuesDerOfCrl);
+BENCHMARK(valuesDerOfMixedCrl);
+BENCHMARK(writeMixedCrlLibcrypto);
 BENCHMARK(valuesDerOfSignedPart);
 BENCHMARK(writeRoots);
 BENCHMARK(writeRootsLibcrypto);
@@ -423,6 +438,8 @@ const bench::Figure figures[] = {
      ratio("valuesDerOfCrl", "writeCrlLibcrypto"), AT_MOST, 7},
     {"the DER of its signed part's values: ours / libcrypto's i2d of the CRL",
      ratio("valuesDerOfSignedPart", "writeCrlLibcrypto"), AT_MOST, 6},
+    {"the same for a CRL whose entries mix layouts: ours / libcrypto's i2d of it",
+     ratio("valuesDerOfMixedCrl", "writeMixedCrlLibcrypto"), AT_MOST, 99},
     {"write it as read in the full form into a new buffer: ours / libcrypto",
      ratio("writeFullCrl", "writeCrlLibcrypto"), AT_MOST, 1.5},
     {"the same into a buffer sized beforehand: ours / libcrypto",

@@ -10,6 +10,7 @@ constexpr unsigned char booleanTag = 0x01, integerTag = 0x02, octetStringTag = 0
                         utcTimeTag = 0x17, generalizedTimeTag = 0x18, sequenceTag = 0x30;
 constexpr unsigned char longForm = 0x80, constructedBit = 0x20, highTagNumber = 0x1f;
 constexpr unsigned int mostLengthOctets = 4;
+constexpr unsigned long shortHeaderOctets = 2;
 
 /// Elements one after another between two bounds, read without copying.
 class Elements {
@@ -120,10 +121,14 @@ bool areDigits(const unsigned char* text, unsigned long count) {
 /// digits of its date and the values of its extensions. Another entry of that length whose other octets are
 /// the same holds its elements where this one does, with the same identifiers, lengths, object identifiers
 /// and criticality, and so is DER when its serial number and its digits are. The entries of a CRL mostly
-/// share one shape, which makes the check of each a comparison.
+/// share a few shapes, which makes the check of each a comparison. A shape is noted where it is kept, and
+/// only its first `size` octets are ever read, so nothing is cleared beforehand.
 class EntryShape {
 public:
-    static constexpr unsigned long mostOctets = 2 + 0x7f;
+    static constexpr unsigned long mostOctets = shortHeaderOctets + 0x7f;
+
+    // Leaves the bounds of its octets unset, so that a table of shapes costs nothing to make.
+    EntryShape() {}
 
     /// Begins the shape of an entry whose `size` octets start at `entry`; false, and nothing is noted, when
     /// it is too long for one.
@@ -132,57 +137,98 @@ public:
         start_ = size > mostOctets ? nullptr : entry;
         if (!start_)
             return false;
-        std::memcpy(octets_, entry, size);
-        std::memset(mask_, 0xff, size);
+        std::memcpy(low_, entry, size);
+        std::memset(span_, 0, size);
         return true;
     }
     /// The entry is DER, and the shape is its.
-    void complete(unsigned long size) { size_ = size >= sizeof(std::uint64_t) ? size : 0; }
+    void complete(unsigned long size) {
+        size_ = size >= sizeof(Chunk) ? size : 0;
+        std::memcpy(&head_, low_, sizeof head_);
+    }
     unsigned long size() const { return size_; }
 
-    void varySerial(const Elements& serial) { serial_ = vary(serial); }
-    void varyDigits(const Elements& digits) { digits_ = vary(digits); }
-    void varyValue(const Elements& value) { vary(value); }
+    void varySerial(const Elements& serial) {
+        serial_ = vary(serial, 0, 0xff);
+    }
+    void varyDigits(const Elements& digits) {
+        constexpr unsigned char lastDigit = 9;
+        vary(digits, '0', lastDigit);
+    }
+    void varyValue(const Elements& value) { vary(value, 0, 0xff); }
 
     /// Whether the entry that starts at `entry`, before `end`, has this shape and is DER, header and all.
     bool fits(const unsigned char* entry, const unsigned char* end) const {
         const unsigned long size = size_;
         if (size == 0 || static_cast<unsigned long>(end - entry) < size)
             return false;
-        // Word by word, the last one overlapping those before it: a shaped entry is longer than a word.
-        std::uint64_t differs = differsAt(entry, size - sizeof differs);
-        for (unsigned long at = 0; at + sizeof differs < size; at += sizeof differs)
-            differs |= differsAt(entry, at);
-        return differs == 0 && isDERInteger(entry + serial_.at, serial_.size) &&
-               areDigits(entry + digits_.at, digits_.size);
+        // The identifiers and lengths of the entry and its serial number, which tell most other shapes at once.
+        std::uint32_t head = 0;
+        std::memcpy(&head, entry, sizeof head);
+        if (head != head_)
+            return false;
+        // Sixteen octets at a time, the last overlapping those before it: a shaped entry is longer than that.
+        Chunk wrong = wrongAt(entry, size - sizeof(Chunk));
+        for (unsigned long at = 0; at + sizeof(Chunk) < size; at += sizeof(Chunk))
+            wrong |= wrongAt(entry, at);
+        std::uint64_t halves[2] = {};
+        std::memcpy(halves, &wrong, sizeof halves);
+        return (halves[0] | halves[1]) == 0 && isDERInteger(entry + serial_.at, serial_.size);
     }
 
 private:
-    std::uint64_t differsAt(const unsigned char* entry, unsigned long at) const {
-        std::uint64_t theirs = 0, mine = 0, mask = 0;
+    using Chunk = unsigned char __attribute__((vector_size(16)));
+
+    /// The lanes of these sixteen octets of the entry that fall outside what the shape allows there.
+    Chunk wrongAt(const unsigned char* entry, unsigned long at) const {
+        Chunk theirs, low, span;
         std::memcpy(&theirs, entry + at, sizeof theirs);
-        std::memcpy(&mine, octets_ + at, sizeof mine);
-        std::memcpy(&mask, mask_ + at, sizeof mask);
-        return (theirs ^ mine) & mask;
+        std::memcpy(&low, low_ + at, sizeof low);
+        std::memcpy(&span, span_ + at, sizeof span);
+        return (Chunk)(static_cast<Chunk>(theirs - low) > span);  // NOLINT: a vector's mask of lanes
     }
 
     struct Stretch {
         unsigned long at = 0, size = 0;
     };
 
-    Stretch vary(const Elements& part) {
+    /// Lets each octet of the part take any value from `low` to `low + span`.
+    Stretch vary(const Elements& part, unsigned char low, unsigned char span) {
         if (!start_)
             return {};
         const Stretch stretch{static_cast<unsigned long>(part.data() - start_), part.size()};
-        std::memset(mask_ + stretch.at, 0, stretch.size);
+        std::memset(low_ + stretch.at, low, stretch.size);
+        std::memset(span_ + stretch.at, span, stretch.size);
         return stretch;
     }
 
     const unsigned char* start_ = nullptr;
     unsigned long size_ = 0;
-    Stretch serial_, digits_;
-    unsigned char octets_[mostOctets] = {};
-    unsigned char mask_[mostOctets] = {};
+    std::uint32_t head_ = 0;
+    Stretch serial_;
+    // Each octet of a fitting entry lies from its low_ to low_ + span_, modulo 256: a fixed octet has a
+    // span of 0, a digit '0' and 9, a serial number's octet or a value's 0 and 255.
+    unsigned char low_[mostOctets];
+    unsigned char span_[mostOctets];
+};
+
+/// The shapes a list's entries had, each kept in the slot that its length and the length of its serial
+/// number choose, so that the layouts of a CRL whose entries mix them are each noted once. An entry too long
+/// for a shape is checked in `unshaped`, which notes nothing.
+struct ShapeTable {
+    static constexpr unsigned int slotBits = 7;
+
+    EntryShape& slotFor(const unsigned char* entry, const unsigned char* end) {
+        constexpr std::uint32_t spread = 0xc2b2ae35;
+        constexpr unsigned long keyOctets = 4;
+        if (static_cast<unsigned long>(end - entry) < keyOctets)
+            return slots[0];
+        const std::uint32_t key = static_cast<std::uint32_t>(entry[1]) << 8 | entry[3];
+        return slots[(key * spread) >> (32 - slotBits)];
+    }
+
+    EntryShape slots[1U << slotBits];
+    EntryShape unshaped;
 };
 
 /// YYMMDDhhmmssZ (X.690, 11.8) or YYYYMMDDhhmmssZ, the form of each that the time types read and write as
@@ -269,28 +315,45 @@ bool sameButForLengths(Elements read, Elements der) {
 
 }  // namespace
 
-// The octets of the header are part of the shape, so that an entry that fits it is exactly as long.
-VEXASNCBuffer vex::takeDEREntries(VEXASNCBuffer& entries, unsigned long most) {
+// A constructor of its own, so that making one does not clear its shapes' octets.
+struct vex::DEREntries::Shapes : ShapeTable {
+    Shapes() {}
+};
+
+vex::DEREntries::DEREntries() : shapes_(std::make_unique<Shapes>()) {}
+vex::DEREntries::~DEREntries() = default;
+
+// The octets of the header are part of the shape, so that an entry that fits it is exactly as long. A shape
+// is noted in its slot as the entry is checked, and stands only once the whole entry passed.
+VEXASNCBuffer vex::DEREntries::take(VEXASNCBuffer& entries, unsigned long most) {
     const unsigned char* const begin = entries.data();
     const unsigned char* const end = begin + entries.size();
     const unsigned char* at = begin;
-    EntryShape shape;
+    // The shape that the entry before had, tried first, as the next entry mostly has it too.
+    const EntryShape* last = &shapes_->unshaped;
     while (at != end && static_cast<unsigned long>(at - begin) < most) {
-        if (shape.fits(at, end)) {
-            at += shape.size();
+        if (last->fits(at, end)) {
+            at += last->size();
+            continue;
+        }
+        EntryShape& slot = shapes_->slotFor(at, end);
+        if (slot.fits(at, end)) {
+            last = &slot;
+            // Its header is the shape's, of one length octet: the next entry's place is known from the
+            // entry's own octets, without waiting for the slot.
+            at += shortHeaderOctets + at[1];
             continue;
         }
         Elements rest(at, end), entry;
         if (!rest.takeDER(sequenceTag, entry))
             break;
         const auto size = static_cast<unsigned long>(rest.position() - at);
-        // A long entry has no shape, and is checked element by element.
-        EntryShape next;
-        const bool shaped = next.begin(at, size);
-        if (!isDEREntry(entry, next))
+        EntryShape& shape = size > EntryShape::mostOctets ? shapes_->unshaped : slot;
+        const bool shaped = shape.begin(at, size);
+        if (!isDEREntry(entry, shape))
             break;
-        next.complete(shaped ? size : 0);
-        shape = next;
+        shape.complete(shaped ? size : 0);
+        last = &shape;
         at = rest.position();
     }
     return entries.take(static_cast<unsigned long>(at - begin));

@@ -232,8 +232,9 @@ int VEXASNUndecodedEntries::encode_value(VEXASNBuffer& out) const {
     const unsigned long start = out.size();
     out.reserve(entries.size());
     VEXASNRevokedCertificate entry(get_security());
+    vex::DEREntries derEntries;
     while (!entries.empty()) {
-        const VEXASNCBuffer inDER = vex::takeDEREntries(entries, runOctets);
+        const VEXASNCBuffer inDER = derEntries.take(entries, runOctets);
         out.append(inDER);
         if (!inDER.empty())
             continue;

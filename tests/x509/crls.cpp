@@ -189,16 +189,22 @@ TEST(Crl, TheWorkingFormGivesTheDerOfItsValuesAsTheFullFormDoes) {
          extended("06", "30810a0603551d1504030a0101")},
         {"no extensions in their list", extended("05", reason), entry("06", date + "3000")},
     };
-    for (const auto& [what, twin, odd] : cases) {
-        const std::string read = signedPart(element("30", twin + odd + twin));
-        VEXASNTBSCertList working;
-        VEXASNTBSCertListEx full;
-        ASSERT_EQ(decode(working, read), 0) << what;
-        ASSERT_EQ(decode(full, read), 0) << what;
-        EXPECT_EQ(hex(VEXASNUtility::getValuesDEREncoding(working)),
-                  hex(VEXASNUtility::getValuesDEREncoding(full)))
-            << what;
-    }
+    // Entries of other layouts between the twin and the odd one, so that the odd one is checked against a
+    // layout noted several entries before it, as in a CRL whose entries mix serial lengths and extensions.
+    const std::string others = entry("7f0102") + extended("1122334455", reason) + inTime("00ff", generalized) +
+                               extended("3344", element("30", "0603551d18" + element("04", generalized)));
+    for (const auto& [what, twin, odd] : cases)
+        for (const std::string& list : {twin + odd + twin, twin + others + odd + others + twin,
+                                        others + twin + others + twin + odd}) {
+            const std::string read = signedPart(element("30", list));
+            VEXASNTBSCertList working;
+            VEXASNTBSCertListEx full;
+            ASSERT_EQ(decode(working, read), 0) << what;
+            ASSERT_EQ(decode(full, read), 0) << what;
+            EXPECT_EQ(hex(VEXASNUtility::getValuesDEREncoding(working)),
+                      hex(VEXASNUtility::getValuesDEREncoding(full)))
+                << what;
+        }
     const std::pair<const char*, std::string> refused[] = {
         {"a date with a letter", inTime("06", "170d" + hex(bytes("20010100000AZ")))},
         {"an identifier of one subidentifier under the last root", extended("06", "300806015104030a0101")},
