@@ -85,22 +85,21 @@ X509_REVOKED* drawnEntry(std::mt19937& draw) {
     constexpr unsigned int eighths = 8, inGeneralizedTime = 1, withReason = 3, withInvalidity = 2;
     constexpr std::time_t spread = 1000000;
     X509_REVOKED* entry = X509_REVOKED_new();
-    X509_REVOKED_set_serialNumber(entry, drawnSerial(draw, serialOctets[draw() % std::size(serialOctets)]).get());
+    X509_REVOKED_set_serialNumber(entry,
+                                  drawnSerial(draw, serialOctets[draw() % std::size(serialOctets)]).get());
     const std::time_t when = revokedAt - static_cast<std::time_t>(draw() % spread);
-    const Owned<ASN1_TIME> date(draw() % eighths < inGeneralizedTime
-                                    ? ASN1_TIME_to_generalizedtime(ASN1_TIME_set(nullptr, when), nullptr)
-                                    : ASN1_TIME_set(nullptr, when),
-                                ASN1_TIME_free);
-    X509_REVOKED_set_revocationDate(entry, date.get());
+    const Owned<ASN1_TIME> utc(ASN1_TIME_set(nullptr, when), ASN1_TIME_free);
+    const Owned<ASN1_GENERALIZEDTIME> generalized(ASN1_TIME_to_generalizedtime(utc.get(), nullptr),
+                                                  ASN1_GENERALIZEDTIME_free);
+    X509_REVOKED_set_revocationDate(entry,
+                                    draw() % eighths < inGeneralizedTime ? generalized.get() : utc.get());
     if (draw() % eighths < withReason) {
         const Owned<ASN1_ENUMERATED> reason(ASN1_ENUMERATED_new(), ASN1_ENUMERATED_free);
         ASN1_ENUMERATED_set(reason.get(), reasonFor(static_cast<long>(draw())));
         X509_REVOKED_add1_ext_i2d(entry, NID_crl_reason, reason.get(), 0, 0);
     }
     if (draw() % eighths < withInvalidity) {
-        const Owned<ASN1_GENERALIZEDTIME> invalid(
-            ASN1_TIME_to_generalizedtime(ASN1_TIME_set(nullptr, when - 1), nullptr), ASN1_GENERALIZEDTIME_free);
-        X509_REVOKED_add1_ext_i2d(entry, NID_invalidity_date, invalid.get(), 0, 0);
+        X509_REVOKED_add1_ext_i2d(entry, NID_invalidity_date, generalized.get(), 0, 0);
     }
     return entry;
 }

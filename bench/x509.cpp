@@ -439,7 +439,7 @@ const bench::Figure figures[] = {
     {"the DER of its signed part's values: ours / libcrypto's i2d of the CRL",
      ratio("valuesDerOfSignedPart", "writeCrlLibcrypto"), AT_MOST, 6},
     {"the same for a CRL whose entries mix layouts: ours / libcrypto's i2d of it",
-     ratio("valuesDerOfMixedCrl", "writeMixedCrlLibcrypto"), AT_MOST, 99},
+     ratio("valuesDerOfMixedCrl", "writeMixedCrlLibcrypto"), AT_MOST, 7},
     {"write it as read in the full form into a new buffer: ours / libcrypto",
      ratio("writeFullCrl", "writeCrlLibcrypto"), AT_MOST, 1.5},
     {"the same into a buffer sized beforehand: ours / libcrypto",

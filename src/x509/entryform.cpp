@@ -148,9 +148,7 @@ public:
     }
     unsigned long size() const { return size_; }
 
-    void varySerial(const Elements& serial) {
-        serial_ = vary(serial, 0, 0xff);
-    }
+    void varySerial(const Elements& serial) { serial_ = vary(serial, 0, 0xff); }
     void varyDigits(const Elements& digits) {
         constexpr unsigned char lastDigit = 9;
         vary(digits, '0', lastDigit);
@@ -162,7 +160,7 @@ public:
         const unsigned long size = size_;
         if (size == 0 || static_cast<unsigned long>(end - entry) < size)
             return false;
-        // The identifiers and lengths of the entry and its serial number, which tell most other shapes at once.
+        // The identifiers and lengths of the entry and of its serial number, which tell most shapes apart.
         std::uint32_t head = 0;
         std::memcpy(&head, entry, sizeof head);
         if (head != head_)

@@ -191,11 +191,12 @@ TEST(Crl, TheWorkingFormGivesTheDerOfItsValuesAsTheFullFormDoes) {
     };
     // Entries of other layouts between the twin and the odd one, so that the odd one is checked against a
     // layout noted several entries before it, as in a CRL whose entries mix serial lengths and extensions.
-    const std::string others = entry("7f0102") + extended("1122334455", reason) + inTime("00ff", generalized) +
+    const std::string others = entry("7f0102") + extended("1122334455", reason) +
+                               inTime("00ff", generalized) +
                                extended("3344", element("30", "0603551d18" + element("04", generalized)));
     for (const auto& [what, twin, odd] : cases)
-        for (const std::string& list : {twin + odd + twin, twin + others + odd + others + twin,
-                                        others + twin + others + twin + odd}) {
+        for (const std::string& list :
+             {twin + odd + twin, twin + others + odd + others + twin, others + twin + others + twin + odd}) {
             const std::string read = signedPart(element("30", list));
             VEXASNTBSCertList working;
             VEXASNTBSCertListEx full;
