@@ -10,6 +10,7 @@
 #include <map>
 #include <stdexcept>
 
+#include "crl.h"
 #include "figures.h"
 
 namespace {
@@ -221,11 +222,89 @@ void keydbCount(benchmark::State& state) {
         decryptionsIn(database.path("listing"), [&] { delete store.getItems(Store::KEYCERTREQ_ALL, any); });
 }
 
+/// A database that holds a CRL of 100,000 entries, whose operations key it by the DER of its values.
+class CrlDatabase {
+public:
+    CrlDatabase() { store().insertItem(VEXCrlItem(crl(), VEXString(label))); }
+
+    Store& store() { return database_.store(); }
+    const VEXASNCertificateList& crl() const { return *crl_; }
+    const VEXASNCertificateList& other() const { return *other_; }
+
+    static constexpr const char* label = "large";
+
+private:
+    Database database_{0};
+    const std::unique_ptr<VEXASNCertificateList> crl_ =
+        vex::decoded<VEXASNCertificateList>(bench::largeCrl());
+    const std::unique_ptr<VEXASNCertificateList> other_ =
+        vex::decoded<VEXASNCertificateList>(bench::otherLargeCrl());
+};
+
+CrlDatabase& crlDatabase() {
+    static CrlDatabase database;
+    return database;
+}
+
+void keydbLargeCrlByLabel(benchmark::State& state) {
+    CrlDatabase& database = crlDatabase();
+    VEXASNUTF8String label;
+    label.set_value_UTF8(CrlDatabase::label);
+    for (auto _ : state)
+        bench::require(std::unique_ptr<VEXCrlItem>(database.store().getItem(Store::CRL_BY_LABEL, label)) !=
+                       nullptr);
+}
+
+void keydbLargeCrlsByIssuer(benchmark::State& state) {
+    CrlDatabase& database = crlDatabase();
+    for (auto _ : state)
+        bench::require(std::unique_ptr<VEXCrlItemContainer>(
+                           database.store().getItems(Store::CRL_BY_ISSUER, database.crl().tbsCertList.issuer))
+                           ->size() == 1);
+}
+
+void keydbLargeCrlBySignedPart(benchmark::State& state) {
+    CrlDatabase& database = crlDatabase();
+    for (auto _ : state)
+        bench::require(std::unique_ptr<VEXCrlItem>(database.store().getItem(
+                           Store::CRL_BY_SIGNED_PART, database.crl().tbsCertList)) != nullptr);
+}
+
+/// Inserts another such CRL, and deletes it again untimed.
+void keydbInsertLargeCrl(benchmark::State& state) {
+    CrlDatabase& database = crlDatabase();
+    const VEXCrlItem item(database.other(), VEXString("other"));
+    for (auto _ : state) {
+        bench::require(database.store().insertItem(item) == 1);
+        state.PauseTiming();
+        bench::require(database.store().deleteItem(item) == 1);
+        state.ResumeTiming();
+    }
+}
+
+/// The CRL that is stored, under another label.
+void keydbRefuseLargeCrl(benchmark::State& state) {
+    CrlDatabase& database = crlDatabase();
+    const VEXCrlItem item(database.crl(), VEXString("again"));
+    for (auto _ : state) {
+        try {
+            database.store().insertItem(item);
+            state.SkipWithError("stored twice");
+        } catch (const VEXException&) {
+        }
+    }
+}
+
 BENCHMARK(keydbByLabel)->Arg(100)->Arg(10000);
 BENCHMARK(keydbBySubject)->Arg(100)->Arg(10000);
 BENCHMARK(keydbEarlierBySignedPart)->Arg(100)->Arg(10000);
 BENCHMARK(keydbEarlierMissBySignedPart)->Arg(100)->Arg(10000);
 BENCHMARK(keydbCount)->Iterations(100);
+BENCHMARK(keydbLargeCrlByLabel);
+BENCHMARK(keydbLargeCrlsByIssuer);
+BENCHMARK(keydbLargeCrlBySignedPart);
+BENCHMARK(keydbInsertLargeCrl);
+BENCHMARK(keydbRefuseLargeCrl);
 
 const bench::Figure byLabel("key database, by label: 10,000 / 100 certificates",
                             bench::ratio("keydbByLabel/10000", "keydbByLabel/100"), bench::AT_MOST, 2);
@@ -242,5 +321,20 @@ const bench::Figure counting("key database: decryptions in counting 20 requests"
                              bench::counter("keydbCount", "counting"), bench::AT_MOST, 0);
 const bench::Figure listing("key database: decryptions in listing them",
                             bench::counter("keydbCount", "listing"), bench::AT_LEAST, requestCount);
+
+// Each at most twice what the library took before it kept the octets as read, as a ratio to the same i2d on
+// one machine: the octets of the CRL are what they cost, whatever the store does with them.
+const bench::Figure largeCrlFigures[] = {
+    {"key database beside a CRL of 100,000 entries, by label: ours / libcrypto's i2d of it",
+     bench::ratio("keydbLargeCrlByLabel", "writeCrlLibcrypto"), bench::AT_MOST, 56},
+    {"CRLs by issuer: ours / that i2d", bench::ratio("keydbLargeCrlsByIssuer", "writeCrlLibcrypto"),
+     bench::AT_MOST, 52},
+    {"CRL by signed part: ours / that i2d", bench::ratio("keydbLargeCrlBySignedPart", "writeCrlLibcrypto"),
+     bench::AT_MOST, 80},
+    {"insert another such CRL: ours / that i2d", bench::ratio("keydbInsertLargeCrl", "writeCrlLibcrypto"),
+     bench::AT_MOST, 170},
+    {"refuse that CRL again: ours / that i2d", bench::ratio("keydbRefuseLargeCrl", "writeCrlLibcrypto"),
+     bench::AT_MOST, 104},
+};
 
 }  // namespace

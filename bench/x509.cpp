@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "../tests/support/roots.h"
+#include "crl.h"
 #include "figures.h"
 #include "heap.h"
 
@@ -18,77 +19,13 @@ namespace {
 
 using bench::AT_LEAST;
 using bench::AT_MOST;
+using bench::emptyCrl;
+using bench::largeCrl;
+using bench::lastSerial;
+using bench::Owned;
 using bench::ratio;
-
-constexpr long entryCount = 100000;
-constexpr long firstSerial = 0x10000000;
-constexpr long lastSerial = firstSerial + entryCount - 1;
-constexpr std::time_t revokedAt = 1700000000;
-constexpr unsigned long reasonCode[] = {2, 5, 29, 21};
-
-template <class Type>
-using Owned = std::unique_ptr<Type, void (*)(Type*)>;
-
-void require(bool holds) {
-    if (!holds)
-        throw std::runtime_error("a benchmark did not do its work");
-}
-
-long reasonFor(long serial) {
-    return CRL_REASON_KEY_COMPROMISE + serial % CRL_REASON_CESSATION_OF_OPERATION;
-}
-
-// What libcrypto does
-
-Owned<X509_CRL> theirDecoded(const VEXBuffer& der) {
-    const unsigned char* octets = der.getValue();
-    return {d2i_X509_CRL(nullptr, &octets, static_cast<long>(der.getLength())), X509_CRL_free};
-}
-
-VEXBuffer theirEncoding(X509_CRL& crl) {
-    VEXASNBuffer der;
-    unsigned char* octets = der.grow(i2d_X509_CRL(&crl, nullptr));
-    i2d_X509_CRL(&crl, &octets);
-    return der;
-}
-
-void addTheirEntries(X509_CRL& crl) {
-    const Owned<ASN1_INTEGER> number(ASN1_INTEGER_new(), ASN1_INTEGER_free);
-    const Owned<ASN1_ENUMERATED> reason(ASN1_ENUMERATED_new(), ASN1_ENUMERATED_free);
-    const Owned<ASN1_TIME> date(ASN1_TIME_set(nullptr, revokedAt), ASN1_TIME_free);
-    for (long serial = firstSerial; serial <= lastSerial; ++serial) {
-        X509_REVOKED* entry = X509_REVOKED_new();
-        ASN1_INTEGER_set(number.get(), serial);
-        X509_REVOKED_set_serialNumber(entry, number.get());
-        X509_REVOKED_set_revocationDate(entry, date.get());
-        ASN1_ENUMERATED_set(reason.get(), reasonFor(serial));
-        X509_REVOKED_add1_ext_i2d(entry, NID_crl_reason, reason.get(), 0, 0);
-        X509_CRL_add0_revoked(&crl, entry);
-    }
-}
-
-/// Both libraries add their entries to this one, so that no signing is measured.
-const VEXBuffer& emptyCrl() {
-    static const VEXBuffer der = [] {
-        const Owned<X509_CRL> crl(X509_CRL_new(), X509_CRL_free);
-        const Owned<EVP_PKEY> key(EVP_PKEY_Q_keygen(nullptr, nullptr, "ED25519"), EVP_PKEY_free);
-        const Owned<ASN1_TIME> date(ASN1_TIME_set(nullptr, revokedAt), ASN1_TIME_free);
-        X509_CRL_set_version(crl.get(), X509_CRL_VERSION_2);
-        X509_CRL_set1_lastUpdate(crl.get(), date.get());
-        require(X509_CRL_sign(crl.get(), key.get(), nullptr) > 0);
-        return theirEncoding(*crl);
-    }();
-    return der;
-}
-
-const VEXBuffer& largeCrl() {
-    static const VEXBuffer der = [] {
-        const auto crl = theirDecoded(emptyCrl());
-        addTheirEntries(*crl);
-        return theirEncoding(*crl);
-    }();
-    return der;
-}
+using bench::require;
+using bench::theirDecoded;
 
 void decodeRootsLibcrypto(benchmark::State& state) {
     const auto roots = test::roots();
@@ -121,7 +58,7 @@ void buildCrlLibcrypto(benchmark::State& state) {
     const long length = static_cast<long>(largeCrl().getLength());
     for (auto _ : state) {
         const auto crl = theirDecoded(emptyCrl());
-        addTheirEntries(*crl);
+        bench::addTheirEntries(*crl);
         // Given no buffer, it encodes once less than if it were asked for the length first.
         unsigned char* der = nullptr;
         require(i2d_X509_CRL(crl.get(), &der) == length);
@@ -133,15 +70,15 @@ void buildCrlLibcrypto(benchmark::State& state) {
 
 void addEntries(VEXASNRevokedCertificates& entries) {
     std::tm date{};
-    gmtime_r(&revokedAt, &date);
+    gmtime_r(&bench::revokedAt, &date);
     VEXASNXCRLReason reason;
-    for (long serial = firstSerial; serial <= lastSerial; ++serial) {
+    for (long serial = bench::firstSerial; serial <= lastSerial; ++serial) {
         VEXASNRevokedCertificate& entry = *entries.add_child();
         entry.userCertificate.set_value(serial);
         entry.revocationDate.set_value(&date);
-        reason.set_value(reasonFor(serial));
+        reason.set_value(bench::reasonFor(serial));
         VEXASNx509Extension& extension = *entry.crlEntryExtensions.add_child();
-        extension.extnID.set_value(reasonCode);
+        extension.extnID.set_value(bench::reasonCode);
         extension.extnValue.set_value(VEXASNUtility::getDEREncoding(reason).get());
     }
 }
@@ -215,10 +152,16 @@ const VEXBuffer& largeCrlInBer() {
     return ber;
 }
 
+/// Into a buffer that the caller did not size, as callers write, or into one sized beforehand.
+enum Output { UNSIZED, PRESIZED };
+
 template <class Object>
-void writeAsRead(benchmark::State& state, const Object& object, unsigned long length) {
+void writeAsRead(benchmark::State& state, const Object& object, unsigned long length,
+                 Output output = UNSIZED) {
     for (auto _ : state) {
         VEXASNBuffer out;
+        if (output == PRESIZED)
+            out.reserve(length);
         require(object.write(out) == 0 && out.size() == length);
     }
 }
@@ -267,6 +210,16 @@ void writeCrl(benchmark::State& state) {
 void writeFullCrl(benchmark::State& state) {
     const VEXBuffer& der = largeCrl();
     writeAsRead(state, *vex::decoded<VEXASNCertificateListEx>(der), der.getLength());
+}
+
+void writeCrlPresized(benchmark::State& state) {
+    const VEXBuffer& der = largeCrl();
+    writeAsRead(state, *vex::decoded<VEXASNCertificateList>(der), der.getLength(), PRESIZED);
+}
+
+void writeFullCrlPresized(benchmark::State& state) {
+    const VEXBuffer& der = largeCrl();
+    writeAsRead(state, *vex::decoded<VEXASNCertificateListEx>(der), der.getLength(), PRESIZED);
 }
 
 /// Also the heap that the write holds at its peak, beside its output, for each octet it writes.
@@ -324,23 +277,63 @@ void writeCrlLibcrypto(benchmark::State& state) {
 }
 
 /// Sets the version to the one it holds, which tells the CRL of a change that changed nothing.
-template <class Object>
-void setAgain(Object& crl) {
+void setAgain(VEXASNCertificateListEx& crl) {
     long version = 0;
     require(crl.tbsCertList.version.get_value(version) == 0 &&
             crl.tbsCertList.version.set_value(version) == 0);
 }
 
-/// Each write is the first after a setter, and so checks what the CRL kept. Also the heap that one such
+/// Sets the signature to the one it holds, which has the next write check the whole.
+void setSignatureAgain(VEXASNCertificateListEx& crl) {
+    unsigned char* bits = nullptr;
+    unsigned long bitCount = 0;
+    require(crl.signatureValue.get_value(bits, bitCount) == 0);
+    const std::vector<unsigned char> same(bits, bits + (bitCount + 7) / 8);
+    require(crl.signatureValue.set_value(same.data(), bitCount) == 0);
+}
+
+/// The same elements with every length in the long form of four octets, which X.690 (8.1.3.5) allows and DER
+/// does not give.
+VEXASNBuffer inLongForm(VEXASNCBuffer elements) {
+    VEXASNBuffer out;
+    while (!elements.empty()) {
+        VEXASNCBuffer content = elements;
+        VEXASNHeader header;
+        require(header.read(content) == 0 && !header.indefinite && (elements[0] & 0x1f) != 0x1f);
+        VEXASNBuffer inner;
+        if (header.constructed)
+            inner = inLongForm(content.first(header.length));
+        else
+            inner.append(content.first(header.length));
+        const unsigned long length = inner.size();
+        const unsigned char lengthOctets[] = {
+            0x84, static_cast<unsigned char>(length >> 24), static_cast<unsigned char>(length >> 16),
+            static_cast<unsigned char>(length >> 8), static_cast<unsigned char>(length)};
+        out.append(elements[0]);
+        out.append(lengthOctets, sizeof lengthOctets);
+        out.append(inner);
+        elements = content;
+        elements.skip(header.length);
+    }
+    return out;
+}
+
+const VEXBuffer& largeCrlInLongForm() {
+    static const VEXBuffer read = [] { return VEXBuffer(inLongForm(largeCrl().get())); }();
+    return read;
+}
+
+/// Each write is the first after `setter`, and so checks what the CRL kept. Also the heap that one such
 /// write holds at its peak, beside its output, for each octet it writes.
-void writeFullCrlFirstAfterSetter(benchmark::State& state, const VEXBuffer& read) {
+void writeFullCrlFirstAfterSetter(benchmark::State& state, const VEXBuffer& read,
+                                  void (*setter)(VEXASNCertificateListEx&)) {
     const auto crl = vex::decoded<VEXASNCertificateListEx>(read);
     for (auto _ : state) {
-        setAgain(*crl);
+        setter(*crl);
         VEXASNBuffer out;
         require(crl->write(out) == 0 && out.size() == read.getLength());
     }
-    setAgain(*crl);
+    setter(*crl);
     VEXASNBuffer out;
     out.reserve(read.getLength());
     const std::size_t peak = bench::peakHeapOf([&] { require(crl->write(out) == 0); });
@@ -348,11 +341,19 @@ void writeFullCrlFirstAfterSetter(benchmark::State& state, const VEXBuffer& read
 }
 
 void writeFullCrlFirstAfterSetterFromDer(benchmark::State& state) {
-    writeFullCrlFirstAfterSetter(state, largeCrl());
+    writeFullCrlFirstAfterSetter(state, largeCrl(), setAgain);
 }
 
 void writeFullCrlFirstAfterSetterFromBer(benchmark::State& state) {
-    writeFullCrlFirstAfterSetter(state, largeCrlInBer());
+    writeFullCrlFirstAfterSetter(state, largeCrlInBer(), setAgain);
+}
+
+void writeFullCrlFirstAfterSignatureSetterFromDer(benchmark::State& state) {
+    writeFullCrlFirstAfterSetter(state, largeCrl(), setSignatureAgain);
+}
+
+void writeFullCrlFirstAfterSignatureSetterInLongForm(benchmark::State& state) {
+    writeFullCrlFirstAfterSetter(state, largeCrlInLongForm(), setSignatureAgain);
 }
 
 /// Its setters leave libcrypto's cached encoding alone, but once this has encoded the signed part anew, each
@@ -363,10 +364,44 @@ void writeCrlFirstAfterSetterLibcrypto(benchmark::State& state) {
     writeLibcrypto(state, crl.get(), i2d_X509_CRL);
 }
 
+/// The DER of the values of a CRL read in the working form, by which a key database keys it.
+void valuesDerOfCrl(benchmark::State& state) {
+    const VEXBuffer& der = largeCrl();
+    const auto crl = vex::decoded<VEXASNCertificateList>(der);
+    for (auto _ : state)
+        require(VEXASNUtility::getValuesDEREncoding(*crl) == der);
+}
+
+void valuesDerOfSignedPart(benchmark::State& state) {
+    const auto crl = vex::decoded<VEXASNCertificateList>(largeCrl());
+    const VEXBuffer signedPart = VEXASNUtility::getDEREncoding(crl->tbsCertList);
+    for (auto _ : state)
+        require(VEXASNUtility::getValuesDEREncoding(crl->tbsCertList) == signedPart);
+}
+
+/// The same for a CRL whose entries mix layouts, beside i2d of that CRL.
+void valuesDerOfMixedCrl(benchmark::State& state) {
+    const VEXBuffer& der = bench::mixedCrl();
+    const auto crl = vex::decoded<VEXASNCertificateList>(der);
+    for (auto _ : state)
+        require(VEXASNUtility::getValuesDEREncoding(*crl) == der);
+}
+
+void writeMixedCrlLibcrypto(benchmark::State& state) {
+    const auto crl = theirDecoded(bench::mixedCrl());
+    writeLibcrypto(state, crl.get(), i2d_X509_CRL);
+}
+
+BENCHMARK(valuesDerOfCrl);
+BENCHMARK(valuesDerOfMixedCrl);
+BENCHMARK(writeMixedCrlLibcrypto);
+BENCHMARK(valuesDerOfSignedPart);
 BENCHMARK(writeRoots);
 BENCHMARK(writeRootsLibcrypto);
 BENCHMARK(writeCrl);
 BENCHMARK(writeFullCrl);
+BENCHMARK(writeCrlPresized);
+BENCHMARK(writeFullCrlPresized);
 BENCHMARK(writeFullCrlFromBer);
 BENCHMARK(writeCrlLibcrypto);
 BENCHMARK(writeRootsAfterSetter);
@@ -374,6 +409,8 @@ BENCHMARK(writeCrlAfterSetter);
 BENCHMARK(writeFullCrlAfterSetter);
 BENCHMARK(writeFullCrlFirstAfterSetterFromDer);
 BENCHMARK(writeFullCrlFirstAfterSetterFromBer);
+BENCHMARK(writeFullCrlFirstAfterSignatureSetterFromDer);
+BENCHMARK(writeFullCrlFirstAfterSignatureSetterInLongForm);
 BENCHMARK(writeCrlFirstAfterSetterLibcrypto);
 BENCHMARK(decodeRoots);
 BENCHMARK(decodeRootsLibcrypto);
@@ -392,9 +429,21 @@ const bench::Figure figures[] = {
     {"decode it in the full form: ours / libcrypto", ratio("decodeCrl", "decodeCrlLibcrypto"), AT_MOST, 3},
     {"build and encode it: ours / libcrypto", ratio("buildCrl", "buildCrlLibcrypto"), AT_MOST, 3},
     {"write the roots as read: ours / libcrypto", ratio("writeRoots", "writeRootsLibcrypto"), AT_MOST, 1},
-    {"write that CRL as read: ours / libcrypto", ratio("writeCrl", "writeCrlLibcrypto"), AT_MOST, 2},
-    {"write it as read in the full form: ours / libcrypto", ratio("writeFullCrl", "writeCrlLibcrypto"),
-     AT_MOST, 3},
+    {"write that CRL as read into a new buffer: ours / libcrypto", ratio("writeCrl", "writeCrlLibcrypto"),
+     AT_MOST, 1.5},
+    {"the same into a buffer sized beforehand: ours / libcrypto",
+     ratio("writeCrlPresized", "writeCrlLibcrypto"), AT_MOST, 1.5},
+    // Twice what the library took before it kept the octets as read, measured beside the same i2d.
+    {"the DER of its values, read in the working form: ours / libcrypto's i2d",
+     ratio("valuesDerOfCrl", "writeCrlLibcrypto"), AT_MOST, 7},
+    {"the DER of its signed part's values: ours / libcrypto's i2d of the CRL",
+     ratio("valuesDerOfSignedPart", "writeCrlLibcrypto"), AT_MOST, 6},
+    {"the same for a CRL whose entries mix layouts: ours / libcrypto's i2d of it",
+     ratio("valuesDerOfMixedCrl", "writeMixedCrlLibcrypto"), AT_MOST, 7},
+    {"write it as read in the full form into a new buffer: ours / libcrypto",
+     ratio("writeFullCrl", "writeCrlLibcrypto"), AT_MOST, 1.5},
+    {"the same into a buffer sized beforehand: ours / libcrypto",
+     ratio("writeFullCrlPresized", "writeCrlLibcrypto"), AT_MOST, 1.5},
     {"write it read from BER in the full form / from DER", ratio("writeFullCrlFromBer", "writeFullCrl"),
      AT_MOST, 3},
     {"heap that write holds beside its output / its size", bench::counter("writeFullCrlFromBer", "heap"),
@@ -407,6 +456,11 @@ const bench::Figure figures[] = {
      ratio("writeFullCrlFirstAfterSetterFromBer", "writeFullCrlFirstAfterSetterFromDer"), AT_MOST, 3},
     {"heap that write holds beside its output / its size",
      bench::counter("writeFullCrlFirstAfterSetterFromBer", "heap"), AT_MOST, 3},
+    {"the first after a signature setter, read with long lengths / from DER",
+     ratio("writeFullCrlFirstAfterSignatureSetterInLongForm", "writeFullCrlFirstAfterSignatureSetterFromDer"),
+     AT_MOST, 3},
+    {"heap that write holds beside its output / its size",
+     bench::counter("writeFullCrlFirstAfterSignatureSetterInLongForm", "heap"), AT_MOST, 3},
 };
 
 }  // namespace

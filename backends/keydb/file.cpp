@@ -17,17 +17,25 @@ namespace {
 constexpr std::int64_t applicationId = 0x5A52544B;  // "ZRTK"
 constexpr std::int64_t firstVersion = 1;
 
+void createRecordTable(Database& database, const std::string& name) {
+    database.change("CREATE TABLE " + name +
+                    " (id INTEGER PRIMARY KEY AUTOINCREMENT, kind INTEGER NOT NULL, "
+                    "der BLOB NOT NULL, checksum BLOB NOT NULL, " +
+                    columnList() + ", format INTEGER NOT NULL)");
+}
+
+void createIndexes(Database& database) {
+    database.change("CREATE INDEX by_kind ON record (kind)");
+    for (const char* column : columnNames)
+        database.change(std::string("CREATE INDEX by_") + column + " ON record (kind, " + column + ")");
+}
+
 void createTables(Database& database) {
     database.change("PRAGMA application_id = " + std::to_string(applicationId));
     markCurrent(database);
     database.change("CREATE TABLE password (salt BLOB NOT NULL, verifier BLOB NOT NULL)");
-    database.change(
-        "CREATE TABLE record (id INTEGER PRIMARY KEY AUTOINCREMENT, kind INTEGER NOT NULL, "
-        "der BLOB NOT NULL, checksum BLOB NOT NULL, " +
-        columnList() + ")");
-    database.change("CREATE INDEX by_kind ON record (kind)");
-    for (const char* column : columnNames)
-        database.change(std::string("CREATE INDEX by_") + column + " ON record (kind, " + column + ")");
+    createRecordTable(database, "record");
+    createIndexes(database);
 }
 
 void initialise(const std::string& path, const VEXDBConnectInfo::FILE& info) {
@@ -82,6 +90,22 @@ std::int64_t versionOf(Database& database) {
 
 void markCurrent(Database& database) {
     database.change("PRAGMA user_version = " + std::to_string(formatVersion));
+}
+
+// A column that may not be NULL can be added to a table that has rows only with a default, which would let an
+// earlier build's insert, which names no such column, succeed; so the table is made anew, without one.
+// Dropping the old one drops the next id that it would have drawn, which the new one takes over.
+void addFormatColumn(Database& database) {
+    const std::int64_t drawn = database.queryInteger("SELECT seq FROM sqlite_sequence WHERE name = 'record'");
+    createRecordTable(database, "upgraded_record");
+    const std::string columns = "id, kind, der, checksum, " + columnList();
+    database.change(
+        "INSERT INTO upgraded_record (" + columns + ", format) SELECT " + columns + ", ? FROM record",
+        {formatVersion});
+    database.change("DROP TABLE record");
+    database.change("ALTER TABLE upgraded_record RENAME TO record");
+    database.change("UPDATE sqlite_sequence SET seq = max(seq, ?) WHERE name = 'record'", {drawn});
+    createIndexes(database);
 }
 
 }  // namespace keydb

@@ -3,9 +3,12 @@
 // The format of a key database:
 //
 //     password(salt, verifier)                         one row
-//     record(id, kind, der, checksum, label, ...)      the three tables, told apart by `kind`
+//     record(id, kind, der, checksum, label, ..., format)   the three tables, told apart by `kind`
 //
 // `id` grows with each insertion and is never used again. The columns from `label` on are those of indexes.h.
+// `format` holds the version of the format that the record is in: the one that wrote it, or that an upgrade
+// brought it to. It may not be NULL: an earlier build names no such column, and so cannot insert or replace a
+// record in a file that it could no longer read.
 // SQLite's application_id marks the file, and its user_version holds the version of the format.
 
 #include <vex/store/keydb/vexdbconnectinfo.h>
@@ -23,8 +26,11 @@ void createFile(const std::string& path, const VEXDBConnectInfo::FILE& info);
 
 /// The version of the format that this build writes. The first indexed a signed part by the octets it was
 /// read from; the second by the DER of its values, or by those octets where the values had no DER; the third
-/// by the DER of its values, with an object identifier of two arcs as it was read.
-constexpr std::int64_t formatVersion = 3;
+/// by the DER of its values, with an object identifier of two arcs as it was read. The fourth indexes as the
+/// third, and adds the column `format`.
+constexpr std::int64_t formatVersion = 4;
+/// The first version whose index this build can trust.
+constexpr std::int64_t firstVersionOfTheseKeys = 3;
 
 /// Throws unless the file is a key database in this format or an earlier one.
 Database openFile(const std::string& path, bool readOnly);
@@ -32,5 +38,8 @@ Database openFile(const std::string& path, bool readOnly);
 std::int64_t versionOf(Database& database);
 /// Marks the file as in this version of the format. Call it in a transaction.
 void markCurrent(Database& database);
+/// Gives the records of a file of an earlier version the column `format`, keeping their ids and the ids yet
+/// to be drawn. Call it in a transaction.
+void addFormatColumn(Database& database);
 
 }  // namespace keydb

@@ -132,27 +132,38 @@ private:
         const VEXPasswordEncryptor password;
     };
 
-    // A file of an earlier version indexes some signed parts by other octets than their values, which a
+    // A file of the first two versions indexes some signed parts by other octets than their values, which a
     // search by its values misses. A writer indexes every record anew, all in one transaction, so that a
     // failure or a kill leaves the file as it was. A reader may not write, and so computes the new keys once
-    // and holds them. Another writer may have done it meanwhile, and a reader that finds this format can
-    // trust it, since no writer goes back to an earlier one.
+    // and holds them. Another writer may have done it meanwhile, and a reader that finds these keys can
+    // trust them, since no writer goes back to an earlier version. A program of an earlier build may still
+    // hold the file open, and would go on writing records that it indexes its own way: the column that the
+    // upgrade adds makes each such write fail, and store nothing.
     void adoptFormat() {
-        if (versionOf(database_) == formatVersion)
+        const std::int64_t version = versionOf(database_);
+        if (version == formatVersion)
             return;
         if (settings_.readOnly) {
-            keys_.distrustSignedParts();
-            crls_.distrustSignedParts();
+            if (version < firstVersionOfTheseKeys) {
+                keys_.distrustSignedParts();
+                crls_.distrustSignedParts();
+            }
             return;
         }
-        atomically([&] {
-            if (versionOf(database_) == formatVersion)
-                return;
+        atomically([&] { upgrade(); });
+    }
+
+    void upgrade() {
+        const std::int64_t version = versionOf(database_);
+        if (version == formatVersion)
+            return;
+        addFormatColumn(database_);
+        if (version < firstVersionOfTheseKeys) {
             keys_.reindex();
             keyPairs_.reindex();
             crls_.reindex();
-            markCurrent(database_);
-        });
+        }
+        markCurrent(database_);
     }
 
     // The pair is built whole before it replaces the last one, so that a failure on the way, of the random

@@ -3,6 +3,8 @@
 #include <vex/crypto/vexkryutility.h>
 #include <vex/runtime/vextrace.h>
 
+#include "file.h"
+
 namespace keydb {
 namespace {
 
@@ -59,8 +61,9 @@ void RowStore::put(std::optional<std::int64_t> id, const VEXBuffer& der, const K
     std::vector<Value> values = {id ? Value(*id) : Value(), kind_, der, digest(der)};
     for (const auto& key : keys)
         values.push_back(columnValue(key));
+    values.emplace_back(formatVersion);
     database_.change("INSERT OR REPLACE INTO record (id, kind, der, checksum, " + columnList() +
-                         ") VALUES (" + placeholders(values.size()) + ")",
+                         ", format) VALUES (" + placeholders(values.size()) + ")",
                      values);
 }
 

@@ -156,7 +156,7 @@ private:
         const std::int64_t dataVersion = database_.queryInteger("PRAGMA data_version");
         if (dataVersion == heldSignedParts_->dataVersion)
             return true;
-        if (versionOf(database_) == formatVersion) {
+        if (versionOf(database_) >= firstVersionOfTheseKeys) {
             heldSignedParts_.reset();
             return false;
         }

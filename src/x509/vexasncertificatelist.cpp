@@ -4,6 +4,7 @@
 #include <vex/asn1/vexasnstatus.h>
 
 #include "asn1/octets.h"
+#include "x509/entryform.h"
 
 #include <type_traits>
 
@@ -72,38 +73,48 @@ bool writeTheSame(const VEXASNObject& mine, const VEXASNObject& theirs, VEXASNBu
     return mine.write(a) == 0 && theirs.write(b) == 0 && a == b;
 }
 
-/// Whether `entries`, the content octets of a list, hold exactly the entries of `held`, one by one. An entry
-/// whose octets are what the held one writes is passed without decoding; any other is decoded into one
-/// scratch entry, whose values are compared with the held one's.
-bool entriesHold(VEXASNCBuffer entries, const VEXASNRevokedCertificates& held, VEXASNBuffer& mine,
+/// Consumes the element of definite length that leads `in`, and gives it whole; empty when there is none.
+VEXASNCBuffer takeWhole(VEXASNCBuffer& in) {
+    VEXASNCBuffer rest = in;
+    VEXASNHeader header;
+    if (header.read(rest) != 0 || header.indefinite || header.length > rest.size())
+        return {};
+    return in.take(in.size() - rest.size() + header.length);
+}
+
+/// Whether `entries`, the content octets of a list, hold exactly the entries whose DER `held` holds, one by
+/// one. An entry whose octets are the held ones, or differ from them only in the form of their lengths, is
+/// passed without decoding; any other is decoded into one scratch entry, whose DER is compared.
+bool entriesHold(VEXASNCBuffer entries, VEXASNCBuffer held, VEXASNSecurityType security,
                  VEXASNBuffer& theirs) {
-    VEXASNRevokedCertificate scratch(held.get_security());
-    unsigned int index = 0;
-    for (; !entries.empty(); ++index) {
-        const VEXASNRevokedCertificate* entry = held[index];
-        mine.truncate(0);
-        if (!entry || entry->write(mine) != 0)
+    VEXASNRevokedCertificate scratch(security);
+    while (!entries.empty()) {
+        const VEXASNCBuffer mine = takeWhole(held);
+        if (mine.empty())
             return false;
         // A whole element leads `entries`, so one that begins with all of `mine` is `mine`.
         if (entries.size() >= mine.size() && entries.first(mine.size()) == mine) {
             entries.skip(mine.size());
             continue;
         }
+        if (vex::takeEntryOfOtherLengths(entries, mine))
+            continue;
         theirs.truncate(0);
         if (scratch.read(entries) != 0 || scratch.write(theirs) != 0 || theirs != mine)
             return false;
     }
-    return index == held.get_child_count();
+    return held.empty();
 }
 
-/// Whether a signed part in the working form holds exactly the values of one in the full form.
-bool signedPartHolds(const VEXASNTBSCertListEx& mine, const VEXASNTBSCertList& theirs, VEXASNBuffer& a,
-                     VEXASNBuffer& b) {
+/// Whether a signed part in the working form holds exactly the values of one in the full form, whose
+/// entries' DER `heldEntries` holds.
+bool signedPartHolds(const VEXASNTBSCertListEx& mine, const VEXASNTBSCertList& theirs,
+                     const VEXASNCBuffer& heldEntries, VEXASNBuffer& a, VEXASNBuffer& b) {
     if (mine.revokedCertificates.is_present() != theirs.revokedCertificates.is_present())
         return false;
     VEXASNCBuffer entries;
     if (mine.revokedCertificates.is_present() && (theirs.revokedCertificates.get_view(entries) != 0 ||
-                                                  !entriesHold(entries, mine.revokedCertificates, a, b)))
+                                                  !entriesHold(entries, heldEntries, mine.get_security(), a)))
         return false;
     return writeTheSame(mine.version, theirs.version, a, b) &&
            writeTheSame(mine.signature, theirs.signature, a, b) &&
@@ -113,22 +124,65 @@ bool signedPartHolds(const VEXASNTBSCertListEx& mine, const VEXASNTBSCertList& t
            writeTheSame(mine.crlExtensions, theirs.crlExtensions, a, b);
 }
 
-bool holdsOf(const VEXASNTBSCertListEx& mine, const VEXASNTBSCertList& theirs, VEXASNBuffer& a,
-             VEXASNBuffer& b) {
-    return signedPartHolds(mine, theirs, a, b);
+/// Consumes the element that leads `in` when it has this universal tag, and gives its content; empty when
+/// it does not.
+VEXASNCBuffer takeContentIf(VEXASNCBuffer& in, unsigned long tag) {
+    VEXASNCBuffer rest = in;
+    VEXASNHeader header;
+    if (header.read(rest) != 0 || !header.is_universal(tag) || header.indefinite ||
+        header.length > rest.size())
+        return {};
+    in = rest;
+    in.skip(header.length);
+    return rest.first(header.length);
+}
+
+bool skipTime(VEXASNCBuffer& in) {
+    return !takeContentIf(in, VEXASN_TAG_UTC_TIME).empty() ||
+           !takeContentIf(in, VEXASN_TAG_GENERALIZED_TIME).empty();
+}
+
+/// The content octets of the entries in `der`, the DER of a signed part's values, which follow its optional
+/// version, its signature, its issuer and one or two times (RFC 5280, 5.1); empty when there are none. Found
+/// where they lie, since a copy of so many octets would double the heap of a check.
+VEXASNCBuffer entriesIn(const VEXASNCBuffer& der) {
+    VEXASNCBuffer whole = der;
+    VEXASNCBuffer members = takeContentIf(whole, VEXASN_TAG_SEQUENCE);
+    takeContentIf(members, VEXASN_TAG_INTEGER);
+    takeContentIf(members, VEXASN_TAG_SEQUENCE);
+    takeContentIf(members, VEXASN_TAG_SEQUENCE);
+    if (!skipTime(members))
+        return {};
+    skipTime(members);
+    return takeContentIf(members, VEXASN_TAG_SEQUENCE);
+}
+
+/// The same in the DER of a whole CRL, whose first member is the signed part.
+template <class Full>
+VEXASNCBuffer heldEntriesIn(const VEXASNCBuffer& held) {
+    if constexpr (std::is_same_v<Full, VEXASNTBSCertListEx>)
+        return entriesIn(held);
+    VEXASNCBuffer whole = held;
+    return entriesIn(takeContentIf(whole, VEXASN_TAG_SEQUENCE));
+}
+
+bool holdsOf(const VEXASNTBSCertListEx& mine, const VEXASNTBSCertList& theirs,
+             const VEXASNCBuffer& heldEntries, VEXASNBuffer& a, VEXASNBuffer& b) {
+    return signedPartHolds(mine, theirs, heldEntries, a, b);
 }
 
 bool holdsOf(const VEXASNCertificateListOf<VEXASNTBSCertListEx>& mine,
-             const VEXASNCertificateListOf<VEXASNTBSCertList>& theirs, VEXASNBuffer& a, VEXASNBuffer& b) {
-    return signedPartHolds(mine.tbsCertList, theirs.tbsCertList, a, b) &&
+             const VEXASNCertificateListOf<VEXASNTBSCertList>& theirs, const VEXASNCBuffer& heldEntries,
+             VEXASNBuffer& a, VEXASNBuffer& b) {
+    return signedPartHolds(mine.tbsCertList, theirs.tbsCertList, heldEntries, a, b) &&
            writeTheSame(mine.signatureAlgorithm, theirs.signatureAlgorithm, a, b) &&
            writeTheSame(mine.signatureValue, theirs.signatureValue, a, b);
 }
 
 /// Reads back what a full-form CRL, or its signed part, kept. Decoding them all would take many times their
-/// size in heap, so the octets are read in the working form and its entries compared one by one with those
-/// held, which takes the heap of one entry beside the octets. A list that the working form does not take,
-/// such as one of indefinite length, is decoded whole.
+/// size in heap, so the octets are read in the working form and its entries compared one by one with their
+/// DER in `held`, which takes the heap of one entry beside the octets. A list that the working form does not
+/// take, such as one of indefinite length, is decoded whole.
 template <class Full, class Working>
 VEXASNReadOctets::Reading rereadFullForm(const VEXASNCBuffer& octets, const VEXASNObject& self,
                                          const VEXASNBuffer& held) {
@@ -138,7 +192,8 @@ VEXASNReadOctets::Reading rereadFullForm(const VEXASNCBuffer& octets, const VEXA
         return VEXASNReadOctets::rereadAs<Full>(octets, self, held);
     VEXASNBuffer a(held.security()), b(held.security());
     // Octets that hold the values but are not what those values write are in another form.
-    const bool holds = !held.empty() && holdsOf(static_cast<const Full&>(self), decoded, a, b);
+    const bool holds =
+        !held.empty() && holdsOf(static_cast<const Full&>(self), decoded, heldEntriesIn<Full>(held), a, b);
     return {holds, holds, false};
 }
 
@@ -167,15 +222,23 @@ int VEXASNUndecodedEntries::read(VEXASNCBuffer& in) {
 }
 
 // Signed parts are compared by the DER of their values, and an issuer may have given an entry another form.
-// Two lists compared by what they hold need not pay for that.
+// Two lists compared by what they hold need not pay for that. Entries already in DER, the common case, are
+// passed as they came; only the others are decoded and written anew.
 int VEXASNUndecodedEntries::encode_value(VEXASNBuffer& out) const {
+    constexpr unsigned long runOctets = 0x10000;
     VEXASNCBuffer entries;
     if (!VEXASNReadOctets::Writing::active(VEXASNReadOctets::VALUES_ONLY) ||
         VEXASNReadOctets::Writing::active(VEXASNReadOctets::CHECKING) || get_view(entries) != 0)
         return VEXASNAny::encode_value(out);
     const unsigned long start = out.size();
+    out.reserve(entries.size());
     VEXASNRevokedCertificate entry(get_security());
+    vex::DEREntries derEntries;
     while (!entries.empty()) {
+        const VEXASNCBuffer inDER = derEntries.take(entries, runOctets);
+        out.append(inDER);
+        if (!inDER.empty())
+            continue;
         int status = entry.read(entries);
         if (status == 0)
             status = entry.write(out);

@@ -8,6 +8,8 @@ namespace {
 
 // How many Writing of each mode live on this thread.
 thread_local unsigned int writingDepth[3] = {};
+// How many pointers that write into a value of kept octets this thread has handed out.
+thread_local unsigned long pointersHandedOut = 0;
 
 }  // namespace
 
@@ -40,6 +42,7 @@ void VEXASNReadOctets::keepAroundFirst(const VEXASNCBuffer& element, VEXASNSecur
 
 void VEXASNReadOctets::note(VEXASNObject::PartNotice notice) {
     if (notice == VEXASNObject::PartNotice::WRITABLE) {
+        ++pointersHandedOut;
         standing_.store(EXPOSED, std::memory_order_relaxed);
         return;
     }
@@ -57,22 +60,40 @@ void VEXASNReadOctets::release() {
     rewrite_ = false;
 }
 
-// Octets as a writer makes them are the common case, and cost no decoding. A pointer that a part handed out
-// may bring the values back to those of the octets unseen, so nothing is noted while one is out.
-bool VEXASNReadOctets::holdsValues(const VEXASNCBuffer& octets, Reread reread, const VEXASNObject& self,
-                                   const VEXASNReadOctets* part) const {
+VEXASNReadOctets::Stamp VEXASNReadOctets::stamp(const VEXASNReadOctets* part) const {
+    return {changes_.load(std::memory_order_relaxed),
+            part ? part->changes_.load(std::memory_order_relaxed) : 0, pointersHandedOut};
+}
+
+bool VEXASNReadOctets::compare(const VEXASNCBuffer& octets, Reread reread, const VEXASNObject& self) const {
     const Writing values(VALUES_ONLY);
     const Writing checking(CHECKING);
     const vex::WritingAsHeld asHeld;
     VEXASNBuffer held(octets_.security());
     held.reserve(octets.size());
-    bool holds = self.write(held) == 0 && held == octets;
-    if (!holds && form_.load(std::memory_order_relaxed) != FORM_AS_WRITTEN) {
-        const Reading reading = reread(octets, self, held);
-        if (reading.knowsForm)
-            form_.store(reading.asWritten ? FORM_AS_WRITTEN : FORM_OTHER, std::memory_order_relaxed);
-        holds = reading.holds;
-    }
+    if (self.write(held) == 0 && held == octets)
+        return true;
+    if (form_.load(std::memory_order_relaxed) == FORM_AS_WRITTEN)
+        return false;
+    const Reading reading = reread(octets, self, held);
+    if (reading.knowsForm)
+        form_.store(reading.asWritten ? FORM_AS_WRITTEN : FORM_OTHER, std::memory_order_relaxed);
+    return reading.holds;
+}
+
+// A hook that runs while the values are written, such as a syntax hook of an open type, may change a value
+// that has already been compared, and a verdict noted after it would vouch for that change. What shows such a
+// change is counted, not the hook: a setter, told to the octets, and a pointer that this thread hands out,
+// through which a value may change unseen. One that another thread hands out meanwhile, through a const
+// getter, changes nothing unless that thread writes while this one reads, and fails no write here.
+// Octets as a writer makes them are the common case, and cost no decoding. A pointer that a part handed out
+// may bring the values back to those of the octets unseen, so nothing is noted while one is out.
+bool VEXASNReadOctets::holdsValues(const VEXASNCBuffer& octets, Reread reread, const VEXASNObject& self,
+                                   const VEXASNReadOctets* part) const {
+    const Stamp before = stamp(part);
+    const bool holds = compare(octets, reread, self);
+    if (stamp(part) != before)
+        return false;
     // Compared and exchanged, so that a pointer handed out meanwhile is not forgotten.
     Standing unknown = UNKNOWN;
     if (!holds) {

@@ -9,12 +9,14 @@
 
 #include <csignal>
 #include <filesystem>
+#include <functional>
 
 using namespace test;
 using testing::AnyOf;
 using testing::Contains;
 using testing::Each;
 using testing::ElementsAre;
+using testing::StartsWith;
 
 namespace fs = std::filesystem;
 
@@ -156,6 +158,29 @@ protected:
             expectCrlFoundByEveryIndex(earlier, label);
     }
 
+    /// Has `upgrade` open the file for writing while a connection of an earlier build holds it open with its
+    /// insert prepared, and expects that insert, and the same prepared anew, to fail and store nothing.
+    void expectEarlierInsertsRefusedOnce(const std::function<void()>& upgrade) const {
+        // As the builds of the first two versions put it together, with the values of a record in place of
+        // its parameters.
+        const char* insert =
+            "INSERT OR REPLACE INTO record (id, kind, der, checksum, label, signature, signed_part, "
+            "issuer_and_serial, name, public_key) VALUES (NULL, 0, x'3000', x'00', x'01', x'02', x'03', "
+            "x'04', "
+            "x'05', x'06')";
+        sqlite3* earlier = nullptr;
+        ASSERT_EQ(sqlite3_open_v2(file.c_str(), &earlier, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+        sqlite3_stmt* held = nullptr;
+        EXPECT_EQ(sqlite3_prepare_v2(earlier, insert, -1, &held, nullptr), SQLITE_OK);
+        upgrade();
+        const Texts upgraded = contents();
+        EXPECT_EQ(sqlite3_step(held), SQLITE_CONSTRAINT);
+        EXPECT_EQ(sqlite3_exec(earlier, insert, nullptr, nullptr, nullptr), SQLITE_CONSTRAINT);
+        sqlite3_finalize(held);
+        sqlite3_close(earlier);
+        EXPECT_EQ(contents(), upgraded);
+    }
+
     const std::string file = pki.path("earlier.db");
     const VEXBuffer earlierPassword = bytes("earlier Password 1");
 };
@@ -176,7 +201,7 @@ TEST_F(EarlierFormat, FindsEveryRecordByEveryIndexReadOnlyAndOnceBroughtUpToDate
     EXPECT_EQ(contents(), before);
 
     VEXDBDataStore writer(*open(Info::READ_WRITE), earlierPassword);
-    EXPECT_EQ(version(), "3|");
+    EXPECT_EQ(version(), "4|");
     expectEveryRecordFound(writer);
     expectEveryRecordFound(readOnly);
     VEXDBDataStore reopened(*open(Info::READ_ONLY), earlierPassword);
@@ -202,13 +227,29 @@ TEST_F(EarlierFormat, RefusesDuplicatesByTheirSignedPartsOnceBroughtUpToDate) {
     EXPECT_EQ(earlier.getItemCount(Store::CRL_ALL, any), 2U);
 }
 
+TEST_F(EarlierFormat, StopsAnEarlierBuildThatHoldsTheFileOpenFromWritingOnceBroughtUpToDate) {
+    expectEarlierInsertsRefusedOnce([this] { open(Info::READ_WRITE); });
+    VEXDBDataStore writer(*open(Info::READ_WRITE), earlierPassword);
+    expectEveryRecordFound(writer);
+}
+
+TEST_F(EarlierFormat, DrawsNoIdOfARemovedRecordAgainOnceBroughtUpToDate) {
+    // Six were drawn.
+    change("DELETE FROM record");
+    {
+        VEXDBDataStore writer(*open(Info::READ_WRITE), earlierPassword);
+        writer.insertItem(VEXCertItem(pki.issueRoot("new"), bytes("new")));
+    }
+    EXPECT_THAT(contents(), ElementsAre("4|", StartsWith("7|")));
+}
+
 TEST_F(EarlierFormat, LeavesADamagedRecordAsItWasWhenBroughtUpToDate) {
     change("UPDATE record SET der = substr(der, 1, 300) WHERE id = 3");
     const Texts before = contents();
 
     VEXDBDataStore earlier(*open(Info::READ_WRITE), earlierPassword);
     const Texts after = contents();
-    EXPECT_EQ(after.front(), "3|");
+    EXPECT_EQ(after.front(), "4|");
     EXPECT_EQ(after.at(3), before.at(3));
     EXPECT_THAT(labelsOf(earlier.getItems(Store::CERT_ALL, any)), ElementsAre("root", "two arcs"));
     EXPECT_ERROR(earlier.getItem(Store::CERT_BY_LABEL, *utf8("long")), VEXDBException,
@@ -287,7 +328,7 @@ TEST_P(InterruptedUpgrade, LeavesTheFileAsItWasAndOpenable) {
         }
     }
     EXPECT_GT(calls, 3);
-    EXPECT_EQ(version(), "3|");
+    EXPECT_EQ(version(), "4|");
     VEXDBDataStore earlier(*open(Info::READ_WRITE), earlierPassword);
     const auto certificate =
         parsed(own(earlier.getItem(Store::CERT_BY_LABEL, *utf8("long")))->getCertificateDER());
@@ -297,23 +338,39 @@ TEST_P(InterruptedUpgrade, LeavesTheFileAsItWasAndOpenable) {
 
 namespace {
 
-/// A file of the second version, which keyed a signed part without DER by its octets as read.
-class SecondFormat : public EarlierFormat {
+/// A file of a later version than the first, which holds signed parts without DER: of the second, which
+/// keyed them by their octets as read, and of the third, which keyed them as this build does.
+struct LaterFile {
+    const char* path;
+    const char* password;
+    const char* version;
+};
+
+class LaterFormat : public EarlierFormat, public testing::WithParamInterface<LaterFile> {
 protected:
-    SecondFormat() { fs::copy_file(FORMAT2_DATABASE, file, fs::copy_options::overwrite_existing); }
+    LaterFormat() { fs::copy_file(GetParam().path, file, fs::copy_options::overwrite_existing); }
 
     std::unique_ptr<VEXDBManager> open(Info::AccessMode mode) {
-        return connect(file, bytes("earlier Password 2"), Info::OPEN, mode);
+        return connect(file, bytes(GetParam().password), Info::OPEN, mode);
     }
 };
 
+INSTANTIATE_TEST_SUITE_P(, LaterFormat,
+                         testing::Values(LaterFile{FORMAT2_DATABASE, "earlier Password 2", "2|"},
+                                         LaterFile{FORMAT3_DATABASE, "earlier Password 3", "3|"}),
+                         [](const auto& file) { return file.index == 0 ? "Second" : "Third"; });
+
 }  // namespace
 
-TEST_F(SecondFormat, FindsAndRefusesSignedPartsWithoutDerOnceBroughtUpToDate) {
-    ASSERT_EQ(version(), "2|");
+TEST_P(LaterFormat, StopsAnEarlierBuildThatHoldsTheFileOpenFromWritingOnceBroughtUpToDate) {
+    expectEarlierInsertsRefusedOnce([this] { open(Info::READ_WRITE); });
+}
+
+TEST_P(LaterFormat, FindsAndRefusesSignedPartsWithoutDerOnceBroughtUpToDate) {
+    ASSERT_EQ(version(), GetParam().version);
     const auto writer = open(Info::READ_WRITE);
-    EXPECT_EQ(version(), "3|");
-    VEXDBDataStore earlier(*writer, bytes("earlier Password 2"));
+    EXPECT_EQ(version(), "4|");
+    VEXDBDataStore earlier(*writer, bytes(GetParam().password));
     EXPECT_THAT(labelsOf(earlier.getItems(Store::CERT_ALL, any)),
                 ElementsAre("root", "two arcs", "two arcs long"));
     for (const char* label : {"two arcs", "two arcs long"}) {

@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <openssl/x509.h>
 
+#include <utility>
+
 #include "support/asn1.h"
 #include "support/errors.h"
 #include "support/freedmemory.h"
@@ -303,6 +305,73 @@ TEST(Certificate, WritesTheDerOfValuesThatAHookOrASetterMadeWritable) {
         }
         EXPECT_EQ(hex(VEXASNUtility::getCheckedEncoding(certificate)), values);
         EXPECT_FALSE(VEXKRYUtility::isSignedBy(certificate, *root));
+    }
+}
+
+// Syntax hooks on the signed part's algorithm that change the serial number the first time they run, which is
+// during the check that a write after a setter makes: by its setter, and through the pointer that a getter
+// hands out, which tells of no change.
+VEXASNInteger* serialToChange = nullptr;
+int setSerialOnce(VEXASNAny* /*parameters*/) {
+    if (serialToChange)
+        std::exchange(serialToChange, nullptr)->set_value(0x7777);
+    return 0;
+}
+int changeSerialOnceThroughAPointer(VEXASNAny* /*parameters*/) {
+    unsigned char* octets = nullptr;
+    unsigned long count = 0;
+    VEXASNInteger* serialNumber = std::exchange(serialToChange, nullptr);
+    if (serialNumber && serialNumber->get_value(octets, count) == 0)
+        octets[count - 1] ^= 0x01;
+    return 0;
+}
+
+long serialOf(const VEXBuffer& encoding) {
+    const unsigned char* octets = encoding.getValue();
+    const std::unique_ptr<X509, decltype(&X509_free)> parsed(
+        d2i_X509(nullptr, &octets, static_cast<long>(encoding.getLength())), X509_free);
+    return parsed ? ASN1_INTEGER_get(X509_get0_serialNumber(parsed.get())) : -1;
+}
+
+TEST(Certificate, TrustsNoCheckDuringWhichAHookChangedAValue) {
+    Pki pki;
+    const auto root = vex::decoded<VEXASNx509Certificate>(pki.issueRoot("root"));
+    const VEXBuffer read = pki.issue("leaf", "root");
+    const long issued = serialOf(read);
+    const struct {
+        const char* how;
+        VEXASNAny::SyntaxHook hook;
+        long serial;
+    } cases[] = {
+        {"by a setter", setSerialOnce, 0x7777},
+        {"through a pointer", changeSerialOnceThroughAPointer, issued ^ 0x01},
+    };
+    for (const auto& [how, hook, changed] : cases) {
+        for (const bool wholeFirst : {true, false}) {
+            SCOPED_TRACE(std::string(how) + (wholeFirst ? ", the whole first" : ", the signed part first"));
+            VEXASNx509Certificate certificate;
+            VEXASNTBSCertificate& signedPart = certificate.tbsCertificate;
+            VEXASNUtility::setDEREncoding(read.get(), certificate);
+            signedPart.signature.parameters.set_preencode(hook);
+            serialToChange = &signedPart.serialNumber;
+            long held = 0;
+            ASSERT_EQ(signedPart.serialNumber.get_value(held), 0);
+            signedPart.serialNumber.set_value(held);
+            const VEXASNObject& first =
+                wholeFirst ? static_cast<const VEXASNObject&>(certificate) : signedPart;
+            // The write during which the hook made the change gives it too.
+            const std::string firstWritten = hex(VEXASNUtility::getDEREncoding(first));
+            EXPECT_EQ(firstWritten, hex(VEXASNUtility::getValuesDEREncoding(first)));
+            ASSERT_EQ(signedPart.serialNumber.get_value(held), 0);
+            EXPECT_EQ(held, changed);
+
+            const VEXBuffer whole = VEXASNUtility::getDEREncoding(certificate);
+            EXPECT_EQ(serialOf(whole), changed);
+            EXPECT_EQ(hex(VEXASNUtility::getDEREncoding(signedPart)),
+                      hex(VEXASNUtility::getValuesDEREncoding(signedPart)));
+            EXPECT_EQ(hex(VEXASNUtility::getCheckedEncoding(certificate)), hex(whole));
+            EXPECT_FALSE(VEXKRYUtility::isSignedBy(certificate, *root));
+        }
     }
 }
 

@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 
 #include <functional>
+#include <utility>
+#include <vector>
 
 #include "support/asn1.h"
 #include "support/errors.h"
@@ -149,10 +151,82 @@ TEST(Crl, BothFormsGiveTheDerOfEntriesInAnotherForm) {
     }
 }
 
-// After a setter the full form checks what it kept entry by entry, decoding only those in another form.
+// The working form passes entries already in DER as they came. Each odd entry here follows one in DER of its
+// shape, and is one that the check must leave to decoding: both forms give the same DER of the values, or
+// both refuse the entry.
+TEST(Crl, TheWorkingFormGivesTheDerOfItsValuesAsTheFullFormDoes) {
+    const std::string reason = "300a0603551d1504030a0101",
+                      generalized = "180f" + hex(bytes("20500101000000Z"));
+    const auto extended = [&](const std::string& serial, const std::string& extension) {
+        return entry(serial, date + element("30", extension));
+    };
+    const auto inTime = [&](const std::string& serial, const std::string& time) {
+        return element("30", element("02", serial) + time);
+    };
+    const struct {
+        const char* what;
+        std::string twin, odd;
+    } cases[] = {
+        {"a serial number with a needless zero", entry("0105"), entry("0005")},
+        {"a serial number with needless ones", entry("ff05"), entry("ff85")},
+        {"a serial number with a long length", entry("05"), element("30", "0282000105" + date)},
+        {"a date without seconds", entry("05"), inTime("05", "170b" + hex(bytes("2001010000Z")))},
+        {"a GeneralizedTime in DER", entry("05"), inTime("06", generalized)},
+        {"a GeneralizedTime with a fraction", inTime("05", generalized),
+         inTime("06", "1811" + hex(bytes("20500101000000.5Z")))},
+        {"a date with a long length", entry("05"), inTime("06", "17810d" + date.substr(4))},
+        {"an extension in DER", extended("05", reason), extended("06", reason)},
+        {"a criticality FALSE", extended("05", reason), extended("06", "300d0603551d1501010004030a0101")},
+        {"a criticality TRUE as 01", extended("05", "300d0603551d150101ff04030a0101"),
+         extended("06", "300d0603551d1501010104030a0101")},
+        {"a subidentifier that starts with 80", extended("05", reason),
+         extended("06", "300b060455801d1504030a0101")},
+        {"an identifier of one subidentifier", extended("05", reason),
+         extended("06", "300806012804030a0101")},
+        {"a constructed value", extended("05", reason), extended("06", "300c0603551d15240504030a0101")},
+        {"a value with a long length", extended("05", reason), extended("06", "300b0603551d150481030a0101")},
+        {"an extension with a long length", extended("05", reason),
+         extended("06", "30810a0603551d1504030a0101")},
+        {"no extensions in their list", extended("05", reason), entry("06", date + "3000")},
+    };
+    // Entries of other layouts between the twin and the odd one, so that the odd one is checked against a
+    // layout noted several entries before it, as in a CRL whose entries mix serial lengths and extensions.
+    const std::string others = entry("7f0102") + extended("1122334455", reason) +
+                               inTime("00ff", generalized) +
+                               extended("3344", element("30", "0603551d18" + element("04", generalized)));
+    for (const auto& [what, twin, odd] : cases)
+        for (const std::string& list :
+             {twin + odd + twin, twin + others + odd + others + twin, others + twin + others + twin + odd}) {
+            const std::string read = signedPart(element("30", list));
+            VEXASNTBSCertList working;
+            VEXASNTBSCertListEx full;
+            ASSERT_EQ(decode(working, read), 0) << what;
+            ASSERT_EQ(decode(full, read), 0) << what;
+            EXPECT_EQ(hex(VEXASNUtility::getValuesDEREncoding(working)),
+                      hex(VEXASNUtility::getValuesDEREncoding(full)))
+                << what;
+        }
+    const std::pair<const char*, std::string> refused[] = {
+        {"a date with a letter", inTime("06", "170d" + hex(bytes("20010100000AZ")))},
+        {"an identifier of one subidentifier under the last root", extended("06", "300806015104030a0101")},
+    };
+    for (const auto& [what, odd] : refused) {
+        const std::string read = signedPart(element("30", entry("05") + odd));
+        VEXASNTBSCertList working;
+        VEXASNTBSCertListEx full;
+        ASSERT_EQ(decode(working, read), 0) << what;
+        EXPECT_NE(decode(full, read), 0) << what;
+        EXPECT_ERROR(VEXASNUtility::getValuesDEREncoding(working), VEXASNException, decode(full, read))
+            << what;
+    }
+}
+
+// After a setter the full form checks what it kept entry by entry, decoding only those in another form than
+// that of their lengths.
 TEST(Crl, TheFullFormChecksEachEntryItKeptAfterASetter) {
     const std::string longLength = "3081" + entry("06").substr(2);
     const std::string indefinite = "3080" + entry("06").substr(4) + "0000";
+    const std::string longInside = "02810106" + ("17810d" + date.substr(4));
     const std::string signature = "300506032b6570030200bb";
     const auto crl = [&](const std::string& entries) {
         return element("30", signedPart(entries) + signature);
@@ -160,6 +234,9 @@ TEST(Crl, TheFullFormChecksEachEntryItKeptAfterASetter) {
     const std::pair<const char*, std::string> cases[] = {
         {"DER", element("30", entry("05") + entry("06"))},
         {"an entry with a long length", element("30", entry("05") + longLength)},
+        {"an entry with long lengths inside", element("30", entry("05") + element("30", longInside))},
+        {"an entry with long lengths around and inside",
+         element("30", entry("05") + "308400000014" + longInside)},
         {"an entry of indefinite length", element("30", entry("05") + indefinite)},
         {"entries of indefinite length", "3080" + entry("05") + entry("06") + "0000"},
     };
@@ -216,6 +293,47 @@ TEST(Crl, WritesWhatAReadHookChanged) {
     observed.set_postread(observe);
     observed.tbsCertList.set_postread(observe);
     EXPECT_EQ(reencoded(observed, read), read);
+}
+
+// A syntax hook on the outer algorithm that makes a change the first time it runs, which is during the check
+// that a write after a setter makes.
+std::function<void()> changeOnce;
+int runChangeOnce(VEXASNAny* /*parameters*/) {
+    if (changeOnce)
+        std::exchange(changeOnce, nullptr)();
+    return 0;
+}
+
+/// Expects that `Crl`, read from `read`, writes the DER of its values, with a later thisUpdate, once a hook
+/// gave it that thisUpdate during the first write after a same-value setter of its signature.
+template <class Crl>
+void writesTheChangeOfAHookInTheCheck(const VEXBuffer& read) {
+    Crl crl;
+    VEXASNUtility::setDEREncoding(read.get(), crl);
+    crl.signatureAlgorithm.parameters.set_preencode(runChangeOnce);
+    changeOnce = [&crl] { crl.tbsCertList.thisUpdate.set_value(VEXASNUTCDateTime{2021, 1, 1, 0, 0, 0, 0}); };
+    unsigned char* bits = nullptr;
+    unsigned long bitCount = 0;
+    ASSERT_EQ(crl.signatureValue.get_value(bits, bitCount), 0);
+    const std::vector<unsigned char> signature(bits, bits + (bitCount + 7) / 8);
+    crl.signatureValue.set_value(signature.data(), bitCount);
+    const std::string written = der(crl);
+    EXPECT_FALSE(changeOnce);
+    const std::string values = hex(VEXASNUtility::getValuesDEREncoding(crl));
+    EXPECT_THAT(values, HasSubstr(laterDate));
+    EXPECT_EQ(written, values);
+    EXPECT_EQ(der(crl), values);
+    EXPECT_EQ(der(crl.tbsCertList), hex(VEXASNUtility::getValuesDEREncoding(crl.tbsCertList)));
+    EXPECT_EQ(hex(VEXASNUtility::getCheckedEncoding(crl)), values);
+}
+
+TEST(Crl, BothFormsTrustNoCheckDuringWhichAHookChangedAValue) {
+    Pki pki;
+    pki.issueRoot("root");
+    pki.issue("leaf", "root");
+    const VEXBuffer read = pki.crl("root", {{"leaf"}});
+    writesTheChangeOfAHookInTheCheck<VEXASNCertificateList>(read);
+    writesTheChangeOfAHookInTheCheck<VEXASNCertificateListEx>(read);
 }
 
 TEST(Crl, BothFormsWriteWhatAPointerChanged) {

@@ -12,9 +12,11 @@
 /// something may have changed a value they are written as they are. From then on they are written only while
 /// they decode to exactly the values held: after a setter, after a read during which a hook ran, and for good
 /// once a part has handed out a pointer that writes into its value, since neither of the last two tells of
-/// its change. A stretch inside may be left out: that of a part which keeps those very octets itself and
-/// writes them in their place. They are kept in a buffer that wipes them while the structure, or a part of
-/// it, is secure.
+/// its change. A check during which a setter ran, or a part handed out such a pointer on the thread that
+/// checks, as a hook that runs while the values are written may do, finds that they do not hold, since it may
+/// have compared values that are no longer held; a hook that changes nothing leaves them written as read. A
+/// stretch inside may be left out: that of a part which keeps those very octets itself and writes them in
+/// their place. They are kept in a buffer that wipes them while the structure, or a part of it, is secure.
 class VEXASNReadOctets {
 public:
     VEXASNReadOctets() = default;
@@ -44,6 +46,7 @@ public:
                          unsigned long firstLength);
     /// A value may have changed: the octets are written only while they hold the values.
     void forget() const {
+        changes_.fetch_add(1, std::memory_order_relaxed);
         current_.store(false, std::memory_order_relaxed);
         unnoteDifference();
     }
@@ -113,11 +116,12 @@ public:
 
     /// Appends the element as it was read, with what `writePart` appends in place of the part, and returns
     /// true, whether or not the octets hold the values. Returns false, with `out` as it was, when nothing is
-    /// kept or the part does not come out at its former length.
+    /// kept or the part does not come out at its former length. `out` grows once, to hold the whole element.
     template <class WritePart>
     bool writeAsRead(VEXASNBuffer& out, WritePart writePart) const {
         if (octets_.empty())
             return false;
+        out.reserve(size());
         const unsigned long start = out.size();
         out.append(octets_.first(partAt_));
         if (writePart(out) != 0 || out.size() - start != static_cast<unsigned long>(partAt_) + partLength_) {
@@ -157,9 +161,22 @@ private:
     /// the values that `self` holds. Both are compared by the content octets that their
     /// values hold, which need have no DER, and the entries of a working-form CRL as they came. Notes the
     /// verdict, for `part` too, which holds until the next change that anyone is told of; while a pointer
-    /// is out, which may bring the values back unseen, it notes none.
+    /// is out, which may bring the values back unseen, it notes none. A check during which a setter ran, or
+    /// this thread handed out a pointer that writes into a value, compared values that may no longer be
+    /// held: it finds that they do not hold, and notes nothing.
     bool holdsValues(const VEXASNCBuffer& octets, Reread reread, const VEXASNObject& self,
                      const VEXASNReadOctets* part) const;
+    /// The changes told to these octets and to `part`'s, and the pointers that write into a value of kept
+    /// octets that this thread has handed out.
+    struct Stamp {
+        unsigned long changes, partChanges, pointers;
+        bool operator!=(const Stamp& other) const {
+            return changes != other.changes || partChanges != other.partChanges || pointers != other.pointers;
+        }
+    };
+    Stamp stamp(const VEXASNReadOctets* part) const;
+    /// Whether the values that `self` holds write `octets`, or `reread` finds that they hold them.
+    bool compare(const VEXASNCBuffer& octets, Reread reread, const VEXASNObject& self) const;
     void unnoteDifference() const {
         Standing differs = DIFFERS;
         standing_.compare_exchange_strong(differs, UNKNOWN, std::memory_order_relaxed);
@@ -170,6 +187,8 @@ private:
     unsigned int partLength_ = 0;
     /// No setter has run since the read, nor a hook during it.
     mutable std::atomic<bool> current_{false};
+    /// How many times a setter may have changed a value, so that a check learns whether one did while it ran.
+    mutable std::atomic<unsigned long> changes_{0};
     /// What the last check found, kept until a change that is told of: nothing yet, or that the values held
     /// differ from those the octets hold. EXPOSED for good once a part has handed out a pointer that writes
     /// into it, which may serve again after any read, and through which a change may be undone unseen.

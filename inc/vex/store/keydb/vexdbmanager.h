@@ -53,9 +53,11 @@ public:
         BY_PUBLIC_KEY = 2,  ///< key and key-pair records: VEXASNSubjectPublicKeyInfo
     };
 
-    /// Opens or creates a database. A file in the earlier version of the format, which indexed signed parts
-    /// by the octets they were read from, is indexed anew and brought to this version when it is opened
-    /// READ_WRITE, in one transaction that leaves it as it was if it fails; READ_ONLY, it is read as it is.
+    /// Opens or creates a database. A file in an earlier version of the format is brought to this version
+    /// when it is opened READ_WRITE, in one transaction that leaves it as it was if it fails, and from then
+    /// on a program of an earlier build that still holds it open fails to store or replace a record in it;
+    /// one of the versions that indexed signed parts by the octets they were read from is indexed anew on the
+    /// way. READ_ONLY, it is read as it is.
     /// Besides the loader's VEX_ERR_LOAD_LIBRARY_FAILED it throws:
     ///  - VEXDB_ERR_INVALID_IMPL_LIBRARY for a back end that gives no manager;
     ///  - VEXDB_ERR_DB_OPEN_FAILED for a file that is missing or cannot be opened;

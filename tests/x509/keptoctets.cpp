@@ -1,0 +1,132 @@
+#include <vex/zrt.h>
+
+#include <gmock/gmock.h>
+#include <openssl/x509.h>
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "support/asn1.h"
+#include "support/pki.h"
+
+namespace {
+
+using namespace test;
+
+int changeNothing(VEXASNAny* /*parameters*/) {
+    return 0;
+}
+
+/// The parameters of each algorithm that a hook is set on: those inside the signed part, and the outer one.
+std::vector<VEXASNAny*> parametersOf(VEXASNx509Certificate& certificate) {
+    return {&certificate.tbsCertificate.signature.parameters,
+            &certificate.tbsCertificate.subjectPublicKeyInfo.algorithm.parameters,
+            &certificate.signatureAlgorithm.parameters};
+}
+
+template <class Crl>
+std::vector<VEXASNAny*> parametersOf(Crl& crl) {
+    return {&crl.tbsCertList.signature.parameters, &crl.signatureAlgorithm.parameters};
+}
+
+/// Sets a value inside the signed part to the value it has.
+void setToTheSameValue(VEXASNx509Certificate& certificate) {
+    long serial = 0;
+    ASSERT_EQ(certificate.tbsCertificate.serialNumber.get_value(serial), 0);
+    ASSERT_EQ(certificate.tbsCertificate.serialNumber.set_value(serial), 0);
+}
+
+template <class Crl>
+void setToTheSameValue(Crl& crl) {
+    long version = 0;
+    ASSERT_EQ(crl.tbsCertList.version.get_value(version), 0);
+    ASSERT_EQ(crl.tbsCertList.version.set_value(version), 0);
+}
+
+/// Whether libcrypto finds that the key of `issuer` signed `encoding`, a certificate or a CRL.
+template <class Signed>
+bool libcryptoVerifies(const VEXBuffer& encoding, const VEXBuffer& issuer) {
+    const unsigned char* at = issuer.getValue();
+    const std::unique_ptr<X509, decltype(&X509_free)> root(
+        d2i_X509(nullptr, &at, static_cast<long>(issuer.getLength())), X509_free);
+    EVP_PKEY* key = root ? X509_get0_pubkey(root.get()) : nullptr;
+    at = encoding.getValue();
+    const auto length = static_cast<long>(encoding.getLength());
+    if constexpr (std::is_same_v<Signed, VEXASNx509Certificate>) {
+        const std::unique_ptr<X509, decltype(&X509_free)> read(d2i_X509(nullptr, &at, length), X509_free);
+        return key && read && X509_verify(read.get(), key) == 1;
+    } else {
+        const std::unique_ptr<X509_CRL, decltype(&X509_CRL_free)> read(d2i_X509_CRL(nullptr, &at, length),
+                                                                       X509_CRL_free);
+        return key && read && X509_CRL_verify(read.get(), key) == 1;
+    }
+}
+
+/// `crl`, which `root` issued, with the extnID of its CRL number 1.2, an object identifier of two arcs that
+/// DER has no form for, and signed anew. The value grows by two octets to keep every length.
+VEXBuffer numberedUnderTwoArcs(const Pki& pki, const VEXBuffer& crl) {
+    std::string signedPart =
+        hex(VEXASNUtility::getDEREncoding(vex::decoded<VEXASNCertificateList>(crl)->tbsCertList));
+    const std::string number = element("06", "551d14") + "0403020101";
+    const std::size_t at = signedPart.find(number);
+    if (at == std::string::npos)
+        throw std::invalid_argument("no CRL number to replace");
+    signedPart.replace(at, number.size(), element("06", "2a") + "0405020101" + "0000");
+    return pki.resigned(crl, signedPart, "root");
+}
+
+/// Expects `Signed`, read from `read` and given a hook that changes nothing inside or outside its signed
+/// part, to write `read` after a setter that leaves its value as it was, with a signature that libcrypto, and
+/// for a certificate `isSignedBy`, verify by `root`.
+template <class Signed>
+void expectWrittenAsReadThroughAHookThatChangesNothing(const VEXBuffer& read, const VEXBuffer& root,
+                                                       const char* form) {
+    const auto issuer = vex::decoded<VEXASNx509Certificate>(root);
+    for (std::size_t place = 0;; ++place) {
+        Signed object;
+        VEXASNUtility::setDEREncoding(read.get(), object);
+        const std::vector<VEXASNAny*> places = parametersOf(object);
+        if (place == places.size())
+            break;
+        SCOPED_TRACE(std::string(form) + ", a hook on parameters " + std::to_string(place));
+        places[place]->set_preencode(changeNothing);
+        setToTheSameValue(object);
+        VEXASNBuffer out;
+        out.append("kept", 4);
+        EXPECT_EQ(object.write(out), 0);
+        EXPECT_EQ(hex(out), hex(bytes("kept")) + hex(read));
+        const VEXBuffer again = VEXASNUtility::getDEREncoding(object);
+        EXPECT_EQ(hex(again), hex(read));
+        EXPECT_TRUE(libcryptoVerifies<Signed>(again, root));
+        if constexpr (std::is_same_v<Signed, VEXASNx509Certificate>) {
+            EXPECT_TRUE(VEXKRYUtility::isSignedBy(object, *issuer));
+        }
+    }
+}
+
+TEST(KeptOctets, AHookThatChangesNothingLeavesThemWrittenAsReadAfterASetter) {
+    Pki pki;
+    const VEXBuffer root = pki.issueRoot("root");
+    const VEXBuffer leaf = pki.issue("leaf", "root", {"subjectKeyIdentifier=hash\n"});
+    const VEXBuffer crl = pki.crl("root", {{"leaf"}});
+    const struct {
+        const char* form;
+        VEXBuffer certificate, crl;
+    } forms[] = {
+        {"DER", leaf, crl},
+        {"a long length", pki.lengthened(leaf, "root"), pki.lengthened(crl, "root")},
+        {"values without DER", pki.withTwoArcs(leaf, "leaf", "root"), numberedUnderTwoArcs(pki, crl)},
+    };
+    for (const auto& [form, certificate, list] : forms) {
+        ASSERT_TRUE(pki.verifies(certificate, "root")) << form;
+        ASSERT_TRUE(pki.verifies(list, "root")) << form;
+        expectWrittenAsReadThroughAHookThatChangesNothing<VEXASNx509Certificate>(certificate, root, form);
+        expectWrittenAsReadThroughAHookThatChangesNothing<VEXASNCertificateList>(list, root, form);
+        expectWrittenAsReadThroughAHookThatChangesNothing<VEXASNCertificateListEx>(list, root, form);
+    }
+}
+
+}  // namespace
