@@ -97,7 +97,7 @@ END
 echo "install: the example names the folder or the file that it cannot use"
 
 # The benchmarks say each as it ends.
-"$source/build/release/bench/vex_bench" --benchmark_filter='SHA256/64$' --benchmark_repetitions=1 \
+"$source/build/release/bench/vex_bench" --benchmark_filter='^(theirDigest/SHA256|utilitySHA256)/64$' --benchmark_repetitions=1 \
     --benchmark_min_time=0.01 2>said >/dev/null || fail "the benchmarks failed: $(cat said)"
 [[ $(cat said) == $'measured theirDigest/SHA256/64\nmeasured utilitySHA256/64' ]] ||
     fail "the benchmarks said: $(cat said)"
