@@ -6,8 +6,12 @@ source=$(realpath "$(dirname "${BASH_SOURCE[0]}")/../..")
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 : >"$scratch/hosts"
-# The empty file covers the machine's only in a mount namespace of the run's own, which goes with it.
-unshare --mount --map-root-user bash -c 'mount --bind "$1/hosts" /etc/hosts &&
+# The empty file covers the machine's only in a mount namespace of the run's own, which goes with it. Root
+# keeps its own powers there, which the tests that make files immutable need; anyone else is root only in a
+# user namespace of the run's own.
+as_root=()
+((EUID == 0)) || as_root=(--map-root-user)
+unshare --mount "${as_root[@]}" bash -c 'mount --bind "$1/hosts" /etc/hosts &&
     ! getent hosts localhost >/dev/null && cd "$2" && TEST_TMPDIR=$1 ctest --preset release --parallel "$(nproc)"' \
     hosts "$scratch" "$source" >"$scratch/out" 2>&1 || {
     grep -v 'Passed' "$scratch/out" >&2
