@@ -97,19 +97,22 @@ bool isIssuedInTheFuture(const VEXASNCertificateList& crl) {
     return !issued || *issued > now();
 }
 
-// By the signature alone, which spares encoding what may be megabytes. Another list under the same
-// signature does not verify, and the validator sets it aside.
-bool isSameList(const VEXASNCertificateList& crl, const VEXASNCertificateList& other) {
-    return VEXASNObject::compare(crl.signatureValue, other.signatureValue) == 0;
-}
-
 using Crl = std::unique_ptr<VEXASNCertificateList>;
 
+// Whether the held `crl` goes beside the given `lists`: only where it is newer than each of them of its
+// scope, since only then does an answer go back. A list the source has moved past is left to go, which
+// keeps a publish from doubling what every validation reads.
+bool isAheadOf(const std::vector<Crl>& lists, const VEXASNCertificateList& crl) {
+    return std::all_of(lists.begin(), lists.end(),
+                       [&](const Crl& list) { return !isSameScope(*list, crl) || isOlder(*list, crl); });
+}
+
 // The given lists, all of them and in their order, then a copy of the newest held list of each scope that
-// they have, unless it is among them. Only the validator, which verifies signatures, may rank lists: the
-// one kept lets it see that the source has gone back to an older list. A held list issued in the future
-// (by its thisUpdate) is not kept, so that it cannot stand in the way of the current ones; nor is one of a
-// scope that the answer no longer has, which bounds an entry at about twice its answer.
+// they have, where it is newer than each given one of that scope. Only the validator, which verifies
+// signatures, may rank lists: the one kept lets it see that the source has gone back to an older list. A
+// held list issued in the future (by its thisUpdate) is not kept, so that it cannot stand in the way of the
+// current ones; nor is one of a scope that the answer no longer has, which bounds an entry at about twice
+// its answer.
 std::unique_ptr<VEXASNCRLContainer> merged(const VEXASNCRLContainer& held, VEXASNCRLContainer& given) {
     std::vector<Crl> lists;
     while (given.size() != 0)
@@ -126,12 +129,11 @@ std::unique_ptr<VEXASNCRLContainer> merged(const VEXASNCRLContainer& held, VEXAS
         if (!place || isOlder(*place, crl))
             place = &crl;
     }
-    auto kept = std::make_unique<VEXASNCRLContainer>(VEX_OWNED);
     for (const VEXASNCertificateList* crl : newest) {
-        if (crl && std::none_of(lists.begin(), lists.end(),
-                                [&](const Crl& list) { return isSameList(*list, *crl); }))
+        if (crl && isAheadOf(lists, *crl))
             lists.push_back(vex::copyOf(*crl));
     }
+    auto kept = std::make_unique<VEXASNCRLContainer>(VEX_OWNED);
     for (Crl& crl : lists)
         kept->push_back(crl.release());
     return kept;

@@ -101,9 +101,10 @@ TEST_F(CrlCache, ServesEachAnswerWholeWithTheNewestHeldListOfEachOfItsScopes) {
     EXPECT_EQ(lists(), (Ders{older, newer}));
 
     const VEXBuffer newest = crlDueIn(days);
+    // A held list that the answer has moved past is let go.
     *answer = ScriptedSource::giving({older, newest});
     now += VEXCRLCache::failureLife + 1;
-    EXPECT_EQ(lists(), (Ders{older, newest, newer}));
+    EXPECT_EQ(lists(), (Ders{older, newest}));
     // A list issued in the future is served while the source gives it, but not kept once it does not.
     *answer = ScriptedSource::giving({early});
     now += VEXCRLCache::failureLife + 1;
@@ -287,6 +288,7 @@ TEST_F(CrlCacheUnderAValidator, NeverFindsACertificateGoodOnAnOlderList) {
     const VEXBuffer forged = numbered(1000, "impostor", {{}, "", -hours, 200 * days});
     const VEXBuffer early = numbered(7, "root", {{}, "", 4 * days, 30 * days});
     const VEXBuffer sixth = numbered(6, "root", {{"leaf"}, "", -hours, 30 * days});
+    const VEXBuffer cleanSixth = numbered(6, "root", {{}, "", -hours, 30 * days});
     const struct {
         const char* what;
         Ders before, after;
@@ -296,6 +298,8 @@ TEST_F(CrlCacheUnderAValidator, NeverFindsACertificateGoodOnAnOlderList) {
         {"an older clean list after a clean one", {clean}, {first}, VEXVAL_ERR_REVOCATIONSTATUS_UNDETERMINED},
         {"a genuine list after a forged one of a higher number", {forged}, {sixth}, VEXVAL_ERR_REVOKED_CERT},
         {"a current list after one issued in the future", {early}, {sixth}, VEXVAL_ERR_REVOKED_CERT},
+        {"a list issued in the future beside a current one", {cleanSixth, early}, {cleanSixth, early}, 0},
+        {"a list issued in the future after a current one", {cleanSixth}, {early}, VEXVAL_ERR_CRL_NOT_YET_VALID},
     };
     auto answer = std::make_shared<ScriptedSource::Answer>();
     source.crls = [answer] { return (*answer)(); };
