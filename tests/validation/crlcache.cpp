@@ -317,6 +317,26 @@ TEST_F(CrlCacheUnderAValidator, NeverFindsACertificateGoodOnAnOlderList) {
     now = start;
 }
 
+TEST_F(CrlCacheUnderAValidator, AsksASourceThatWentBackAgainAsSoonAsAfterAFailure) {
+    const VEXBuffer fifth = numbered(5, "root", {{}, "", -hours, days});
+    const VEXBuffer first = numbered(1, "root", {{}, "", -2 * days, 30 * days});
+    const VEXBuffer sixth = numbered(6, "root", {{}, "", -hours, 30 * days});
+    auto answer = std::make_shared<ScriptedSource::Answer>(ScriptedSource::giving({fifth}));
+    source.crls = [answer] { return (*answer)(); };
+    const std::time_t start = now;
+    VEXCRLCacheManager cache(source, 0, 0);
+    EXPECT_EQ(validate(cache), 0);
+    now += 2 * days;
+    *answer = ScriptedSource::giving({first});
+    EXPECT_EQ(validate(cache), VEXVAL_ERR_REVOCATIONSTATUS_UNDETERMINED);
+    *answer = ScriptedSource::giving({sixth});
+    now += VEXCRLCache::failureLife - 1;
+    EXPECT_EQ(validate(cache), VEXVAL_ERR_REVOCATIONSTATUS_UNDETERMINED);
+    now += 2;
+    EXPECT_EQ(validate(cache), 0);
+    now = start;
+}
+
 using CrlCacheThreads = CrlCache;
 
 TEST_F(CrlCacheThreads, CopiesComeAndGoWhileEntriesExpire) {

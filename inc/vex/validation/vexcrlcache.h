@@ -62,8 +62,9 @@ class VEXCRLCache {
 public:
     using Entries = VEXPtrMap<std::map<VEXBuffer, VEXDNCRLEntry*>>;
 
-    /// How many seconds a failure, or an answer without a current list, is remembered, whatever the life of
-    /// the other entries.
+    /// How many seconds a failure, an answer without a current list, or one beside which a held newer list
+    /// is served, is remembered, whatever the life of the other entries; so a source that went back is
+    /// soon asked again.
     static constexpr long failureLife = 300;
 
     /// `entryLife` is in seconds.
