@@ -99,12 +99,20 @@ bool isIssuedInTheFuture(const VEXASNCertificateList& crl) {
 
 using Crl = std::unique_ptr<VEXASNCertificateList>;
 
-// Whether the held `crl` goes beside the given `lists`: only where it is newer than each of them of its
-// scope, since only then does an answer go back. A list the source has moved past is left to go, which
-// keeps a publish from doubling what every validation reads.
+// Two lists are one where their encodings, as read, are: those are what the validator verifies, and a
+// signature alone may have been pasted onto other values. Comparing costs less than the copy it spares.
+bool isSameList(const VEXASNCertificateList& crl, const VEXASNCertificateList& other) {
+    return VEXASNObject::compare(crl.signatureValue, other.signatureValue) == 0 &&
+           VEXASNUtility::getDEREncoding(crl) == VEXASNUtility::getDEREncoding(other);
+}
+
+// Whether the held `crl` goes beside the given `lists`: unless one of them of its scope is newer, or is
+// that list itself, since only then does the answer not go back. A list the source has moved past is left
+// to go, which keeps a publish from doubling what every validation reads.
 bool isAheadOf(const std::vector<Crl>& lists, const VEXASNCertificateList& crl) {
-    return std::all_of(lists.begin(), lists.end(),
-                       [&](const Crl& list) { return !isSameScope(*list, crl) || isOlder(*list, crl); });
+    return std::none_of(lists.begin(), lists.end(), [&](const Crl& list) {
+        return isSameScope(*list, crl) && (isOlder(crl, *list) || isSameList(*list, crl));
+    });
 }
 
 // The given lists, all of them and in their order, then a copy of the newest held list of each scope that

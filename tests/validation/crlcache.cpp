@@ -289,6 +289,10 @@ TEST_F(CrlCacheUnderAValidator, NeverFindsACertificateGoodOnAnOlderList) {
     const VEXBuffer early = numbered(7, "root", {{}, "", 4 * days, 30 * days});
     const VEXBuffer sixth = numbered(6, "root", {{"leaf"}, "", -hours, 30 * days});
     const VEXBuffer cleanSixth = numbered(6, "root", {{}, "", -hours, 30 * days});
+    // The clean fifth list's signed part under the revoking one's signature.
+    const auto pasted = vex::decoded<VEXASNCertificateList>(clean);
+    vex::copyInto(pasted->signatureValue, vex::decoded<VEXASNCertificateList>(revoking)->signatureValue);
+    const VEXBuffer resigned = VEXASNUtility::getDEREncoding(*pasted);
     const struct {
         const char* what;
         Ders before, after;
@@ -298,6 +302,7 @@ TEST_F(CrlCacheUnderAValidator, NeverFindsACertificateGoodOnAnOlderList) {
         {"an older clean list after a clean one", {clean}, {first}, VEXVAL_ERR_REVOCATIONSTATUS_UNDETERMINED},
         {"a genuine list after a forged one of a higher number", {forged}, {sixth}, VEXVAL_ERR_REVOKED_CERT},
         {"a current list after one issued in the future", {early}, {sixth}, VEXVAL_ERR_REVOKED_CERT},
+        {"another list under the signature of one held", {revoking}, {first, resigned}, VEXVAL_ERR_REVOKED_CERT},
         {"a list issued in the future beside a current one", {cleanSixth, early}, {cleanSixth, early}, 0},
         {"a list issued in the future after a current one", {cleanSixth}, {early}, VEXVAL_ERR_CRL_NOT_YET_VALID},
     };
