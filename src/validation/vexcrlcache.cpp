@@ -106,17 +106,24 @@ bool isSameList(const VEXASNCertificateList& crl, const VEXASNCertificateList& o
            VEXASNUtility::getDEREncoding(crl) == VEXASNUtility::getDEREncoding(other);
 }
 
-// Whether the held `crl` goes beside the given `lists`: unless one of them of its scope is newer, or is
-// that list itself, since only then does the answer not go back. A list the source has moved past is left
-// to go, which keeps a publish from doubling what every validation reads.
-bool isAheadOf(const std::vector<Crl>& lists, const VEXASNCertificateList& crl) {
-    return std::none_of(lists.begin(), lists.end(), [&](const Crl& list) {
-        return isSameScope(*list, crl) && (isOlder(crl, *list) || isSameList(*list, crl));
-    });
+// Whether the held `crl` goes beside the given `lists`: not where they hold that list itself, nor where
+// each of them of its scope is newer, as when the source has published its next one; a list that the
+// source has moved past would only double what every validation reads. An answer that holds an older list
+// still meets it, whatever newer one, verified by none here, stands beside that.
+bool isServedBeside(const std::vector<Crl>& lists, const VEXASNCertificateList& crl) {
+    bool movedPast = true;
+    for (const Crl& list : lists) {
+        if (!isSameScope(*list, crl))
+            continue;
+        if (isSameList(*list, crl))
+            return false;
+        movedPast = movedPast && isOlder(crl, *list);
+    }
+    return !movedPast;
 }
 
 // The given lists, all of them and in their order, then a copy of the newest held list of each scope that
-// they have, where it is newer than each given one of that scope. Only the validator, which verifies
+// they have, where it is served beside them. Only the validator, which verifies
 // signatures, may rank lists: the one kept lets it see that the source has gone back to an older list. A
 // held list issued in the future (by its thisUpdate) is not kept, so that it cannot stand in the way of the
 // current ones; nor is one of a scope that the answer no longer has, which bounds an entry at about twice
@@ -138,7 +145,7 @@ std::unique_ptr<VEXASNCRLContainer> merged(const VEXASNCRLContainer& held, VEXAS
             place = &crl;
     }
     for (const VEXASNCertificateList* crl : newest) {
-        if (crl && isAheadOf(lists, *crl))
+        if (crl && isServedBeside(lists, *crl))
             lists.push_back(vex::copyOf(*crl));
     }
     auto kept = std::make_unique<VEXASNCRLContainer>(VEX_OWNED);

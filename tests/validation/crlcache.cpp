@@ -101,10 +101,15 @@ TEST_F(CrlCache, ServesEachAnswerWholeWithTheNewestHeldListOfEachOfItsScopes) {
     EXPECT_EQ(lists(), (Ders{older, newer}));
 
     const VEXBuffer newest = crlDueIn(days);
-    // A held list that the answer has moved past is let go.
     *answer = ScriptedSource::giving({older, newest});
     now += VEXCRLCache::failureLife + 1;
-    EXPECT_EQ(lists(), (Ders{older, newest}));
+    EXPECT_EQ(lists(), (Ders{older, newest, newer}));
+    // A held list that the answer has moved past is let go, as is one that the answer has itself.
+    *answer = ScriptedSource::giving({newest});
+    now += VEXCRLCache::failureLife + 1;
+    EXPECT_EQ(lists(), Ders{newest});
+    now += VEXCRLCache::failureLife + 1;
+    EXPECT_EQ(lists(), Ders{newest});
     // A list issued in the future is served while the source gives it, but not kept once it does not.
     *answer = ScriptedSource::giving({early});
     now += VEXCRLCache::failureLife + 1;
@@ -112,7 +117,7 @@ TEST_F(CrlCache, ServesEachAnswerWholeWithTheNewestHeldListOfEachOfItsScopes) {
     *answer = ScriptedSource::giving({older});
     now += VEXCRLCache::failureLife + 1;
     EXPECT_EQ(lists(), (Ders{older, newest}));
-    EXPECT_EQ(*source.queries, 7);
+    EXPECT_EQ(*source.queries, 9);
 }
 
 TEST_F(CrlCache, LeavesAnExpiredListOutOfTheLifeOfAnEntry) {
@@ -302,6 +307,7 @@ TEST_F(CrlCacheUnderAValidator, NeverFindsACertificateGoodOnAnOlderList) {
         {"an older clean list after a clean one", {clean}, {first}, VEXVAL_ERR_REVOCATIONSTATUS_UNDETERMINED},
         {"a genuine list after a forged one of a higher number", {forged}, {sixth}, VEXVAL_ERR_REVOKED_CERT},
         {"a current list after one issued in the future", {early}, {sixth}, VEXVAL_ERR_REVOKED_CERT},
+        {"an older list beside a forged one of a higher number", {revoking}, {first, forged}, VEXVAL_ERR_REVOKED_CERT},
         {"another list under the signature of one held", {revoking}, {first, resigned}, VEXVAL_ERR_REVOKED_CERT},
         {"a list issued in the future beside a current one", {cleanSixth, early}, {cleanSixth, early}, 0},
         {"a list issued in the future after a current one", {cleanSixth}, {early}, VEXVAL_ERR_CRL_NOT_YET_VALID},

@@ -48,9 +48,10 @@ private:
 ///
 /// The cache verifies no signature, so it never leaves out a list that the source gives: only the validator
 /// may rank them. Beside a new answer it keeps and serves, for each scope that the answer has, the newest
-/// list of that scope that it held before, unless a list of the scope in the answer is newer or is that
-/// list itself, octet for octet, so that an answer that goes back to an older list (RFC 5280, 5.2.3: numbers increase) is seen
-/// for what it is; a list that the answer has moved past is let go. A scope is an issuer, compared as RFC 5280, 7.1
+/// list of that scope that it held before, so that an answer that goes back to an older list (RFC 5280,
+/// 5.2.3: numbers increase) is seen for what it is, whatever newer list, verified by none here, stands
+/// beside it. It lets that list go where the answer has it itself, octet for octet, or where each list of
+/// the scope in the answer is newer, as after a publish. A scope is an issuer, compared as RFC 5280, 7.1
 /// says, a kind (complete or delta) and an issuingDistributionPoint; the newest is by cRLNumber, or by
 /// thisUpdate where a number is missing, and a list issued in the future (by its thisUpdate) is never kept.
 /// Held lists of a scope that the new answer does not have are let go, so an entry holds at most about twice
@@ -75,7 +76,8 @@ public:
 
     /// Takes over `crls`, and returns lists that are the caller's: a copy of what the entry now serves, or
     /// `crls` itself when there is no room. That is every list of `crls`, in its order, then the newest held
-    /// list of each of their scopes, unless a list of that scope in `crls` is newer or has the same encoding. The entry replaces the issuer's
+    /// list of each of their scopes, unless `crls` has that list itself (the same encoding) or only newer
+    /// ones of its scope. The entry replaces the issuer's
     /// earlier one. Null throws VEX_ERR_INVALID_ARGUMENT; a list that cannot be copied throws as the copy
     /// does. Whatever throws leaves the issuer's entry as it was.
     VEXASNCRLContainer* addEntry(const VEXASNx500Name& issuer, VEXASNCRLContainer* crls, bool arl = false);
