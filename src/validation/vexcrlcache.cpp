@@ -243,8 +243,9 @@ VEXASNCRLContainer* VEXCRLCache::addEntry(const VEXASNx500Name& issuer, VEXASNCR
             given = merged((*place)->getHeldCRLs(), *given);
         // A held list served beside the answer means that the source went back; it is asked again as soon
         // as after a failure, so that its recovery is seen.
-        const long expiry = given->size() == answered ? computeNextUpdate(*given)
-                                                      : std::min(computeNextUpdate(*given), now() + failureLife);
+        const long expiry = given->size() == answered
+                                ? computeNextUpdate(*given)
+                                : std::min(computeNextUpdate(*given), now() + failureLife);
         auto entry = std::make_unique<VEXDNCRLEntry>(expiry, given.release());
         std::unique_ptr<VEXASNCRLContainer> copy(entry->getCRLList());
         delete std::exchange(*place, entry.release());

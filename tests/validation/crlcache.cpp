@@ -307,10 +307,19 @@ TEST_F(CrlCacheUnderAValidator, NeverFindsACertificateGoodOnAnOlderList) {
         {"an older clean list after a clean one", {clean}, {first}, VEXVAL_ERR_REVOCATIONSTATUS_UNDETERMINED},
         {"a genuine list after a forged one of a higher number", {forged}, {sixth}, VEXVAL_ERR_REVOKED_CERT},
         {"a current list after one issued in the future", {early}, {sixth}, VEXVAL_ERR_REVOKED_CERT},
-        {"an older list beside a forged one of a higher number", {revoking}, {first, forged}, VEXVAL_ERR_REVOKED_CERT},
-        {"another list under the signature of one held", {revoking}, {first, resigned}, VEXVAL_ERR_REVOKED_CERT},
+        {"an older list beside a forged one of a higher number",
+         {revoking},
+         {first, forged},
+         VEXVAL_ERR_REVOKED_CERT},
+        {"another list under the signature of one held",
+         {revoking},
+         {first, resigned},
+         VEXVAL_ERR_REVOKED_CERT},
         {"a list issued in the future beside a current one", {cleanSixth, early}, {cleanSixth, early}, 0},
-        {"a list issued in the future after a current one", {cleanSixth}, {early}, VEXVAL_ERR_CRL_NOT_YET_VALID},
+        {"a list issued in the future after a current one",
+         {cleanSixth},
+         {early},
+         VEXVAL_ERR_CRL_NOT_YET_VALID},
     };
     auto answer = std::make_shared<ScriptedSource::Answer>();
     source.crls = [answer] { return (*answer)(); };
