@@ -4,6 +4,7 @@
 #include <vex/x509/vexasnutility.h>
 
 #include <algorithm>
+#include <array>
 #include <ctime>
 #include <optional>
 #include <vector>
@@ -122,8 +123,19 @@ bool isServedBeside(const std::vector<Crl>& lists, const VEXASNCertificateList& 
     return !movedPast;
 }
 
-// The given lists, all of them and in their order, then a copy of the newest held list of each scope that
-// they have, where it is served beside them. Only the validator, which verifies
+// The newest held lists of a scope, newest first. Two, since their numbers are not verified here: a forged
+// list of a higher number, held once, must not rank the genuine newest one out of what is served.
+using Newest = std::array<const VEXASNCertificateList*, 2>;
+
+void rank(Newest& newest, const VEXASNCertificateList& crl) {
+    if (!newest[0] || isOlder(*newest[0], crl))
+        newest = {&crl, newest[0]};
+    else if (!newest[1] || isOlder(*newest[1], crl))
+        newest[1] = &crl;
+}
+
+// The given lists, all of them and in their order, then a copy of each of the two newest held lists of
+// each scope that they have, where it is served beside them. Only the validator, which verifies
 // signatures, may rank lists: the one kept lets it see that the source has gone back to an older list. A
 // held list issued in the future (by its thisUpdate) is not kept, so that it cannot stand in the way of the
 // current ones; nor is one of a scope that the answer no longer has, which bounds an entry at about twice
@@ -133,21 +145,18 @@ std::unique_ptr<VEXASNCRLContainer> merged(const VEXASNCRLContainer& held, VEXAS
     while (given.size() != 0)
         lists.emplace_back(given.pop_back());
     std::reverse(lists.begin(), lists.end());
-    // For the first given list of each scope, the newest held one of that scope.
-    std::vector<const VEXASNCertificateList*> newest(lists.size(), nullptr);
+    // For the first given list of each scope, the two newest held ones of that scope.
+    std::vector<Newest> newest(lists.size());
     for (const VEXASNCertificateList& crl : held) {
         const auto first = std::find_if(lists.begin(), lists.end(),
                                         [&](const Crl& list) { return isSameScope(*list, crl); });
-        if (first == lists.end() || isIssuedInTheFuture(crl))
-            continue;
-        const VEXASNCertificateList*& place = newest[first - lists.begin()];
-        if (!place || isOlder(*place, crl))
-            place = &crl;
+        if (first != lists.end() && !isIssuedInTheFuture(crl))
+            rank(newest[first - lists.begin()], crl);
     }
-    for (const VEXASNCertificateList* crl : newest) {
-        if (crl && isServedBeside(lists, *crl))
-            lists.push_back(vex::copyOf(*crl));
-    }
+    for (const Newest& two : newest)
+        for (const VEXASNCertificateList* crl : two)
+            if (crl && isServedBeside(lists, *crl))
+                lists.push_back(vex::copyOf(*crl));
     auto kept = std::make_unique<VEXASNCRLContainer>(VEX_OWNED);
     for (Crl& crl : lists)
         kept->push_back(crl.release());

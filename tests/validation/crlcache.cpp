@@ -357,6 +357,24 @@ TEST_F(CrlCacheUnderAValidator, AsksASourceThatWentBackAgainAsSoonAsAfterAFailur
     now = start;
 }
 
+TEST_F(CrlCacheUnderAValidator, KeepsTheGenuineNewestListBesideAForgedOneOfAHigherNumber) {
+    const VEXBuffer forged = numbered(1000, "impostor", {{}, "", -hours, 200 * days});
+    const VEXBuffer fifth = numbered(5, "root", {{"leaf"}, "", -hours, days});
+    const VEXBuffer first = numbered(1, "root", {{}, "", -2 * days, 30 * days});
+    auto answer = std::make_shared<ScriptedSource::Answer>(ScriptedSource::giving({forged}));
+    source.crls = [answer] { return (*answer)(); };
+    const std::time_t start = now;
+    VEXCRLCacheManager cache(source, 0, 0);
+    validate(cache);
+    now += 13 * hours;
+    *answer = ScriptedSource::giving({fifth});
+    EXPECT_EQ(validate(cache), VEXVAL_ERR_REVOKED_CERT);
+    now += 2 * days;
+    *answer = ScriptedSource::giving({first});
+    EXPECT_EQ(validate(cache), VEXVAL_ERR_REVOKED_CERT);
+    now = start;
+}
+
 using CrlCacheThreads = CrlCache;
 
 TEST_F(CrlCacheThreads, CopiesComeAndGoWhileEntriesExpire) {
