@@ -83,10 +83,17 @@ bool isDelta(const X509_CRL* crl) {
     return X509_CRL_get_ext_by_NID(crl, NID_delta_crl, -1) >= 0;
 }
 
+namespace {
+
+bool isIssued(const X509_CRL* crl) {
+    return X509_cmp_current_time(X509_CRL_get0_lastUpdate(crl)) < 0;
+}
+
+}  // namespace
+
 bool isCurrent(const X509_CRL* crl) {
     const ASN1_TIME* nextUpdate = X509_CRL_get0_nextUpdate(crl);
-    return X509_cmp_current_time(X509_CRL_get0_lastUpdate(crl)) < 0 &&
-           (!nextUpdate || X509_cmp_current_time(nextUpdate) > 0);
+    return isIssued(crl) && (!nextUpdate || X509_cmp_current_time(nextUpdate) > 0);
 }
 
 bool isListedInLatest(X509* certificate, const SignedCrls& lists) {
@@ -103,10 +110,11 @@ bool isListedInLatest(X509* certificate, const SignedCrls& lists) {
 }
 
 bool isNewestStale(const Crls& verified) {
+    // A list not yet issued says nothing yet, so it leaves no current one behind.
     const auto newestOf = [&](X509_CRL* crl) {
         X509_CRL* newest = crl;
         for (X509_CRL* other : verified)
-            if (isSameScope(other, crl) && isLaterIssue(other, newest))
+            if (isSameScope(other, crl) && isIssued(other) && isLaterIssue(other, newest))
                 newest = other;
         return newest;
     };

@@ -27,7 +27,8 @@ bool isListedInLatest(X509* certificate, const SignedCrls& lists);
 
 /// Whether lists whose signatures have been verified may not find a certificate good: of those of one scope
 /// (issuer, kind and issuingDistributionPoint), the newest, by cRLNumber or by thisUpdate where
-/// a number is missing, is not current (expired, or not yet valid) while an older one is. The source has gone
+/// a number is missing, has expired while an older one is current; a list not yet
+/// valid takes no part in the ranking. The source has gone
 /// back to an older list, and what the newer one says is not known. A current list that names the
 /// certificate still revokes it (`isListedInLatest`).
 bool isNewestStale(const Crls& verified);

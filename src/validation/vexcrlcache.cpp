@@ -4,6 +4,7 @@
 #include <vex/x509/vexasnutility.h>
 
 #include <algorithm>
+#include <array>
 #include <ctime>
 #include <optional>
 #include <vector>
@@ -97,41 +98,66 @@ bool isIssuedInTheFuture(const VEXASNCertificateList& crl) {
     return !issued || *issued > now();
 }
 
-// By the signature alone, which spares encoding what may be megabytes. Another list under the same
-// signature does not verify, and the validator sets it aside.
-bool isSameList(const VEXASNCertificateList& crl, const VEXASNCertificateList& other) {
-    return VEXASNObject::compare(crl.signatureValue, other.signatureValue) == 0;
-}
-
 using Crl = std::unique_ptr<VEXASNCertificateList>;
 
-// The given lists, all of them and in their order, then a copy of the newest held list of each scope that
-// they have, unless it is among them. Only the validator, which verifies signatures, may rank lists: the
-// one kept lets it see that the source has gone back to an older list. A held list issued in the future
-// (by its thisUpdate) is not kept, so that it cannot stand in the way of the current ones; nor is one of a
-// scope that the answer no longer has, which bounds an entry at about twice its answer.
+// Two lists are one where their encodings, as read, are: those are what the validator verifies, and a
+// signature alone may have been pasted onto other values. Comparing costs less than the copy it spares.
+bool isSameList(const VEXASNCertificateList& crl, const VEXASNCertificateList& other) {
+    return VEXASNObject::compare(crl.signatureValue, other.signatureValue) == 0 &&
+           VEXASNUtility::getDEREncoding(crl) == VEXASNUtility::getDEREncoding(other);
+}
+
+// Whether the held `crl` goes beside the given `lists`: not where they hold that list itself, nor where
+// each of them of its scope is newer, as when the source has published its next one; a list that the
+// source has moved past would only double what every validation reads. An answer that holds an older list
+// still meets it, whatever newer one, verified by none here, stands beside that.
+bool isServedBeside(const std::vector<Crl>& lists, const VEXASNCertificateList& crl) {
+    bool movedPast = true;
+    for (const Crl& list : lists) {
+        if (!isSameScope(*list, crl))
+            continue;
+        if (isSameList(*list, crl))
+            return false;
+        movedPast = movedPast && isOlder(crl, *list);
+    }
+    return !movedPast;
+}
+
+// The newest held lists of a scope, newest first. Two, since their numbers are not verified here: a forged
+// list of a higher number, held once, must not rank the genuine newest one out of what is served.
+using Newest = std::array<const VEXASNCertificateList*, 2>;
+
+void rank(Newest& newest, const VEXASNCertificateList& crl) {
+    if (!newest[0] || isOlder(*newest[0], crl))
+        newest = {&crl, newest[0]};
+    else if (!newest[1] || isOlder(*newest[1], crl))
+        newest[1] = &crl;
+}
+
+// The given lists, all of them and in their order, then a copy of each of the two newest held lists of
+// each scope that they have, where it is served beside them. Only the validator, which verifies
+// signatures, may rank lists: the one kept lets it see that the source has gone back to an older list. A
+// held list issued in the future (by its thisUpdate) is not kept, so that it cannot stand in the way of the
+// current ones; nor is one of a scope that the answer no longer has, which bounds an entry at about twice
+// its answer.
 std::unique_ptr<VEXASNCRLContainer> merged(const VEXASNCRLContainer& held, VEXASNCRLContainer& given) {
     std::vector<Crl> lists;
     while (given.size() != 0)
         lists.emplace_back(given.pop_back());
     std::reverse(lists.begin(), lists.end());
-    // For the first given list of each scope, the newest held one of that scope.
-    std::vector<const VEXASNCertificateList*> newest(lists.size(), nullptr);
+    // For the first given list of each scope, the two newest held ones of that scope.
+    std::vector<Newest> newest(lists.size());
     for (const VEXASNCertificateList& crl : held) {
         const auto first = std::find_if(lists.begin(), lists.end(),
                                         [&](const Crl& list) { return isSameScope(*list, crl); });
-        if (first == lists.end() || isIssuedInTheFuture(crl))
-            continue;
-        const VEXASNCertificateList*& place = newest[first - lists.begin()];
-        if (!place || isOlder(*place, crl))
-            place = &crl;
+        if (first != lists.end() && !isIssuedInTheFuture(crl))
+            rank(newest[first - lists.begin()], crl);
     }
+    for (const Newest& two : newest)
+        for (const VEXASNCertificateList* crl : two)
+            if (crl && isServedBeside(lists, *crl))
+                lists.push_back(vex::copyOf(*crl));
     auto kept = std::make_unique<VEXASNCRLContainer>(VEX_OWNED);
-    for (const VEXASNCertificateList* crl : newest) {
-        if (crl && std::none_of(lists.begin(), lists.end(),
-                                [&](const Crl& list) { return isSameList(*list, *crl); }))
-            lists.push_back(vex::copyOf(*crl));
-    }
     for (Crl& crl : lists)
         kept->push_back(crl.release());
     return kept;
@@ -221,9 +247,14 @@ VEXASNCRLContainer* VEXCRLCache::addEntry(const VEXASNx500Name& issuer, VEXASNCR
         return given.release();
     // The held entry stays as it is until its successor is made, so that a failure leaves what it held.
     try {
+        const size_t answered = given->size();
         if (*place)
             given = merged((*place)->getHeldCRLs(), *given);
-        const long expiry = computeNextUpdate(*given);
+        // A held list served beside the answer means that the source went back; it is asked again as soon
+        // as after a failure, so that its recovery is seen.
+        const long expiry = given->size() == answered
+                                ? computeNextUpdate(*given)
+                                : std::min(computeNextUpdate(*given), now() + failureLife);
         auto entry = std::make_unique<VEXDNCRLEntry>(expiry, given.release());
         std::unique_ptr<VEXASNCRLContainer> copy(entry->getCRLList());
         delete std::exchange(*place, entry.release());

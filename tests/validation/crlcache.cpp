@@ -104,6 +104,12 @@ TEST_F(CrlCache, ServesEachAnswerWholeWithTheNewestHeldListOfEachOfItsScopes) {
     *answer = ScriptedSource::giving({older, newest});
     now += VEXCRLCache::failureLife + 1;
     EXPECT_EQ(lists(), (Ders{older, newest, newer}));
+    // A held list that the answer has moved past is let go, as is one that the answer has itself.
+    *answer = ScriptedSource::giving({newest});
+    now += VEXCRLCache::failureLife + 1;
+    EXPECT_EQ(lists(), Ders{newest});
+    now += VEXCRLCache::failureLife + 1;
+    EXPECT_EQ(lists(), Ders{newest});
     // A list issued in the future is served while the source gives it, but not kept once it does not.
     *answer = ScriptedSource::giving({early});
     now += VEXCRLCache::failureLife + 1;
@@ -111,7 +117,7 @@ TEST_F(CrlCache, ServesEachAnswerWholeWithTheNewestHeldListOfEachOfItsScopes) {
     *answer = ScriptedSource::giving({older});
     now += VEXCRLCache::failureLife + 1;
     EXPECT_EQ(lists(), (Ders{older, newest}));
-    EXPECT_EQ(*source.queries, 7);
+    EXPECT_EQ(*source.queries, 9);
 }
 
 TEST_F(CrlCache, LeavesAnExpiredListOutOfTheLifeOfAnEntry) {
@@ -287,6 +293,11 @@ TEST_F(CrlCacheUnderAValidator, NeverFindsACertificateGoodOnAnOlderList) {
     const VEXBuffer forged = numbered(1000, "impostor", {{}, "", -hours, 200 * days});
     const VEXBuffer early = numbered(7, "root", {{}, "", 4 * days, 30 * days});
     const VEXBuffer sixth = numbered(6, "root", {{"leaf"}, "", -hours, 30 * days});
+    const VEXBuffer cleanSixth = numbered(6, "root", {{}, "", -hours, 30 * days});
+    // The clean fifth list's signed part under the revoking one's signature.
+    const auto pasted = vex::decoded<VEXASNCertificateList>(clean);
+    vex::copyInto(pasted->signatureValue, vex::decoded<VEXASNCertificateList>(revoking)->signatureValue);
+    const VEXBuffer resigned = VEXASNUtility::getDEREncoding(*pasted);
     const struct {
         const char* what;
         Ders before, after;
@@ -296,6 +307,19 @@ TEST_F(CrlCacheUnderAValidator, NeverFindsACertificateGoodOnAnOlderList) {
         {"an older clean list after a clean one", {clean}, {first}, VEXVAL_ERR_REVOCATIONSTATUS_UNDETERMINED},
         {"a genuine list after a forged one of a higher number", {forged}, {sixth}, VEXVAL_ERR_REVOKED_CERT},
         {"a current list after one issued in the future", {early}, {sixth}, VEXVAL_ERR_REVOKED_CERT},
+        {"an older list beside a forged one of a higher number",
+         {revoking},
+         {first, forged},
+         VEXVAL_ERR_REVOKED_CERT},
+        {"another list under the signature of one held",
+         {revoking},
+         {first, resigned},
+         VEXVAL_ERR_REVOKED_CERT},
+        {"a list issued in the future beside a current one", {cleanSixth, early}, {cleanSixth, early}, 0},
+        {"a list issued in the future after a current one",
+         {cleanSixth},
+         {early},
+         VEXVAL_ERR_CRL_NOT_YET_VALID},
     };
     auto answer = std::make_shared<ScriptedSource::Answer>();
     source.crls = [answer] { return (*answer)(); };
@@ -310,6 +334,44 @@ TEST_F(CrlCacheUnderAValidator, NeverFindsACertificateGoodOnAnOlderList) {
         *answer = ScriptedSource::giving(after);
         EXPECT_EQ(validate(cache), code) << what;
     }
+    now = start;
+}
+
+TEST_F(CrlCacheUnderAValidator, AsksASourceThatWentBackAgainAsSoonAsAfterAFailure) {
+    const VEXBuffer fifth = numbered(5, "root", {{}, "", -hours, days});
+    const VEXBuffer first = numbered(1, "root", {{}, "", -2 * days, 30 * days});
+    const VEXBuffer sixth = numbered(6, "root", {{}, "", -hours, 30 * days});
+    auto answer = std::make_shared<ScriptedSource::Answer>(ScriptedSource::giving({fifth}));
+    source.crls = [answer] { return (*answer)(); };
+    const std::time_t start = now;
+    VEXCRLCacheManager cache(source, 0, 0);
+    EXPECT_EQ(validate(cache), 0);
+    now += 2 * days;
+    *answer = ScriptedSource::giving({first});
+    EXPECT_EQ(validate(cache), VEXVAL_ERR_REVOCATIONSTATUS_UNDETERMINED);
+    *answer = ScriptedSource::giving({sixth});
+    now += VEXCRLCache::failureLife - 1;
+    EXPECT_EQ(validate(cache), VEXVAL_ERR_REVOCATIONSTATUS_UNDETERMINED);
+    now += 2;
+    EXPECT_EQ(validate(cache), 0);
+    now = start;
+}
+
+TEST_F(CrlCacheUnderAValidator, KeepsTheGenuineNewestListBesideAForgedOneOfAHigherNumber) {
+    const VEXBuffer forged = numbered(1000, "impostor", {{}, "", -hours, 200 * days});
+    const VEXBuffer fifth = numbered(5, "root", {{"leaf"}, "", -hours, days});
+    const VEXBuffer first = numbered(1, "root", {{}, "", -2 * days, 30 * days});
+    auto answer = std::make_shared<ScriptedSource::Answer>(ScriptedSource::giving({forged}));
+    source.crls = [answer] { return (*answer)(); };
+    const std::time_t start = now;
+    VEXCRLCacheManager cache(source, 0, 0);
+    validate(cache);
+    now += 13 * hours;
+    *answer = ScriptedSource::giving({fifth});
+    EXPECT_EQ(validate(cache), VEXVAL_ERR_REVOKED_CERT);
+    now += 2 * days;
+    *answer = ScriptedSource::giving({first});
+    EXPECT_EQ(validate(cache), VEXVAL_ERR_REVOKED_CERT);
     now = start;
 }
 

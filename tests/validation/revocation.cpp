@@ -90,7 +90,7 @@ TEST_F(Revocation, EachStateOfTheCrlsHasItsCode) {
         {"stale", {rootCrl, pki.crl("ca", {{}, "", -2 * days, -days})}, VEXVAL_ERR_CRL_EXPIRED, "leaf "},
         {"early", {rootCrl, pki.crl("ca", {{}, "", days, 2 * days})}, VEXVAL_ERR_CRL_NOT_YET_VALID, "leaf "},
         {"the newest lapsed beside an older current one", {rootCrl, older, lapsed}, undetermined, "leaf "},
-        {"the newest early beside an older current one", {rootCrl, early, older}, undetermined, "leaf "},
+        {"a newer one, early, beside a current one", {rootCrl, early, older}, 0, ""},
         {"the newest lapsed beside an older one that revokes", {rootCrl, listing, lapsed}, revoked, ""},
         {"forged", {rootCrl, forged(clean)}, VEXVAL_ERR_SIGNATURE_MISMATCH, "leaf "},
         {"forged over a genuine one", {rootCrl, forged(newer), listing}, revoked, ""},

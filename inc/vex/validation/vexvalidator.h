@@ -30,8 +30,11 @@ public:
     /// once the CRLs at hand revoke the certificate, or the named issuer's settle it, that issuer being found
     /// good.
     /// Finding nothing gives VEXVAL_ERR_REVOCATIONSTATUS_UNDETERMINED; stale evidence and forged CRLs have
-    /// codes of their own. WARNING: with neither source nor client, revocation is not checked. Either way
-    /// each certificate left unchecked is added to the method's `unknownRevocationSubjectNames`.
+    /// codes of their own. Where the newest verified CRL of a scope has expired while an older one is
+    /// current, the source has gone back and the certificate is not found good on the older one; a CRL not
+    /// yet valid takes no part in that ranking, so a newer one published ahead of time leaves the current one
+    /// standing. WARNING: with neither source nor client, revocation is not checked. Either way each
+    /// certificate left unchecked is added to the method's `unknownRevocationSubjectNames`.
     ///
     /// Every delta CRL at hand can revoke. Only a current one that a freshestCRL extension leads to can lift
     /// a hold. Those that such an extension names are fetched, but one that cannot be had is no failure. A
