@@ -93,7 +93,8 @@ public:
     /// by default decodes them as a `Structure`, finds that they hold exactly the values that `self` holds;
     /// after `rewrite` neither, unless AS_SIGNED.
     /// Else appends what `writeValues` appends, every part writing the DER of its values, and returns its
-    /// status, with `out` as it was on failure. `out` becomes secure when the octets are.
+    /// status, with `out` as it was on failure. `out` becomes secure when the octets are, also when a hook
+    /// makes a part secure while the write checks them.
     template <class Structure, class WriteValues, class WriteAsRead>
     int write(VEXASNBuffer& out, const VEXASNObject& self, const VEXASNReadOctets* part,
               WriteValues writeValues, WriteAsRead writeAsRead, Reread reread = &rereadAs<Structure>) const {
@@ -107,7 +108,11 @@ public:
         if (standing_.load(std::memory_order_relaxed) != DIFFERS && writeAsRead(out)) {
             VEXASNCBuffer asRead = out;
             asRead.skip(start);
-            if (holdsValues(asRead, reread, self, part))
+            const bool holds = holdsValues(asRead, reread, self, part);
+            // A hook that ran during the check may have made a part, and so the octets, secure.
+            if (octets_.isSecure())
+                out.makeSecure();
+            if (holds)
                 return 0;
             out.truncate(start);
         }
