@@ -14,7 +14,11 @@
 /// once a part has handed out a pointer that writes into its value, since neither of the last two tells of
 /// its change. A check during which a setter ran, or a part handed out such a pointer on the thread that
 /// checks, as a hook that runs while the values are written may do, finds that they do not hold, since it may
-/// have compared values that are no longer held; a hook that changes nothing leaves them written as read. A
+/// have compared values that are no longer held: a hook that changes nothing and takes no such pointer leaves
+/// them written as read, but one that takes one, even only to read the value, has the values written as DER,
+/// or the write fail where they have none. A pointer taken before a write and written through by a hook
+/// during its check goes unseen by that check, which may give the octets once more; every later write checks
+/// again, since the part handed it out. A
 /// stretch inside may be left out: that of a part which keeps those very octets itself and writes them in
 /// their place. They are kept in a buffer that wipes them while the structure, or a part of it, is secure.
 class VEXASNReadOctets {
