@@ -125,12 +125,18 @@ public:
 
     /// Appends the element as it was read, with what `writePart` appends in place of the part, and returns
     /// true, whether or not the octets hold the values. Returns false, with `out` as it was, when nothing is
-    /// kept or the part does not come out at its former length. `out` grows once, to hold the whole element.
+    /// kept or the part does not come out at its former length. `out`, unless it has room for the whole
+    /// element, grows once, to hold it and an eighth more. Once a block of the element's size was freed, the
+    /// allocator serves blocks up to that size from the heap and hands its top back whenever twice as much
+    /// lies free there, so that an output of exactly that size, freed beside another such block of the
+    /// caller's, would be handed back and faulted in anew at every write; a block a little larger is mapped
+    /// once and moves both bounds past it.
     template <class WritePart>
     bool writeAsRead(VEXASNBuffer& out, WritePart writePart) const {
         if (octets_.empty())
             return false;
-        out.reserve(size());
+        if (out.capacity() < out.size() + size())
+            out.reserve(size() + size() / 8);
         const unsigned long start = out.size();
         out.append(octets_.first(partAt_));
         if (writePart(out) != 0 || out.size() - start != static_cast<unsigned long>(partAt_) + partLength_) {
