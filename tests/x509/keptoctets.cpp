@@ -39,6 +39,16 @@ void setToTheSameValue(VEXASNx509Certificate& certificate) {
     ASSERT_EQ(certificate.tbsCertificate.serialNumber.set_value(serial), 0);
 }
 
+/// The value inside the signed part that `setToTheSameValue` sets.
+VEXASNObject& valueOf(VEXASNx509Certificate& certificate) {
+    return certificate.tbsCertificate.serialNumber;
+}
+
+template <class Crl>
+VEXASNObject& valueOf(Crl& crl) {
+    return crl.tbsCertList.version;
+}
+
 template <class Crl>
 void setToTheSameValue(Crl& crl) {
     long version = 0;
@@ -127,6 +137,44 @@ TEST(KeptOctets, AHookThatChangesNothingLeavesThemWrittenAsReadAfterASetter) {
         expectWrittenAsReadThroughAHookThatChangesNothing<VEXASNCertificateList>(list, root, form);
         expectWrittenAsReadThroughAHookThatChangesNothing<VEXASNCertificateListEx>(list, root, form);
     }
+}
+
+/// The value that `makeSecure` makes secure the first time it runs.
+VEXASNObject* toMakeSecure = nullptr;
+
+int makeSecure(VEXASNAny* /*parameters*/) {
+    if (toMakeSecure)
+        toMakeSecure->set_secure(VEXASN_SECURE);
+    toMakeSecure = nullptr;
+    return 0;
+}
+
+/// Expects the write of `Signed`, read from `read`, during whose check a hook makes a value secure to give
+/// octets that are secure, as every later write does.
+template <class Signed>
+void expectSecureOnceAHookMadeAValueSecure(const VEXBuffer& read) {
+    Signed object;
+    VEXASNUtility::setDEREncoding(read.get(), object);
+    parametersOf(object).front()->set_preencode(makeSecure);
+    setToTheSameValue(object);
+    toMakeSecure = &valueOf(object);
+    VEXASNBuffer first;
+    ASSERT_EQ(object.write(first), 0);
+    EXPECT_EQ(toMakeSecure, nullptr) << "the hook did not run";
+    EXPECT_TRUE(first.isSecure());
+    VEXASNBuffer second;
+    ASSERT_EQ(object.write(second), 0);
+    EXPECT_TRUE(second.isSecure());
+}
+
+TEST(KeptOctets, AWriteDuringWhoseCheckAHookMadeAValueSecureIsSecure) {
+    Pki pki;
+    pki.issueRoot("root");
+    const VEXBuffer leaf = pki.lengthened(pki.issue("leaf", "root"), "root");
+    const VEXBuffer crl = pki.lengthened(pki.crl("root", {{"leaf"}}), "root");
+    expectSecureOnceAHookMadeAValueSecure<VEXASNx509Certificate>(leaf);
+    expectSecureOnceAHookMadeAValueSecure<VEXASNCertificateList>(crl);
+    expectSecureOnceAHookMadeAValueSecure<VEXASNCertificateListEx>(crl);
 }
 
 }  // namespace

@@ -14,7 +14,11 @@
 /// once a part has handed out a pointer that writes into its value, since neither of the last two tells of
 /// its change. A check during which a setter ran, or a part handed out such a pointer on the thread that
 /// checks, as a hook that runs while the values are written may do, finds that they do not hold, since it may
-/// have compared values that are no longer held; a hook that changes nothing leaves them written as read. A
+/// have compared values that are no longer held: a hook that changes nothing and takes no such pointer leaves
+/// them written as read, but one that takes one, even only to read the value, has the values written as DER,
+/// or the write fail where they have none. A pointer taken before a write and written through by a hook
+/// during its check goes unseen by that check, which may give the octets once more; every later write checks
+/// again, since the part handed it out. A
 /// stretch inside may be left out: that of a part which keeps those very octets itself and writes them in
 /// their place. They are kept in a buffer that wipes them while the structure, or a part of it, is secure.
 class VEXASNReadOctets {
@@ -93,7 +97,8 @@ public:
     /// by default decodes them as a `Structure`, finds that they hold exactly the values that `self` holds;
     /// after `rewrite` neither, unless AS_SIGNED.
     /// Else appends what `writeValues` appends, every part writing the DER of its values, and returns its
-    /// status, with `out` as it was on failure. `out` becomes secure when the octets are.
+    /// status, with `out` as it was on failure. `out` becomes secure when the octets are, also when a hook
+    /// makes a part secure while the write checks them.
     template <class Structure, class WriteValues, class WriteAsRead>
     int write(VEXASNBuffer& out, const VEXASNObject& self, const VEXASNReadOctets* part,
               WriteValues writeValues, WriteAsRead writeAsRead, Reread reread = &rereadAs<Structure>) const {
@@ -107,7 +112,11 @@ public:
         if (standing_.load(std::memory_order_relaxed) != DIFFERS && writeAsRead(out)) {
             VEXASNCBuffer asRead = out;
             asRead.skip(start);
-            if (holdsValues(asRead, reread, self, part))
+            const bool holds = holdsValues(asRead, reread, self, part);
+            // A hook that ran during the check may have made a part, and so the octets, secure.
+            if (octets_.isSecure())
+                out.makeSecure();
+            if (holds)
                 return 0;
             out.truncate(start);
         }
@@ -116,12 +125,18 @@ public:
 
     /// Appends the element as it was read, with what `writePart` appends in place of the part, and returns
     /// true, whether or not the octets hold the values. Returns false, with `out` as it was, when nothing is
-    /// kept or the part does not come out at its former length. `out` grows once, to hold the whole element.
+    /// kept or the part does not come out at its former length. `out`, unless it has room for the whole
+    /// element, grows once, to hold it and an eighth more. Once a block of the element's size was freed, the
+    /// allocator serves blocks up to that size from the heap and hands its top back whenever twice as much
+    /// lies free there, so that an output of exactly that size, freed beside another such block of the
+    /// caller's, would be handed back and faulted in anew at every write; a block a little larger is mapped
+    /// once and moves both bounds past it.
     template <class WritePart>
     bool writeAsRead(VEXASNBuffer& out, WritePart writePart) const {
         if (octets_.empty())
             return false;
-        out.reserve(size());
+        if (out.capacity() < out.size() + size())
+            out.reserve(size() + size() / 8);
         const unsigned long start = out.size();
         out.append(octets_.first(partAt_));
         if (writePart(out) != 0 || out.size() - start != static_cast<unsigned long>(partAt_) + partLength_) {
