@@ -70,7 +70,7 @@ VEXASNCBuffer hintCharacters(const VEXASNAVA& ava, VEXASNDirectoryString& string
 
 // Names compare by their characters, whatever the string type, and at times without regard to case and
 // spacing. So the hint has neither, nor the zeros that pad wide characters.
-void appendHintOf(VEXASNCBuffer characters, VEXASNBuffer& hint) {
+void appendHintOf(const VEXASNCBuffer& characters, VEXASNBuffer& hint) {
     for (const unsigned char octet : characters) {
         if (octet != 0 && octet != ' ')
             hint.append(VEXASNIA5String::toUpper(octet));

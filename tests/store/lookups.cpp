@@ -314,7 +314,8 @@ TEST_F(NameLookups, RefuseTheSameSerialOfAnIssuerInAnotherStringType) {
     const std::pair<const char*, std::string> issuers[] = {
         {"1e", text(unhex("d83d de00"))}, {"0c", text(unhex("f09f9880"))}, {"1c", text(unhex("0001f600"))}};
     const auto issuedBy = [&](const auto& issuer, long serial, const std::string& label) {
-        const auto certificate = parsed(variantOf(this->certificate("root"), serial, *commonName("13", label)));
+        const auto certificate =
+            parsed(variantOf(this->certificate("root"), serial, *commonName("13", label)));
         vex::copyInto(certificate->tbsCertificate.issuer, *commonName(issuer.first, issuer.second));
         VEXASNUtility::setASNBitString(certificate->signatureValue, bytes(label));
         return VEXCertItem(*certificate, bytes(label));
