@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <iterator>
+#include <string>
+#include <vector>
 
 namespace keydb {
 namespace {
@@ -68,13 +70,77 @@ VEXASNCBuffer hintCharacters(const VEXASNAVA& ava, VEXASNDirectoryString& string
 
 // Names compare by their characters, whatever the string type, and at times without regard to case and
 // spacing. So the hint has neither, nor the zeros that pad wide characters.
-void appendHint(const VEXASNAVA& ava, VEXASNBuffer& hint) {
-    VEXASNDirectoryString string;
-    VEXASNBuffer wide;
-    for (const unsigned char octet : hintCharacters(ava, string, wide)) {
+void appendHintOf(const VEXASNCBuffer& characters, VEXASNBuffer& hint) {
+    for (const unsigned char octet : characters) {
         if (octet != 0 && octet != ' ')
             hint.append(VEXASNIA5String::toUpper(octet));
     }
+}
+
+void appendHint(const VEXASNAVA& ava, VEXASNBuffer& hint) {
+    VEXASNDirectoryString string;
+    VEXASNBuffer wide;
+    appendHintOf(hintCharacters(ava, string, wide), hint);
+}
+
+/// The characters of hint octets as values: a BMPString's units with surrogate pairs combined, and the
+/// UCS-4 of the other wide strings. Empty for other strings, which hold no character above U+FFFF.
+std::u32string charactersOf(unsigned long codeSet, VEXASNCBuffer octets) {
+    const unsigned long width = codeSet == VEXASN_TAG_BMP_STRING ? 2 : 4;
+    std::u32string characters;
+    if (codeSet != VEXASN_TAG_BMP_STRING && codeSet != VEXASN_TAG_UTF8_STRING &&
+        codeSet != VEXASN_TAG_UNIVERSAL_STRING)
+        return characters;
+    while (octets.size() >= width) {
+        char32_t unit = 0;
+        for (const unsigned char octet : octets.take(width))
+            unit = unit << 8 | octet;
+        if (unit >= 0xDC00 && unit <= 0xDFFF && !characters.empty() && characters.back() >= 0xD800 &&
+            characters.back() <= 0xDBFF && width == 2)
+            characters.back() = 0x10000 + ((characters.back() - 0xD800) << 10 | (unit - 0xDC00));
+        else
+            characters.push_back(unit);
+    }
+    return characters;
+}
+
+void appendUnits(const std::u32string& characters, unsigned width, VEXASNBuffer& out) {
+    for (const char32_t character : characters) {
+        for (int shift = static_cast<int>(width) * 8 - 8; shift >= 0; shift -= 8)
+            out.append(static_cast<unsigned char>(character >> shift));
+    }
+}
+
+/// The hints that a value comparing equal to this one may have been stored under. A BMPString's hint takes
+/// each 16-bit unit alone and those of UTF-8 and UniversalString the characters, so where a character lies
+/// above U+FFFF, its hint as UCS-4 and as UTF-16 units differ, and both are asked for.
+std::vector<VEXBuffer> hintsOf(const VEXASNAVA& ava) {
+    VEXASNDirectoryString string;
+    VEXASNBuffer wide;
+    const VEXASNCBuffer stored = hintCharacters(ava, string, wide);
+    VEXASNBuffer own;
+    appendHintOf(stored, own);
+    VEXASNDirectoryString read;  // apart, since `stored` may lie in `string`
+    const std::u32string characters =
+        readString(ava, read) ? charactersOf(read.get_codeset(), stored) : std::u32string();
+    if (std::none_of(characters.begin(), characters.end(), [](char32_t c) { return c > 0xFFFF; }) ||
+        std::any_of(characters.begin(), characters.end(), [](char32_t c) { return c > 0x10FFFF; }))
+        return {own};
+    std::u32string units;
+    for (const char32_t character : characters) {
+        if (character > 0xFFFF) {
+            units.push_back(0xD800 + ((character - 0x10000) >> 10));
+            units.push_back(0xDC00 + ((character - 0x10000) & 0x3FF));
+        } else {
+            units.push_back(character);
+        }
+    }
+    VEXASNBuffer asValues, asUnits, valuesHint, unitsHint;
+    appendUnits(characters, 4, asValues);
+    appendUnits(units, 2, asUnits);
+    appendHintOf(asValues, valuesHint);
+    appendHintOf(asUnits, unitsHint);
+    return {valuesHint, unitsHint};
 }
 
 bool isTeletexBeyondAscii(const VEXASNAVA& ava) {
@@ -156,6 +222,32 @@ VEXBuffer Key::hint() const {
             appendHint(ava, hint);
     }
     return hint;
+}
+
+std::vector<VEXBuffer> Key::hints() const {
+    // Each value with a character above U+FFFF doubles them; past this many every row is a candidate.
+    constexpr std::size_t most = 64;
+    std::vector<VEXBuffer> hints = {bytes};
+    if (!name)
+        return hints;
+    for (const VEXASNRDN& rdn : *name) {
+        for (const VEXASNAVA& ava : rdn) {
+            const std::vector<VEXBuffer> forms = hintsOf(ava);
+            if (hints.size() * forms.size() > most)
+                return {};
+            std::vector<VEXBuffer> longer;
+            for (const VEXBuffer& hint : hints) {
+                for (const VEXBuffer& form : forms) {
+                    VEXASNBuffer joined;
+                    joined.append(hint.get());
+                    joined.append(form.get());
+                    longer.emplace_back(joined);
+                }
+            }
+            hints = std::move(longer);
+        }
+    }
+    return hints;
 }
 
 bool Key::hasLastingHint() const {

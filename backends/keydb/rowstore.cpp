@@ -52,9 +52,18 @@ std::optional<Row> RowStore::row(std::int64_t id) {
 }
 
 std::vector<Row> RowStore::candidates(Column column, const Key& key) {
+    const std::vector<VEXBuffer> hints = key.hints();
+    if (hints.empty())
+        return all();
+    std::vector<Value> parameters;
+    parameters.emplace_back(kind_);
+    parameters.emplace_back(wildcard());
+    for (const VEXBuffer& hint : hints)
+        parameters.emplace_back(digest(hint));
     // The plus keeps SQLite from walking the whole table for the sake of its order.
-    return select(std::string("kind = ? AND ") + columnNames[column] + " IN (?, ?) ORDER BY +id",
-                  {kind_, digest(key.hint()), wildcard()});
+    return select(std::string("kind = ? AND ") + columnNames[column] + " IN (" +
+                      placeholders(hints.size() + 1) + ") ORDER BY +id",
+                  std::move(parameters));
 }
 
 void RowStore::put(std::optional<std::int64_t> id, const VEXBuffer& der, const Keys& keys) {

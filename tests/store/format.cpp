@@ -445,6 +445,16 @@ TEST_F(UncheckedText, FindsEveryRecordByItsIssuerAndByItsLabelAndListsIt) {
     EXPECT_EQ(labelsOf(earlierStore.getItems(Store::CRL_ALL, any)), labels);
 }
 
+TEST_F(UncheckedText, FindsASurrogatePairByTheCharacterItEncodes) {
+    VEXDBDataStore earlierStore(*earlier, bytes("text hints 3"));
+    for (const char* issuerValue : {"0c04f09f9880", "1c040001f600"}) {
+        SCOPED_TRACE(issuerValue);
+        const auto issuer = vex::decoded<VEXASNx500Name>(unhex(nameWithCN(issuerValue)));
+        EXPECT_EQ(own(earlier->getCRLRecords(VEXDBManager::BY_NAME, *issuer))->size(), 1U);
+        EXPECT_EQ(labelsOf(earlierStore.getItems(Store::CRL_BY_ISSUER, *issuer)), Texts{"pair"});
+    }
+}
+
 TEST_F(UncheckedText, StoresAndRefusesALabelThatHoldsNoTextOfItsType) {
     const auto first = byLabel(*earlier, "plain");
     const auto second = byLabel(*earlier, "pair");

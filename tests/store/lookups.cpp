@@ -282,7 +282,12 @@ TEST_F(NameLookups, MatchExactlyTheNamesThatCompareEqual) {
         {"14", "\xa6\x31"},
         {"0c", "#1"},
         {"13", ""},
-        {"0c", ""}};
+        {"0c", ""},
+        {"1e", text(unhex("d83d de00"))},  // U+1F600 as a surrogate pair
+        {"0c", text(unhex("f09f9880"))},
+        {"1c", text(unhex("0001f600"))},
+        {"1e", text(unhex("0041 d83d de00"))},
+        {"0c", text(unhex("61 f09f9880"))}};
     std::vector<std::unique_ptr<VEXASNx500Name>> names;
     for (const auto& [tag, spelling] : spellings) {
         const auto number = static_cast<long>(names.size());
@@ -303,6 +308,27 @@ TEST_F(NameLookups, MatchExactlyTheNamesThatCompareEqual) {
     }
     EXPECT_THAT(labelsOf(store.getItems(Store::CERT_BY_SUBJECT, *names[0])),
                 ElementsAre("0", "1", "3", "5", "6"));
+}
+
+TEST_F(NameLookups, RefuseTheSameSerialOfAnIssuerInAnotherStringType) {
+    const std::pair<const char*, std::string> issuers[] = {
+        {"1e", text(unhex("d83d de00"))}, {"0c", text(unhex("f09f9880"))}, {"1c", text(unhex("0001f600"))}};
+    const auto issuedBy = [&](const auto& issuer, long serial, const std::string& label) {
+        const auto certificate =
+            parsed(variantOf(this->certificate("root"), serial, *commonName("13", label)));
+        vex::copyInto(certificate->tbsCertificate.issuer, *commonName(issuer.first, issuer.second));
+        VEXASNUtility::setASNBitString(certificate->signatureValue, bytes(label));
+        return VEXCertItem(*certificate, bytes(label));
+    };
+    for (std::size_t stored = 0; stored < std::size(issuers); ++stored) {
+        const auto serial = static_cast<long>(stored + 1);
+        store.insertItem(issuedBy(issuers[stored], serial, std::to_string(stored)));
+        for (std::size_t other = 0; other < std::size(issuers); ++other) {
+            SCOPED_TRACE(testing::Message() << stored << " beside " << other);
+            EXPECT_ERROR(store.insertItem(issuedBy(issuers[other], serial, "other")), VEXDBException,
+                         VEXDB_ERR_DUP_UNIQUE_KEY_ISSUER_AND_SERIAL_NUMBER);
+        }
+    }
 }
 
 TEST_F(NameLookups, FindEachRootOfTheSystemAsItWasStored) {
