@@ -237,10 +237,12 @@ bool movable(const std::string& path) {
     return !frozen(path, O_NOFOLLOW);
 }
 
-// Puts the names that a folder holds on disk, as a rename into it changed them.
+// Puts the names that a folder holds on disk, as a rename into it changed them. A folder that the process
+// may write to but not read cannot be opened to sync it: its names reach the disk as the system writes them
+// back, and the rename stands all the same.
 bool syncFolder(const std::string& folder) {
     const vex::Descriptor file(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    return file && fsync(file.get()) == 0;
+    return !file || fsync(file.get()) == 0;
 }
 
 // Renames a file to a name that nothing holds, so that no copy is replaced that could not move on.

@@ -701,6 +701,39 @@ TEST_F(Trace, AWriteCutShortLeavesNoPartOfARecord) {
     }
 }
 
+// A folder that the trace may write to but not read cannot be opened to sync the names in it: a copy renamed
+// into place there is made all the same, and the live file is emptied after it.
+TEST_F(Trace, AFolderThatCannotBeReadRotatesAsAnother) {
+    const std::string at = folder.path("unread"), live = at + "/trace";
+    std::filesystem::create_directories(at);
+    constexpr uid_t nobody = 65534;
+    if (geteuid() == 0) {
+        ASSERT_EQ(chmod(folder.path().c_str(), 0711), 0);
+        ASSERT_EQ(chown(at.c_str(), nobody, nobody), 0) << std::strerror(errno);
+    }
+    ASSERT_EQ(chmod(at.c_str(), 0300), 0);
+    const auto body = [&] {
+        // Root reads any folder: the trace runs as a user that the folder's mode holds to it.
+        if (geteuid() == 0) {
+            ASSERT_TRUE(setgid(nobody) == 0 && setuid(nobody) == 0) << std::strerror(errno);
+        }
+        ASSERT_TRUE(trace.turnOn(VEX_TRACE_UNBUFFERED, VEX_TRACE_ALL, VEX_TRACE_ALL, live.c_str(), 4096, 3));
+        for (int i = 0; i < 300; ++i)
+            say("record " + std::to_string(i) + std::string(40, '.'));
+        trace.turnOff();
+    };
+    EXPECT_EQ(ChildProcess(body).wait(), 0);
+    ASSERT_EQ(chmod(at.c_str(), 0700), 0);
+    EXPECT_LT(std::filesystem::file_size(live), 4096U + 200U);
+    std::multiset<std::string> seen;
+    for (const std::string& name : {live, live + ".1", live + ".2"})
+        seen.merge(messagesIn(name));
+    EXPECT_EQ(seen.count(notCopied), 0U);
+    for (int i = 0; i < 300; ++i)
+        EXPECT_LE(seen.count("record " + std::to_string(i) + std::string(40, '.')), 1U) << i;
+    EXPECT_TRUE(seen.count("record 299" + std::string(40, '.')));
+}
+
 // A rotation needs no more room than the live file and its copies take: a disk that holds them goes on
 // taking records, and one that was full for a while takes them again once there is room, keeping the newest.
 TEST_F(Trace, ADiskThatHoldsTheFilesGoesOnRotating) {
