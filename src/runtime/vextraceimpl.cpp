@@ -245,12 +245,24 @@ bool syncFolder(const std::string& folder) {
     return !file || fsync(file.get()) == 0;
 }
 
-// Renames a file to a name that nothing holds, so that no copy is replaced that could not move on.
+// Renames a file to a name that nothing holds, so that no copy is replaced that could not move on. Called
+// with the live file locked, which every process that moves the copies holds meanwhile.
 bool renameToFree(const std::string& from, const std::string& to) {
     if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
         return true;
-    // A file system that cannot rename so can still link to a free name only.
-    return errno == EINVAL && link(from.c_str(), to.c_str()) == 0 && unlink(from.c_str()) == 0;
+    if (errno != EINVAL)
+        return false;
+    // A file system that cannot rename so may still link to a free name only. A name that the file keeps
+    // where it cannot be unlinked is removed before the next copy is written under it.
+    if (link(from.c_str(), to.c_str()) == 0) {
+        unlink(from.c_str());
+        return true;
+    }
+    // One without links either, as some shared and user-space file systems are: the lock keeps the name
+    // free between the look and the rename.
+    struct stat status {};
+    return errno != EEXIST && lstat(to.c_str(), &status) != 0 && errno == ENOENT &&
+           rename(from.c_str(), to.c_str()) == 0;
 }
 
 // The bytes that a file takes on disk: 0 for none.
@@ -265,9 +277,11 @@ std::string folderOf(const std::string& path) {
     return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
 }
 
-// Writes a whole new copy of the live file, on disk, or none; errno says why not.
+// Writes a whole new copy of the live file, on disk, or none; errno says why not. The copy is a new file, so
+// that none is written over through a name it kept besides its own.
 bool writeCopy(int live, const std::string& path) {
-    constexpr int flags = O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC;
+    constexpr int flags = O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC;
+    unlink(path.c_str());
     vex::Descriptor copy(open(path.c_str(), flags, S_IRUSR | S_IWUSR));
     if (copy && lseek(live, 0, SEEK_SET) == 0 && copyContent(live, copy.get()) &&
         fdatasync(copy.get()) == 0 && copy.close())

@@ -114,6 +114,46 @@ extern "C" int stat(const char* path, struct stat* status) {
 
 namespace {
 
+// While set: renames that must not replace a name are not supported, or hard links are not, as on some
+// shared and user-space file systems; a name ending in ".new" cannot be removed.
+std::atomic<bool> renamesReplace{false}, linksRefused{false}, newNamesStay{false};
+
+bool endsInNew(const char* path) {
+    const std::size_t size = std::strlen(path);
+    return size >= 4 && std::strcmp(path + size - 4, ".new") == 0;
+}
+
+}  // namespace
+
+// Stand in for the system's, in the library too, to make a file system that renames and links as few do.
+extern "C" int renameat2(int fromFolder, const char* from, int toFolder, const char* to, unsigned int flags) {
+    static const auto system = reinterpret_cast<int (*)(int, const char*, int, const char*, unsigned int)>(
+        dlsym(RTLD_NEXT, "renameat2"));
+    if (renamesReplace && flags != 0) {
+        errno = EINVAL;
+        return -1;
+    }
+    return system(fromFolder, from, toFolder, to, flags);
+}
+extern "C" int link(const char* from, const char* to) {
+    static const auto system = reinterpret_cast<int (*)(const char*, const char*)>(dlsym(RTLD_NEXT, "link"));
+    if (linksRefused) {
+        errno = EPERM;
+        return -1;
+    }
+    return system(from, to);
+}
+extern "C" int unlink(const char* path) {
+    static const auto system = reinterpret_cast<int (*)(const char*)>(dlsym(RTLD_NEXT, "unlink"));
+    if (newNamesStay && endsInNew(path)) {
+        errno = EPERM;
+        return -1;
+    }
+    return system(path);
+}
+
+namespace {
+
 ino_t inodeOf(const std::string& path) {
     struct stat status {};
     return stat(path.c_str(), &status) == 0 ? status.st_ino : 0;
@@ -732,6 +772,37 @@ TEST_F(Trace, AFolderThatCannotBeReadRotatesAsAnother) {
     for (int i = 0; i < 300; ++i)
         EXPECT_LE(seen.count("record " + std::to_string(i) + std::string(40, '.')), 1U) << i;
     EXPECT_TRUE(seen.count("record 299" + std::string(40, '.')));
+}
+
+// A file system that renames only over what a name holds, and may link a copy without unlinking its name
+// after: the trace goes on rotating, and never writes a copy over through a name that it kept.
+TEST_F(Trace, AFileSystemThatRenamesAndLinksAsFewDoRotatesWithoutWritingOverACopy) {
+    const struct {
+        const char* what;
+        std::atomic<bool>& fault;  ///< besides renames that replace
+        bool rotates;
+    } cases[] = {{"no links", linksRefused, true}, {"a linked name that cannot be removed", newNamesStay, false}};
+    for (const auto& [what, fault, rotates] : cases) {
+        const std::string at = folder.path(std::to_string(rotates)), live = at + "/trace";
+        std::filesystem::create_directories(at);
+        renamesReplace = fault = true;
+        ASSERT_TRUE(trace.turnOn(VEX_TRACE_UNBUFFERED, VEX_TRACE_ALL, VEX_TRACE_ALL, live.c_str(), 4096, 3));
+        for (int i = 0; i < 300; ++i)
+            say("record " + std::to_string(i) + std::string(40, '.'));
+        trace.turnOff();
+        renamesReplace = fault = false;
+        if (rotates) {
+            EXPECT_LT(std::filesystem::file_size(live), 4096U + 200U) << what;
+        }
+        std::multiset<std::string> seen;
+        for (const std::string& name : {live, live + ".1", live + ".2"})
+            if (std::filesystem::exists(name))
+                seen.merge(messagesIn(name));
+        EXPECT_EQ(seen.count(notCopied), rotates ? 0U : 1U) << what;
+        for (int i = 0; i < 300; ++i)
+            EXPECT_LE(seen.count("record " + std::to_string(i) + std::string(40, '.')), 1U) << what << ' ' << i;
+        EXPECT_EQ(seen.count("record 299" + std::string(40, '.')), 1U) << what;
+    }
 }
 
 // A rotation needs no more room than the live file and its copies take: a disk that holds them goes on
