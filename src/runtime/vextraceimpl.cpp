@@ -582,8 +582,9 @@ bool VEXTraceImpl::keepCopy() const {
 
 // A disk that holds the live file and its copies may have no room for one more: the oldest copy, which this
 // rotation pushes out anyway, makes way for the new one, and older copies, newest last, where the room that
-// they free together is enough for it, since the live file holds newer records than any of them. A copy is
-// never removed where removing it could not make the room.
+// they free together is enough for it, since the live file holds newer records than any of them. No copy is
+// removed where removing them all could not make the room, as where other files fill the disk: not even the
+// oldest, since the rotation that would push it out cannot happen.
 bool VEXTraceImpl::makeRoom() const {
     constexpr long long slack = 4 * 4096;  // blocks that the file system takes for itself
     struct statvfs disk {};
@@ -596,7 +597,7 @@ bool VEXTraceImpl::makeRoom() const {
     while (room < needed && last > 1)
         room += diskUse(copyName(--last));
     if (room < needed)
-        last = turnCount_ - 1;
+        return false;
     bool removed = false;
     for (unsigned int number = turnCount_ - 1; number >= last; --number)
         removed = unlink(copyName(number).c_str()) == 0 || removed;

@@ -12,6 +12,7 @@
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -838,6 +839,48 @@ TEST_F(Trace, ADiskThatHoldsTheFilesGoesOnRotating) {
         };
         EXPECT_EQ(ChildProcess(body).wait(), 0) << what;
     }
+}
+
+// Another file that fills the disk leaves no room for a new copy, however many old ones go: none is removed in
+// vain, and the live file keeps growing as far as the disk lets it.
+TEST_F(Trace, ADiskThatOtherFilesFillKeepsEveryCopy) {
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root, to mount a tmpfs";
+    const std::string at = folder.path("disk"), live = at + "/trace";
+    std::filesystem::create_directories(at);
+    const auto body = [&] {
+        mountTmpfs(at, "512k");
+        const auto writeRecords = [&](unsigned int fileSize, int count, const std::string& name) {
+            ASSERT_TRUE(
+                trace.turnOn(VEX_TRACE_UNBUFFERED, VEX_TRACE_ALL, VEX_TRACE_ALL, live.c_str(), fileSize, 4));
+            for (int i = 0; i < count; ++i)
+                say(name + ' ' + std::to_string(i) + std::string(40, '.'));
+            trace.turnOff();
+        };
+        writeRecords(4096, 200, "old");
+        auto kept = messagesIn(live);
+        for (int number = 1; number < 4; ++number)
+            kept.merge(messagesIn(live + '.' + std::to_string(number)));
+        ASSERT_GT(kept.size(), 100U);
+
+        struct statvfs disk {};
+        ASSERT_EQ(statvfs(at.c_str(), &disk), 0);
+        const int filler = open((at + "/filler").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+        const auto room = static_cast<off_t>(disk.f_bavail * disk.f_frsize);
+        ASSERT_EQ(posix_fallocate(filler, 0, room - 80 * 1024), 0);
+        close(filler);
+        writeRecords(65536, 1200, "new");
+        EXPECT_EQ(folder.run("ls " + at), "filler\ntrace\ntrace.1\ntrace.2\ntrace.3\n");
+        auto left = messagesIn(live);
+        for (int number = 1; number < 4; ++number)
+            if (std::filesystem::exists(live + '.' + std::to_string(number)))
+                left.merge(messagesIn(live + '.' + std::to_string(number)));
+        for (int i = 0; i < 200; ++i) {
+            const std::string message = "old " + std::to_string(i) + std::string(40, '.');
+            EXPECT_EQ(left.count(message), kept.count(message)) << message;
+        }
+    };
+    EXPECT_EQ(ChildProcess(body).wait(), 0);
 }
 
 // As a log rotator leaves it: records that follow go to the trace's path, at once when the file was deleted,
