@@ -5,6 +5,7 @@
 
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <linux/capability.h>
 #include <gmock/gmock.h>
 #include <sched.h>
 #include <sys/inotify.h>
@@ -13,6 +14,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -747,17 +749,15 @@ TEST_F(Trace, AWriteCutShortLeavesNoPartOfARecord) {
 TEST_F(Trace, AFolderThatCannotBeReadRotatesAsAnother) {
     const std::string at = folder.path("unread"), live = at + "/trace";
     std::filesystem::create_directories(at);
-    constexpr uid_t nobody = 65534;
-    if (geteuid() == 0) {
-        ASSERT_EQ(chmod(folder.path().c_str(), 0711), 0);
-        ASSERT_EQ(chown(at.c_str(), nobody, nobody), 0) << std::strerror(errno);
-    }
     ASSERT_EQ(chmod(at.c_str(), 0300), 0);
     const auto body = [&] {
-        // Root reads any folder: the trace runs as a user that the folder's mode holds to it.
-        if (geteuid() == 0) {
-            ASSERT_TRUE(setgid(nobody) == 0 && setuid(nobody) == 0) << std::strerror(errno);
-        }
+        // Root reads any folder: the trace runs with none of the powers that let it pass the folder's mode.
+        __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+        __user_cap_data_struct powers[_LINUX_CAPABILITY_U32S_3]{};
+        ASSERT_EQ(syscall(SYS_capget, &header, powers), 0) << std::strerror(errno);
+        for (auto& some : powers)
+            some.effective = 0;
+        ASSERT_EQ(syscall(SYS_capset, &header, powers), 0) << std::strerror(errno);
         ASSERT_TRUE(trace.turnOn(VEX_TRACE_UNBUFFERED, VEX_TRACE_ALL, VEX_TRACE_ALL, live.c_str(), 4096, 3));
         for (int i = 0; i < 300; ++i)
             say("record " + std::to_string(i) + std::string(40, '.'));
