@@ -315,8 +315,8 @@ VEXTraceImpl::~VEXTraceImpl() {
 bool VEXTraceImpl::start(int fd, const char* path) {
     struct stat status {};
     const bool known = fstat(fd, &status) == 0;
-    nextDevice_ = device_ = known ? status.st_dev : 0;
-    nextInode_ = inode_ = known ? status.st_ino : 0;
+    earlierDevice_ = device_ = known ? status.st_dev : 0;
+    earlierInode_ = inode_ = known ? status.st_ino : 0;
     fd_ = fd;
     copied_ = lastSize_ = -1;
     uncopiedNoticed_ = copyLackedRoom_ = cutShort_ = lookedUnlinked_ = false;
@@ -490,14 +490,19 @@ bool VEXTraceImpl::followPath() {
         open(fileName_.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, S_IRUSR | S_IWUSR));
     if (!file || fstat(file.get(), &status) != 0)
         return false;
-    // The new file takes the number of the old, and is the trace's before and after, so that a child forked
-    // meanwhile takes whichever it finds there for the trace's file.
-    nextDevice_ = status.st_dev;
-    nextInode_ = status.st_ino;
-    if (dup3(file.get(), fd_, O_CLOEXEC) < 0)
-        return false;
+    // The new file takes the number of the old. A child is given its parent's descriptors before its memory:
+    // one forked meanwhile may find the old file at the number and the new one's identity beside it, so the
+    // old one stays the trace's too, named before the new one is, and the child takes either.
+    earlierDevice_ = device_;
+    earlierInode_ = inode_;
+    std::atomic_thread_fence(std::memory_order_release);
     device_ = status.st_dev;
     inode_ = status.st_ino;
+    if (dup3(file.get(), fd_, O_CLOEXEC) < 0) {
+        device_ = earlierDevice_;
+        inode_ = earlierInode_;
+        return false;
+    }
     copied_ = lastSize_ = -1;
     uncopiedNoticed_ = lookedUnlinked_ = false;
     return true;
@@ -631,7 +636,7 @@ bool VEXTraceImpl::ownsFile() const {
         return false;
     struct stat status {};
     return fstat(fd_, &status) == 0 && ((status.st_dev == device_ && status.st_ino == inode_) ||
-                                        (status.st_dev == nextDevice_ && status.st_ino == nextInode_));
+                                        (status.st_dev == earlierDevice_ && status.st_ino == earlierInode_));
 }
 
 // The buffer and the records that wait belong to the parent, which writes them itself. What a thread of the

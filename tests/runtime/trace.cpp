@@ -1005,6 +1005,34 @@ TEST_F(TraceThreads, AProcessForkedWhileOtherThreadsTraceGoesOn) {
         thread.join();
 }
 
+// A child is given its parent's descriptors before its memory: one forked while a thread follows the path
+// may find the old file at the trace's number and the new one's identity, and writes on all the same.
+TEST_F(TraceThreads, AProcessForkedWhileTheTraceFollowsItsPathWritesOn) {
+    ASSERT_TRUE(turnOn(VEX_TRACE_UNBUFFERED, 1 << 24, 2));
+    std::atomic<bool> done{false};
+    std::vector<std::thread> busy;
+    for (int i = 0; i < 4; ++i)
+        busy.emplace_back([&] {
+            while (!done)
+                say("busy");
+        });
+    int failed = 0;
+    for (int round = 0; round < 40; ++round) {
+        std::filesystem::rename(file, folder.path("moved" + std::to_string(round)));
+        if (round % 2)
+            writeFile(file, {});
+        for (int i = 0; i < 5; ++i)
+            failed += ChildProcess([&] {
+                          alarm(5);
+                          EXPECT_TRUE(say("child"));
+                      }).wait() != 0;
+    }
+    done = true;
+    for (std::thread& thread : busy)
+        thread.join();
+    EXPECT_EQ(failed, 0) << "of 200 children";
+}
+
 TEST_F(Trace, AForkedProcessLeavesTheRecordsOfItsParentToIt) {
     turnOn(0, VEXTrace::defaultFileSize, 1);
     say("parent");
