@@ -21,6 +21,7 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -1018,7 +1019,8 @@ TEST_F(TraceThreads, AProcessForkedWhileTheTraceFollowsItsPathWritesOn) {
         });
     int failed = 0;
     for (int round = 0; round < 40; ++round) {
-        std::filesystem::rename(file, folder.path("moved" + std::to_string(round)));
+        // The path names nothing until a thread has followed it, where it was not made anew.
+        std::rename(file.c_str(), folder.path("moved" + std::to_string(round)).c_str());
         if (round % 2)
             writeFile(file, {});
         for (int i = 0; i < 5; ++i)
