@@ -5,8 +5,8 @@
 
 #include <dlfcn.h>
 #include <fcntl.h>
-#include <linux/capability.h>
 #include <gmock/gmock.h>
+#include <linux/capability.h>
 #include <sched.h>
 #include <sys/inotify.h>
 #include <sys/mman.h>
@@ -783,7 +783,8 @@ TEST_F(Trace, AFileSystemThatRenamesAndLinksAsFewDoRotatesWithoutWritingOverACop
         const char* what;
         std::atomic<bool>& fault;  ///< besides renames that replace
         bool rotates;
-    } cases[] = {{"no links", linksRefused, true}, {"a linked name that cannot be removed", newNamesStay, false}};
+    } cases[] = {{"no links", linksRefused, true},
+                 {"a linked name that cannot be removed", newNamesStay, false}};
     for (const auto& [what, fault, rotates] : cases) {
         const std::string at = folder.path(std::to_string(rotates)), live = at + "/trace";
         std::filesystem::create_directories(at);
@@ -802,7 +803,8 @@ TEST_F(Trace, AFileSystemThatRenamesAndLinksAsFewDoRotatesWithoutWritingOverACop
                 seen.merge(messagesIn(name));
         EXPECT_EQ(seen.count(notCopied), rotates ? 0U : 1U) << what;
         for (int i = 0; i < 300; ++i)
-            EXPECT_LE(seen.count("record " + std::to_string(i) + std::string(40, '.')), 1U) << what << ' ' << i;
+            EXPECT_LE(seen.count("record " + std::to_string(i) + std::string(40, '.')), 1U)
+                << what << ' ' << i;
         EXPECT_EQ(seen.count("record 299" + std::string(40, '.')), 1U) << what;
     }
 }
@@ -842,8 +844,8 @@ TEST_F(Trace, ADiskThatHoldsTheFilesGoesOnRotating) {
     }
 }
 
-// Another file that fills the disk leaves no room for a new copy, however many old ones go: none is removed in
-// vain, and the live file keeps growing as far as the disk lets it.
+// Another file that fills the disk leaves no room for a new copy, however many old ones go: none is removed
+// in vain, and the live file keeps growing as far as the disk lets it.
 TEST_F(Trace, ADiskThatOtherFilesFillKeepsEveryCopy) {
     if (geteuid() != 0)
         GTEST_SKIP() << "needs root, to mount a tmpfs";
