@@ -237,18 +237,32 @@ bool movable(const std::string& path) {
     return !frozen(path, O_NOFOLLOW);
 }
 
-// Puts the names that a folder holds on disk, as a rename into it changed them.
+// Puts the names that a folder holds on disk, as a rename into it changed them. A folder that the process
+// may write to but not read cannot be opened to sync it: its names reach the disk as the system writes them
+// back, and the rename stands all the same.
 bool syncFolder(const std::string& folder) {
     const vex::Descriptor file(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    return file && fsync(file.get()) == 0;
+    return !file || fsync(file.get()) == 0;
 }
 
-// Renames a file to a name that nothing holds, so that no copy is replaced that could not move on.
+// Renames a file to a name that nothing holds, so that no copy is replaced that could not move on. Called
+// with the live file locked, which every process that moves the copies holds meanwhile.
 bool renameToFree(const std::string& from, const std::string& to) {
     if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
         return true;
-    // A file system that cannot rename so can still link to a free name only.
-    return errno == EINVAL && link(from.c_str(), to.c_str()) == 0 && unlink(from.c_str()) == 0;
+    if (errno != EINVAL)
+        return false;
+    // A file system that cannot rename so may still link to a free name only. A name that the file keeps
+    // where it cannot be unlinked is removed before the next copy is written under it.
+    if (link(from.c_str(), to.c_str()) == 0) {
+        unlink(from.c_str());
+        return true;
+    }
+    // One without links either, as some shared and user-space file systems are: the lock keeps the name
+    // free between the look and the rename.
+    struct stat status {};
+    return errno != EEXIST && lstat(to.c_str(), &status) != 0 && errno == ENOENT &&
+           rename(from.c_str(), to.c_str()) == 0;
 }
 
 // The bytes that a file takes on disk: 0 for none.
@@ -263,9 +277,11 @@ std::string folderOf(const std::string& path) {
     return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
 }
 
-// Writes a whole new copy of the live file, on disk, or none; errno says why not.
+// Writes a whole new copy of the live file, on disk, or none; errno says why not. The copy is a new file, so
+// that none is written over through a name it kept besides its own.
 bool writeCopy(int live, const std::string& path) {
-    constexpr int flags = O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC;
+    constexpr int flags = O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC;
+    unlink(path.c_str());
     vex::Descriptor copy(open(path.c_str(), flags, S_IRUSR | S_IWUSR));
     if (copy && lseek(live, 0, SEEK_SET) == 0 && copyContent(live, copy.get()) &&
         fdatasync(copy.get()) == 0 && copy.close())
@@ -299,8 +315,8 @@ VEXTraceImpl::~VEXTraceImpl() {
 bool VEXTraceImpl::start(int fd, const char* path) {
     struct stat status {};
     const bool known = fstat(fd, &status) == 0;
-    nextDevice_ = device_ = known ? status.st_dev : 0;
-    nextInode_ = inode_ = known ? status.st_ino : 0;
+    earlierDevice_ = device_ = known ? status.st_dev : 0;
+    earlierInode_ = inode_ = known ? status.st_ino : 0;
     fd_ = fd;
     copied_ = lastSize_ = -1;
     uncopiedNoticed_ = copyLackedRoom_ = cutShort_ = lookedUnlinked_ = false;
@@ -474,14 +490,19 @@ bool VEXTraceImpl::followPath() {
         open(fileName_.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, S_IRUSR | S_IWUSR));
     if (!file || fstat(file.get(), &status) != 0)
         return false;
-    // The new file takes the number of the old, and is the trace's before and after, so that a child forked
-    // meanwhile takes whichever it finds there for the trace's file.
-    nextDevice_ = status.st_dev;
-    nextInode_ = status.st_ino;
-    if (dup3(file.get(), fd_, O_CLOEXEC) < 0)
-        return false;
+    // The new file takes the number of the old. A child is given its parent's descriptors before its memory:
+    // one forked meanwhile may find the old file at the number and the new one's identity beside it, so the
+    // old one stays the trace's too, named before the new one is, and the child takes either.
+    earlierDevice_ = device_;
+    earlierInode_ = inode_;
+    std::atomic_thread_fence(std::memory_order_release);
     device_ = status.st_dev;
     inode_ = status.st_ino;
+    if (dup3(file.get(), fd_, O_CLOEXEC) < 0) {
+        device_ = earlierDevice_;
+        inode_ = earlierInode_;
+        return false;
+    }
     copied_ = lastSize_ = -1;
     uncopiedNoticed_ = lookedUnlinked_ = false;
     return true;
@@ -566,8 +587,9 @@ bool VEXTraceImpl::keepCopy() const {
 
 // A disk that holds the live file and its copies may have no room for one more: the oldest copy, which this
 // rotation pushes out anyway, makes way for the new one, and older copies, newest last, where the room that
-// they free together is enough for it, since the live file holds newer records than any of them. A copy is
-// never removed where removing it could not make the room.
+// they free together is enough for it, since the live file holds newer records than any of them. No copy is
+// removed where removing them all could not make the room, as where other files fill the disk: not even the
+// oldest, since the rotation that would push it out cannot happen.
 bool VEXTraceImpl::makeRoom() const {
     constexpr long long slack = 4 * 4096;  // blocks that the file system takes for itself
     struct statvfs disk {};
@@ -580,7 +602,7 @@ bool VEXTraceImpl::makeRoom() const {
     while (room < needed && last > 1)
         room += diskUse(copyName(--last));
     if (room < needed)
-        last = turnCount_ - 1;
+        return false;
     bool removed = false;
     for (unsigned int number = turnCount_ - 1; number >= last; --number)
         removed = unlink(copyName(number).c_str()) == 0 || removed;
@@ -614,7 +636,7 @@ bool VEXTraceImpl::ownsFile() const {
         return false;
     struct stat status {};
     return fstat(fd_, &status) == 0 && ((status.st_dev == device_ && status.st_ino == inode_) ||
-                                        (status.st_dev == nextDevice_ && status.st_ino == nextInode_));
+                                        (status.st_dev == earlierDevice_ && status.st_ino == earlierInode_));
 }
 
 // The buffer and the records that wait belong to the parent, which writes them itself. What a thread of the

@@ -6,18 +6,22 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <gmock/gmock.h>
+#include <linux/capability.h>
 #include <sched.h>
 #include <sys/inotify.h>
 #include <sys/mman.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -110,6 +114,46 @@ extern "C" int stat(const char* path, struct stat* status) {
     if (counted && std::strcmp(path, counted) == 0)
         ++pathLookups;
     return system(path, status);
+}
+
+namespace {
+
+// While set: renames that must not replace a name are not supported, or hard links are not, as on some
+// shared and user-space file systems; a name ending in ".new" cannot be removed.
+std::atomic<bool> renamesReplace{false}, linksRefused{false}, newNamesStay{false};
+
+bool endsInNew(const char* path) {
+    const std::size_t size = std::strlen(path);
+    return size >= 4 && std::strcmp(path + size - 4, ".new") == 0;
+}
+
+}  // namespace
+
+// Stand in for the system's, in the library too, to make a file system that renames and links as few do.
+extern "C" int renameat2(int fromFolder, const char* from, int toFolder, const char* to, unsigned int flags) {
+    static const auto system = reinterpret_cast<int (*)(int, const char*, int, const char*, unsigned int)>(
+        dlsym(RTLD_NEXT, "renameat2"));
+    if (renamesReplace && flags != 0) {
+        errno = EINVAL;
+        return -1;
+    }
+    return system(fromFolder, from, toFolder, to, flags);
+}
+extern "C" int link(const char* from, const char* to) {
+    static const auto system = reinterpret_cast<int (*)(const char*, const char*)>(dlsym(RTLD_NEXT, "link"));
+    if (linksRefused) {
+        errno = EPERM;
+        return -1;
+    }
+    return system(from, to);
+}
+extern "C" int unlink(const char* path) {
+    static const auto system = reinterpret_cast<int (*)(const char*)>(dlsym(RTLD_NEXT, "unlink"));
+    if (newNamesStay && endsInNew(path)) {
+        errno = EPERM;
+        return -1;
+    }
+    return system(path);
 }
 
 namespace {
@@ -701,6 +745,70 @@ TEST_F(Trace, AWriteCutShortLeavesNoPartOfARecord) {
     }
 }
 
+// A folder that the trace may write to but not read cannot be opened to sync the names in it: a copy renamed
+// into place there is made all the same, and the live file is emptied after it.
+TEST_F(Trace, AFolderThatCannotBeReadRotatesAsAnother) {
+    const std::string at = folder.path("unread"), live = at + "/trace";
+    std::filesystem::create_directories(at);
+    ASSERT_EQ(chmod(at.c_str(), 0300), 0);
+    const auto body = [&] {
+        // Root reads any folder: the trace runs with none of the powers that let it pass the folder's mode.
+        __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+        __user_cap_data_struct powers[_LINUX_CAPABILITY_U32S_3]{};
+        ASSERT_EQ(syscall(SYS_capget, &header, powers), 0) << std::strerror(errno);
+        for (auto& some : powers)
+            some.effective = 0;
+        ASSERT_EQ(syscall(SYS_capset, &header, powers), 0) << std::strerror(errno);
+        ASSERT_TRUE(trace.turnOn(VEX_TRACE_UNBUFFERED, VEX_TRACE_ALL, VEX_TRACE_ALL, live.c_str(), 4096, 3));
+        for (int i = 0; i < 300; ++i)
+            say("record " + std::to_string(i) + std::string(40, '.'));
+        trace.turnOff();
+    };
+    EXPECT_EQ(ChildProcess(body).wait(), 0);
+    ASSERT_EQ(chmod(at.c_str(), 0700), 0);
+    EXPECT_LT(std::filesystem::file_size(live), 4096U + 200U);
+    std::multiset<std::string> seen;
+    for (const std::string& name : {live, live + ".1", live + ".2"})
+        seen.merge(messagesIn(name));
+    EXPECT_EQ(seen.count(notCopied), 0U);
+    for (int i = 0; i < 300; ++i)
+        EXPECT_LE(seen.count("record " + std::to_string(i) + std::string(40, '.')), 1U) << i;
+    EXPECT_TRUE(seen.count("record 299" + std::string(40, '.')));
+}
+
+// A file system that renames only over what a name holds, and may link a copy without unlinking its name
+// after: the trace goes on rotating, and never writes a copy over through a name that it kept.
+TEST_F(Trace, AFileSystemThatRenamesAndLinksAsFewDoRotatesWithoutWritingOverACopy) {
+    const struct {
+        const char* what;
+        std::atomic<bool>& fault;  ///< besides renames that replace
+        bool rotates;
+    } cases[] = {{"no links", linksRefused, true},
+                 {"a linked name that cannot be removed", newNamesStay, false}};
+    for (const auto& [what, fault, rotates] : cases) {
+        const std::string at = folder.path(std::to_string(rotates)), live = at + "/trace";
+        std::filesystem::create_directories(at);
+        renamesReplace = fault = true;
+        ASSERT_TRUE(trace.turnOn(VEX_TRACE_UNBUFFERED, VEX_TRACE_ALL, VEX_TRACE_ALL, live.c_str(), 4096, 3));
+        for (int i = 0; i < 300; ++i)
+            say("record " + std::to_string(i) + std::string(40, '.'));
+        trace.turnOff();
+        renamesReplace = fault = false;
+        if (rotates) {
+            EXPECT_LT(std::filesystem::file_size(live), 4096U + 200U) << what;
+        }
+        std::multiset<std::string> seen;
+        for (const std::string& name : {live, live + ".1", live + ".2"})
+            if (std::filesystem::exists(name))
+                seen.merge(messagesIn(name));
+        EXPECT_EQ(seen.count(notCopied), rotates ? 0U : 1U) << what;
+        for (int i = 0; i < 300; ++i)
+            EXPECT_LE(seen.count("record " + std::to_string(i) + std::string(40, '.')), 1U)
+                << what << ' ' << i;
+        EXPECT_EQ(seen.count("record 299" + std::string(40, '.')), 1U) << what;
+    }
+}
+
 // A rotation needs no more room than the live file and its copies take: a disk that holds them goes on
 // taking records, and one that was full for a while takes them again once there is room, keeping the newest.
 TEST_F(Trace, ADiskThatHoldsTheFilesGoesOnRotating) {
@@ -734,6 +842,48 @@ TEST_F(Trace, ADiskThatHoldsTheFilesGoesOnRotating) {
         };
         EXPECT_EQ(ChildProcess(body).wait(), 0) << what;
     }
+}
+
+// Another file that fills the disk leaves no room for a new copy, however many old ones go: none is removed
+// in vain, and the live file keeps growing as far as the disk lets it.
+TEST_F(Trace, ADiskThatOtherFilesFillKeepsEveryCopy) {
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root, to mount a tmpfs";
+    const std::string at = folder.path("disk"), live = at + "/trace";
+    std::filesystem::create_directories(at);
+    const auto body = [&] {
+        mountTmpfs(at, "512k");
+        const auto writeRecords = [&](unsigned int fileSize, int count, const std::string& name) {
+            ASSERT_TRUE(
+                trace.turnOn(VEX_TRACE_UNBUFFERED, VEX_TRACE_ALL, VEX_TRACE_ALL, live.c_str(), fileSize, 4));
+            for (int i = 0; i < count; ++i)
+                say(name + ' ' + std::to_string(i) + std::string(40, '.'));
+            trace.turnOff();
+        };
+        writeRecords(4096, 200, "old");
+        auto kept = messagesIn(live);
+        for (int number = 1; number < 4; ++number)
+            kept.merge(messagesIn(live + '.' + std::to_string(number)));
+        ASSERT_GT(kept.size(), 100U);
+
+        struct statvfs disk {};
+        ASSERT_EQ(statvfs(at.c_str(), &disk), 0);
+        const int filler = open((at + "/filler").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+        const auto room = static_cast<off_t>(disk.f_bavail * disk.f_frsize);
+        ASSERT_EQ(posix_fallocate(filler, 0, room - 80 * 1024), 0);
+        close(filler);
+        writeRecords(65536, 1200, "new");
+        EXPECT_EQ(folder.run("ls " + at), "filler\ntrace\ntrace.1\ntrace.2\ntrace.3\n");
+        auto left = messagesIn(live);
+        for (int number = 1; number < 4; ++number)
+            if (std::filesystem::exists(live + '.' + std::to_string(number)))
+                left.merge(messagesIn(live + '.' + std::to_string(number)));
+        for (int i = 0; i < 200; ++i) {
+            const std::string message = "old " + std::to_string(i) + std::string(40, '.');
+            EXPECT_EQ(left.count(message), kept.count(message)) << message;
+        }
+    };
+    EXPECT_EQ(ChildProcess(body).wait(), 0);
 }
 
 // As a log rotator leaves it: records that follow go to the trace's path, at once when the file was deleted,
@@ -856,6 +1006,35 @@ TEST_F(TraceThreads, AProcessForkedWhileOtherThreadsTraceGoesOn) {
     done = true;
     for (std::thread& thread : busy)
         thread.join();
+}
+
+// A child is given its parent's descriptors before its memory: one forked while a thread follows the path
+// may find the old file at the trace's number and the new one's identity, and writes on all the same.
+TEST_F(TraceThreads, AProcessForkedWhileTheTraceFollowsItsPathWritesOn) {
+    ASSERT_TRUE(turnOn(VEX_TRACE_UNBUFFERED, 1 << 24, 2));
+    std::atomic<bool> done{false};
+    std::vector<std::thread> busy;
+    for (int i = 0; i < 4; ++i)
+        busy.emplace_back([&] {
+            while (!done)
+                say("busy");
+        });
+    int failed = 0;
+    for (int round = 0; round < 40; ++round) {
+        // The path names nothing until a thread has followed it, where it was not made anew.
+        std::rename(file.c_str(), folder.path("moved" + std::to_string(round)).c_str());
+        if (round % 2)
+            writeFile(file, {});
+        for (int i = 0; i < 5; ++i)
+            failed += ChildProcess([&] {
+                          alarm(5);
+                          EXPECT_TRUE(say("child"));
+                      }).wait() != 0;
+    }
+    done = true;
+    for (std::thread& thread : busy)
+        thread.join();
+    EXPECT_EQ(failed, 0) << "of 200 children";
 }
 
 TEST_F(Trace, AForkedProcessLeavesTheRecordsOfItsParentToIt) {

@@ -105,12 +105,12 @@ private:
     void renewAfterFork();
 
     int fd_ = -1;
-    /// The file that `start` took, or that the path named since, by its device and inode, and the file that
-    /// takes its place while the trace follows the path.
+    /// The file that `start` took, or that the path named since, by its device and inode, and the one it
+    /// took the place of when the trace last followed the path.
     std::uint64_t device_ = 0;
     std::uint64_t inode_ = 0;
-    std::uint64_t nextDevice_ = 0;
-    std::uint64_t nextInode_ = 0;
+    std::uint64_t earlierDevice_ = 0;
+    std::uint64_t earlierInode_ = 0;
     unsigned long options_;
     unsigned int fileSize_;
     unsigned int fileCount_;
