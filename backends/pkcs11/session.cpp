@@ -105,10 +105,12 @@ void Session::requireLogin() const {
         throw VEXPKCS11Exception(VEX_HERE, VEXPKCS11_ERR_LOGIN_REQUIRED, "The token requires a login");
 }
 
-// A token that is logged in accepts any PIN, and the PIN of our login proves nothing once the application
-// may have changed it: the token checks it, with the login made anew. Only while other sessions of ours may
-// be in the middle of an operation, which that would end, is the PIN of our own login taken as it is. Where
-// a PIN is wrong, our earlier login is made again with its own PIN, where that still holds.
+// A token that is logged in accepts any PIN, and only a login made anew has the token check it. Ending the
+// login ends it for every session of the process, though: the operations under way on them fail, and the
+// module drops the handles of private objects that the application holds. So the login is made anew only
+// where the token reports that our session is the only one open in the process. Elsewhere a PIN is
+// compared with that of our own login, and refused where there is none to compare with. Where a PIN is
+// wrong, our earlier login is made again with its own PIN, where that still holds.
 void Session::login(const VEXBuffer& pin) {
     const VEXPasswordEncryptor offered(pin);
     const std::lock_guard lock(token_->mutex);
@@ -117,9 +119,12 @@ void Session::login(const VEXBuffer& pin) {
         return functions().C_Login(handle_, CKU_USER, inputOf(with.get()), with.getLength());
     };
     CK_RV rv = logIn(pin);
-    if (rv == CKR_USER_ALREADY_LOGGED_IN && accepted && token_->sessions > 1 &&
-        VEXASNCBuffer::isSameSecret(pin.get(), accepted->getPassword().get()))
+    if (rv == CKR_USER_ALREADY_LOGGED_IN && !token_->isAlone()) {
+        if (!accepted || !VEXASNCBuffer::isSameSecret(pin.get(), accepted->getPassword().get()))
+            throw VEXPKCS11Exception(VEX_HERE, VEXPKCS11_ERR_INVALID_PIN,
+                                     "The token is logged in with another PIN, or by another party");
         return;
+    }
     if (rv == CKR_USER_ALREADY_LOGGED_IN) {
         P11_CALL(sessionFailed, *this, C_Logout, handle_);
         rv = logIn(pin);

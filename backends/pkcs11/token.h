@@ -27,6 +27,9 @@ public:
     /// The other tokens of the module with the same label. A key reference names its token by its label
     /// alone, and so cannot tell such tokens apart.
     std::vector<std::shared_ptr<Token>> twins() const;
+    /// Whether one session of ours is open, and the token reports that it is the only one of the process.
+    /// Many modules, SoftHSM among them, do not report their count of sessions: then not.
+    bool isAlone() const;
 
     /// PKCS #11 has no transactions. This keeps at least our own threads from seeing half a change.
     std::mutex mutex;

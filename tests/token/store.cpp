@@ -574,26 +574,25 @@ TEST_F(TokenStore, ChecksThePinEvenWhileLoggedIn) {
     store.login(next);
     EXPECT_FALSE(other->isLoginRequired());
 
-    // The application changes the PIN itself: the token checks the new one.
+    // The application changes the PIN itself. While the login holds, the PIN of our login is the one taken,
+    // since the token does not say that no other session of the process is open.
     inSession([&](CK_SESSION_HANDLE session) {
         ASSERT_EQ(module.C_SetPIN(session, const_cast<CK_BYTE*>(next.getValue()), next.getLength(),
                                   const_cast<CK_BYTE*>(pin.getValue()), pin.getLength()),
                   CKR_OK);
     });
-    store.login(pin);
-    EXPECT_FALSE(store.isLoginRequired());
-    EXPECT_ERROR(other->login(next), VEXPKCS11Exception, VEXPKCS11_ERR_INVALID_PIN);
-    EXPECT_FALSE(other->isLoginRequired());
-
-    // Where the store alone has the login, the PIN that it was made with is checked too.
     other.reset();
-    inSession([&](CK_SESSION_HANDLE session) {
-        ASSERT_EQ(module.C_SetPIN(session, const_cast<CK_BYTE*>(pin.getValue()), pin.getLength(),
-                                  const_cast<CK_BYTE*>(next.getValue()), next.getLength()),
-                  CKR_OK);
-    });
     EXPECT_ERROR(store.login(pin), VEXPKCS11Exception, VEXPKCS11_ERR_INVALID_PIN);
-    store.login(next);
+    EXPECT_FALSE(store.isLoginRequired());
+
+    // Where it says so, the token checks the PIN with the login made anew.
+    module.C_GetTokenInfo = [](CK_SLOT_ID slotId, CK_TOKEN_INFO* info) {
+        const CK_RV rv = original.C_GetTokenInfo(slotId, info);
+        info->ulSessionCount = 1;
+        return rv;
+    };
+    store.login(pin);
+    EXPECT_ERROR(store.login(next), VEXPKCS11Exception, VEXPKCS11_ERR_INVALID_PIN);
     EXPECT_FALSE(store.isLoginRequired());
 }
 
@@ -608,6 +607,7 @@ struct TokenBesideAnApplication : SoftToken {
     CK_SESSION_HANDLE session = 0;
 };
 
+// A login that is not the store's own cannot be checked without ending it for the application.
 TEST_F(TokenBesideAnApplication, RefusesAWrongPinWhileAnotherLoginHolds) {
     const VEXBuffer wrong = bytes("000000");
     const std::function<void()> logins[] = {
@@ -617,18 +617,45 @@ TEST_F(TokenBesideAnApplication, RefusesAWrongPinWhileAnotherLoginHolds) {
                 module.C_Login(session, CKU_USER, const_cast<CK_BYTE*>(pin.getValue()), pin.getLength()),
                 CKR_OK);
         }};
+    const auto stateOfTheApplication = [&] {
+        CK_SESSION_INFO info{};
+        EXPECT_EQ(module.C_GetSessionInfo(session, &info), CKR_OK);
+        return info.state;
+    };
     for (const auto& logIn : logins) {
         logIn();
+        const CK_STATE state = stateOfTheApplication();
         EXPECT_ERROR(connect()->login(wrong), VEXPKCS11Exception, VEXPKCS11_ERR_INVALID_PIN);
-        logIn();
         EXPECT_ERROR(VEXSlotDataStore(*connect()).login(wrong), VEXPKCS11Exception,
                      VEXPKCS11_ERR_INVALID_PIN);
-        logIn();
-        VEXSlotDataStore store(*connect());
-        store.login(pin);
-        EXPECT_FALSE(store.isLoginRequired());
-        store.logout();
+        EXPECT_EQ(stateOfTheApplication(), state);
+        module.C_Logout(session);
     }
+    // The application's own login cannot be checked without ending it.
+    logins[1]();
+    EXPECT_ERROR(VEXSlotDataStore(*connect()).login(pin), VEXPKCS11Exception, VEXPKCS11_ERR_INVALID_PIN);
+    EXPECT_EQ(stateOfTheApplication(), CKS_RO_USER_FUNCTIONS);
+}
+
+// Ending the login would end it for the application, and the module would drop its handles of private keys.
+TEST_F(TokenBesideAnApplication, KeepsTheApplicationsKeyUsableThroughAWrongPin) {
+    pki.issueRoot("root");
+    pki.issue("alice", "root");
+    VEXSlotDataStore store = loggedInStore();
+    store.insertItem(pair("alice"));
+    const CK_OBJECT_HANDLE key = objectsOf(CKO_PRIVATE_KEY).at(0);
+    CK_MECHANISM mechanism{CKM_SHA256_RSA_PKCS, nullptr, 0};
+    CK_BYTE data[] = {'m'};
+    CK_BYTE signature[512];
+    const auto applicationSigns = [&] {
+        CK_ULONG length = sizeof signature;
+        ASSERT_EQ(module.C_SignInit(session, &mechanism, key), CKR_OK);
+        EXPECT_EQ(module.C_Sign(session, data, sizeof data, signature, &length), CKR_OK);
+    };
+    store.login(pin);
+    applicationSigns();
+    EXPECT_ERROR(store.login(bytes("000000")), VEXPKCS11Exception, VEXPKCS11_ERR_INVALID_PIN);
+    applicationSigns();
 }
 
 TEST_F(TokenStore, GoesOnAfterTheApplicationHasClosedEverySession) {

@@ -132,11 +132,13 @@ public:
 
     /// A login holds for the whole process, until `logout` or until the last manager and factory of the token
     /// are gone. A wrong PIN throws VEXPKCS11_ERR_INVALID_PIN, here and in `setPassword`. While the token is
-    /// logged in, the token checks the PIN, with the login ended and made again, since the application may
-    /// have changed the PIN. Only while other managers, factories or signatures of the token are open, whose
-    /// operations that would end, is the PIN of our own login taken without a check. After a wrong PIN, our
-    /// own earlier login is made again with its PIN where that still holds; a login that the application
-    /// made itself is left ended, and the whole process logged out.
+    /// logged in, the login is never ended to check a PIN, since that would end it for every session of the
+    /// process, the application's too, whose operations then fail and whose handles of private keys the
+    /// module drops. Only where the token reports that our session is the only one open in the process
+    /// does the token check the PIN, with the login ended and made again; after a wrong PIN, our own login
+    /// is made again with its PIN where that still holds. Elsewhere a PIN that differs from that of our own
+    /// login throws VEXPKCS11_ERR_INVALID_PIN, so does any PIN where the application made the login itself,
+    /// and a PIN that the application has changed meanwhile is taken as the PIN of our login was.
     virtual void login(const VEXBuffer& pin) = 0;
     virtual void logout() = 0;
     virtual void setPassword(const VEXBuffer& oldPin, const VEXBuffer& newPin) = 0;
