@@ -60,15 +60,18 @@ Session::Session(std::shared_ptr<Token> token) : token_(std::move(token)) {
 }
 
 // The application may have ended our login meanwhile, as C_CloseAllSessions does: a session that we open
-// while we hold the PIN has it made again.
+// while we hold the PIN has it made again. Every signature opens a session, so only a login to make again
+// waits, and only for the PIN, never for a change or a listing under way.
 void Session::open() {
     const CK_FLAGS flags = CKF_SERIAL_SESSION | (token_->has(CKF_WRITE_PROTECTED) ? 0 : CKF_RW_SESSION);
     P11_CALL(sessionFailed, *this, C_OpenSession, token_->slot(), flags, nullptr, nullptr, &handle_);
-    const std::lock_guard lock(token_->mutex);
-    auto& accepted = token_->acceptedPin;
     CK_SESSION_INFO info{};
-    if (!accepted || functions().C_GetSessionInfo(handle_, &info) != CKR_OK ||
-        info.state == CKS_RO_USER_FUNCTIONS || info.state == CKS_RW_USER_FUNCTIONS)
+    if (functions().C_GetSessionInfo(handle_, &info) != CKR_OK || info.state == CKS_RO_USER_FUNCTIONS ||
+        info.state == CKS_RW_USER_FUNCTIONS)
+        return;
+    const std::lock_guard lock(token_->pinMutex);
+    auto& accepted = token_->acceptedPin;
+    if (!accepted)
         return;
     const VEXBuffer pin = accepted->getPassword();
     const CK_RV login = functions().C_Login(handle_, CKU_USER, inputOf(pin.get()), pin.getLength());
@@ -114,6 +117,7 @@ void Session::requireLogin() const {
 void Session::login(const VEXBuffer& pin) {
     const VEXPasswordEncryptor offered(pin);
     const std::lock_guard lock(token_->mutex);
+    const std::lock_guard pinLock(token_->pinMutex);
     auto& accepted = token_->acceptedPin;
     const auto logIn = [&](const VEXBuffer& with) {
         return functions().C_Login(handle_, CKU_USER, inputOf(with.get()), with.getLength());
@@ -137,6 +141,7 @@ void Session::login(const VEXBuffer& pin) {
 
 void Session::logout() {
     const std::lock_guard lock(token_->mutex);
+    const std::lock_guard pinLock(token_->pinMutex);
     const CK_RV rv = functions().C_Logout(handle_);
     if (rv != CKR_USER_NOT_LOGGED_IN)
         check(VEX_HERE, sessionFailed, "C_Logout", rv);
@@ -146,6 +151,7 @@ void Session::logout() {
 void Session::changePin(const VEXBuffer& oldPin, const VEXBuffer& newPin) {
     const VEXPasswordEncryptor next(newPin);
     const std::lock_guard lock(token_->mutex);
+    const std::lock_guard pinLock(token_->pinMutex);
     P11_CALL(VEXPKCS11_ERR_TOKENFUNCTION_FAILED, *this, C_SetPIN, handle_, inputOf(oldPin.get()),
              oldPin.getLength(), inputOf(newPin.get()), newPin.getLength());
     if (token_->acceptedPin)

@@ -35,6 +35,10 @@ public:
     std::mutex mutex;
     /// Our sessions that are open.
     std::atomic<int> sessions{0};
+    /// Guards `acceptedPin`. A session that is opened takes it, and this alone, to make the login again, so
+    /// that it never waits for a listing or a change, which hold `mutex`. Whoever takes both takes `mutex`
+    /// first.
+    std::mutex pinMutex;
     /// The PIN of our login, with which a login that the application has ended is made again.
     std::optional<VEXPasswordEncryptor> acceptedPin;
 
