@@ -290,6 +290,16 @@ TEST_F(RefusingTokenStore, LeavesOutAnObjectThatRefusesAnAttribute) {
 
 // A refusal that may be the token's for every object is no object's fault: an empty listing would hide every
 // certificate, let duplicates in and report what is there as gone.
+// PKCS #11 does not require a private key to keep its public exponent.
+TEST_F(RefusingTokenStore, PairsAKeyThatHasNoPublicExponentByItsModulus) {
+    store.insertItem(pair("alice"));
+    refusedType = CKA_PUBLIC_EXPONENT;
+    refusal = CKR_ATTRIBUTE_TYPE_INVALID;
+    EXPECT_EQ(pairs(), Labels{"alice"});
+    EXPECT_TRUE(store.deleteItem(pair("alice")));
+    EXPECT_TRUE(objectsOf(CKO_PRIVATE_KEY).empty());
+}
+
 TEST_F(RefusingTokenStore, ReportsARefusalThatConcernsTheToken) {
     store.insertItem(cert("root"));
     store.insertItem(pair("alice"));
