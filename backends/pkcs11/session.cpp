@@ -112,7 +112,7 @@ void Session::requireLogin() const {
 // login ends it for every session of the process, though: the operations under way on them fail, and the
 // module drops the handles of private objects that the application holds. So the login is made anew only
 // where the token reports that our session is the only one open in the process. Elsewhere a PIN is
-// compared with that of our own login, and refused where there is none to compare with. Where a PIN is
+// compared with that of our own login; the application's own login is used unchecked. Where a PIN is
 // wrong, our earlier login is made again with its own PIN, where that still holds.
 void Session::login(const VEXBuffer& pin) {
     const VEXPasswordEncryptor offered(pin);
@@ -124,10 +124,10 @@ void Session::login(const VEXBuffer& pin) {
     };
     CK_RV rv = logIn(pin);
     if (rv == CKR_USER_ALREADY_LOGGED_IN && !token_->isAlone()) {
-        if (!accepted || !VEXASNCBuffer::isSameSecret(pin.get(), accepted->getPassword().get()))
+        if (accepted && !VEXASNCBuffer::isSameSecret(pin.get(), accepted->getPassword().get()))
             throw VEXPKCS11Exception(VEX_HERE, VEXPKCS11_ERR_INVALID_PIN,
-                                     "The token is logged in with another PIN, or by another party");
-        return;
+                                     "The token is logged in with another PIN");
+        return;  // the application's own login is used as it is, and its PIN not taken for ours
     }
     if (rv == CKR_USER_ALREADY_LOGGED_IN) {
         P11_CALL(sessionFailed, *this, C_Logout, handle_);

@@ -617,34 +617,30 @@ struct TokenBesideAnApplication : SoftToken {
     CK_SESSION_HANDLE session = 0;
 };
 
-// A login that is not the store's own cannot be checked without ending it for the application.
-TEST_F(TokenBesideAnApplication, RefusesAWrongPinWhileAnotherLoginHolds) {
+// Ending a login that the application shares would end it for the application too.
+TEST_F(TokenBesideAnApplication, RefusesAWrongPinWithoutEndingAnotherLogin) {
     const VEXBuffer wrong = bytes("000000");
-    const std::function<void()> logins[] = {
-        [&] { connect()->login(pin); },  // by managers that are gone when the store is asked again
-        [&] {
-            ASSERT_EQ(
-                module.C_Login(session, CKU_USER, const_cast<CK_BYTE*>(pin.getValue()), pin.getLength()),
-                CKR_OK);
-        }};
     const auto stateOfTheApplication = [&] {
         CK_SESSION_INFO info{};
         EXPECT_EQ(module.C_GetSessionInfo(session, &info), CKR_OK);
         return info.state;
     };
-    for (const auto& logIn : logins) {
-        logIn();
-        const CK_STATE state = stateOfTheApplication();
-        EXPECT_ERROR(connect()->login(wrong), VEXPKCS11Exception, VEXPKCS11_ERR_INVALID_PIN);
-        EXPECT_ERROR(VEXSlotDataStore(*connect()).login(wrong), VEXPKCS11Exception,
-                     VEXPKCS11_ERR_INVALID_PIN);
-        EXPECT_EQ(stateOfTheApplication(), state);
-        module.C_Logout(session);
-    }
-    // The application's own login cannot be checked without ending it.
-    logins[1]();
-    EXPECT_ERROR(VEXSlotDataStore(*connect()).login(pin), VEXPKCS11Exception, VEXPKCS11_ERR_INVALID_PIN);
+    auto manager = connect();
+    manager->login(pin);
+    EXPECT_ERROR(connect()->login(wrong), VEXPKCS11Exception, VEXPKCS11_ERR_INVALID_PIN);
+    EXPECT_ERROR(VEXSlotDataStore(*connect()).login(wrong), VEXPKCS11Exception, VEXPKCS11_ERR_INVALID_PIN);
     EXPECT_EQ(stateOfTheApplication(), CKS_RO_USER_FUNCTIONS);
+    manager.reset();
+    ASSERT_EQ(module.C_Logout(session), CKR_OK);
+
+    // The application's own login is used as it is.
+    ASSERT_EQ(module.C_Login(session, CKU_USER, const_cast<CK_BYTE*>(pin.getValue()), pin.getLength()), CKR_OK);
+    VEXSlotDataStore store(*connect());
+    store.login(wrong);
+    EXPECT_FALSE(store.isLoginRequired());
+    EXPECT_EQ(stateOfTheApplication(), CKS_RO_USER_FUNCTIONS);
+    ASSERT_EQ(module.C_Logout(session), CKR_OK);
+    EXPECT_TRUE(store.isLoginRequired());
 }
 
 // Ending the login would end it for the application, and the module would drop its handles of private keys.

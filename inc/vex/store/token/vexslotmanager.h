@@ -137,8 +137,9 @@ public:
     /// module drops. Only where the token reports that our session is the only one open in the process
     /// does the token check the PIN, with the login ended and made again; after a wrong PIN, our own login
     /// is made again with its PIN where that still holds. Elsewhere a PIN that differs from that of our own
-    /// login throws VEXPKCS11_ERR_INVALID_PIN, so does any PIN where the application made the login itself,
-    /// and a PIN that the application has changed meanwhile is taken as the PIN of our login was.
+    /// login throws VEXPKCS11_ERR_INVALID_PIN, and a PIN that the application has changed meanwhile is taken
+    /// as the PIN of our login was. Where the application made the login itself, no PIN is checked: the
+    /// login is used as it is, and ends with the application's.
     virtual void login(const VEXBuffer& pin) = 0;
     virtual void logout() = 0;
     virtual void setPassword(const VEXBuffer& oldPin, const VEXBuffer& newPin) = 0;
