@@ -21,15 +21,16 @@
 ///  - A key is stored sensitive and unextractable, and comes back in FORMAT_PKCS11. It goes with the last
 ///    certificate of its public key under its CKA_ID. A key that another application has put on the token is
 ///    made sensitive and unextractable when a pair is stored with it, and the pair is refused when the token
-///    will not do that.
+///    will not do that. The key stays so even where the insert then fails, since PKCS #11 lets neither flag
+///    be turned back.
 ///  - The flags of an item are not stored. One comes back trusted when the security officer has marked it so.
 ///  - An iterator lists what the token held when it was made.
 ///  - Where the application has closed the manager's session, as C_CloseAllSessions does, the next operation
 ///    opens one anew. Where that ended our login, every manager and provider of the token logs in again with
 ///    the PIN of our login while one of them still holds it.
-///  - A failed change leaves the token as it was. Where the token refuses to undo it as well, the message
-///    says what is left; so it does where the change is made, and only the copy that stood in for a
-///    certificate while its key was destroyed will not go.
+///  - A failed change leaves the token as it was, but for a key made sensitive and unextractable. Where the
+///    token refuses to undo it as well, the message says what is left; so it does where the change is made,
+///    and only the copy that stood in for a certificate while its key was destroyed will not go.
 ///
 /// It reports failure as VEXPKCS11Exception:
 ///  - VEXPKCS11_ERR_LOGIN_REQUIRED for pairs, and for updating or deleting, before a login that is due;
