@@ -634,7 +634,8 @@ TEST_F(TokenBesideAnApplication, RefusesAWrongPinWithoutEndingAnotherLogin) {
     ASSERT_EQ(module.C_Logout(session), CKR_OK);
 
     // The application's own login is used as it is.
-    ASSERT_EQ(module.C_Login(session, CKU_USER, const_cast<CK_BYTE*>(pin.getValue()), pin.getLength()), CKR_OK);
+    ASSERT_EQ(module.C_Login(session, CKU_USER, const_cast<CK_BYTE*>(pin.getValue()), pin.getLength()),
+              CKR_OK);
     VEXSlotDataStore store(*connect());
     store.login(wrong);
     EXPECT_FALSE(store.isLoginRequired());
