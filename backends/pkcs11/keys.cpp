@@ -119,11 +119,14 @@ std::optional<PublicKey> publicKeyOf(const VEXASNTBSCertificate& certificate) {
     return PublicKey{magnitudeOf(key.modulus), magnitudeOf(key.publicExponent)};
 }
 
-// The exponent is read only for a key of the same modulus, which is rare but for the key itself.
+// The exponent is read only for a key of the same modulus, which is rare but for the key itself. A private
+// key need not keep its public exponent, and the modulus alone then tells.
 bool isKeyOf(const Session& session, CK_OBJECT_HANDLE key, const PublicKey& wanted) {
     try {
-        return modulusOf(session, key) == wanted.modulus &&
-               magnitudeOf(session.read(key, CKA_PUBLIC_EXPONENT).get()) == wanted.exponent;
+        if (modulusOf(session, key) != wanted.modulus)
+            return false;
+        const VEXBuffer exponent = magnitudeOf(session.read(key, CKA_PUBLIC_EXPONENT).get());
+        return exponent.empty() || exponent == wanted.exponent;
     } catch (const ObjectFault& failure) {
         VEX_TRACE_EXCEPTION(VEX_COMPONENT_ACCESS, failure);
         return false;

@@ -60,15 +60,18 @@ Session::Session(std::shared_ptr<Token> token) : token_(std::move(token)) {
 }
 
 // The application may have ended our login meanwhile, as C_CloseAllSessions does: a session that we open
-// while we hold the PIN has it made again.
+// while we hold the PIN has it made again. Every signature opens a session, so only a login to make again
+// waits, and only for the PIN, never for a change or a listing under way.
 void Session::open() {
     const CK_FLAGS flags = CKF_SERIAL_SESSION | (token_->has(CKF_WRITE_PROTECTED) ? 0 : CKF_RW_SESSION);
     P11_CALL(sessionFailed, *this, C_OpenSession, token_->slot(), flags, nullptr, nullptr, &handle_);
-    const std::lock_guard lock(token_->mutex);
-    auto& accepted = token_->acceptedPin;
     CK_SESSION_INFO info{};
-    if (!accepted || functions().C_GetSessionInfo(handle_, &info) != CKR_OK ||
-        info.state == CKS_RO_USER_FUNCTIONS || info.state == CKS_RW_USER_FUNCTIONS)
+    if (functions().C_GetSessionInfo(handle_, &info) != CKR_OK || info.state == CKS_RO_USER_FUNCTIONS ||
+        info.state == CKS_RW_USER_FUNCTIONS)
+        return;
+    const std::lock_guard lock(token_->pinMutex);
+    auto& accepted = token_->acceptedPin;
+    if (!accepted)
         return;
     const VEXBuffer pin = accepted->getPassword();
     const CK_RV login = functions().C_Login(handle_, CKU_USER, inputOf(pin.get()), pin.getLength());
@@ -105,21 +108,27 @@ void Session::requireLogin() const {
         throw VEXPKCS11Exception(VEX_HERE, VEXPKCS11_ERR_LOGIN_REQUIRED, "The token requires a login");
 }
 
-// A token that is logged in accepts any PIN, and the PIN of our login proves nothing once the application
-// may have changed it: the token checks it, with the login made anew. Only while other sessions of ours may
-// be in the middle of an operation, which that would end, is the PIN of our own login taken as it is. Where
-// a PIN is wrong, our earlier login is made again with its own PIN, where that still holds.
+// A token that is logged in accepts any PIN, and only a login made anew has the token check it. Ending the
+// login ends it for every session of the process, though: the operations under way on them fail, and the
+// module drops the handles of private objects that the application holds. So the login is made anew only
+// where the token reports that our session is the only one open in the process. Elsewhere a PIN is
+// compared with that of our own login; the application's own login is used unchecked. Where a PIN is
+// wrong, our earlier login is made again with its own PIN, where that still holds.
 void Session::login(const VEXBuffer& pin) {
     const VEXPasswordEncryptor offered(pin);
     const std::lock_guard lock(token_->mutex);
+    const std::lock_guard pinLock(token_->pinMutex);
     auto& accepted = token_->acceptedPin;
     const auto logIn = [&](const VEXBuffer& with) {
         return functions().C_Login(handle_, CKU_USER, inputOf(with.get()), with.getLength());
     };
     CK_RV rv = logIn(pin);
-    if (rv == CKR_USER_ALREADY_LOGGED_IN && accepted && token_->sessions > 1 &&
-        VEXASNCBuffer::isSameSecret(pin.get(), accepted->getPassword().get()))
-        return;
+    if (rv == CKR_USER_ALREADY_LOGGED_IN && !token_->isAlone()) {
+        if (accepted && !VEXASNCBuffer::isSameSecret(pin.get(), accepted->getPassword().get()))
+            throw VEXPKCS11Exception(VEX_HERE, VEXPKCS11_ERR_INVALID_PIN,
+                                     "The token is logged in with another PIN");
+        return;  // the application's own login is used as it is, and its PIN not taken for ours
+    }
     if (rv == CKR_USER_ALREADY_LOGGED_IN) {
         P11_CALL(sessionFailed, *this, C_Logout, handle_);
         rv = logIn(pin);
@@ -132,6 +141,7 @@ void Session::login(const VEXBuffer& pin) {
 
 void Session::logout() {
     const std::lock_guard lock(token_->mutex);
+    const std::lock_guard pinLock(token_->pinMutex);
     const CK_RV rv = functions().C_Logout(handle_);
     if (rv != CKR_USER_NOT_LOGGED_IN)
         check(VEX_HERE, sessionFailed, "C_Logout", rv);
@@ -141,6 +151,7 @@ void Session::logout() {
 void Session::changePin(const VEXBuffer& oldPin, const VEXBuffer& newPin) {
     const VEXPasswordEncryptor next(newPin);
     const std::lock_guard lock(token_->mutex);
+    const std::lock_guard pinLock(token_->pinMutex);
     P11_CALL(VEXPKCS11_ERR_TOKENFUNCTION_FAILED, *this, C_SetPIN, handle_, inputOf(oldPin.get()),
              oldPin.getLength(), inputOf(newPin.get()), newPin.getLength());
     if (token_->acceptedPin)

@@ -50,6 +50,10 @@ std::vector<std::shared_ptr<Token>> Token::twins() const {
     return twins;
 }
 
+bool Token::isAlone() const {
+    return sessions == 1 && info().ulSessionCount == 1;
+}
+
 VEXString Token::labelOf(CK_SLOT_ID slot) const {
     const CK_TOKEN_INFO details = infoOf(slot);
     // The padding should be blanks, but some modules end the text with a NUL.

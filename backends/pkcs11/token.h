@@ -27,11 +27,18 @@ public:
     /// The other tokens of the module with the same label. A key reference names its token by its label
     /// alone, and so cannot tell such tokens apart.
     std::vector<std::shared_ptr<Token>> twins() const;
+    /// Whether one session of ours is open, and the token reports that it is the only one of the process.
+    /// Many modules, SoftHSM among them, do not report their count of sessions: then not.
+    bool isAlone() const;
 
     /// PKCS #11 has no transactions. This keeps at least our own threads from seeing half a change.
     std::mutex mutex;
     /// Our sessions that are open.
     std::atomic<int> sessions{0};
+    /// Guards `acceptedPin`. A session that is opened takes it, and this alone, to make the login again, so
+    /// that it never waits for a listing or a change, which hold `mutex`. Whoever takes both takes `mutex`
+    /// first.
+    std::mutex pinMutex;
     /// The PIN of our login, with which a login that the application has ended is made again.
     std::optional<VEXPasswordEncryptor> acceptedPin;
 

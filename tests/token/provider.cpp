@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <thread>
 #include <utility>
 
 #include "softtoken.h"
@@ -208,6 +210,34 @@ TEST_F(TokenThreads, ConnectSignAndInsertSideBySide) {
         inserted += thrownBy([&] { connect()->insertItem(contested); }).getError() == 0;
     });
     EXPECT_EQ(inserted, 1);
+}
+
+// A signature opens a session of its own, and must not wait for a listing of the same token to end.
+TEST_F(TokenThreads, SignsWhileAListingIsUnderWay) {
+    static std::atomic<bool> listing, signedMeanwhile, signedDuringTheListing;
+    static std::thread::id lister;
+    listing = signedMeanwhile = signedDuringTheListing = false;
+    lister = std::this_thread::get_id();
+    // The listing's first search waits for the signature, ten seconds at most.
+    module.C_FindObjectsInit = [](CK_SESSION_HANDLE session, CK_ATTRIBUTE* wanted, CK_ULONG count) {
+        if (std::this_thread::get_id() == lister && !listing.exchange(true)) {
+            for (int wait = 0; wait < 1000 && !signedMeanwhile; ++wait)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            signedDuringTheListing = signedMeanwhile.load();
+        }
+        return original.C_FindObjectsInit(session, wanted, count);
+    };
+    composite.attachImpl(info(pin));
+    VEXSlotDataStore store = loggedInStore();
+    std::thread signer([&] {
+        while (!listing)
+            std::this_thread::yield();
+        EXPECT_EQ(verdictOn(sign(composite)), "Verified OK\n");
+        signedMeanwhile = true;
+    });
+    EXPECT_EQ(labelsAlong(store, store.getCertIterator(), &Store::getNextCertItem), Labels{"signer"});
+    signer.join();
+    EXPECT_TRUE(signedDuringTheListing);
 }
 
 using TokenModule = SoftToken;

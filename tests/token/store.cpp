@@ -305,6 +305,16 @@ TEST_F(RefusingTokenStore, LeavesOutAnObjectThatRefusesAnAttribute) {
 
 // A refusal that may be the token's for every object is no object's fault: an empty listing would hide every
 // certificate, let duplicates in and report what is there as gone.
+// PKCS #11 does not require a private key to keep its public exponent.
+TEST_F(RefusingTokenStore, PairsAKeyThatHasNoPublicExponentByItsModulus) {
+    store.insertItem(pair("alice"));
+    refusedType = CKA_PUBLIC_EXPONENT;
+    refusal = CKR_ATTRIBUTE_TYPE_INVALID;
+    EXPECT_EQ(pairs(), Labels{"alice"});
+    EXPECT_TRUE(store.deleteItem(pair("alice")));
+    EXPECT_TRUE(objectsOf(CKO_PRIVATE_KEY).empty());
+}
+
 TEST_F(RefusingTokenStore, ReportsARefusalThatConcernsTheToken) {
     store.insertItem(cert("root"));
     store.insertItem(pair("alice"));
@@ -589,26 +599,25 @@ TEST_F(TokenStore, ChecksThePinEvenWhileLoggedIn) {
     store.login(next);
     EXPECT_FALSE(other->isLoginRequired());
 
-    // The application changes the PIN itself: the token checks the new one.
+    // The application changes the PIN itself. While the login holds, the PIN of our login is the one taken,
+    // since the token does not say that no other session of the process is open.
     inSession([&](CK_SESSION_HANDLE session) {
         ASSERT_EQ(module.C_SetPIN(session, const_cast<CK_BYTE*>(next.getValue()), next.getLength(),
                                   const_cast<CK_BYTE*>(pin.getValue()), pin.getLength()),
                   CKR_OK);
     });
-    store.login(pin);
-    EXPECT_FALSE(store.isLoginRequired());
-    EXPECT_ERROR(other->login(next), VEXPKCS11Exception, VEXPKCS11_ERR_INVALID_PIN);
-    EXPECT_FALSE(other->isLoginRequired());
-
-    // Where the store alone has the login, the PIN that it was made with is checked too.
     other.reset();
-    inSession([&](CK_SESSION_HANDLE session) {
-        ASSERT_EQ(module.C_SetPIN(session, const_cast<CK_BYTE*>(pin.getValue()), pin.getLength(),
-                                  const_cast<CK_BYTE*>(next.getValue()), next.getLength()),
-                  CKR_OK);
-    });
     EXPECT_ERROR(store.login(pin), VEXPKCS11Exception, VEXPKCS11_ERR_INVALID_PIN);
-    store.login(next);
+    EXPECT_FALSE(store.isLoginRequired());
+
+    // Where it says so, the token checks the PIN with the login made anew.
+    module.C_GetTokenInfo = [](CK_SLOT_ID slotId, CK_TOKEN_INFO* info) {
+        const CK_RV rv = original.C_GetTokenInfo(slotId, info);
+        info->ulSessionCount = 1;
+        return rv;
+    };
+    store.login(pin);
+    EXPECT_ERROR(store.login(next), VEXPKCS11Exception, VEXPKCS11_ERR_INVALID_PIN);
     EXPECT_FALSE(store.isLoginRequired());
 }
 
@@ -623,27 +632,52 @@ struct TokenBesideAnApplication : SoftToken {
     CK_SESSION_HANDLE session = 0;
 };
 
-TEST_F(TokenBesideAnApplication, RefusesAWrongPinWhileAnotherLoginHolds) {
+// Ending a login that the application shares would end it for the application too.
+TEST_F(TokenBesideAnApplication, RefusesAWrongPinWithoutEndingAnotherLogin) {
     const VEXBuffer wrong = bytes("000000");
-    const std::function<void()> logins[] = {
-        [&] { connect()->login(pin); },  // by managers that are gone when the store is asked again
-        [&] {
-            ASSERT_EQ(
-                module.C_Login(session, CKU_USER, const_cast<CK_BYTE*>(pin.getValue()), pin.getLength()),
-                CKR_OK);
-        }};
-    for (const auto& logIn : logins) {
-        logIn();
-        EXPECT_ERROR(connect()->login(wrong), VEXPKCS11Exception, VEXPKCS11_ERR_INVALID_PIN);
-        logIn();
-        EXPECT_ERROR(VEXSlotDataStore(*connect()).login(wrong), VEXPKCS11Exception,
-                     VEXPKCS11_ERR_INVALID_PIN);
-        logIn();
-        VEXSlotDataStore store(*connect());
-        store.login(pin);
-        EXPECT_FALSE(store.isLoginRequired());
-        store.logout();
-    }
+    const auto stateOfTheApplication = [&] {
+        CK_SESSION_INFO info{};
+        EXPECT_EQ(module.C_GetSessionInfo(session, &info), CKR_OK);
+        return info.state;
+    };
+    auto manager = connect();
+    manager->login(pin);
+    EXPECT_ERROR(connect()->login(wrong), VEXPKCS11Exception, VEXPKCS11_ERR_INVALID_PIN);
+    EXPECT_ERROR(VEXSlotDataStore(*connect()).login(wrong), VEXPKCS11Exception, VEXPKCS11_ERR_INVALID_PIN);
+    EXPECT_EQ(stateOfTheApplication(), CKS_RO_USER_FUNCTIONS);
+    manager.reset();
+    ASSERT_EQ(module.C_Logout(session), CKR_OK);
+
+    // The application's own login is used as it is.
+    ASSERT_EQ(module.C_Login(session, CKU_USER, const_cast<CK_BYTE*>(pin.getValue()), pin.getLength()),
+              CKR_OK);
+    VEXSlotDataStore store(*connect());
+    store.login(wrong);
+    EXPECT_FALSE(store.isLoginRequired());
+    EXPECT_EQ(stateOfTheApplication(), CKS_RO_USER_FUNCTIONS);
+    ASSERT_EQ(module.C_Logout(session), CKR_OK);
+    EXPECT_TRUE(store.isLoginRequired());
+}
+
+// Ending the login would end it for the application, and the module would drop its handles of private keys.
+TEST_F(TokenBesideAnApplication, KeepsTheApplicationsKeyUsableThroughAWrongPin) {
+    pki.issueRoot("root");
+    pki.issue("alice", "root");
+    VEXSlotDataStore store = loggedInStore();
+    store.insertItem(pair("alice"));
+    const CK_OBJECT_HANDLE key = objectsOf(CKO_PRIVATE_KEY).at(0);
+    CK_MECHANISM mechanism{CKM_SHA256_RSA_PKCS, nullptr, 0};
+    CK_BYTE data[] = {'m'};
+    CK_BYTE signature[512];
+    const auto applicationSigns = [&] {
+        CK_ULONG length = sizeof signature;
+        ASSERT_EQ(module.C_SignInit(session, &mechanism, key), CKR_OK);
+        EXPECT_EQ(module.C_Sign(session, data, sizeof data, signature, &length), CKR_OK);
+    };
+    store.login(pin);
+    applicationSigns();
+    EXPECT_ERROR(store.login(bytes("000000")), VEXPKCS11Exception, VEXPKCS11_ERR_INVALID_PIN);
+    applicationSigns();
 }
 
 TEST_F(TokenStore, GoesOnAfterTheApplicationHasClosedEverySession) {

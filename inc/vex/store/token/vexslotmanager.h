@@ -21,15 +21,16 @@
 ///  - A key is stored sensitive and unextractable, and comes back in FORMAT_PKCS11. It goes with the last
 ///    certificate of its public key under its CKA_ID. A key that another application has put on the token is
 ///    made sensitive and unextractable when a pair is stored with it, and the pair is refused when the token
-///    will not do that.
+///    will not do that. The key stays so even where the insert then fails, since PKCS #11 lets neither flag
+///    be turned back.
 ///  - The flags of an item are not stored. One comes back trusted when the security officer has marked it so.
 ///  - An iterator lists what the token held when it was made.
 ///  - Where the application has closed the manager's session, as C_CloseAllSessions does, the next operation
 ///    opens one anew. Where that ended our login, every manager and provider of the token logs in again with
 ///    the PIN of our login while one of them still holds it.
-///  - A failed change leaves the token as it was. Where the token refuses to undo it as well, the message
-///    says what is left; so it does where the change is made, and only the copy that stood in for a
-///    certificate while its key was destroyed will not go.
+///  - A failed change leaves the token as it was, but for a key made sensitive and unextractable. Where the
+///    token refuses to undo it as well, the message says what is left; so it does where the change is made,
+///    and only the copy that stood in for a certificate while its key was destroyed will not go.
 ///
 /// It reports failure as VEXPKCS11Exception:
 ///  - VEXPKCS11_ERR_LOGIN_REQUIRED for pairs, and for updating or deleting, before a login that is due;
@@ -132,11 +133,14 @@ public:
 
     /// A login holds for the whole process, until `logout` or until the last manager and factory of the token
     /// are gone. A wrong PIN throws VEXPKCS11_ERR_INVALID_PIN, here and in `setPassword`. While the token is
-    /// logged in, the token checks the PIN, with the login ended and made again, since the application may
-    /// have changed the PIN. Only while other managers, factories or signatures of the token are open, whose
-    /// operations that would end, is the PIN of our own login taken without a check. After a wrong PIN, our
-    /// own earlier login is made again with its PIN where that still holds; a login that the application
-    /// made itself is left ended, and the whole process logged out.
+    /// logged in, the login is never ended to check a PIN, since that would end it for every session of the
+    /// process, the application's too, whose operations then fail and whose handles of private keys the
+    /// module drops. Only where the token reports that our session is the only one open in the process
+    /// does the token check the PIN, with the login ended and made again; after a wrong PIN, our own login
+    /// is made again with its PIN where that still holds. Elsewhere a PIN that differs from that of our own
+    /// login throws VEXPKCS11_ERR_INVALID_PIN, and a PIN that the application has changed meanwhile is taken
+    /// as the PIN of our login was. Where the application made the login itself, no PIN is checked: the
+    /// login is used as it is, and ends with the application's.
     virtual void login(const VEXBuffer& pin) = 0;
     virtual void logout() = 0;
     virtual void setPassword(const VEXBuffer& oldPin, const VEXBuffer& newPin) = 0;
