@@ -10,7 +10,8 @@ public:
 
     VEXLibraryManager() = delete;
 
-    /// The entry of the plug-in `name`; null when it registered none. An empty `path` looks for
+    /// The entry of the plug-in `name`; null, with a trace line that says so, when it registered none
+    /// while it was opened. An empty `path` looks for
     /// lib<name>.so beside this library and then on the search path.
     ///
     /// A failed load throws VEX_ERR_LOAD_LIBRARY_FAILED once, with the message
@@ -27,9 +28,10 @@ public:
     /// symbol that nothing defines; each failure is traced as well.
     static void* loadLibraryReally(const VEXString& name, const VEXString& path);
 
-    /// For a plug-in to call while it is being opened, and while it is being closed. An entry registered
-    /// from within an opening of the name counts once the file that holds it is the one loaded, and never
-    /// replaces another file's; one registered otherwise replaces the entry.
+    /// For a plug-in to call while it is being opened, and while it is being closed. An entry registered on
+    /// a thread while that thread opens the name belongs to that opening, wherever the entry's code is (in
+    /// the plug-in or a library it links): it counts if that opening is the one loaded, and never replaces
+    /// the entry of another file's opening. One registered otherwise replaces the entry.
     static void addLibEntry(const VEXString& name, Entry entry);
     static void removeLibEntries(Entry entry);
 };
