@@ -18,10 +18,12 @@ public:
     /// "loadLibraryReally(name, path)() returned error 2", after tracing the failure of `loadLibraryReally`.
     /// It is not tried again: later callers get null, as do the other threads that tried it at the same time.
     /// Threads that load one plug-in at once each open it, and the dynamic linker runs its initialisers once;
-    /// none waits for another's load, so a load from a static initialiser cannot deadlock with one on another
-    /// thread. When they open two files of one name, the first opening to finish is the one loaded, and every
-    /// caller gets its entry; the other file is closed again. A load of a plug-in from within its own
-    /// opening, on the thread that opens it, throws VEX_ERR_STILL_LOADING.
+    /// none waits for another's load while the linker may need it, so a load from a static initialiser
+    /// cannot deadlock with one on another thread. A thread whose opening registered nothing while another
+    /// opening of the name did waits, once the linker is done with it, for that opening's outcome. When they
+    /// open two files of one name, the first opening to finish is the one loaded, and every caller gets its
+    /// entry; the other file is closed again. A load of a plug-in from within its own opening, on the thread
+    /// that opens it, throws VEX_ERR_STILL_LOADING.
     static Entry loadLibrary(const VEXString& name, const VEXString& path = VEXString());
     /// Opens the file and returns its handle, without regard to the table. Throws VEX_ERR_LOAD_LIBRARY_FAILED
     /// with a message that names each file tried and the dynamic linker's reason to refuse it, such as a
