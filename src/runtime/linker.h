@@ -9,7 +9,4 @@ namespace vex {
 /// dlerror.
 int loadLibrary(const char* path, void** handle, std::string& reason);
 
-/// Whether the code or data at `address` is part of the file that `handle` opened.
-bool isPartOf(const void* address, void* handle);
-
 }  // namespace vex

@@ -6,12 +6,13 @@
 #include <vex/runtime/vexzrtglobal.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstdlib>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
+#include <utility>
 #include <vector>
 
 #include "runtime/librarytable.h"
@@ -22,23 +23,54 @@ namespace {
 
 using Entry = VEXLibraryManager::Entry;
 
+/// One thread's opening of a plug-in, from its claim until its outcome is recorded. What the plug-in
+/// registers on that thread meanwhile belongs to it, whichever file the entry's code is in.
+struct Opening {
+    VEXString name;
+    Entry entry = nullptr;     ///< guarded by the table's mutex, since other openings of the name look at it
+    Opening* outer = nullptr;  ///< the opening in progress on this thread that this one is within
+};
+
+/// The innermost opening in progress on this thread: a plug-in's initialiser may load another. A plain
+/// pointer, since a thread-local with a destructor registers it with the dynamic linker, under its lock.
+thread_local Opening* innermostHere = nullptr;
+
+Opening* openingHere(const VEXString& name) {
+    for (Opening* opening = innermostHere; opening; opening = opening->outer)
+        if (opening->name == name)
+            return opening;
+    return nullptr;
+}
+
+/// Marks the thread as opening a name for as long as it lives.
+class OpeningHere {
+public:
+    explicit OpeningHere(Opening& opening) : opening_(opening) {
+        opening.outer = std::exchange(innermostHere, &opening);
+    }
+    OpeningHere(const OpeningHere&) = delete;
+    OpeningHere& operator=(const OpeningHere&) = delete;
+    ~OpeningHere() { innermostHere = opening_.outer; }
+
+private:
+    Opening& opening_;
+};
+
 struct LibraryInfo {
     enum State { NOT_LOADED, LOADED, LOADING };
 
     VEXString name;
     State state;
     Entry entry = nullptr;
-    void* handle = nullptr;                  ///< null when someone else opened the plug-in
-    VEXString failure{};                     ///< why the load failed, if it did
-    std::vector<std::thread::id> loaders{};  ///< the threads that are opening it now
-    /// What the threads opening it registered, and surplus openings that are not closed yet: each file's
-    /// entry is published with that file alone, since two threads may open two files of one name.
-    std::vector<Entry> registered{};
+    void* handle = nullptr;            ///< null when someone else opened the plug-in
+    VEXString failure{};               ///< why the load failed, if it did
+    std::vector<Opening*> openings{};  ///< the openings of it in progress, each with what it registered
 };
 
 // The mutex is never held while a plug-in opens or closes, because the plug-in then calls back.
 struct LibraryTable {
     VEXMutex mutex;
+    std::condition_variable_any opened;  ///< signalled whenever an opening's outcome is recorded
     std::vector<LibraryInfo> libraries;
 };
 
@@ -81,45 +113,36 @@ void removeLibraryInfo(Entry entry) {
     auto& libraries = table->libraries;
     const auto published = [&](const LibraryInfo& library) { return library.entry == entry; };
     libraries.erase(std::remove_if(libraries.begin(), libraries.end(), published), libraries.end());
-    for (LibraryInfo& library : libraries) {
-        auto& registered = library.registered;
-        registered.erase(std::remove(registered.begin(), registered.end(), entry), registered.end());
-    }
-}
-
-// The file's initialisers ran before its opening returned, on this thread or on the one whose opening of
-// the same file the linker let go first, so its entry is among those registered by now. The dynamic linker
-// takes its lock to say which file an address is in, and a plug-in that it opens takes the table's mutex,
-// so that is asked without the mutex.
-Entry entryOf(const VEXString& name, void* handle) {
-    std::vector<Entry> registered;
-    {
-        const std::lock_guard lock(table->mutex);
-        if (const LibraryInfo* library = findLibraryInfo(name))
-            registered = library->registered;
-    }
-    for (const Entry entry : registered)
-        if (vex::isPartOf(reinterpret_cast<const void*>(entry), handle))
-            return entry;
-    return nullptr;
+    for (LibraryInfo& library : libraries)
+        for (Opening* opening : library.openings)
+            if (opening->entry == entry)
+                opening->entry = nullptr;
 }
 
 // The entry of a known plug-in. Nothing when the caller is to open it: first, or beside a thread that is
 // opening it now. No thread waits here for another's load, since it may hold the dynamic linker's lock, for
 // which the other waits; the linker serialises the openings itself. A thread that is opening the plug-in
 // already, from one of the plug-in's static initialisers, gets VEX_ERR_STILL_LOADING.
-std::optional<Entry> lookUpOrClaim(const VEXString& name) {
+std::optional<Entry> lookUpOrClaim(Opening& opening) {
     const std::lock_guard lock(table->mutex);
-    LibraryInfo* library = findLibraryInfo(name);
+    LibraryInfo* library = findLibraryInfo(opening.name);
     if (!library)
-        library = &table->libraries.emplace_back(LibraryInfo{name, LibraryInfo::LOADING});
+        library = &table->libraries.emplace_back(LibraryInfo{opening.name, LibraryInfo::LOADING});
     else if (library->state != LibraryInfo::LOADING)
         return library->entry;
-    std::vector<std::thread::id>& loaders = library->loaders;
-    if (std::find(loaders.begin(), loaders.end(), std::this_thread::get_id()) != loaders.end())
-        throw traced({VEX_HERE, VEX_ERR_STILL_LOADING, name + " is loading on this thread already"});
-    loaders.push_back(std::this_thread::get_id());
+    if (openingHere(opening.name))
+        throw traced({VEX_HERE, VEX_ERR_STILL_LOADING, opening.name + " is loading on this thread already"});
+    library->openings.push_back(&opening);
     return std::nullopt;
+}
+
+// Whether another opening of the library registered an entry. An opening that registered none while
+// another did opened, as a rule, the file whose initialisers the linker ran on that other thread, and
+// whose opening returns at once: it waits for that outcome, not to publish the file without its entry.
+// That other thread has left the linker by then, so the wait holds up nothing it needs.
+bool anotherRegistered(const LibraryInfo& library) {
+    return std::any_of(library.openings.begin(), library.openings.end(),
+                       [](const Opening* opening) { return opening->entry != nullptr; });
 }
 
 /// A handle, or null and the reason.
@@ -138,30 +161,42 @@ struct Outcome {
     bool firstFailure = false;
 };
 
-/// `own` is the entry that the file opened registered.
-Outcome recordOutcome(const VEXString& name, const Attempt& attempt, Entry own) {
-    const std::lock_guard lock(table->mutex);
-    LibraryInfo* library = findLibraryInfo(name);
+void publish(LibraryInfo& library, const Opening& opening, void* handle) {
+    if (opening.entry)
+        library.entry = opening.entry;
+    else if (!library.entry)
+        VEX_TRACE(VEX_COMPONENT_GENERAL, VEX_LEVEL_ERROR,
+                  library.name.c_str() << " registered no entry while it was opened, so it has none");
+    library.handle = handle;
+    library.state = LibraryInfo::LOADED;
+    library.failure.clear();
+}
+
+Outcome recordOutcome(Opening& opening, const Attempt& attempt) {
+    std::unique_lock lock(table->mutex);
+    LibraryInfo* library = findLibraryInfo(opening.name);
+    if (library) {
+        auto& openings = library->openings;
+        openings.erase(std::remove(openings.begin(), openings.end(), &opening), openings.end());
+    }
+    while (library && library->state == LibraryInfo::LOADING && attempt.handle && !opening.entry &&
+           anotherRegistered(*library)) {
+        table->opened.wait(lock);
+        library = findLibraryInfo(opening.name);
+    }
+    table->opened.notify_all();
     if (!library)
         return {attempt.handle != nullptr, nullptr, nullptr, !attempt.handle};
-    std::vector<std::thread::id>& loaders = library->loaders;
-    loaders.erase(std::remove(loaders.begin(), loaders.end(), std::this_thread::get_id()), loaders.end());
     if (library->state == LibraryInfo::LOADED)
         return {true, library->entry, attempt.handle};
     if (attempt.handle) {
-        auto& registered = library->registered;
-        registered.erase(std::remove(registered.begin(), registered.end(), own), registered.end());
-        if (own)
-            library->entry = own;
-        library->handle = attempt.handle;
-        library->state = LibraryInfo::LOADED;
-        library->failure.clear();
+        publish(*library, opening, attempt.handle);
         return {true, library->entry};
     }
     const bool first = library->failure.empty();
     if (first)
         library->failure = attempt.failure;
-    if (loaders.empty())
+    if (library->openings.empty())
         library->state = LibraryInfo::NOT_LOADED;
     return {false, nullptr, nullptr, first};
 }
@@ -238,11 +273,14 @@ Entry VEXLibraryManager::loadLibrary(const VEXString& name, const VEXString& pat
     VEX_TRACE_SCOPE(VEX_COMPONENT_GENERAL, "loadLibrary");
     if (!table)
         return nullptr;
-    if (const auto known = lookUpOrClaim(name))
+    Opening opening{name};
+    if (const auto known = lookUpOrClaim(opening))
         return *known;
-    const Attempt attempt = tryToLoad(name, path);
-    const Entry own = attempt.handle ? entryOf(name, attempt.handle) : nullptr;
-    const Outcome outcome = recordOutcome(name, attempt, own);
+    const Attempt attempt = [&] {
+        const OpeningHere here(opening);
+        return tryToLoad(name, path);
+    }();
+    const Outcome outcome = recordOutcome(opening, attempt);
     if (outcome.surplus)
         if (const int result = vex_free_library(outcome.surplus))
             traced({VEX_HERE, VEX_ERR_FREE_LIBRARY_FAILED, "vex_free_library", result});
@@ -278,14 +316,15 @@ void VEXLibraryManager::addLibEntry(const VEXString& name, Entry entry) {
     if (!table)
         return;
     const std::lock_guard lock(table->mutex);
+    // What a thread registers while it opens the name belongs to that opening, and is published only if
+    // that opening is the one loaded, so that a second file of the name never replaces the first. Anyone
+    // else replaces the entry.
+    if (Opening* opening = openingHere(name)) {
+        opening->entry = entry;
+        return;
+    }
     if (LibraryInfo* library = findLibraryInfo(name)) {
-        // What a thread registers while it opens the name waits to be published with its file, so that a
-        // second file of the name never replaces the first. Anyone else replaces the entry.
-        const auto& loaders = library->loaders;
-        if (std::find(loaders.begin(), loaders.end(), std::this_thread::get_id()) != loaders.end())
-            library->registered.push_back(entry);
-        else
-            library->entry = entry;
+        library->entry = entry;
         return;
     }
     traced({VEX_HERE, VEX_ERR_LOAD_LIBRARY_FAILED,

@@ -169,14 +169,6 @@ int vex::loadLibrary(const char* path, void** handle, std::string& reason) {
     return result;
 }
 
-bool vex::isPartOf(const void* address, void* handle) {
-    Dl_info info;
-    void* holder = nullptr;
-    void* opened = nullptr;
-    return dladdr1(address, &info, &holder, RTLD_DL_LINKMAP) && holder &&
-           dlinfo(handle, RTLD_DI_LINKMAP, &opened) == 0 && holder == opened;
-}
-
 int vex_get_func_address(void* handle, const char* name, void** address) {
     return linkerResult(VEX_ERR_GET_FUNC_ADDRESS_FAILED, [&] { return *address = dlsym(handle, name); });
 }

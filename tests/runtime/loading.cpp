@@ -120,8 +120,19 @@ TEST(Loading, AFailedLoadSaysForEachFileTriedWhyItDidNotLoad) {
     }
 }
 
-TEST(Loading, ALibraryThatRegistersNothingHasNoEntry) {
-    EXPECT_EQ(VEXLibraryManager::loadLibrary("vex7sys"), nullptr);
+TEST(Loading, ALibraryThatRegistersNothingHasNoEntryAndTracesWhy) {
+    const auto messages = tracedBy(VEX_COMPONENT_GENERAL, VEX_LEVEL_ERROR,
+                                   [] { EXPECT_EQ(VEXLibraryManager::loadLibrary("vex7sys"), nullptr); });
+    EXPECT_THAT(messages, testing::Contains(HasSubstr("vex7sys registered no entry")));
+}
+
+// The entry a plug-in registers while it is opened counts wherever its code is, here in a library it links.
+TEST(Loading, AnEntryDefinedInALibraryThePluginLinksIsItsEntry) {
+    const std::string file = builtFile("tests/plugins/wrapper/libwrapper.so");
+    const VEXLibraryManager::Entry entry = VEXLibraryManager::loadLibrary("wrapper", file.c_str());
+    ASSERT_NE(entry, nullptr);
+    EXPECT_STREQ(static_cast<const char*>(entry(nullptr)), "from-helper");
+    EXPECT_EQ(VEXLibraryManager::loadLibrary("wrapper", file.c_str()), entry);
 }
 
 TEST(Loading, EntriesMayBeRegisteredAndRemovedWithoutALoad) {
