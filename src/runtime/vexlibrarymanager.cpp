@@ -171,7 +171,10 @@ struct Outcome {
     bool firstFailure = false;
 };
 
-void publish(LibraryInfo& library, const Opening& opening, void* handle) {
+// Moves the library to the end of the table, which shutdown closes from the end: a plug-in that loads
+// another while it is opened is claimed before it but published after it, and so is closed while the other
+// is still there for its destruction to use.
+LibraryInfo& publish(LibraryInfo& library, const Opening& opening, void* handle) {
     if (opening.entry) {
         library.entry = opening.entry;
         library.owner = opening.owner;
@@ -181,6 +184,10 @@ void publish(LibraryInfo& library, const Opening& opening, void* handle) {
     library.handle = handle;
     library.state = LibraryInfo::LOADED;
     library.failure.clear();
+    auto& libraries = table->libraries;
+    const auto at = libraries.begin() + (&library - libraries.data());
+    std::rotate(at, at + 1, libraries.end());
+    return libraries.back();
 }
 
 Outcome recordOutcome(Opening& opening, const Attempt& attempt) {
@@ -200,10 +207,8 @@ Outcome recordOutcome(Opening& opening, const Attempt& attempt) {
         return {attempt.handle != nullptr, nullptr, nullptr, !attempt.handle};
     if (library->state == LibraryInfo::LOADED)
         return {true, library->entry, attempt.handle};
-    if (attempt.handle) {
-        publish(*library, opening, attempt.handle);
-        return {true, library->entry};
-    }
+    if (attempt.handle)
+        return {true, publish(*library, opening, attempt.handle).entry};
     const bool first = library->failure.empty();
     if (first)
         library->failure = attempt.failure;

@@ -191,6 +191,20 @@ TEST(Loading, ShutdownClosesPluginsAndLaterUseIsHarmless) {
     });
 }
 
+// The plug-in that loaded another while it was opened is loaded after it, and closed before it, so that its
+// destruction may still use the other.
+TEST(Loading, ShutdownClosesAPluginBeforeOneThatItLoadedWhileItWasOpened) {
+    inChildProcess([] {
+        testing::internal::CaptureStderr();
+        const auto outer =
+            VEXLibraryManager::loadLibrary("outer", builtFile("tests/plugins/outer/libouter.so").c_str());
+        ASSERT_NE(outer, nullptr);
+        EXPECT_STREQ(static_cast<const char*>(outer(nullptr)), "hello");
+        VEXZRTGlobal::fini();
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "opened;outer closed: hello;closed;");
+    });
+}
+
 // A deadlock ends in the timeout's status, 124.
 TEST(LoadingThreads, ALoadFromAStaticInitialiserWaitsForNoOtherThread) {
     const std::string program = "timeout 20 " + quoted(builtFile("tests/runtime/reentrant_load")) + ' ' +
