@@ -27,7 +27,10 @@ using Entry = VEXLibraryManager::Entry;
 /// registers on that thread meanwhile belongs to it, whichever file the entry's code is in.
 struct Opening {
     VEXString name;
-    Entry entry = nullptr;     ///< guarded by the table's mutex, since other openings of the name look at it
+    /// What the opening registered, and the registration that did, if one did. Guarded by the table's mutex,
+    /// since other openings of the name look at them.
+    Entry entry = nullptr;
+    const void* owner = nullptr;
     Opening* outer = nullptr;  ///< the opening in progress on this thread that this one is within
 };
 
@@ -62,6 +65,7 @@ struct LibraryInfo {
     VEXString name;
     State state;
     Entry entry = nullptr;
+    const void* owner = nullptr;       ///< the registration that registered `entry`, if one did
     void* handle = nullptr;            ///< null when someone else opened the plug-in
     VEXString failure{};               ///< why the load failed, if it did
     std::vector<Opening*> openings{};  ///< the openings of it in progress, each with what it registered
@@ -108,15 +112,21 @@ LibraryInfo* findLibraryInfo(const VEXString& name) {
     return nullptr;
 }
 
-void removeLibraryInfo(Entry entry) {
+// Takes out every library whose entry `withdrawn` picks, and what it picks from the openings in progress.
+template <class Picks>
+void removeLibraryInfo(const Picks& withdrawn) {
     VEX_TRACE_SCOPE(VEX_COMPONENT_GENERAL, "removeLibraryInfo");
     auto& libraries = table->libraries;
-    const auto published = [&](const LibraryInfo& library) { return library.entry == entry; };
+    const auto published = [&](const LibraryInfo& library) {
+        return withdrawn(library.entry, library.owner);
+    };
     libraries.erase(std::remove_if(libraries.begin(), libraries.end(), published), libraries.end());
     for (LibraryInfo& library : libraries)
         for (Opening* opening : library.openings)
-            if (opening->entry == entry)
+            if (withdrawn(opening->entry, opening->owner)) {
                 opening->entry = nullptr;
+                opening->owner = nullptr;
+            }
 }
 
 // The entry of a known plug-in. Nothing when the caller is to open it: first, or beside a thread that is
@@ -161,15 +171,23 @@ struct Outcome {
     bool firstFailure = false;
 };
 
-void publish(LibraryInfo& library, const Opening& opening, void* handle) {
-    if (opening.entry)
+// Moves the library to the end of the table, which shutdown closes from the end: a plug-in that loads
+// another while it is opened is claimed before it but published after it, and so is closed while the other
+// is still there for its destruction to use.
+LibraryInfo& publish(LibraryInfo& library, const Opening& opening, void* handle) {
+    if (opening.entry) {
         library.entry = opening.entry;
-    else if (!library.entry)
+        library.owner = opening.owner;
+    } else if (!library.entry)
         VEX_TRACE(VEX_COMPONENT_GENERAL, VEX_LEVEL_ERROR,
                   library.name.c_str() << " registered no entry while it was opened, so it has none");
     library.handle = handle;
     library.state = LibraryInfo::LOADED;
     library.failure.clear();
+    auto& libraries = table->libraries;
+    const auto at = libraries.begin() + (&library - libraries.data());
+    std::rotate(at, at + 1, libraries.end());
+    return libraries.back();
 }
 
 Outcome recordOutcome(Opening& opening, const Attempt& attempt) {
@@ -189,10 +207,8 @@ Outcome recordOutcome(Opening& opening, const Attempt& attempt) {
         return {attempt.handle != nullptr, nullptr, nullptr, !attempt.handle};
     if (library->state == LibraryInfo::LOADED)
         return {true, library->entry, attempt.handle};
-    if (attempt.handle) {
-        publish(*library, opening, attempt.handle);
-        return {true, library->entry};
-    }
+    if (attempt.handle)
+        return {true, publish(*library, opening, attempt.handle).entry};
     const bool first = library->failure.empty();
     if (first)
         library->failure = attempt.failure;
@@ -312,6 +328,10 @@ void* VEXLibraryManager::loadLibraryReally(const VEXString& name, const VEXStrin
 }
 
 void VEXLibraryManager::addLibEntry(const VEXString& name, Entry entry) {
+    addLibEntry(name, entry, nullptr);
+}
+
+void VEXLibraryManager::addLibEntry(const VEXString& name, Entry entry, const void* owner) {
     VEX_TRACE_SCOPE(VEX_COMPONENT_GENERAL, "addLibEntry");
     if (!table)
         return;
@@ -321,15 +341,17 @@ void VEXLibraryManager::addLibEntry(const VEXString& name, Entry entry) {
     // else replaces the entry.
     if (Opening* opening = openingHere(name)) {
         opening->entry = entry;
+        opening->owner = owner;
         return;
     }
     if (LibraryInfo* library = findLibraryInfo(name)) {
         library->entry = entry;
+        library->owner = owner;
         return;
     }
     traced({VEX_HERE, VEX_ERR_LOAD_LIBRARY_FAILED,
             name + " entry not found, hope you're running vexver, otherwise this is an error!"});
-    table->libraries.push_back({name, LibraryInfo::LOADED, entry});
+    table->libraries.push_back({name, LibraryInfo::LOADED, entry, owner});
 }
 
 void VEXLibraryManager::removeLibEntries(Entry entry) {
@@ -337,5 +359,13 @@ void VEXLibraryManager::removeLibEntries(Entry entry) {
     if (!table)
         return;
     const std::lock_guard lock(table->mutex);
-    removeLibraryInfo(entry);
+    removeLibraryInfo([&](Entry registered, const void*) { return registered == entry; });
+}
+
+void VEXLibraryManager::removeLibEntriesOf(const void* owner) {
+    VEX_TRACE_SCOPE(VEX_COMPONENT_GENERAL, "removeLibEntries");
+    if (!table)
+        return;
+    const std::lock_guard lock(table->mutex);
+    removeLibraryInfo([&](Entry, const void* registrant) { return registrant == owner; });
 }

@@ -135,14 +135,39 @@ TEST(Loading, AnEntryDefinedInALibraryThePluginLinksIsItsEntry) {
     EXPECT_EQ(VEXLibraryManager::loadLibrary("wrapper", file.c_str()), entry);
 }
 
+// A registration withdraws only what it registered, though others registered the same function;
+// removeLibEntries withdraws the function under every name.
 TEST(Loading, EntriesMayBeRegisteredAndRemovedWithoutALoad) {
     const auto messages = tracedBy(VEX_COMPONENT_GENERAL, VEX_LEVEL_ERROR, [] {
         const VEXPluginRegistration first("first", echo);
         VEXLibraryManager::addLibEntry("second", echo);
-        EXPECT_EQ(VEXLibraryManager::loadLibrary("second"), echo);
+        VEXLibraryManager::addLibEntry("third", echo);
+        EXPECT_EQ(VEXLibraryManager::loadLibrary("first"), echo);
     });
-    EXPECT_THAT(messages, testing::ElementsAre(HasSubstr(":  first entry not found"), HasSubstr("second")));
-    EXPECT_ERROR(VEXLibraryManager::loadLibrary("second"), VEXException, VEX_ERR_LOAD_LIBRARY_FAILED);
+    EXPECT_THAT(messages, testing::ElementsAre(HasSubstr(":  first entry not found"), HasSubstr("second"),
+                                               HasSubstr("third")));
+    EXPECT_ERROR(VEXLibraryManager::loadLibrary("first"), VEXException, VEX_ERR_LOAD_LIBRARY_FAILED);
+    EXPECT_EQ(VEXLibraryManager::loadLibrary("second"), echo);
+    VEXLibraryManager::removeLibEntries(echo);
+    for (const char* name : {"second", "third"})
+        EXPECT_ERROR(VEXLibraryManager::loadLibrary(name), VEXException, VEX_ERR_LOAD_LIBRARY_FAILED) << name;
+}
+
+// Plug-ins whose entry is one function, of a library that both link: closing one takes nothing from the
+// other, so shutdown closes each.
+TEST(Loading, PluginsThatRegisterOneFunctionAreEachClosedAtShutdown) {
+    inChildProcess([] {
+        testing::internal::CaptureStderr();
+        const auto wrapper = VEXLibraryManager::loadLibrary(
+            "wrapper", builtFile("tests/plugins/wrapper/libwrapper.so").c_str());
+        const auto twin =
+            VEXLibraryManager::loadLibrary("twin", builtFile("tests/plugins/twin/libtwin.so").c_str());
+        VEXZRTGlobal::fini();
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  "opened wrapper;opened twin;closed twin;closed wrapper;");
+        ASSERT_NE(wrapper, nullptr);
+        EXPECT_EQ(twin, wrapper);
+    });
 }
 
 TEST(Loading, ShutdownClosesPluginsAndLaterUseIsHarmless) {
@@ -163,6 +188,20 @@ TEST(Loading, ShutdownClosesPluginsAndLaterUseIsHarmless) {
         EXPECT_EQ(loadGreeter(), nullptr);
         EXPECT_EQ(VEXUtility::hexStringToBinary("00ff").getLength(), 2U);
         VEXZRTGlobal::fini();
+    });
+}
+
+// The plug-in that loaded another while it was opened is loaded after it, and closed before it, so that its
+// destruction may still use the other.
+TEST(Loading, ShutdownClosesAPluginBeforeOneThatItLoadedWhileItWasOpened) {
+    inChildProcess([] {
+        testing::internal::CaptureStderr();
+        const auto outer =
+            VEXLibraryManager::loadLibrary("outer", builtFile("tests/plugins/outer/libouter.so").c_str());
+        ASSERT_NE(outer, nullptr);
+        EXPECT_STREQ(static_cast<const char*>(outer(nullptr)), "hello");
+        VEXZRTGlobal::fini();
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "opened;outer closed: hello;closed;");
     });
 }
 
@@ -206,6 +245,26 @@ TEST(LoadingThreads, CallersOfOneNameFromTwoFilesGetTheEntryOfTheFileKept) {
         for (const auto entry : entries)
             EXPECT_THAT(static_cast<char*>(entry(nullptr)),
                         testing::AnyOf(testing::StrEq("hello"), testing::StrEq("decoy")));
+    });
+}
+
+// As above with two files whose entry is one function, of a library that both link: closing the other
+// file takes nothing from the one kept, whose entry callers get later without opening anything.
+TEST(LoadingThreads, TheFileKeptKeepsItsEntryThoughTheOtherRegisteredTheSameFunction) {
+    inChildProcess([] {
+        const std::string files[] = {builtFile("tests/plugins/wrapper/libwrapper.so"),
+                                     builtFile("tests/plugins/wrapper_twin/libwrapper.so")};
+        VEXLibraryManager::Entry entries[2] = {};
+        testing::internal::CaptureStderr();
+        onThreads(2, [&](int index) {
+            entries[index] = VEXLibraryManager::loadLibrary("wrapper", files[index].c_str());
+        });
+        for (const std::string& file : files)
+            EXPECT_EQ(VEXLibraryManager::loadLibrary("wrapper", file.c_str()), entries[0]) << file;
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "opened wrapper;opened wrapper;closed wrapper;");
+        ASSERT_NE(entries[0], nullptr);
+        EXPECT_EQ(entries[1], entries[0]);
+        EXPECT_STREQ(static_cast<const char*>(entries[0](nullptr)), "from-helper");
     });
 }
 

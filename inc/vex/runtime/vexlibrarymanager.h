@@ -35,19 +35,27 @@ public:
     /// the plug-in or a library it links): it counts if that opening is the one loaded, and never replaces
     /// the entry of another file's opening. One registered otherwise replaces the entry.
     static void addLibEntry(const VEXString& name, Entry entry);
+    /// Takes out every name whose entry is `entry`, whoever registered it.
     static void removeLibEntries(Entry entry);
+
+private:
+    friend class VEXPluginRegistration;
+
+    /// addLibEntry on behalf of a registration, which removeLibEntriesOf withdraws again. Several files may
+    /// register one function, one that a library they link defines: closing one of them then takes out what
+    /// it registered itself, and leaves the others' names alone.
+    static void addLibEntry(const VEXString& name, Entry entry, const void* owner);
+    static void removeLibEntriesOf(const void* owner);
 };
 
-/// Makes a shared library a plug-in: define one static instance in it.
+/// Makes a shared library a plug-in: define one static instance in it. Its destruction withdraws what it
+/// registered, and nothing that another file registered, though that be the same function.
 class VEXPluginRegistration {
 public:
-    VEXPluginRegistration(const char* name, VEXLibraryManager::Entry entry) : entry_(entry) {
-        VEXLibraryManager::addLibEntry(name, entry);
+    VEXPluginRegistration(const char* name, VEXLibraryManager::Entry entry) {
+        VEXLibraryManager::addLibEntry(name, entry, this);
     }
     VEXPluginRegistration(const VEXPluginRegistration&) = delete;
     VEXPluginRegistration& operator=(const VEXPluginRegistration&) = delete;
-    ~VEXPluginRegistration() { VEXLibraryManager::removeLibEntries(entry_); }
-
-private:
-    VEXLibraryManager::Entry entry_;
+    ~VEXPluginRegistration() { VEXLibraryManager::removeLibEntriesOf(this); }
 };

@@ -11,8 +11,9 @@ public:
 
     /// Binds the system library and creates the trace and the table of plug-ins.
     static void init();
-    /// Closes the plug-ins, newest first, and destroys what `init` made. From then on nothing is traced
-    /// and no plug-in is loaded; everything else goes on working. Never throws.
+    /// Closes the plug-ins, the last loaded first (so a plug-in that loaded another while it was opened is
+    /// closed before that other), and destroys what `init` made. From then on nothing is traced and no
+    /// plug-in is loaded; everything else goes on working. Never throws.
     static void fini();
 
     /// Whether T.61 (Teletex) text is read and written as Latin-1. False at first.
