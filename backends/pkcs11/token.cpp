@@ -1,5 +1,7 @@
 #include "token.h"
 
+#include <vex/crypto/vexkryutility.h>
+
 #include <algorithm>
 #include <iterator>
 #include <map>
@@ -7,21 +9,71 @@
 #include <vector>
 
 namespace p11 {
+namespace {
+
+using Slot = std::pair<const CK_FUNCTION_LIST*, CK_SLOT_ID>;
+
+// A PIN as HMAC-SHA-256 under a random key of its own.
+struct Digest {
+    explicit Digest(const VEXBuffer& pin)
+        : salt(VEXKRYUtility::generateRandomData(32, nullptr)), value(of(pin)) {}
+    VEXBuffer of(const VEXBuffer& pin) const {
+        return VEXKRYUtility::digestData_SHA256(salt.get(), pin.get());
+    }
+
+    VEXBuffer salt;
+    VEXBuffer value;
+};
+
+struct Registry {
+    std::mutex mutex;
+    std::map<Slot, std::weak_ptr<Token>> tokens;
+    std::map<Slot, Digest> logins;
+};
+
+// Never destroyed: the application's statics outlive ours.
+Registry& registry() {
+    static auto* const registry = new Registry;
+    return *registry;
+}
+
+}  // namespace
 
 std::shared_ptr<Token> Token::in(const Module& module, CK_SLOT_ID slot) {
-    struct Registry {
-        std::mutex mutex;
-        std::map<std::pair<const CK_FUNCTION_LIST*, CK_SLOT_ID>, std::weak_ptr<Token>> tokens;
-    };
-    // Never destroyed: the application's statics outlive ours.
-    static auto* const registry = new Registry;
-
-    const std::lock_guard lock(registry->mutex);
-    std::weak_ptr<Token>& known = registry->tokens[{&module.functions(), slot}];
-    std::shared_ptr<Token> token = known.lock();
+    Registry& known = registry();
+    const std::lock_guard lock(known.mutex);
+    std::weak_ptr<Token>& entry = known.tokens[{&module.functions(), slot}];
+    std::shared_ptr<Token> token = entry.lock();
     if (!token)
-        known = token = std::make_shared<Token>(module, slot);
+        entry = token = std::make_shared<Token>(module, slot);
     return token;
+}
+
+// The digest is made before the lock is taken, since it asks the crypto provider.
+void Token::rememberOurLogin(const VEXBuffer& pin) const {
+    Digest digest(pin);
+    Registry& known = registry();
+    const std::lock_guard lock(known.mutex);
+    known.logins.insert_or_assign({&functions(), slot_}, std::move(digest));
+}
+
+void Token::forgetOurLogin() const {
+    Registry& known = registry();
+    const std::lock_guard lock(known.mutex);
+    known.logins.erase({&functions(), slot_});
+}
+
+std::optional<bool> Token::isPinOfOurLogin(const VEXBuffer& pin) const {
+    std::optional<Digest> digest;
+    {
+        Registry& known = registry();
+        const std::lock_guard lock(known.mutex);
+        const auto found = known.logins.find({&functions(), slot_});
+        if (found == known.logins.end())
+            return std::nullopt;
+        digest = found->second;
+    }
+    return VEXASNCBuffer::isSameSecret(digest->of(pin).get(), digest->value.get());
 }
 
 VEXString Token::label() const {
