@@ -25,9 +25,13 @@ struct Digest {
     VEXBuffer value;
 };
 
+// `mutex` takes the lock of the modules for the share that a new Token holds. `loginsMutex` is a leaf,
+// taken with nothing under it, so that the last share of a module can forget its logins while it holds that
+// lock to finalise the module.
 struct Registry {
     std::mutex mutex;
     std::map<Slot, std::weak_ptr<Token>> tokens;
+    std::mutex loginsMutex;
     std::map<Slot, Digest> logins;
 };
 
@@ -53,21 +57,31 @@ std::shared_ptr<Token> Token::in(const Module& module, CK_SLOT_ID slot) {
 void Token::rememberOurLogin(const VEXBuffer& pin) const {
     Digest digest(pin);
     Registry& known = registry();
-    const std::lock_guard lock(known.mutex);
+    const std::lock_guard lock(known.loginsMutex);
     known.logins.insert_or_assign({&functions(), slot_}, std::move(digest));
 }
 
 void Token::forgetOurLogin() const {
     Registry& known = registry();
-    const std::lock_guard lock(known.mutex);
+    const std::lock_guard lock(known.loginsMutex);
     known.logins.erase({&functions(), slot_});
+}
+
+void Token::forgetEveryLoginTo(const CK_FUNCTION_LIST& functions) {
+    Registry& known = registry();
+    const std::lock_guard lock(known.loginsMutex);
+    const auto first = known.logins.lower_bound({&functions, 0});
+    auto last = first;
+    while (last != known.logins.end() && last->first.first == &functions)
+        ++last;
+    known.logins.erase(first, last);
 }
 
 std::optional<bool> Token::isPinOfOurLogin(const VEXBuffer& pin) const {
     std::optional<Digest> digest;
     {
         Registry& known = registry();
-        const std::lock_guard lock(known.mutex);
+        const std::lock_guard lock(known.loginsMutex);
         const auto found = known.logins.find({&functions(), slot_});
         if (found == known.logins.end())
             return std::nullopt;

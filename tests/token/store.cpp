@@ -711,6 +711,43 @@ TEST_F(TokenBesideAnApplication, ChecksThePinOfALoginThatOutlivedTheStoreThatMad
     applicationSigns(key);
 }
 
+// Our login has ended; then the application changes the PIN and logs in itself.
+struct TokenAfterOurLogin : SoftToken {
+    static CK_BYTE* in(const VEXBuffer& bytes) { return const_cast<CK_BYTE*>(bytes.getValue()); }
+
+    /// The application's session, logged in with the PIN that it has just set.
+    CK_SESSION_HANDLE applicationChangesThePinAndLogsIn() {
+        CK_SESSION_HANDLE session = 0;
+        EXPECT_EQ(module.C_OpenSession(slot, CKF_SERIAL_SESSION | CKF_RW_SESSION, nullptr, nullptr, &session),
+                  CKR_OK);
+        EXPECT_EQ(module.C_SetPIN(session, in(pin), pin.getLength(), in(next), next.getLength()), CKR_OK);
+        EXPECT_EQ(module.C_Login(session, CKU_USER, in(next), next.getLength()), CKR_OK);
+        return session;
+    }
+    /// The application's login is used as it is, not measured against the PIN of ours.
+    void expectTheNewPinTaken() {
+        VEXSlotDataStore(*connect()).login(next);
+        VEXKRYCompositeAlgorithmFactory composite;
+        composite.attachImpl(VEXKRYAttachInfo::PKCS11(SOFTHSM_MODULE, slot, next));
+    }
+
+    const VEXBuffer next = bytes("654321");
+};
+
+// The application's session keeps our login past our last session, until C_Finalize ends both.
+TEST_F(TokenAfterOurLogin, ForgetsOurLoginWhenItFinalisesTheModule) {
+    {
+        const auto manager = connect();
+        CK_SESSION_HANDLE session = 0;
+        ASSERT_EQ(module.C_OpenSession(slot, CKF_SERIAL_SESSION, nullptr, nullptr, &session), CKR_OK);
+        manager->login(pin);
+    }
+    ASSERT_EQ(module.C_Initialize(nullptr), CKR_OK);
+    applicationChangesThePinAndLogsIn();
+    expectTheNewPinTaken();
+    module.C_Finalize(nullptr);
+}
+
 TEST_F(TokenStore, GoesOnAfterTheApplicationHasClosedEverySession) {
     store.insertItem(pair("alice"));
     for (int round = 0; round < 2; ++round) {
