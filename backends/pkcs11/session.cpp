@@ -62,7 +62,8 @@ Session::Session(std::shared_ptr<Token> token) : token_(std::move(token)) {
 // The application may have ended our login meanwhile, as C_CloseAllSessions does: a session that we open
 // while we hold the PIN has it made again. Every signature opens a session, so only a login to make again
 // waits, and only for the PIN, never for a change or a listing under way. A login of ours that is not made
-// again has ended for the process, and is forgotten.
+// again has ended for the process, and is forgotten; one that is made again is remembered anew, since our
+// last session may have forgotten it as it closed.
 void Session::open() {
     const CK_FLAGS flags = CKF_SERIAL_SESSION | (token_->has(CKF_WRITE_PROTECTED) ? 0 : CKF_RW_SESSION);
     P11_CALL(sessionFailed, *this, C_OpenSession, token_->slot(), flags, nullptr, nullptr, &handle_);
@@ -79,7 +80,9 @@ void Session::open() {
     const VEXBuffer pin = accepted->getPassword();
     const CK_RV login = functions().C_Login(handle_, CKU_USER, inputOf(pin.get()), pin.getLength());
     // A PIN that has been changed meanwhile is ours no longer: what needs a login then says so.
-    if (login != CKR_OK && login != CKR_USER_ALREADY_LOGGED_IN) {
+    if (login == CKR_OK) {
+        token_->rememberOurLogin(pin);
+    } else if (login != CKR_USER_ALREADY_LOGGED_IN) {
         accepted.reset();
         token_->forgetOurLogin();
     }
@@ -95,10 +98,14 @@ void Session::reopenIfClosed() {
     open();
 }
 
+// Where the application holds no session, closing our last one ends our login.
 Session::~Session() {
-    --token_->sessions;
-    if (Module::isRunning())
-        functions().C_CloseSession(handle_);
+    const bool isLast = --token_->sessions == 0;
+    if (!Module::isRunning())
+        return;
+    functions().C_CloseSession(handle_);
+    if (isLast)
+        token_->forgetOurLoginUnlessItHolds();
 }
 
 bool Session::isLoginRequired() const {

@@ -77,6 +77,31 @@ void Token::forgetEveryLoginTo(const CK_FUNCTION_LIST& functions) {
     known.logins.erase(first, last);
 }
 
+// Where the application holds no session, closing our last one has ended our login. A session opened after
+// it shows whether the login holds. pinMutex keeps our own logins out meanwhile. The application is not
+// kept out: where it logs in between the close and the look, its login is taken for ours, and a later
+// login by a store is measured against the PIN of ours; where it closes its last session just after the
+// look, a session of ours that finds the process logged out forgets the login.
+void Token::forgetOurLoginUnlessItHolds() {
+    {
+        Registry& known = registry();
+        const std::lock_guard lock(known.loginsMutex);
+        if (known.logins.count({&functions(), slot_}) == 0)
+            return;
+    }
+    const std::lock_guard lock(pinMutex);
+    CK_SESSION_HANDLE look = CK_INVALID_HANDLE;
+    const bool opened =
+        functions().C_OpenSession(slot_, CKF_SERIAL_SESSION, nullptr, nullptr, &look) == CKR_OK;
+    CK_SESSION_INFO info{};
+    const bool holds = opened && functions().C_GetSessionInfo(look, &info) == CKR_OK &&
+                       (info.state == CKS_RO_USER_FUNCTIONS || info.state == CKS_RW_USER_FUNCTIONS);
+    if (opened)
+        functions().C_CloseSession(look);
+    if (!holds)
+        forgetOurLogin();
+}
+
 std::optional<bool> Token::isPinOfOurLogin(const VEXBuffer& pin) const {
     std::optional<Digest> digest;
     {

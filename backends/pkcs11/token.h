@@ -37,6 +37,8 @@ public:
     /// have ended.
     void rememberOurLogin(const VEXBuffer& pin) const;
     void forgetOurLogin() const;
+    /// For when our last session with the token has closed: forgets our login unless it still holds.
+    void forgetOurLoginUnlessItHolds();
     /// C_Finalize ends every login to the module's tokens.
     static void forgetEveryLoginTo(const CK_FUNCTION_LIST& functions);
     /// Whether `pin` is that of our login; empty where no login of ours is known to hold.

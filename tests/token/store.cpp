@@ -734,6 +734,22 @@ struct TokenAfterOurLogin : SoftToken {
     const VEXBuffer next = bytes("654321");
 };
 
+// Without a session of the application's, our last session ends our login.
+TEST_F(TokenAfterOurLogin, ForgetsOurLoginWhenItsLastSessionCloses) {
+    const auto held = own(VEXPKCS11Manager::connectPKCS11(SOFTHSM_MODULE));
+    connect()->login(pin);
+    const CK_SESSION_HANDLE session = applicationChangesThePinAndLogsIn();
+    expectTheNewPinTaken();
+
+    // Nor is the application's login taken for ours: its logout holds.
+    VEXSlotDataStore store(*connect());
+    store.login(next);
+    ASSERT_EQ(module.C_Logout(session), CKR_OK);
+    EXPECT_TRUE(VEXSlotDataStore(*connect()).isLoginRequired());
+    EXPECT_TRUE(store.isLoginRequired());
+    module.C_CloseSession(session);
+}
+
 // The application's session keeps our login past our last session, until C_Finalize ends both.
 TEST_F(TokenAfterOurLogin, ForgetsOurLoginWhenItFinalisesTheModule) {
     {
