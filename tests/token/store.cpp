@@ -608,6 +608,9 @@ TEST_F(TokenStore, ChecksThePinEvenWhileLoggedIn) {
     });
     other.reset();
     EXPECT_ERROR(store.login(pin), VEXPKCS11Exception, VEXPKCS11_ERR_INVALID_PIN);
+    VEXKRYCompositeAlgorithmFactory composite;
+    EXPECT_ERROR(composite.attachImpl(VEXKRYAttachInfo::PKCS11(SOFTHSM_MODULE, slot, pin)),
+                 VEXPKCS11Exception, VEXPKCS11_ERR_INVALID_PIN);
     EXPECT_FALSE(store.isLoginRequired());
 
     // Where it says so, the token checks the PIN with the login made anew.
