@@ -104,8 +104,14 @@ Session::~Session() {
     if (!Module::isRunning())
         return;
     functions().C_CloseSession(handle_);
-    if (isLast)
+    if (!isLast)
+        return;
+    // The process may begin to exit meanwhile, after which the module is no longer to be called and says so
+    // by throwing; a destructor lets nothing out, and an exiting process keeps no login to forget.
+    try {
         token_->forgetOurLoginUnlessItHolds();
+    } catch (const VEXException&) {
+    }
 }
 
 bool Session::isLoginRequired() const {
