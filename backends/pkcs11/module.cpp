@@ -1,5 +1,7 @@
 #include "module.h"
 
+#include "token.h"
+
 #include <dlfcn.h>
 
 #include <atomic>
@@ -109,8 +111,10 @@ Module::Module(const Module& other) : functions_(other.functions_) {
 Module::~Module() {
     const std::lock_guard lock(registry().mutex);
     Usage& usage = registry().modules[functions_];
-    if (--usage.shares == 0 && usage.initializedByUs && isRunning())
+    if (--usage.shares == 0 && usage.initializedByUs && isRunning()) {
         functions_->C_Finalize(nullptr);
+        Token::forgetEveryLoginTo(*functions_);
+    }
 }
 
 bool Module::isRunning() {

@@ -61,7 +61,9 @@ Session::Session(std::shared_ptr<Token> token) : token_(std::move(token)) {
 
 // The application may have ended our login meanwhile, as C_CloseAllSessions does: a session that we open
 // while we hold the PIN has it made again. Every signature opens a session, so only a login to make again
-// waits, and only for the PIN, never for a change or a listing under way.
+// waits, and only for the PIN, never for a change or a listing under way. A login of ours that is not made
+// again has ended for the process, and is forgotten; one that is made again is remembered anew, since our
+// last session may have forgotten it as it closed.
 void Session::open() {
     const CK_FLAGS flags = CKF_SERIAL_SESSION | (token_->has(CKF_WRITE_PROTECTED) ? 0 : CKF_RW_SESSION);
     P11_CALL(sessionFailed, *this, C_OpenSession, token_->slot(), flags, nullptr, nullptr, &handle_);
@@ -71,13 +73,19 @@ void Session::open() {
         return;
     const std::lock_guard lock(token_->pinMutex);
     auto& accepted = token_->acceptedPin;
-    if (!accepted)
+    if (!accepted) {
+        token_->forgetOurLogin();
         return;
+    }
     const VEXBuffer pin = accepted->getPassword();
     const CK_RV login = functions().C_Login(handle_, CKU_USER, inputOf(pin.get()), pin.getLength());
     // A PIN that has been changed meanwhile is ours no longer: what needs a login then says so.
-    if (login != CKR_OK && login != CKR_USER_ALREADY_LOGGED_IN)
+    if (login == CKR_OK) {
+        token_->rememberOurLogin(pin);
+    } else if (login != CKR_USER_ALREADY_LOGGED_IN) {
         accepted.reset();
+        token_->forgetOurLogin();
+    }
 }
 
 // A handle that the module has given to a session of another slot since is not ours either.
@@ -90,10 +98,20 @@ void Session::reopenIfClosed() {
     open();
 }
 
+// Where the application holds no session, closing our last one ends our login.
 Session::~Session() {
-    --token_->sessions;
-    if (Module::isRunning())
-        functions().C_CloseSession(handle_);
+    const bool isLast = --token_->sessions == 0;
+    if (!Module::isRunning())
+        return;
+    functions().C_CloseSession(handle_);
+    if (!isLast)
+        return;
+    // The process may begin to exit meanwhile, after which the module is no longer to be called and says so
+    // by throwing; a destructor lets nothing out, and an exiting process keeps no login to forget.
+    try {
+        token_->forgetOurLoginUnlessItHolds();
+    } catch (const VEXException&) {
+    }
 }
 
 bool Session::isLoginRequired() const {
@@ -112,8 +130,9 @@ void Session::requireLogin() const {
 // login ends it for every session of the process, though: the operations under way on them fail, and the
 // module drops the handles of private objects that the application holds. So the login is made anew only
 // where the token reports that our session is the only one open in the process. Elsewhere a PIN is
-// compared with that of our own login; the application's own login is used unchecked. Where a PIN is
-// wrong, our earlier login is made again with its own PIN, where that still holds.
+// compared with that of our own login, which may have been made by managers that are gone; the
+// application's own login is used unchecked. Where a PIN is wrong, our earlier login is made again with its
+// own PIN, where that still holds.
 void Session::login(const VEXBuffer& pin) {
     const VEXPasswordEncryptor offered(pin);
     const std::lock_guard lock(token_->mutex);
@@ -124,18 +143,24 @@ void Session::login(const VEXBuffer& pin) {
     };
     CK_RV rv = logIn(pin);
     if (rv == CKR_USER_ALREADY_LOGGED_IN && !token_->isAlone()) {
-        if (accepted && !VEXASNCBuffer::isSameSecret(pin.get(), accepted->getPassword().get()))
+        const std::optional<bool> isOurs = token_->isPinOfOurLogin(pin);
+        if (isOurs.has_value() && !*isOurs)
             throw VEXPKCS11Exception(VEX_HERE, VEXPKCS11_ERR_INVALID_PIN,
                                      "The token is logged in with another PIN");
+        if (isOurs.has_value())
+            accepted = offered;
         return;  // the application's own login is used as it is, and its PIN not taken for ours
     }
     if (rv == CKR_USER_ALREADY_LOGGED_IN) {
         P11_CALL(sessionFailed, *this, C_Logout, handle_);
         rv = logIn(pin);
-        if (rv != CKR_OK && accepted && logIn(accepted->getPassword()) != CKR_OK)
+        if (rv != CKR_OK && !(accepted && logIn(accepted->getPassword()) == CKR_OK)) {
             accepted.reset();
+            token_->forgetOurLogin();
+        }
     }
     check(VEX_HERE, sessionFailed, "C_Login", rv);
+    token_->rememberOurLogin(pin);
     accepted = offered;
 }
 
@@ -146,6 +171,7 @@ void Session::logout() {
     if (rv != CKR_USER_NOT_LOGGED_IN)
         check(VEX_HERE, sessionFailed, "C_Logout", rv);
     token_->acceptedPin.reset();
+    token_->forgetOurLogin();
 }
 
 void Session::changePin(const VEXBuffer& oldPin, const VEXBuffer& newPin) {
@@ -156,6 +182,8 @@ void Session::changePin(const VEXBuffer& oldPin, const VEXBuffer& newPin) {
              oldPin.getLength(), inputOf(newPin.get()), newPin.getLength());
     if (token_->acceptedPin)
         token_->acceptedPin = next;
+    if (token_->isPinOfOurLogin(oldPin).has_value())
+        token_->rememberOurLogin(newPin);
 }
 
 std::vector<CK_OBJECT_HANDLE> Session::find(const Attributes& wanted) const {

@@ -1,5 +1,7 @@
 #include "token.h"
 
+#include <vex/crypto/vexkryutility.h>
+
 #include <algorithm>
 #include <iterator>
 #include <map>
@@ -7,21 +9,110 @@
 #include <vector>
 
 namespace p11 {
+namespace {
+
+using Slot = std::pair<const CK_FUNCTION_LIST*, CK_SLOT_ID>;
+
+// A PIN as HMAC-SHA-256 under a random key of its own.
+struct Digest {
+    explicit Digest(const VEXBuffer& pin)
+        : salt(VEXKRYUtility::generateRandomData(32, nullptr)), value(of(pin)) {}
+    VEXBuffer of(const VEXBuffer& pin) const {
+        return VEXKRYUtility::digestData_SHA256(salt.get(), pin.get());
+    }
+
+    VEXBuffer salt;
+    VEXBuffer value;
+};
+
+// `mutex` takes the lock of the modules for the share that a new Token holds. `loginsMutex` is a leaf,
+// taken with nothing under it, so that the last share of a module can forget its logins while it holds that
+// lock to finalise the module.
+struct Registry {
+    std::mutex mutex;
+    std::map<Slot, std::weak_ptr<Token>> tokens;
+    std::mutex loginsMutex;
+    std::map<Slot, Digest> logins;
+};
+
+// Never destroyed: the application's statics outlive ours.
+Registry& registry() {
+    static auto* const registry = new Registry;
+    return *registry;
+}
+
+}  // namespace
 
 std::shared_ptr<Token> Token::in(const Module& module, CK_SLOT_ID slot) {
-    struct Registry {
-        std::mutex mutex;
-        std::map<std::pair<const CK_FUNCTION_LIST*, CK_SLOT_ID>, std::weak_ptr<Token>> tokens;
-    };
-    // Never destroyed: the application's statics outlive ours.
-    static auto* const registry = new Registry;
-
-    const std::lock_guard lock(registry->mutex);
-    std::weak_ptr<Token>& known = registry->tokens[{&module.functions(), slot}];
-    std::shared_ptr<Token> token = known.lock();
+    Registry& known = registry();
+    const std::lock_guard lock(known.mutex);
+    std::weak_ptr<Token>& entry = known.tokens[{&module.functions(), slot}];
+    std::shared_ptr<Token> token = entry.lock();
     if (!token)
-        known = token = std::make_shared<Token>(module, slot);
+        entry = token = std::make_shared<Token>(module, slot);
     return token;
+}
+
+// The digest is made before the lock is taken, since it asks the crypto provider.
+void Token::rememberOurLogin(const VEXBuffer& pin) const {
+    Digest digest(pin);
+    Registry& known = registry();
+    const std::lock_guard lock(known.loginsMutex);
+    known.logins.insert_or_assign({&functions(), slot_}, std::move(digest));
+}
+
+void Token::forgetOurLogin() const {
+    Registry& known = registry();
+    const std::lock_guard lock(known.loginsMutex);
+    known.logins.erase({&functions(), slot_});
+}
+
+void Token::forgetEveryLoginTo(const CK_FUNCTION_LIST& functions) {
+    Registry& known = registry();
+    const std::lock_guard lock(known.loginsMutex);
+    const auto first = known.logins.lower_bound({&functions, 0});
+    auto last = first;
+    while (last != known.logins.end() && last->first.first == &functions)
+        ++last;
+    known.logins.erase(first, last);
+}
+
+// Where the application holds no session, closing our last one has ended our login. A session opened after
+// it shows whether the login holds. pinMutex keeps our own logins out meanwhile. The application is not
+// kept out: where it logs in between the close and the look, its login is taken for ours, and a later
+// login by a store is measured against the PIN of ours; where it closes its last session just after the
+// look, a session of ours that finds the process logged out forgets the login.
+void Token::forgetOurLoginUnlessItHolds() {
+    {
+        Registry& known = registry();
+        const std::lock_guard lock(known.loginsMutex);
+        if (known.logins.count({&functions(), slot_}) == 0)
+            return;
+    }
+    const std::lock_guard lock(pinMutex);
+    CK_SESSION_HANDLE look = CK_INVALID_HANDLE;
+    const bool opened =
+        functions().C_OpenSession(slot_, CKF_SERIAL_SESSION, nullptr, nullptr, &look) == CKR_OK;
+    CK_SESSION_INFO info{};
+    const bool holds = opened && functions().C_GetSessionInfo(look, &info) == CKR_OK &&
+                       (info.state == CKS_RO_USER_FUNCTIONS || info.state == CKS_RW_USER_FUNCTIONS);
+    if (opened)
+        functions().C_CloseSession(look);
+    if (!holds)
+        forgetOurLogin();
+}
+
+std::optional<bool> Token::isPinOfOurLogin(const VEXBuffer& pin) const {
+    std::optional<Digest> digest;
+    {
+        Registry& known = registry();
+        const std::lock_guard lock(known.loginsMutex);
+        const auto found = known.logins.find({&functions(), slot_});
+        if (found == known.logins.end())
+            return std::nullopt;
+        digest = found->second;
+    }
+    return VEXASNCBuffer::isSameSecret(digest->of(pin).get(), digest->value.get());
 }
 
 VEXString Token::label() const {

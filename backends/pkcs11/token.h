@@ -31,6 +31,19 @@ public:
     /// Many modules, SoftHSM among them, do not report their count of sessions: then not.
     bool isAlone() const;
 
+    /// Our login holds for the process, and outlives the managers and factories that made it where the
+    /// application keeps a session of its own open. So that a later manager still knows it for ours, it is
+    /// remembered for the process by a salted digest of its PIN, never the PIN itself, until it is seen to
+    /// have ended.
+    void rememberOurLogin(const VEXBuffer& pin) const;
+    void forgetOurLogin() const;
+    /// For when our last session with the token has closed: forgets our login unless it still holds.
+    void forgetOurLoginUnlessItHolds();
+    /// C_Finalize ends every login to the module's tokens.
+    static void forgetEveryLoginTo(const CK_FUNCTION_LIST& functions);
+    /// Whether `pin` is that of our login; empty where no login of ours is known to hold.
+    std::optional<bool> isPinOfOurLogin(const VEXBuffer& pin) const;
+
     /// PKCS #11 has no transactions. This keeps at least our own threads from seeing half a change.
     std::mutex mutex;
     /// Our sessions that are open.

@@ -608,6 +608,9 @@ TEST_F(TokenStore, ChecksThePinEvenWhileLoggedIn) {
     });
     other.reset();
     EXPECT_ERROR(store.login(pin), VEXPKCS11Exception, VEXPKCS11_ERR_INVALID_PIN);
+    VEXKRYCompositeAlgorithmFactory composite;
+    EXPECT_ERROR(composite.attachImpl(VEXKRYAttachInfo::PKCS11(SOFTHSM_MODULE, slot, pin)),
+                 VEXPKCS11Exception, VEXPKCS11_ERR_INVALID_PIN);
     EXPECT_FALSE(store.isLoginRequired());
 
     // Where it says so, the token checks the PIN with the login made anew.
@@ -628,6 +631,16 @@ struct TokenBesideAnApplication : SoftToken {
     }
     ~TokenBesideAnApplication() override { original.C_CloseSession(session); }
 
+    /// Signs on the application's session with a key whose handle it holds.
+    void applicationSigns(CK_OBJECT_HANDLE key) {
+        CK_MECHANISM mechanism{CKM_SHA256_RSA_PKCS, nullptr, 0};
+        CK_BYTE data[] = {'m'};
+        CK_BYTE signature[512];
+        CK_ULONG length = sizeof signature;
+        ASSERT_EQ(module.C_SignInit(session, &mechanism, key), CKR_OK);
+        EXPECT_EQ(module.C_Sign(session, data, sizeof data, signature, &length), CKR_OK);
+    }
+
     std::unique_ptr<VEXPKCS11Manager> held = own(VEXPKCS11Manager::connectPKCS11(SOFTHSM_MODULE));
     CK_SESSION_HANDLE session = 0;
 };
@@ -647,11 +660,12 @@ TEST_F(TokenBesideAnApplication, RefusesAWrongPinWithoutEndingAnotherLogin) {
     EXPECT_EQ(stateOfTheApplication(), CKS_RO_USER_FUNCTIONS);
     manager.reset();
     ASSERT_EQ(module.C_Logout(session), CKR_OK);
+    VEXSlotDataStore store(*connect());
+    EXPECT_TRUE(store.isLoginRequired());
 
-    // The application's own login is used as it is.
+    // Our login has ended, as the store has seen: the application's own login is used as it is.
     ASSERT_EQ(module.C_Login(session, CKU_USER, const_cast<CK_BYTE*>(pin.getValue()), pin.getLength()),
               CKR_OK);
-    VEXSlotDataStore store(*connect());
     store.login(wrong);
     EXPECT_FALSE(store.isLoginRequired());
     EXPECT_EQ(stateOfTheApplication(), CKS_RO_USER_FUNCTIONS);
@@ -666,18 +680,91 @@ TEST_F(TokenBesideAnApplication, KeepsTheApplicationsKeyUsableThroughAWrongPin) 
     VEXSlotDataStore store = loggedInStore();
     store.insertItem(pair("alice"));
     const CK_OBJECT_HANDLE key = objectsOf(CKO_PRIVATE_KEY).at(0);
-    CK_MECHANISM mechanism{CKM_SHA256_RSA_PKCS, nullptr, 0};
-    CK_BYTE data[] = {'m'};
-    CK_BYTE signature[512];
-    const auto applicationSigns = [&] {
-        CK_ULONG length = sizeof signature;
-        ASSERT_EQ(module.C_SignInit(session, &mechanism, key), CKR_OK);
-        EXPECT_EQ(module.C_Sign(session, data, sizeof data, signature, &length), CKR_OK);
-    };
     store.login(pin);
-    applicationSigns();
+    applicationSigns(key);
     EXPECT_ERROR(store.login(bytes("000000")), VEXPKCS11Exception, VEXPKCS11_ERR_INVALID_PIN);
-    applicationSigns();
+    applicationSigns(key);
+}
+
+// The application's session keeps our login after the store that made it is gone: it is still ours.
+TEST_F(TokenBesideAnApplication, ChecksThePinOfALoginThatOutlivedTheStoreThatMadeIt) {
+    pki.issueRoot("root");
+    pki.issue("alice", "root");
+    loggedInStore().insertItem(pair("alice"));
+    const CK_OBJECT_HANDLE key = objectsOf(CKO_PRIVATE_KEY).at(0);
+    applicationSigns(key);
+
+    const VEXBuffer wrong = bytes("000000");
+    VEXKRYCompositeAlgorithmFactory composite;
+    EXPECT_ERROR(VEXSlotDataStore(*connect()).login(wrong), VEXPKCS11Exception, VEXPKCS11_ERR_INVALID_PIN);
+    EXPECT_ERROR(composite.attachImpl(VEXKRYAttachInfo::PKCS11(SOFTHSM_MODULE, slot, wrong)),
+                 VEXPKCS11Exception, VEXPKCS11_ERR_INVALID_PIN);
+    applicationSigns(key);
+
+    VEXSlotDataStore store(*connect());
+    store.login(pin);
+    EXPECT_EQ(labelsAlong(store, store.getKeyCertIterator(), &Store::getNextKeyCertItem), Labels{"alice"});
+    const VEXKRYKey reference = own(store.getItem(Store::KEYCERT_BY_LABEL, *utf8("alice")))->getKey();
+    EXPECT_ERROR(store.login(wrong), VEXPKCS11Exception, VEXPKCS11_ERR_INVALID_PIN);
+    composite.attachImpl(VEXKRYAttachInfo::PKCS11(SOFTHSM_MODULE, slot, pin));
+    pki.write("message", bytes("m"));
+    pki.write("signature", VEXKRYUtility::signData_SHA256WithRSA(reference, bytes("m").get(), &composite));
+    EXPECT_EQ(pki.attempt("openssl dgst -sha256 -prverify alice.key -signature signature message").output,
+              "Verified OK\n");
+    applicationSigns(key);
+}
+
+// Our login has ended; then the application changes the PIN and logs in itself.
+struct TokenAfterOurLogin : SoftToken {
+    static CK_BYTE* in(const VEXBuffer& bytes) { return const_cast<CK_BYTE*>(bytes.getValue()); }
+
+    /// The application's session, logged in with the PIN that it has just set.
+    CK_SESSION_HANDLE applicationChangesThePinAndLogsIn() {
+        CK_SESSION_HANDLE session = 0;
+        EXPECT_EQ(module.C_OpenSession(slot, CKF_SERIAL_SESSION | CKF_RW_SESSION, nullptr, nullptr, &session),
+                  CKR_OK);
+        EXPECT_EQ(module.C_SetPIN(session, in(pin), pin.getLength(), in(next), next.getLength()), CKR_OK);
+        EXPECT_EQ(module.C_Login(session, CKU_USER, in(next), next.getLength()), CKR_OK);
+        return session;
+    }
+    /// The application's login is used as it is, not measured against the PIN of ours.
+    void expectTheNewPinTaken() {
+        VEXSlotDataStore(*connect()).login(next);
+        VEXKRYCompositeAlgorithmFactory composite;
+        composite.attachImpl(VEXKRYAttachInfo::PKCS11(SOFTHSM_MODULE, slot, next));
+    }
+
+    const VEXBuffer next = bytes("654321");
+};
+
+// Without a session of the application's, our last session ends our login.
+TEST_F(TokenAfterOurLogin, ForgetsOurLoginWhenItsLastSessionCloses) {
+    const auto held = own(VEXPKCS11Manager::connectPKCS11(SOFTHSM_MODULE));
+    connect()->login(pin);
+    const CK_SESSION_HANDLE session = applicationChangesThePinAndLogsIn();
+    expectTheNewPinTaken();
+
+    // Nor is the application's login taken for ours: its logout holds.
+    VEXSlotDataStore store(*connect());
+    store.login(next);
+    ASSERT_EQ(module.C_Logout(session), CKR_OK);
+    EXPECT_TRUE(VEXSlotDataStore(*connect()).isLoginRequired());
+    EXPECT_TRUE(store.isLoginRequired());
+    module.C_CloseSession(session);
+}
+
+// The application's session keeps our login past our last session, until C_Finalize ends both.
+TEST_F(TokenAfterOurLogin, ForgetsOurLoginWhenItFinalisesTheModule) {
+    {
+        const auto manager = connect();
+        CK_SESSION_HANDLE session = 0;
+        ASSERT_EQ(module.C_OpenSession(slot, CKF_SERIAL_SESSION, nullptr, nullptr, &session), CKR_OK);
+        manager->login(pin);
+    }
+    ASSERT_EQ(module.C_Initialize(nullptr), CKR_OK);
+    applicationChangesThePinAndLogsIn();
+    expectTheNewPinTaken();
+    module.C_Finalize(nullptr);
 }
 
 TEST_F(TokenStore, GoesOnAfterTheApplicationHasClosedEverySession) {

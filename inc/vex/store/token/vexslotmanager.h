@@ -131,16 +131,27 @@ public:
     VEX_RESERVED(48)
     VEX_RESERVED(49)
 
-    /// A login holds for the whole process, until `logout` or until the last manager and factory of the token
-    /// are gone. A wrong PIN throws VEXPKCS11_ERR_INVALID_PIN, here and in `setPassword`. While the token is
-    /// logged in, the login is never ended to check a PIN, since that would end it for every session of the
-    /// process, the application's too, whose operations then fail and whose handles of private keys the
-    /// module drops. Only where the token reports that our session is the only one open in the process
-    /// does the token check the PIN, with the login ended and made again; after a wrong PIN, our own login
-    /// is made again with its PIN where that still holds. Elsewhere a PIN that differs from that of our own
-    /// login throws VEXPKCS11_ERR_INVALID_PIN, and a PIN that the application has changed meanwhile is taken
-    /// as the PIN of our login was. Where the application made the login itself, no PIN is checked: the
-    /// login is used as it is, and ends with the application's.
+    /// A login holds for the whole process, until `logout` or until the last session of the process with the
+    /// token closes: when the last manager and factory of the token are gone, unless the application keeps a
+    /// session of its own open. Then the login outlives them, until we finalise the module (a finalisation by
+    /// the application itself is not seen), and is still ours to a later manager or factory. A wrong PIN
+    /// throws VEXPKCS11_ERR_INVALID_PIN, here and in `setPassword`. While the token is logged in, the login
+    /// is never ended to check a PIN, since that would end it for every session of the process, the
+    /// application's too, whose operations then fail and whose handles of private keys the module drops. Only
+    /// where the token reports that our session is the only one open in the process does the token check the
+    /// PIN, with the login ended and made again; after a wrong PIN, our own login is made again with its PIN
+    /// where that still holds. Elsewhere `login` and `attachImpl` alike compare the PIN with that of our own
+    /// login, and throw VEXPKCS11_ERR_INVALID_PIN where it differs. So where the application changes the PIN
+    /// while our login lasts, its new PIN, the token's, is refused with VEXPKCS11_ERR_INVALID_PIN, and the
+    /// PIN of our login is still taken. To compare it, the process keeps a salted digest of the PIN of our
+    /// login, never the PIN, and forgets it where our login is seen to end: at `logout`; when our last share
+    /// in the module finalises it; when our last session with the token closes and a session opened just
+    /// after finds the process logged out; and when a session of ours that opens finds the process logged out
+    /// and does not log in again. A login that fails forgets nothing, even where it finds the process logged
+    /// out, unless it ended our login to check the PIN and could not make it again. Where no login of ours is
+    /// known to hold, the application's login is used as it is, with no PIN checked, and ends with the
+    /// application's. Where the application ends our login and logs in itself before we have seen the process
+    /// logged out, its login is taken for ours, and a PIN that it has set meanwhile is refused as above.
     virtual void login(const VEXBuffer& pin) = 0;
     virtual void logout() = 0;
     virtual void setPassword(const VEXBuffer& oldPin, const VEXBuffer& newPin) = 0;
