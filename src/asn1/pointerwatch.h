@@ -1,0 +1,50 @@
+#pragma once
+
+#include <vex/asn1/vexasnobject.h>
+#include <vex/runtime/vexasnbuffer.h>
+
+#include <vector>
+
+namespace vex {
+
+/// While one lives on this thread, the octets that a getter hands out a writable pointer to, in a value of
+/// the object it watches or of a part of that, are copied as they are then, so that whoever made it learns
+/// whether a pointer taken meanwhile was written through, and not merely that one was taken. Pointers taken
+/// on other threads, and before it began, are not seen.
+class PointerWatch {
+public:
+    explicit PointerWatch(const VEXASNObject& object) : object_(object), outer_(innermost) {
+        innermost = this;
+    }
+    PointerWatch(const PointerWatch&) = delete;
+    PointerWatch& operator=(const PointerWatch&) = delete;
+    ~PointerWatch() { innermost = outer_; }
+
+    /// Whether octets handed out meanwhile now differ from their copy. Asked only while no change was told
+    /// of to the object: a setter may have freed the octets that a pointer points to.
+    bool writtenThrough() const;
+
+    /// Tells the watches on this thread that `part` hands out `length` octets from `octets`. A getter pays
+    /// for no more than the test of a thread-local pointer while nothing is watched.
+    static void handOut(const VEXASNObject& part, const unsigned char* octets, unsigned long length) {
+        if (innermost)
+            innermost->note(part, octets, length);
+    }
+
+private:
+    void note(const VEXASNObject& part, const unsigned char* octets, unsigned long length);
+
+    /// Octets handed out, and what they were; kept in a buffer that wipes them, since the value may be or
+    /// become secure.
+    struct Copy {
+        const unsigned char* at;
+        VEXASNBuffer was;
+    };
+
+    inline static thread_local PointerWatch* innermost = nullptr;
+    const VEXASNObject& object_;
+    PointerWatch* const outer_;
+    std::vector<Copy> copies_;
+};
+
+}  // namespace vex
