@@ -3,6 +3,7 @@
 #include <vex/asn1/vexasnobject.h>
 #include <vex/runtime/vexasnbuffer.h>
 
+#include <cstdint>
 #include <vector>
 
 namespace vex {
@@ -10,7 +11,9 @@ namespace vex {
 /// While one lives on this thread, the octets that a getter hands out a writable pointer to, in a value of
 /// the object it watches or of a part of that, are copied as they are then, so that whoever made it learns
 /// whether a pointer taken meanwhile was written through, and not merely that one was taken. Pointers taken
-/// on other threads, and before it began, are not seen.
+/// on other threads, and before it began, are not seen. Each range of octets is copied once, the first time
+/// it is handed out, and not at all if it lies inside one copied before: a hook that takes the same pointers
+/// again and again makes it hold no more than the values it watches.
 class PointerWatch {
 public:
     explicit PointerWatch(const VEXASNObject& object) : object_(object), outer_(innermost) {
@@ -33,18 +36,24 @@ public:
 
 private:
     void note(const VEXASNObject& part, const unsigned char* octets, unsigned long length);
+    void copy(const unsigned char* octets, unsigned long length);
 
-    /// Octets handed out, and what they were; kept in a buffer that wipes them, since the value may be or
-    /// become secure.
-    struct Copy {
+    /// Octets handed out, and where their copy is in `copies_`. Counts of 32 bits keep a watch of many small
+    /// values small; one that would need more gives up, and finds them written through.
+    struct Range {
         const unsigned char* at;
-        VEXASNBuffer was;
+        std::uint32_t length, offset;
     };
 
     inline static thread_local PointerWatch* innermost = nullptr;
     const VEXASNObject& object_;
     PointerWatch* const outer_;
-    std::vector<Copy> copies_;
+    /// The ranges copied, in the order of their address, and those copied since they were last merged in:
+    /// a search of either costs a logarithm, and an insertion a few moves, whatever the order of hand-outs.
+    std::vector<Range> ranges_, recent_;
+    /// What they were; kept in a buffer that wipes them, since the value may be or become secure.
+    VEXASNBuffer copies_{VEXASN_SECURE};
+    bool gaveUp_ = false;
 };
 
 }  // namespace vex

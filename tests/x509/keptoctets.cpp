@@ -1,6 +1,7 @@
 #include <vex/zrt.h>
 
 #include <gmock/gmock.h>
+#include <malloc.h>
 #include <openssl/x509.h>
 
 #include <functional>
@@ -188,6 +189,43 @@ TEST(KeptOctets, AHookThatChangesNothingLeavesThemWrittenAsReadAfterASetter) {
         expectWrittenAsReadThroughAHookThatChangesNothing<VEXASNCertificateList>(list, root, form);
         expectWrittenAsReadThroughAHookThatChangesNothing<VEXASNCertificateListEx>(list, root, form);
     }
+}
+
+/// The heap that a hook holds after taking the same pointers once and then a thousand times more.
+std::size_t heapInUse() {
+    return mallinfo2().uordblks;
+}
+std::size_t heapBefore = 0, heapAfter = 0;
+
+int takeThePointersAgainAndAgain(VEXASNAny* /*parameters*/) {
+    if (!valuesToRead)
+        return 0;
+    valuesToRead();
+    heapBefore = heapInUse();
+    for (int time = 0; time < 1000; ++time)
+        valuesToRead();
+    heapAfter = heapInUse();
+    return 0;
+}
+
+// The check copies the octets that it hands out, to see whether they were written through: once for each,
+// however often a hook takes them.
+TEST(KeptOctets, AHookThatTakesThePointersAgainAndAgainHoldsOneCopyOfEach) {
+    Pki pki;
+    const VEXBuffer root = pki.issueRoot("root");
+    const VEXBuffer leaf = pki.issue("leaf", "root");
+    VEXASNx509Certificate certificate;
+    VEXASNUtility::setDEREncoding(leaf.get(), certificate);
+    certificate.tbsCertificate.signature.parameters.set_preencode(takeThePointersAgainAndAgain);
+    valuesToRead = valuesOf(certificate);
+    setToTheSameValue(certificate);
+    heapBefore = heapAfter = 0;
+    const VEXBuffer out = VEXASNUtility::getDEREncoding(certificate);
+    valuesToRead = nullptr;
+    EXPECT_EQ(hex(out), hex(leaf));
+    EXPECT_LT(heapAfter - heapBefore, 1000U) << "held " << heapAfter - heapBefore << " octets more";
+    const auto issuer = vex::decoded<VEXASNx509Certificate>(root);
+    EXPECT_TRUE(VEXKRYUtility::isSignedBy(certificate, *issuer));
 }
 
 /// The value that `makeSecure` makes secure the first time it runs.
