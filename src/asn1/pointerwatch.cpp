@@ -54,7 +54,17 @@ void vex::PointerWatch::note(const VEXASNObject& part, const unsigned char* octe
 }
 
 void vex::PointerWatch::copy(const unsigned char* octets, unsigned long length) {
-    if (gaveUp_ || holds(ranges_, octets, length) || holds(recent_, octets, length))
+    if (gaveUp_)
+        return;
+    // A hook that walks the values again takes them in the order it took them first: the range after the
+    // last one found, or the last one copied, is looked at before any search.
+    for (const std::size_t at : {next_, ranges_.size() - 1}) {
+        if (at < ranges_.size() && ranges_[at].at == octets && ranges_[at].length >= length) {
+            next_ = at + 1;
+            return;
+        }
+    }
+    if (holds(ranges_, octets, length) || holds(recent_, octets, length))
         return;
     constexpr unsigned long most = std::numeric_limits<std::uint32_t>::max();
     if (length > most || copies_.size() > most - length || copies_.append(octets, length) != 0) {
@@ -67,6 +77,11 @@ void vex::PointerWatch::copy(const unsigned char* octets, unsigned long length) 
         const std::less<const unsigned char*> below;
         return below(a.at, b.at) || (a.at == b.at && a.length < b.length);
     };
+    // Hand-outs in the order of their address, as of the values of a structure walked through, go at the end.
+    if (recent_.empty() && (ranges_.empty() || order(ranges_.back(), range))) {
+        ranges_.push_back(range);
+        return;
+    }
     recent_.insert(std::upper_bound(recent_.begin(), recent_.end(), range, order), range);
     if (recent_.size() < mergedAfter)
         return;

@@ -53,6 +53,8 @@ private:
     std::vector<Range> ranges_, recent_;
     /// What they were; kept in a buffer that wipes them, since the value may be or become secure.
     VEXASNBuffer copies_{VEXASN_SECURE};
+    /// Where in `ranges_` the next hand-out is looked for first.
+    std::size_t next_ = 0;
     bool gaveUp_ = false;
 };
 
