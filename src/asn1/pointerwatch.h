@@ -3,6 +3,7 @@
 #include <vex/asn1/vexasnobject.h>
 #include <vex/runtime/vexasnbuffer.h>
 
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -18,18 +19,25 @@ class PointerWatch {
 public:
     explicit PointerWatch(const VEXASNObject& object) : object_(object), outer_(innermost) {
         innermost = this;
+        live.fetch_add(1, std::memory_order_relaxed);
     }
     PointerWatch(const PointerWatch&) = delete;
     PointerWatch& operator=(const PointerWatch&) = delete;
-    ~PointerWatch() { innermost = outer_; }
+    ~PointerWatch() {
+        live.fetch_sub(1, std::memory_order_relaxed);
+        innermost = outer_;
+    }
 
     /// Whether octets handed out meanwhile now differ from their copy. Asked only while no change was told
     /// of to the object: a setter may have freed the octets that a pointer points to.
     bool writtenThrough() const;
 
-    /// Tells the watches on this thread that `part` hands out `length` octets from `octets`. A getter pays
-    /// for no more than the test of a thread-local pointer while nothing is watched.
+    /// Tells the watches on this thread that `part` hands out `length` octets from `octets`. While no watch
+    /// lives on any thread, a getter pays for the test of one count; the thread-local pointer, which in a
+    /// shared library costs a call to find, is looked at only while one does.
     static void handOut(const VEXASNObject& part, const unsigned char* octets, unsigned long length) {
+        if (live.load(std::memory_order_relaxed) == 0)
+            return;
         if (innermost)
             innermost->note(part, octets, length);
     }
@@ -45,6 +53,8 @@ private:
         std::uint32_t length, offset;
     };
 
+    /// The watches that live on all threads, and the innermost on this one.
+    inline static std::atomic<unsigned long> live{0};
     inline static thread_local PointerWatch* innermost = nullptr;
     const VEXASNObject& object_;
     PointerWatch* const outer_;
