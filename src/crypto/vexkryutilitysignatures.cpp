@@ -84,14 +84,9 @@ VEXBuffer withExplicitDefaults(const VEXBuffer& signedPart, ExplicitFlags flags)
 }
 
 // What the signed part writes, with the octets it was read from while they hold its values.
-// Nothing for a signed part that cannot be written, as one holding values without DER once changed: what
-// cannot be written was signed by no one this can check.
 VEXBuffer signedPartAsSigned(const VEXASNObject& signedPart) {
     const VEXASNReadOctets::Writing asSigned(VEXASNReadOctets::AS_SIGNED);
-    VEXASNBuffer written(signedPart.get_security());
-    if (signedPart.write(written) != 0)
-        written.clear();
-    return VEXBuffer(written);
+    return VEXASNUtility::getDEREncoding(signedPart);
 }
 
 // The DER of the values of the signed part, or nothing for values that DER has no form for.
@@ -154,7 +149,7 @@ bool VEXKRYUtility::isCertReqSigned(const VEXASNCertificationRequest& request, c
         return verifies(info.subjectPKInfo, request.signatureAlgorithm, encoding, request.signature, factory);
     };
     const VEXBuffer written = signedPartAsSigned(info);
-    if (written.getLength() != 0 && wasSigned(written.get()))
+    if (wasSigned(written.get()))
         return true;
     const VEXBuffer der(valuesDER(info));
     return der.getLength() != 0 && der.get() != written.get() && wasSigned(der.get());
@@ -173,7 +168,7 @@ bool VEXKRYUtility::isSignedBy(const VEXASNx509Certificate& subject, const VEXAS
     // while they hold the values. The DER is next. The last two stand in for a certificate that was built, or
     // changed, without the DEFAULTs that its issuer wrote out.
     const VEXBuffer written = signedPartAsSigned(subject.tbsCertificate);
-    if (written.getLength() != 0 && wasSigned(written.get()))
+    if (wasSigned(written.get()))
         return true;
     const VEXBuffer der(valuesDER(subject.tbsCertificate));
     if (der.getLength() == 0)
