@@ -284,7 +284,8 @@ void setAgain(VEXASNCertificateListEx& crl) {
 }
 
 /// Sets the signature to the one it holds, which has the next write check the whole.
-void setSignatureAgain(VEXASNCertificateListEx& crl) {
+template <class Crl>
+void setSignatureAgain(Crl& crl) {
     unsigned char* bits = nullptr;
     unsigned long bitCount = 0;
     require(crl.signatureValue.get_value(bits, bitCount) == 0);
@@ -325,9 +326,14 @@ const VEXBuffer& largeCrlInLongForm() {
 
 /// Each write is the first after `setter`, and so checks what the CRL kept. Also the heap that one such
 /// write holds at its peak, beside its output, for each octet it writes.
-void writeFullCrlFirstAfterSetter(benchmark::State& state, const VEXBuffer& read,
-                                  void (*setter)(VEXASNCertificateListEx&)) {
-    const auto crl = vex::decoded<VEXASNCertificateListEx>(read);
+template <class Crl = VEXASNCertificateListEx>
+void writeFullCrlFirstAfterSetter(benchmark::State& state, const VEXBuffer& read, void (*setter)(Crl&),
+                                  int (*hook)(VEXASNAny*) = nullptr, Crl** hooked = nullptr) {
+    const auto crl = vex::decoded<Crl>(read);
+    if (hook) {
+        *hooked = crl.get();
+        crl->signatureAlgorithm.parameters.set_preencode(hook);
+    }
     for (auto _ : state) {
         setter(*crl);
         VEXASNBuffer out;
@@ -338,6 +344,45 @@ void writeFullCrlFirstAfterSetter(benchmark::State& state, const VEXBuffer& read
     out.reserve(read.getLength());
     const std::size_t peak = bench::peakHeapOf([&] { require(crl->write(out) == 0); });
     state.counters["heap"] = static_cast<double>(peak) / static_cast<double>(read.getLength());
+    if (hook)
+        *hooked = nullptr;
+}
+
+/// What the hooks below take pointers into, during the check of the write.
+VEXASNCertificateList* hookedCrl = nullptr;
+VEXASNCertificateListEx* hookedFullCrl = nullptr;
+
+/// Takes the pointer that the getter of the entries hands out, which writes into them.
+int takeTheEntries(VEXASNAny* /*parameters*/) {
+    unsigned char* octets = nullptr;
+    unsigned long count = 0;
+    const VEXASNAny& entries = hookedCrl->tbsCertList.revokedCertificates;
+    require(entries.get_value(octets, count) == 0);
+    return 0;
+}
+
+/// Takes the pointer to every serial of the entries.
+int takeEverySerial(VEXASNAny* /*parameters*/) {
+    for (const auto& entry : hookedFullCrl->tbsCertList.revokedCertificates) {
+        unsigned char* octets = nullptr;
+        unsigned long count = 0;
+        require(entry.userCertificate.get_value(octets, count) == 0);
+    }
+    return 0;
+}
+
+void writeCrlFirstAfterSignatureSetter(benchmark::State& state) {
+    writeFullCrlFirstAfterSetter<VEXASNCertificateList>(state, largeCrl(), setSignatureAgain);
+}
+
+void writeCrlFirstAfterSignatureSetterTakingTheEntries(benchmark::State& state) {
+    writeFullCrlFirstAfterSetter<VEXASNCertificateList>(state, largeCrl(), setSignatureAgain, takeTheEntries,
+                                                        &hookedCrl);
+}
+
+void writeFullCrlFirstAfterSignatureSetterTakingEverySerial(benchmark::State& state) {
+    writeFullCrlFirstAfterSetter(state, largeCrl(), setSignatureAgain<VEXASNCertificateListEx>,
+                                 takeEverySerial, &hookedFullCrl);
 }
 
 void writeFullCrlFirstAfterSetterFromDer(benchmark::State& state) {
@@ -349,11 +394,11 @@ void writeFullCrlFirstAfterSetterFromBer(benchmark::State& state) {
 }
 
 void writeFullCrlFirstAfterSignatureSetterFromDer(benchmark::State& state) {
-    writeFullCrlFirstAfterSetter(state, largeCrl(), setSignatureAgain);
+    writeFullCrlFirstAfterSetter(state, largeCrl(), setSignatureAgain<VEXASNCertificateListEx>);
 }
 
 void writeFullCrlFirstAfterSignatureSetterInLongForm(benchmark::State& state) {
-    writeFullCrlFirstAfterSetter(state, largeCrlInLongForm(), setSignatureAgain);
+    writeFullCrlFirstAfterSetter(state, largeCrlInLongForm(), setSignatureAgain<VEXASNCertificateListEx>);
 }
 
 /// Its setters leave libcrypto's cached encoding alone, but once this has encoded the signed part anew, each
@@ -411,6 +456,9 @@ BENCHMARK(writeFullCrlFirstAfterSetterFromDer);
 BENCHMARK(writeFullCrlFirstAfterSetterFromBer);
 BENCHMARK(writeFullCrlFirstAfterSignatureSetterFromDer);
 BENCHMARK(writeFullCrlFirstAfterSignatureSetterInLongForm);
+BENCHMARK(writeCrlFirstAfterSignatureSetter);
+BENCHMARK(writeCrlFirstAfterSignatureSetterTakingTheEntries);
+BENCHMARK(writeFullCrlFirstAfterSignatureSetterTakingEverySerial);
 BENCHMARK(writeCrlFirstAfterSetterLibcrypto);
 BENCHMARK(decodeRoots);
 BENCHMARK(decodeRootsLibcrypto);
@@ -461,6 +509,17 @@ const bench::Figure figures[] = {
      AT_MOST, 3},
     {"heap that write holds beside its output / its size",
      bench::counter("writeFullCrlFirstAfterSignatureSetterInLongForm", "heap"), AT_MOST, 3},
+    {"that first write of the working form, a hook taking the entries' pointer / no hook",
+     ratio("writeCrlFirstAfterSignatureSetterTakingTheEntries", "writeCrlFirstAfterSignatureSetter"), AT_MOST,
+     2},
+    {"heap that write holds beside its output / its size",
+     bench::counter("writeCrlFirstAfterSignatureSetterTakingTheEntries", "heap"), AT_MOST, 3},
+    {"the same in the full form, a hook taking every serial's pointer / no hook",
+     ratio("writeFullCrlFirstAfterSignatureSetterTakingEverySerial",
+           "writeFullCrlFirstAfterSignatureSetterFromDer"),
+     AT_MOST, 2},
+    {"heap that write holds beside its output / its size",
+     bench::counter("writeFullCrlFirstAfterSignatureSetterTakingEverySerial", "heap"), AT_MOST, 3},
 };
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <vex/asn1/vexasnbitstring.h>
 
 #include "asn1/octets.h"
+#include "asn1/pointerwatch.h"
 #include "asn1/segments.h"
 
 #include <algorithm>
@@ -34,6 +35,7 @@ int VEXASNBitString::get_value(unsigned char*& octets, unsigned long& bitCount) 
         return ASN_VALUE_NOT_SET;
     octets = const_cast<unsigned char*>(source->octets_.data());
     bitCount = source->bit_count();
+    vex::PointerWatch::handOut(*this, octets, octetsFor(bitCount));
     return 0;
 }
 

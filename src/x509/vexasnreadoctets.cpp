@@ -3,13 +3,12 @@
 #include <vex/asn1/vexasnheader.h>
 
 #include "asn1/asheld.h"
+#include "asn1/pointerwatch.h"
 
 namespace {
 
 // How many Writing of each mode live on this thread.
 thread_local unsigned int writingDepth[3] = {};
-// How many pointers that write into a value of kept octets this thread has handed out.
-thread_local unsigned long pointersHandedOut = 0;
 
 }  // namespace
 
@@ -42,7 +41,6 @@ void VEXASNReadOctets::keepAroundFirst(const VEXASNCBuffer& element, VEXASNSecur
 
 void VEXASNReadOctets::note(VEXASNObject::PartNotice notice) {
     if (notice == VEXASNObject::PartNotice::WRITABLE) {
-        ++pointersHandedOut;
         standing_.store(EXPOSED, std::memory_order_relaxed);
         return;
     }
@@ -62,7 +60,7 @@ void VEXASNReadOctets::release() {
 
 VEXASNReadOctets::Stamp VEXASNReadOctets::stamp(const VEXASNReadOctets* part) const {
     return {changes_.load(std::memory_order_relaxed),
-            part ? part->changes_.load(std::memory_order_relaxed) : 0, pointersHandedOut};
+            part ? part->changes_.load(std::memory_order_relaxed) : 0};
 }
 
 bool VEXASNReadOctets::compare(const VEXASNCBuffer& octets, Reread reread, const VEXASNObject& self) const {
@@ -83,16 +81,20 @@ bool VEXASNReadOctets::compare(const VEXASNCBuffer& octets, Reread reread, const
 
 // A hook that runs while the values are written, such as a syntax hook of an open type, may change a value
 // that has already been compared, and a verdict noted after it would vouch for that change. What shows such a
-// change is counted, not the hook: a setter, told to the octets, and a pointer that this thread hands out,
-// through which a value may change unseen. One that another thread hands out meanwhile, through a const
-// getter, changes nothing unless that thread writes while this one reads, and fails no write here.
+// change is looked for, not the hook: a setter, told to the octets, and a write through a pointer that a part
+// hands out on this thread meanwhile, which tells of nothing, and shows only in the octets it gave, compared
+// at the end with their copy. A hook that merely takes one, to read the value, changes nothing. A pointer
+// that another thread hands out meanwhile, through a const getter, changes nothing unless that thread writes
+// while this one reads, and fails no write here.
 // Octets as a writer makes them are the common case, and cost no decoding. A pointer that a part handed out
 // may bring the values back to those of the octets unseen, so nothing is noted while one is out.
 bool VEXASNReadOctets::holdsValues(const VEXASNCBuffer& octets, Reread reread, const VEXASNObject& self,
                                    const VEXASNReadOctets* part) const {
     const Stamp before = stamp(part);
+    const vex::PointerWatch watch(self);
     const bool holds = compare(octets, reread, self);
-    if (stamp(part) != before)
+    // The copies only once no setter ran: one may have freed what a pointer points to.
+    if (stamp(part) != before || watch.writtenThrough())
         return false;
     // Compared and exchanged, so that a pointer handed out meanwhile is not forgotten.
     Standing unknown = UNKNOWN;

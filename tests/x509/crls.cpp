@@ -2,7 +2,9 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <functional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -305,13 +307,29 @@ int runChangeOnce(VEXASNAny* /*parameters*/) {
 }
 
 /// Expects that `Crl`, read from `read`, writes the DER of its values, with a later thisUpdate, once a hook
-/// gave it that thisUpdate during the first write after a same-value setter of its signature.
+/// gave it that thisUpdate during the first write after a same-value setter of its signature: by its setter,
+/// or through the pointer that the getter of its text hands out, which tells of no change.
 template <class Crl>
-void writesTheChangeOfAHookInTheCheck(const VEXBuffer& read) {
+void writesTheChangeOfAHookInTheCheck(const VEXBuffer& read, bool throughAPointer) {
+    SCOPED_TRACE(throughAPointer ? "through a pointer" : "by a setter");
     Crl crl;
     VEXASNUtility::setDEREncoding(read.get(), crl);
     crl.signatureAlgorithm.parameters.set_preencode(runChangeOnce);
-    changeOnce = [&crl] { crl.tbsCertList.thisUpdate.set_value(VEXASNUTCDateTime{2021, 1, 1, 0, 0, 0, 0}); };
+    if (throughAPointer) {
+        changeOnce = [&crl] {
+            const VEXASNOctetString& text = crl.tbsCertList.thisUpdate.utcTime;
+            unsigned char* octets = nullptr;
+            unsigned long count = 0;
+            const std::string later = "210101000000Z";
+            ASSERT_EQ(text.get_value(octets, count), 0);
+            ASSERT_EQ(count, later.size());
+            std::copy(later.begin(), later.end(), octets);
+        };
+    } else {
+        changeOnce = [&crl] {
+            crl.tbsCertList.thisUpdate.set_value(VEXASNUTCDateTime{2021, 1, 1, 0, 0, 0, 0});
+        };
+    }
     unsigned char* bits = nullptr;
     unsigned long bitCount = 0;
     ASSERT_EQ(crl.signatureValue.get_value(bits, bitCount), 0);
@@ -332,8 +350,10 @@ TEST(Crl, BothFormsTrustNoCheckDuringWhichAHookChangedAValue) {
     pki.issueRoot("root");
     pki.issue("leaf", "root");
     const VEXBuffer read = pki.crl("root", {{"leaf"}});
-    writesTheChangeOfAHookInTheCheck<VEXASNCertificateList>(read);
-    writesTheChangeOfAHookInTheCheck<VEXASNCertificateListEx>(read);
+    for (const bool throughAPointer : {false, true}) {
+        writesTheChangeOfAHookInTheCheck<VEXASNCertificateList>(read, throughAPointer);
+        writesTheChangeOfAHookInTheCheck<VEXASNCertificateListEx>(read, throughAPointer);
+    }
 }
 
 TEST(Crl, BothFormsWriteWhatAPointerChanged) {

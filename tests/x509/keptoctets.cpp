@@ -1,9 +1,12 @@
 #include <vex/zrt.h>
 
 #include <gmock/gmock.h>
+#include <malloc.h>
 #include <openssl/x509.h>
 
+#include <functional>
 #include <memory>
+#include <numeric>
 #include <stdexcept>
 #include <string>
 #include <type_traits>
@@ -18,6 +21,47 @@ using namespace test;
 
 int changeNothing(VEXASNAny* /*parameters*/) {
     return 0;
+}
+
+/// Adds up the octets of `value` through the pointer that its getter hands out, which writes into the value.
+template <class Value>
+unsigned long sumThroughThePointer(const Value& value) {
+    unsigned char* octets = nullptr;
+    unsigned long count = 0;
+    if (value.get_value(octets, count) != 0)
+        return 0;
+    if constexpr (std::is_same_v<Value, VEXASNBitString>)
+        count = (count + 7) / 8;
+    return std::accumulate(octets, octets + count, 0UL);
+}
+
+/// What `readThroughPointers` reads besides the parameters it is set on.
+std::function<unsigned long()> valuesToRead;
+unsigned long sumRead = 0;
+
+int readThroughPointers(VEXASNAny* parameters) {
+    sumRead += sumThroughThePointer(*parameters);
+    if (valuesToRead)
+        sumRead += valuesToRead();
+    return 0;
+}
+
+/// Values of each kind that has a getter of a pointer, inside the signed part and out.
+std::function<unsigned long()> valuesOf(const VEXASNx509Certificate& certificate) {
+    return [&certificate] {
+        return sumThroughThePointer(certificate.tbsCertificate.serialNumber) +
+               sumThroughThePointer(certificate.tbsCertificate.subjectPublicKeyInfo.subjectPublicKey) +
+               sumThroughThePointer(certificate.signatureValue);
+    };
+}
+
+template <class Crl>
+std::function<unsigned long()> valuesOf(const Crl& crl) {
+    return [&crl] {
+        return sumThroughThePointer(crl.tbsCertList.version) +
+               sumThroughThePointer<VEXASNOctetString>(crl.tbsCertList.thisUpdate.utcTime) +
+               sumThroughThePointer(crl.signatureValue);
+    };
 }
 
 /// The parameters of each algorithm that a hook is set on: those inside the signed part, and the outer one.
@@ -90,29 +134,37 @@ VEXBuffer numberedUnderTwoArcs(const Pki& pki, const VEXBuffer& crl) {
 
 /// Expects `Signed`, read from `read` and given a hook that changes nothing inside or outside its signed
 /// part, to write `read` after a setter that leaves its value as it was, with a signature that libcrypto, and
-/// for a certificate `isSignedBy`, verify by `root`.
+/// for a certificate `isSignedBy`, verify by `root`: a hook that does nothing, and one that reads values
+/// through the pointers that their getters hand out, which write into them.
 template <class Signed>
 void expectWrittenAsReadThroughAHookThatChangesNothing(const VEXBuffer& read, const VEXBuffer& root,
                                                        const char* form) {
     const auto issuer = vex::decoded<VEXASNx509Certificate>(root);
-    for (std::size_t place = 0;; ++place) {
-        Signed object;
-        VEXASNUtility::setDEREncoding(read.get(), object);
-        const std::vector<VEXASNAny*> places = parametersOf(object);
-        if (place == places.size())
-            break;
-        SCOPED_TRACE(std::string(form) + ", a hook on parameters " + std::to_string(place));
-        places[place]->set_preencode(changeNothing);
-        setToTheSameValue(object);
-        VEXASNBuffer out;
-        out.append("kept", 4);
-        EXPECT_EQ(object.write(out), 0);
-        EXPECT_EQ(hex(out), hex(bytes("kept")) + hex(read));
-        const VEXBuffer again = VEXASNUtility::getDEREncoding(object);
-        EXPECT_EQ(hex(again), hex(read));
-        EXPECT_TRUE(libcryptoVerifies<Signed>(again, root));
-        if constexpr (std::is_same_v<Signed, VEXASNx509Certificate>) {
-            EXPECT_TRUE(VEXKRYUtility::isSignedBy(object, *issuer));
+    for (const bool throughPointers : {false, true}) {
+        for (std::size_t place = 0;; ++place) {
+            Signed object;
+            VEXASNUtility::setDEREncoding(read.get(), object);
+            const std::vector<VEXASNAny*> places = parametersOf(object);
+            if (place == places.size())
+                break;
+            SCOPED_TRACE(std::string(form) + ", a hook on parameters " + std::to_string(place) +
+                         (throughPointers ? " that reads through pointers" : ""));
+            places[place]->set_preencode(throughPointers ? readThroughPointers : changeNothing);
+            valuesToRead = valuesOf(object);
+            setToTheSameValue(object);
+            VEXASNBuffer out;
+            out.append("kept", 4);
+            sumRead = 0;
+            EXPECT_EQ(object.write(out), 0);
+            EXPECT_EQ(hex(out), hex(bytes("kept")) + hex(read));
+            EXPECT_EQ(sumRead != 0, throughPointers) << "the hook did not read";
+            const VEXBuffer again = VEXASNUtility::getDEREncoding(object);
+            EXPECT_EQ(hex(again), hex(read));
+            EXPECT_TRUE(libcryptoVerifies<Signed>(again, root));
+            if constexpr (std::is_same_v<Signed, VEXASNx509Certificate>) {
+                EXPECT_TRUE(VEXKRYUtility::isSignedBy(object, *issuer));
+            }
+            valuesToRead = nullptr;
         }
     }
 }
@@ -137,6 +189,43 @@ TEST(KeptOctets, AHookThatChangesNothingLeavesThemWrittenAsReadAfterASetter) {
         expectWrittenAsReadThroughAHookThatChangesNothing<VEXASNCertificateList>(list, root, form);
         expectWrittenAsReadThroughAHookThatChangesNothing<VEXASNCertificateListEx>(list, root, form);
     }
+}
+
+/// The heap that a hook holds after taking the same pointers once and then a thousand times more.
+std::size_t heapInUse() {
+    return mallinfo2().uordblks;
+}
+std::size_t heapBefore = 0, heapAfter = 0;
+
+int takeThePointersAgainAndAgain(VEXASNAny* /*parameters*/) {
+    if (!valuesToRead)
+        return 0;
+    valuesToRead();
+    heapBefore = heapInUse();
+    for (int time = 0; time < 1000; ++time)
+        valuesToRead();
+    heapAfter = heapInUse();
+    return 0;
+}
+
+// The check copies the octets that it hands out, to see whether they were written through: once for each,
+// however often a hook takes them.
+TEST(KeptOctets, AHookThatTakesThePointersAgainAndAgainHoldsOneCopyOfEach) {
+    Pki pki;
+    const VEXBuffer root = pki.issueRoot("root");
+    const VEXBuffer leaf = pki.issue("leaf", "root");
+    VEXASNx509Certificate certificate;
+    VEXASNUtility::setDEREncoding(leaf.get(), certificate);
+    certificate.tbsCertificate.signature.parameters.set_preencode(takeThePointersAgainAndAgain);
+    valuesToRead = valuesOf(certificate);
+    setToTheSameValue(certificate);
+    heapBefore = heapAfter = 0;
+    const VEXBuffer out = VEXASNUtility::getDEREncoding(certificate);
+    valuesToRead = nullptr;
+    EXPECT_EQ(hex(out), hex(leaf));
+    EXPECT_LT(heapAfter - heapBefore, 1000U) << "held " << heapAfter - heapBefore << " octets more";
+    const auto issuer = vex::decoded<VEXASNx509Certificate>(root);
+    EXPECT_TRUE(VEXKRYUtility::isSignedBy(certificate, *issuer));
 }
 
 /// The value that `makeSecure` makes secure the first time it runs.

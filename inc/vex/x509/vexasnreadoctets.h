@@ -12,15 +12,15 @@
 /// something may have changed a value they are written as they are. From then on they are written only while
 /// they decode to exactly the values held: after a setter, after a read during which a hook ran, and for good
 /// once a part has handed out a pointer that writes into its value, since neither of the last two tells of
-/// its change. A check during which a setter ran, or a part handed out such a pointer on the thread that
-/// checks, as a hook that runs while the values are written may do, finds that they do not hold, since it may
-/// have compared values that are no longer held: a hook that changes nothing and takes no such pointer leaves
-/// them written as read, but one that takes one, even only to read the value, has the values written as DER,
-/// or the write fail where they have none. A pointer taken before a write and written through by a hook
-/// during its check goes unseen by that check, which may give the octets once more; every later write checks
-/// again, since the part handed it out. A
-/// stretch inside may be left out: that of a part which keeps those very octets itself and writes them in
-/// their place. They are kept in a buffer that wipes them while the structure, or a part of it, is secure.
+/// its change. A check during which a setter ran finds that they do not hold, since it may have compared
+/// values that are no longer held; so does one during which a hook that runs while the values are written
+/// took such a pointer, on the thread that checks, and wrote through it: the octets that a part hands out
+/// during a check are copied then, and compared with the copy when the check ends. A hook that changes
+/// nothing leaves them written as read, also one that takes such a pointer only to read the value. A pointer
+/// taken before a write and written through by a hook during its check goes unseen by that check, which may
+/// give the octets once more; every later write checks again, since the part handed it out. A stretch inside
+/// may be left out: that of a part which keeps those very octets itself and writes them in their place. They
+/// are kept in a buffer that wipes them while the structure, or a part of it, is secure.
 class VEXASNReadOctets {
 public:
     VEXASNReadOctets() = default;
@@ -177,16 +177,15 @@ private:
     /// values hold, which need have no DER, and the entries of a working-form CRL as they came. Notes the
     /// verdict, for `part` too, which holds until the next change that anyone is told of; while a pointer
     /// is out, which may bring the values back unseen, it notes none. A check during which a setter ran, or
-    /// this thread handed out a pointer that writes into a value, compared values that may no longer be
-    /// held: it finds that they do not hold, and notes nothing.
+    /// something wrote through a pointer into a value of `self` that this thread handed out meanwhile,
+    /// compared values that may no longer be held: it finds that they do not hold, and notes nothing.
     bool holdsValues(const VEXASNCBuffer& octets, Reread reread, const VEXASNObject& self,
                      const VEXASNReadOctets* part) const;
-    /// The changes told to these octets and to `part`'s, and the pointers that write into a value of kept
-    /// octets that this thread has handed out.
+    /// The changes told to these octets and to `part`'s.
     struct Stamp {
-        unsigned long changes, partChanges, pointers;
+        unsigned long changes, partChanges;
         bool operator!=(const Stamp& other) const {
-            return changes != other.changes || partChanges != other.partChanges || pointers != other.pointers;
+            return changes != other.changes || partChanges != other.partChanges;
         }
     };
     Stamp stamp(const VEXASNReadOctets* part) const;
