@@ -166,36 +166,31 @@ public:
     }
     void varyValue(const Elements& value) { vary(value, 0, 0xff); }
 
-    /// Whether the entry that starts at `entry`, before `end`, has this shape and is DER, header and all.
-    /// The entries of a CRL that mixes shapes differ in length from one to the next, so an entry of up to
-    /// `fixedOctets` is compared in a fixed count of chunks, and its serial number tested, without a branch
-    /// that its length decides.
-    bool fits(const unsigned char* entry, const unsigned char* end) const {
-        // The identifiers and lengths of the entry and of its serial number, which tell most shapes apart;
-        // a shape that holds none has none of them.
-        std::uint32_t head = 0;
-        const auto left = static_cast<unsigned long>(end - entry);
-        if (left < sizeof head)
-            return false;
-        std::memcpy(&head, entry, sizeof head);
-        if (head != head_)
-            return false;
+    /// Whether the entry that starts at `entry`, before `end`, has this shape and is DER, header and all, for
+    /// an entry that follows one of this shape: in a run of entries of one shape the count of chunks compared
+    /// is the same from one to the next, so it is the fewest that cover the shape.
+    bool fitsInRun(const unsigned char* entry, const unsigned char* end) const {
         const unsigned long size = size_;
-        Chunk wrong;
-        if (size <= fixedOctets && left >= fixedOctets) {
-            wrong = wrongIn<fixedOctets>(entry);
-        } else {
-            if (left < size)
-                return false;
-            // Sixteen octets at a time, the last overlapping those before it: a shaped entry is longer than
-            // that.
-            wrong = wrongAt(entry, size - sizeof(Chunk));
-            for (unsigned long at = 0; at + sizeof(Chunk) < size; at += sizeof(Chunk))
-                wrong |= wrongAt(entry, at);
-        }
-        std::uint64_t halves[2] = {};
-        std::memcpy(halves, &wrong, sizeof halves);
-        return ((halves[0] | halves[1]) == 0) & (serialOfOne_ | isDERSerial(entry + serial_.at));
+        if (size == 0 || static_cast<unsigned long>(end - entry) < size || !sameHead(entry))
+            return false;
+        // Sixteen octets at a time, the last overlapping those before it: a shaped entry is longer than that.
+        Chunk wrong = wrongAt(entry, size - sizeof(Chunk));
+        for (unsigned long at = 0; at + sizeof(Chunk) < size; at += sizeof(Chunk))
+            wrong |= wrongAt(entry, at);
+        return isRight(wrong, entry);
+    }
+
+    /// The same, for an entry whose shape is another than the one before it. The entries of a CRL that mixes
+    /// shapes differ in length from one to the next, so an entry of up to `fixedOctets` is compared in a
+    /// fixed count of chunks, and its serial number tested, without a branch that its length decides.
+    bool fits(const unsigned char* entry, const unsigned char* end) const {
+        const auto left = static_cast<unsigned long>(end - entry);
+        const unsigned long size = size_;
+        if (size == 0 || left < sizeof head_ || !sameHead(entry))
+            return false;
+        if (size > fixedOctets || left < fixedOctets)
+            return fitsInRun(entry, end);
+        return isRight(wrongIn<fixedOctets>(entry), entry);
     }
 
     /// The octets that the shape bounds, the entry's and some after it.
@@ -204,6 +199,21 @@ public:
 private:
     using Chunk = unsigned char __attribute__((vector_size(16)));
     static constexpr unsigned long fixedOctets = 6 * sizeof(Chunk);
+
+    /// The identifiers and lengths of the entry and of its serial number, which tell most shapes apart, are
+    /// the shape's; the entry has at least as many octets.
+    bool sameHead(const unsigned char* entry) const {
+        std::uint32_t head = 0;
+        std::memcpy(&head, entry, sizeof head);
+        return head == head_;
+    }
+
+    /// No lane of `wrong` is set, and the serial number is DER.
+    bool isRight(Chunk wrong, const unsigned char* entry) const {
+        std::uint64_t halves[2] = {};
+        std::memcpy(halves, &wrong, sizeof halves);
+        return ((halves[0] | halves[1]) == 0) & (serialOfOne_ | isDERSerial(entry + serial_.at));
+    }
 
     /// Nonzero lanes where the first `octets` of the entry fall outside what the shape allows there.
     template <unsigned long octets>
@@ -394,7 +404,7 @@ VEXASNCBuffer vex::DEREntries::take(VEXASNCBuffer& entries, unsigned long most) 
     // The shape that the entry before had, tried first, as the next entry mostly has it too.
     const EntryShape* last = &shapes_->unshaped;
     while (at != end && static_cast<unsigned long>(at - begin) < most) {
-        if (last->fits(at, end)) {
+        if (last->fitsInRun(at, end)) {
             at += last->size();
             continue;
         }
