@@ -154,4 +154,73 @@ TEST(CrlValues, BothFormsGiveTheDerOfTheSignedPartAsLibcryptoDoes) {
     }
 }
 
+/// The signed part of a CRL whose entries are these, in hex, one after another.
+std::string signedPartWith(const std::string& entries) {
+    return element("30", "020101300506032b6570" + element("30", "") +
+                             element("17", hex(bytes("250101000000Z"))) + element("30", entries));
+}
+
+/// The working form's DER of its signed part's values, or "failure" when it throws.
+std::string workingValues(const std::string& signedPart) {
+    VEXASNTBSCertList working;
+    EXPECT_EQ(decode(working, signedPart), 0);
+    try {
+        return hex(VEXASNUtility::getValuesDEREncoding(working));
+    } catch (const VEXASNException&) {
+        return "failure";
+    }
+}
+
+// An entry that mimics the layout of one passed before it, a DER entry of the same length whose octets are
+// the same where the layout fixes them, is passed as it came only when it is DER too: an octet off near its
+// end, in the last 16 and at each of the last three, is found however the entry is compared, right after one
+// of its layout or after one of another. The entries are written as the library gives each one it decodes
+// (or "failure" for one it cannot), since libcrypto refuses padded serial numbers; an integer keeps the
+// octets it was read with, so an entry whose serial number is padded with 00 or FF is written as it came.
+TEST(CrlValues, AnEntryThatMimicsALearnedLayoutIsPassedOnlyWhenInDer) {
+    const auto date = [](const char* text) { return element("17", hex(bytes(text))); };
+    // 21 octets: a serial number of two octets and a date.
+    const auto plain = [&](const std::string& serial, const char* text) {
+        return element("30", element("02", serial) + date(text));
+    };
+    // 35 octets: also a critical extension with an empty value, so that its last three octets are FF 04 00.
+    const auto critical = [&](const std::string& serial, const std::string& tail) {
+        return element("30", element("02", serial) + date("990101000000Z") +
+                                 element("30", element("30", "06032a0304" + tail)));
+    };
+    // 90 octets: the same after another extension of 46 octets of value.
+    const auto longer = [&](const std::string& tail) {
+        return element("30",
+                       element("02", "1234") + date("990101000000Z") +
+                           element("30", element("30", "06032a0305" + element("04", std::string(92, 'a'))) +
+                                             element("30", "06032a0304" + tail)));
+    };
+    const std::string learned = plain("1234", "990101000000Z"),
+                      learnedCritical = critical("1234", "0101ff0400"), learnedLonger = longer("0101ff0400"),
+                      other = plain("56", "990101000000Z");
+    // Entries after the one compared, so that it has as many octets after it as the fixed comparison reads.
+    const std::string after = other + other + other + other + other + other;
+    const std::string mimics[] = {
+        plain("0012", "990101000000Z"), plain("007f", "990101000000Z"), plain("ff85", "990101000000Z"),
+        plain("ffff", "990101000000Z"), plain("1234", "99010100000:Z"), plain("1234", "9901010000/0Z"),
+        plain("1234", "990101000000z"), critical("0012", "0101ff0400"), critical("ff80", "0101ff0400"),
+        critical("1234", "0101010400"), critical("1234", "0101000400"), critical("1234", "0101ff2400"),
+        critical("1234", "0101ff0401"), longer("0101010400"),           longer("0101000400"),
+        longer("0101ff2400"),           longer("0101ff0401"),
+    };
+    for (const std::string& mimic : mimics) {
+        const std::string& layout = mimic.size() == learned.size()           ? learned
+                                    : mimic.size() == learnedCritical.size() ? learnedCritical
+                                                                             : learnedLonger;
+        VEXASNRevokedCertificate entry;
+        const bool decodes = decode(entry, mimic) == 0;
+        // Right after an entry of its layout, and after an entry of another.
+        for (const std::string& before : {layout, layout + other}) {
+            const std::string expected = decodes ? signedPartWith(before + der(entry) + after) : "failure";
+            EXPECT_EQ(workingValues(signedPartWith(before + mimic + after)), expected)
+                << mimic << " after " << before;
+        }
+    }
+}
+
 }  // namespace
