@@ -8,7 +8,7 @@ namespace {
 
 constexpr unsigned char booleanTag = 0x01, integerTag = 0x02, octetStringTag = 0x04, objectIDTag = 0x06,
                         utcTimeTag = 0x17, generalizedTimeTag = 0x18, sequenceTag = 0x30;
-constexpr unsigned char longForm = 0x80, constructedBit = 0x20, highTagNumber = 0x1f;
+constexpr unsigned char longForm = 0x80, topBit = 0x80, constructedBit = 0x20, highTagNumber = 0x1f;
 constexpr unsigned int mostLengthOctets = 4;
 constexpr unsigned long shortHeaderOctets = 2;
 
@@ -122,7 +122,7 @@ bool areDigits(const unsigned char* text, unsigned long count) {
 /// the same holds its elements where this one does, with the same identifiers, lengths, object identifiers
 /// and criticality, and so is DER when its serial number and its digits are. The entries of a CRL mostly
 /// share a few shapes, which makes the check of each a comparison. A shape is noted where it is kept, and
-/// only its first `size` octets are ever read, so nothing is cleared beforehand.
+/// only its first `paddedOctets` octets are ever read, so nothing is cleared beforehand.
 class EntryShape {
 public:
     static constexpr unsigned long mostOctets = shortHeaderOctets + 0x7f;
@@ -131,20 +131,31 @@ public:
     EntryShape() {}
 
     /// Begins the shape of an entry whose `size` octets start at `entry`; false, and nothing is noted, when
-    /// it is too long for one.
+    /// it is too long for one. The octets after the entry may take any value, so that a shorter entry is
+    /// compared in as many chunks as a longer one.
     bool begin(const unsigned char* entry, unsigned long size) {
         size_ = 0;
+        head_ = 0;
         start_ = size > mostOctets ? nullptr : entry;
         if (!start_)
             return false;
         std::memcpy(low_, entry, size);
         std::memset(span_, 0, size);
+        std::memset(low_ + size, 0, paddedOctets - size);
+        std::memset(span_ + size, 0xff, paddedOctets - size);
         return true;
     }
     /// The entry is DER, and the shape is its.
     void complete(unsigned long size) {
         size_ = size >= sizeof(Chunk) ? size : 0;
+        if (size_ == 0)
+            return;
         std::memcpy(&head_, low_, sizeof head_);
+        serialOfOne_ = serial_.size == 1;
+        for (unsigned long at = 0; at < paddedOctets; ++at) {
+            low_[at] ^= topBit;
+            span_[at] ^= topBit;
+        }
     }
     unsigned long size() const { return size_; }
 
@@ -155,35 +166,83 @@ public:
     }
     void varyValue(const Elements& value) { vary(value, 0, 0xff); }
 
-    /// Whether the entry that starts at `entry`, before `end`, has this shape and is DER, header and all.
-    bool fits(const unsigned char* entry, const unsigned char* end) const {
+    /// Whether the entry that starts at `entry`, before `end`, has this shape and is DER, header and all, for
+    /// an entry that follows one of this shape: in a run of entries of one shape the count of chunks compared
+    /// is the same from one to the next, so it is the fewest that cover the shape.
+    bool fitsInRun(const unsigned char* entry, const unsigned char* end) const {
         const unsigned long size = size_;
-        if (size == 0 || static_cast<unsigned long>(end - entry) < size)
-            return false;
-        // The identifiers and lengths of the entry and of its serial number, which tell most shapes apart.
-        std::uint32_t head = 0;
-        std::memcpy(&head, entry, sizeof head);
-        if (head != head_)
+        if (size == 0 || static_cast<unsigned long>(end - entry) < size || !sameHead(entry))
             return false;
         // Sixteen octets at a time, the last overlapping those before it: a shaped entry is longer than that.
         Chunk wrong = wrongAt(entry, size - sizeof(Chunk));
         for (unsigned long at = 0; at + sizeof(Chunk) < size; at += sizeof(Chunk))
             wrong |= wrongAt(entry, at);
-        std::uint64_t halves[2] = {};
-        std::memcpy(halves, &wrong, sizeof halves);
-        return (halves[0] | halves[1]) == 0 && isDERInteger(entry + serial_.at, serial_.size);
+        return isRight(wrong, entry);
     }
+
+    /// The same, for an entry whose shape is another than the one before it. The entries of a CRL that mixes
+    /// shapes differ in length from one to the next, so an entry of up to `fixedOctets` is compared in a
+    /// fixed count of chunks, and its serial number tested, without a branch that its length decides.
+    bool fits(const unsigned char* entry, const unsigned char* end) const {
+        const auto left = static_cast<unsigned long>(end - entry);
+        const unsigned long size = size_;
+        if (size == 0 || left < sizeof head_ || !sameHead(entry))
+            return false;
+        if (size > fixedOctets || left < fixedOctets)
+            return fitsInRun(entry, end);
+        return isRight(wrongIn<fixedOctets>(entry), entry);
+    }
+
+    /// The octets that the shape bounds, the entry's and some after it.
+    static constexpr unsigned long paddedOctets = (mostOctets + 15) / 16 * 16;
 
 private:
     using Chunk = unsigned char __attribute__((vector_size(16)));
+    static constexpr unsigned long fixedOctets = 6 * sizeof(Chunk);
 
-    /// The lanes of these sixteen octets of the entry that fall outside what the shape allows there.
+    /// The identifiers and lengths of the entry and of its serial number, which tell most shapes apart, are
+    /// the shape's; the entry has at least as many octets.
+    bool sameHead(const unsigned char* entry) const {
+        std::uint32_t head = 0;
+        std::memcpy(&head, entry, sizeof head);
+        return head == head_;
+    }
+
+    /// No lane of `wrong` is set, and the serial number is DER.
+    bool isRight(Chunk wrong, const unsigned char* entry) const {
+        std::uint64_t halves[2] = {};
+        std::memcpy(halves, &wrong, sizeof halves);
+        return ((halves[0] | halves[1]) == 0) & (serialOfOne_ | isDERSerial(entry + serial_.at));
+    }
+
+    /// Nonzero lanes where the first `octets` of the entry fall outside what the shape allows there.
+    template <unsigned long octets>
+    Chunk wrongIn(const unsigned char* entry) const {
+        Chunk wrong = wrongAt(entry, 0);
+#pragma GCC unroll 8
+        for (unsigned long at = sizeof(Chunk); at < octets; at += sizeof(Chunk))
+            wrong |= wrongAt(entry, at);
+        return wrong;
+    }
+
+    /// Nonzero lanes where these sixteen octets of the entry fall outside what the shape allows there. The
+    /// bounds are kept with their top bits flipped, so that an octet's distance above its low bound, flipped
+    /// too, is compared with its span as a signed octet.
     Chunk wrongAt(const unsigned char* entry, unsigned long at) const {
+        using Signed = signed char __attribute__((vector_size(16)));
         Chunk theirs, low, span;
         std::memcpy(&theirs, entry + at, sizeof theirs);
         std::memcpy(&low, low_ + at, sizeof low);
         std::memcpy(&span, span_ + at, sizeof span);
-        return (Chunk)(static_cast<Chunk>(theirs - low) > span);  // NOLINT: a vector's mask of lanes
+        return (Chunk)((Signed)(theirs - low) > (Signed)span);  // NOLINT: a vector's mask of lanes
+    }
+
+    /// As `isDERInteger`, for a serial number of more than one octet: its first nine bits are neither all
+    /// zeros nor all ones.
+    static bool isDERSerial(const unsigned char* content) {
+        constexpr unsigned int nineBits = 0x1ff;
+        const unsigned int leading = static_cast<unsigned int>(content[0]) << 1 | content[1] >> 7;
+        return ((leading + 1) & nineBits) > 1;
     }
 
     struct Stretch {
@@ -204,28 +263,43 @@ private:
     unsigned long size_ = 0;
     std::uint32_t head_ = 0;
     Stretch serial_;
+    bool serialOfOne_ = false;
     // Each octet of a fitting entry lies from its low_ to low_ + span_, modulo 256: a fixed octet has a
-    // span of 0, a digit '0' and 9, a serial number's octet or a value's 0 and 255.
-    unsigned char low_[mostOctets];
-    unsigned char span_[mostOctets];
+    // span of 0, a digit '0' and 9, a serial number's octet, a value's or one after the entry 0 and 255.
+    // Once the shape is complete, both hold their values with the top bit flipped.
+    alignas(16) unsigned char low_[paddedOctets];
+    alignas(16) unsigned char span_[paddedOctets];
 };
 
-/// The shapes a list's entries had, each kept in the slot that its length and the length of its serial
-/// number choose, so that the layouts of a CRL whose entries mix them are each noted once. An entry too long
-/// for a shape is checked in `unshaped`, which notes nothing.
+/// The shapes a list's entries had. Entries of a shape have the same length and serial number length, and
+/// the shape of entries of the same two is kept in the slot that an index by them names, so that the layouts
+/// of a CRL whose entries mix them are each noted once and found without a search. An entry whose length has
+/// the long form is too long for a shape and is checked in `unshaped`, which notes nothing.
 struct ShapeTable {
-    static constexpr unsigned int slotBits = 7;
+    static constexpr unsigned int slotCount = 128, serialBits = 5;
 
-    EntryShape& slotFor(const unsigned char* entry, const unsigned char* end) {
-        constexpr std::uint32_t spread = 0xc2b2ae35;
-        constexpr unsigned long keyOctets = 4;
-        if (static_cast<unsigned long>(end - entry) < keyOctets)
-            return slots[0];
-        const std::uint32_t key = static_cast<std::uint32_t>(entry[1]) << 8 | entry[3];
-        return slots[(key * spread) >> (32 - slotBits)];
+    /// The slot for entries whose header has one length octet, with this one: the one that holds their
+    /// shape, else the one to note it in, the next free or, once all were taken, the next in turn.
+    EntryShape& slotFor(const unsigned char* entry) {
+        constexpr unsigned int serialMask = (1U << serialBits) - 1;
+        const unsigned int key = entry[1] | (entry[3] & serialMask) << 7;
+        unsigned int slot = index[key];
+        if (slot != 0)
+            return slots[slot - 1];
+        slot = taken < slotCount ? taken++ : evicted++ % slotCount;
+        if (keys[slot] != 0)
+            index[keys[slot]] = 0;
+        keys[slot] = static_cast<std::uint16_t>(key);
+        index[key] = static_cast<std::uint8_t>(slot + 1);
+        return slots[slot];
     }
 
-    EntryShape slots[1U << slotBits];
+    // For each length of an entry and the low bits of its serial number's, 1 + its slot, or 0 for none;
+    // and the key of each slot that was taken (never 0, as no entry is that short).
+    std::uint8_t index[1U << (7 + serialBits)] = {};
+    std::uint16_t keys[slotCount] = {};
+    unsigned int taken = 0, evicted = 0;
+    EntryShape slots[slotCount];
     EntryShape unshaped;
 };
 
@@ -330,13 +404,16 @@ VEXASNCBuffer vex::DEREntries::take(VEXASNCBuffer& entries, unsigned long most) 
     // The shape that the entry before had, tried first, as the next entry mostly has it too.
     const EntryShape* last = &shapes_->unshaped;
     while (at != end && static_cast<unsigned long>(at - begin) < most) {
-        if (last->fits(at, end)) {
+        if (last->fitsInRun(at, end)) {
             at += last->size();
             continue;
         }
-        EntryShape& slot = shapes_->slotFor(at, end);
-        if (slot.fits(at, end)) {
-            last = &slot;
+        // A short length puts the entry within a shape's octets; a long one, which DER gives only to a longer
+        // entry, leaves it to `unshaped`.
+        const bool shortEntry = end - at >= 4 && at[1] < longForm;
+        EntryShape& shape = shortEntry ? shapes_->slotFor(at) : shapes_->unshaped;
+        if (shape.fits(at, end)) {
+            last = &shape;
             // Its header is the shape's, of one length octet: the next entry's place is known from the
             // entry's own octets, without waiting for the slot.
             at += shortHeaderOctets + at[1];
@@ -346,7 +423,6 @@ VEXASNCBuffer vex::DEREntries::take(VEXASNCBuffer& entries, unsigned long most) 
         if (!rest.takeDER(sequenceTag, entry))
             break;
         const auto size = static_cast<unsigned long>(rest.position() - at);
-        EntryShape& shape = size > EntryShape::mostOctets ? shapes_->unshaped : slot;
         const bool shaped = shape.begin(at, size);
         if (!isDEREntry(entry, shape))
             break;
