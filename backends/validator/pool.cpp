@@ -19,6 +19,67 @@ bool hasSigned(X509* candidate, X509* certificate) {
     return X509_verify(certificate, X509_get0_pubkey(candidate)) > 0;
 }
 
+void freeCertificates(STACK_OF(X509) * certificates) {
+    sk_X509_pop_free(certificates, X509_free);
+}
+
+// Where a store keeps the certificates that lead to an anchor.
+int leadingIndex() {
+    static const int index = X509_STORE_get_ex_new_index(0, nullptr, nullptr, nullptr, nullptr);
+    return index;
+}
+
+X509* signerAmong(const STACK_OF(X509) * certificates, X509* certificate, const Certificates* among) {
+    for (int index = 0; index < sk_X509_num(certificates); ++index) {
+        X509* candidate = sk_X509_value(certificates, index);
+        if ((!among || contains(*among, candidate)) &&
+            X509_check_issued(candidate, certificate) == X509_V_OK && hasSigned(candidate, certificate))
+            return candidate;
+    }
+    return nullptr;
+}
+
+// libcrypto takes the first anchor by name and key identifier, in an order of its own, and checks its
+// signature only later, though it looks for an anchor above each certificate before it looks among the
+// others. Anyone's certificate may be trusted under a name that another bears, such as a new key beside an
+// old one. So where its choice has not signed the certificate, an anchor that has is taken, or failing that
+// none, where one of the others that lead to an anchor has. Where none has, its choice stands, so that it
+// reports the signature.
+X509* signerFor(X509_STORE_CTX* context, X509* certificate, X509* chosen, bool& amongOthers) {
+    amongOthers = false;
+    if (hasSigned(chosen, certificate))
+        return chosen;
+    const ossl::Owned<STACK_OF(X509), freeCertificates> anchors(
+        X509_STORE_CTX_get1_certs(context, X509_get_issuer_name(certificate)));
+    if (X509* signer = signerAmong(anchors.get(), certificate, nullptr))
+        return signer;
+    const auto* leading = static_cast<const Certificates*>(
+        X509_STORE_get_ex_data(X509_STORE_CTX_get0_store(context), leadingIndex()));
+    amongOthers = leading && signerAmong(X509_STORE_CTX_get0_untrusted(context), certificate, leading);
+    return chosen;
+}
+
+int takeIssuer(X509** issuer, X509_STORE_CTX* context, X509* certificate) noexcept {
+    const int found = X509_STORE_CTX_get1_issuer(issuer, context, certificate);
+    if (found <= 0)
+        return found;
+    // What the signatures that do not verify leave in the error queue would push out what was there.
+    ERR_set_mark();
+    bool amongOthers = false;
+    X509* signer = signerFor(context, certificate, *issuer, amongOthers);
+    ERR_pop_to_mark();
+    if (signer == *issuer && !amongOthers)
+        return found;
+    X509_free(*issuer);
+    *issuer = nullptr;
+    if (amongOthers)
+        return 0;
+    if (!X509_up_ref(signer))
+        return -1;
+    *issuer = signer;
+    return 1;
+}
+
 }  // namespace
 
 Pool::Pool(Sources& sources, const Certificates& offered)
@@ -109,6 +170,9 @@ Store Pool::newStore() const {
     Store store(require(X509_STORE_new()));
     for (X509* anchor : anchors_)
         require(X509_STORE_add_cert(store.get(), anchor));
+    require(leadingIndex() >= 0 &&
+            X509_STORE_set_ex_data(store.get(), leadingIndex(), const_cast<Certificates*>(&leading_)));
+    X509_STORE_set_get_issuer(store.get(), takeIssuer);
     require(X509_STORE_set_flags(store.get(), processing));
     // RFC 5280, 6.1.1 (c). With no policy named, every path that requires an explicit one would fail.
     require(X509_VERIFY_PARAM_add0_policy(X509_STORE_get0_param(store.get()), OBJ_nid2obj(NID_any_policy)));

@@ -22,7 +22,9 @@ public:
     /// The anchors and intermediates that bear this subject.
     Certificates named(const X509_NAME* subject) const;
 
-    /// A new store that holds the anchors, and the settings for all processing of paths.
+    /// A new store that holds the anchors, and the settings for all processing of paths. Where libcrypto's
+    /// choice of an anchor above a certificate has not signed it, one that has is taken, or else an
+    /// intermediate that has and leads to an anchor. It must not outlive the pool.
     Store newStore() const;
     /// Ready to verify `certificate`, from the intermediates followed, those that lead to an anchor first:
     /// libcrypto takes the first that bears an issuer's name and key identifier. It must not outlive the pool

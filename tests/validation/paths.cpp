@@ -176,6 +176,27 @@ TEST_F(Path, CertificatesNamedLikeTheIssuerDoNotHideIt) {
     EXPECT_EQ(validate(leaf, offered), 0) << method->validationLog;
 }
 
+// Anyone's certificate may be trusted under a name that another anchor bears, such as a new key beside an
+// old one: the anchor that has signed is taken, and a forged certificate still reports its signature.
+TEST_F(Path, AnchorsNamedLikeAnIssuerDoNotHideIt) {
+    const VEXBuffer leaf = pki.issue("leaf", "ca");
+    Ders anchors;
+    for (const char* name : {"ca", "root"})
+        for (int index = 0; index < 4; ++index) {
+            const std::string decoy = name + std::to_string(index);
+            anchors.push_back(
+                pki.issue(decoy, decoy, {caExtensions, -days, 30 * days, std::string("/O=Test/CN=") + name}));
+        }
+    anchors.push_back(root);
+    for (const auto& [certificate, code] :
+         {std::pair{leaf, 0}, {forged(leaf), VEXVAL_ERR_SIGNATURE_MISMATCH}}) {
+        use(inMemory(anchors), inMemory({ca}));
+        EXPECT_EQ(validate(certificate), code) << method->validationLog;
+        use(inMemory(anchors), nullptr);
+        EXPECT_EQ(validate(certificate, {ca}), code) << method->validationLog;
+    }
+}
+
 // libcrypto takes the first certificate that bears the issuer's name and key identifier, and checks its
 // signature only later: one that has not signed the certificate below, or that leads to no anchor, is not
 // put before it.
