@@ -144,15 +144,39 @@ bool Pool::gatherAbove(const X509_NAME* subject, Reach reach, X509* below) {
     for (X509* candidate : elementsOf(intermediates_.get()))
         if (X509_NAME_cmp(X509_get_subject_name(candidate), subject) == 0)
             named.push_back(candidate);
-    // One alone is followed in any case, and where none of them has signed it, each is, so that libcrypto
-    // reports the signature.
+    // One alone is followed in any case.
     if (below && named.size() > 1)
         std::copy_if(named.begin(), named.end(), std::back_inserter(signers),
                      [&](X509* candidate) { return hasSigned(candidate, below); });
+    if (below && named.size() > 1 && signers.empty())
+        return followUntilOneLeads(named, reach);
     bool leads = false;
     for (X509* candidate : signers.empty() ? named : signers)
         leads = gatherIssuersOf(candidate, reach) || leads;
     return leads;
+}
+
+// libcrypto reports the signature of a certificate that none of them has signed once one of them leads to
+// an anchor, and one is enough. Those that an anchor has signed are followed first, so that any number of
+// names alike ahead of the issuer cannot use up the limit before it. The trust points are asked once for
+// each issuer name, for as many names as the limit.
+bool Pool::followUntilOneLeads(Certificates named, Reach reach) {
+    std::vector<const X509_NAME*> asked;
+    std::vector<X509*> anchored;
+    for (X509* candidate : named) {
+        const X509_NAME* issuer = X509_get_issuer_name(candidate);
+        const auto isIssuer = [&](const X509_NAME* name) { return X509_NAME_cmp(name, issuer) == 0; };
+        if (asked.size() < mostFollowed && std::none_of(asked.begin(), asked.end(), isIssuer)) {
+            asked.push_back(issuer);
+            include(anchors_, sources_.trustPoints(issuer));
+        }
+        if (hasAnchorFor(candidate))
+            anchored.push_back(candidate);
+    }
+    std::stable_partition(named.begin(), named.end(),
+                          [&](X509* candidate) { return contains(anchored, candidate); });
+    return std::any_of(named.begin(), named.end(),
+                       [&](X509* candidate) { return gatherIssuersOf(candidate, reach); });
 }
 
 void Pool::addIntermediates(const Certificates& certificates) {

@@ -35,8 +35,12 @@ private:
     /// Whether it leads to an anchor.
     bool gatherIssuersOf(X509* certificate, Reach reach);
     /// Follows the intermediates that bear the subject; unless `below` is null, only those that have signed
-    /// it, where any has. Whether one of them leads to an anchor.
+    /// it, where any has, and where none has, one after another until one leads to an anchor. Whether one of
+    /// them leads to an anchor.
     bool gatherAbove(const X509_NAME* subject, Reach reach, X509* below);
+    /// Follows these, which bear the issuer's name of a certificate that none of them has signed, until one
+    /// leads to an anchor; whether one does.
+    bool followUntilOneLeads(Certificates named, Reach reach);
     void addIntermediates(const Certificates& certificates);
     bool hasAnchorFor(X509* certificate) const;
     void handOver();

@@ -155,7 +155,8 @@ TEST_F(Path, IsBuiltFromTheCertificateToItsAnchor) {
 }
 
 // Certificates that bear an issuer's name cost nothing to publish; only one that may have issued the
-// certificate below is followed, so any number of them hides no path. openssl verify agrees.
+// certificate below is followed, so any number of them hides no path, nor the signature of a certificate
+// that none of them has signed. openssl verify agrees.
 TEST_F(Path, CertificatesNamedLikeTheIssuerDoNotHideIt) {
     const VEXBuffer leaf = pki.issue("leaf", "ca");
     Ders offered;
@@ -174,6 +175,16 @@ TEST_F(Path, CertificatesNamedLikeTheIssuerDoNotHideIt) {
     EXPECT_EQ(validate(leaf), 0) << method->validationLog;
     use(inMemory({root}), nullptr);
     EXPECT_EQ(validate(leaf, offered), 0) << method->validationLog;
+
+    pki.write("forged.der", forged(leaf));
+    EXPECT_THAT(pki.attempt("openssl x509 -inform DER -in forged.der -out forged.pem && openssl verify "
+                            "-CAfile root.pem" +
+                            untrusted + " -untrusted ca.pem forged.pem")
+                    .output,
+                HasSubstr("certificate signature failure"));
+    EXPECT_EQ(validate(forged(leaf), offered), VEXVAL_ERR_SIGNATURE_MISMATCH) << method->validationLog;
+    use(inMemory({root}), inMemory(offered));
+    EXPECT_EQ(validate(forged(leaf)), VEXVAL_ERR_SIGNATURE_MISMATCH) << method->validationLog;
 }
 
 // Anyone's certificate may be trusted under a name that another anchor bears, such as a new key beside an
