@@ -29,6 +29,8 @@ int leadingIndex() {
     return index;
 }
 
+// The first of these that bears the certificate's issuer name and has signed it; only one of `among`, unless
+// that is null.
 X509* signerAmong(const STACK_OF(X509) * certificates, X509* certificate, const Certificates* among) {
     for (int index = 0; index < sk_X509_num(certificates); ++index) {
         X509* candidate = sk_X509_value(certificates, index);
@@ -39,23 +41,36 @@ X509* signerAmong(const STACK_OF(X509) * certificates, X509* certificate, const 
     return nullptr;
 }
 
+// Whether one of these that bears the name leads to an anchor.
+bool leadsUnder(const STACK_OF(X509) * certificates, const X509_NAME* name, const Certificates& leading) {
+    for (int index = 0; index < sk_X509_num(certificates); ++index) {
+        X509* candidate = sk_X509_value(certificates, index);
+        if (X509_NAME_cmp(X509_get_subject_name(candidate), name) == 0 && contains(leading, candidate))
+            return true;
+    }
+    return false;
+}
+
 // libcrypto takes the first anchor by name and key identifier, in an order of its own, and checks its
 // signature only later, though it looks for an anchor above each certificate before it looks among the
 // others. Anyone's certificate may be trusted under a name that another bears, such as a new key beside an
 // old one. So where its choice has not signed the certificate, an anchor that has is taken, or failing that
 // none, where one of the others that lead to an anchor has. Where none has, its choice stands, so that it
-// reports the signature.
+// reports the signature. Where it has no rival, its signature is left to libcrypto.
 X509* signerFor(X509_STORE_CTX* context, X509* certificate, X509* chosen, bool& amongOthers) {
     amongOthers = false;
-    if (hasSigned(chosen, certificate))
-        return chosen;
-    const ossl::Owned<STACK_OF(X509), freeCertificates> anchors(
-        X509_STORE_CTX_get1_certs(context, X509_get_issuer_name(certificate)));
-    if (X509* signer = signerAmong(anchors.get(), certificate, nullptr))
-        return signer;
+    const X509_NAME* issuer = X509_get_issuer_name(certificate);
+    const ossl::Owned<STACK_OF(X509), freeCertificates> anchors(X509_STORE_CTX_get1_certs(context, issuer));
     const auto* leading = static_cast<const Certificates*>(
         X509_STORE_get_ex_data(X509_STORE_CTX_get0_store(context), leadingIndex()));
-    amongOthers = leading && signerAmong(X509_STORE_CTX_get0_untrusted(context), certificate, leading);
+    const STACK_OF(X509)* others = X509_STORE_CTX_get0_untrusted(context);
+    const bool hasRivals =
+        sk_X509_num(anchors.get()) > 1 || (leading && leadsUnder(others, issuer, *leading));
+    if (!hasRivals || hasSigned(chosen, certificate))
+        return chosen;
+    if (X509* signer = signerAmong(anchors.get(), certificate, nullptr))
+        return signer;
+    amongOthers = leading && signerAmong(others, certificate, leading);
     return chosen;
 }
 
