@@ -16,7 +16,12 @@ constexpr unsigned long processing = X509_V_FLAG_PARTIAL_CHAIN | X509_V_FLAG_POL
 // Anyone may publish certificates that bear an issuer's name, so where one of them has signed the
 // certificate the others are not followed: the limit bounds the work of the search, not the names alike.
 bool hasSigned(X509* candidate, X509* certificate) {
-    return X509_verify(certificate, X509_get0_pubkey(candidate)) > 0;
+    // What a signature that does not verify leaves in the error queue would, for a few dozen of them, push
+    // out what was there.
+    ERR_set_mark();
+    const bool verifies = X509_verify(certificate, X509_get0_pubkey(candidate)) > 0;
+    ERR_pop_to_mark();
+    return verifies;
 }
 
 void freeCertificates(STACK_OF(X509) * certificates) {
@@ -78,11 +83,8 @@ int takeIssuer(X509** issuer, X509_STORE_CTX* context, X509* certificate) noexce
     const int found = X509_STORE_CTX_get1_issuer(issuer, context, certificate);
     if (found <= 0)
         return found;
-    // What the signatures that do not verify leave in the error queue would push out what was there.
-    ERR_set_mark();
     bool amongOthers = false;
     X509* signer = signerFor(context, certificate, *issuer, amongOthers);
-    ERR_pop_to_mark();
     if (signer == *issuer && !amongOthers)
         return found;
     X509_free(*issuer);

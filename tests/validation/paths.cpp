@@ -271,11 +271,30 @@ TEST_F(Path, TheSignedPartIsVerifiedAsItWasRead) {
     EXPECT_EQ(validator->validateCertificate(*certificate, nullptr), VEXVAL_ERR_SIGNATURE_MISMATCH);
 }
 
+// Certificates named like the issuer fail many a signature check on the way.
 TEST_F(Path, LeavesTheErrorQueueOfTheApplicationAlone) {
-    ERR_raise(ERR_LIB_USER, 1);
-    EXPECT_EQ(validate(forged(ca)), VEXVAL_ERR_SIGNATURE_MISMATCH);
-    EXPECT_EQ(ERR_GET_LIB(ERR_get_error()), ERR_LIB_USER);
-    EXPECT_EQ(ERR_get_error(), 0u);
+    const VEXBuffer leaf = pki.issue("leaf", "ca");
+    Ders decoys;
+    for (int index = 0; index < 20; ++index) {
+        const std::string name = "decoy" + std::to_string(index);
+        decoys.push_back(pki.issue(name, name, {caExtensions, -days, 30 * days, "/O=Test/CN=ca"}));
+    }
+    decoys.push_back(ca);
+    const struct {
+        VEXBuffer certificate;
+        Ders further;
+        int code;
+    } cases[] = {
+        {forged(ca), {}, VEXVAL_ERR_SIGNATURE_MISMATCH},
+        {leaf, decoys, 0},
+        {forged(leaf), decoys, VEXVAL_ERR_SIGNATURE_MISMATCH},
+    };
+    for (const auto& [certificate, further, code] : cases) {
+        ERR_raise(ERR_LIB_USER, 1);
+        EXPECT_EQ(validate(certificate, further), code) << method->validationLog;
+        EXPECT_EQ(ERR_GET_LIB(ERR_get_error()), ERR_LIB_USER);
+        EXPECT_EQ(ERR_get_error(), 0u);
+    }
 }
 
 }  // namespace
