@@ -22,7 +22,9 @@ public:
     /// The anchors and intermediates that bear this subject.
     Certificates named(const X509_NAME* subject) const;
 
-    /// A new store that holds the anchors, and the settings for all processing of paths.
+    /// A new store that holds the anchors, and the settings for all processing of paths. Where libcrypto's
+    /// choice of an anchor above a certificate has not signed it, one that has is taken, or else an
+    /// intermediate that has and leads to an anchor. It must not outlive the pool.
     Store newStore() const;
     /// Ready to verify `certificate`, from the intermediates followed, those that lead to an anchor first:
     /// libcrypto takes the first that bears an issuer's name and key identifier. It must not outlive the pool
@@ -33,8 +35,12 @@ private:
     /// Whether it leads to an anchor.
     bool gatherIssuersOf(X509* certificate, Reach reach);
     /// Follows the intermediates that bear the subject; unless `below` is null, only those that have signed
-    /// it, where any has. Whether one of them leads to an anchor.
+    /// it, where any has, and where none has, one after another until one leads to an anchor. Whether one of
+    /// them leads to an anchor.
     bool gatherAbove(const X509_NAME* subject, Reach reach, X509* below);
+    /// Follows these, which bear the issuer's name of a certificate that none of them has signed, until one
+    /// leads to an anchor; whether one does.
+    bool followUntilOneLeads(Certificates named, Reach reach);
     void addIntermediates(const Certificates& certificates);
     bool hasAnchorFor(X509* certificate) const;
     void handOver();

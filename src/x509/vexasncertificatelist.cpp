@@ -29,6 +29,39 @@ void takeDecodedEntry(VEXASNCBuffer& entries) {
     VEX_ASN_CHECK(entry.read(entries));
 }
 
+/// Where the content of an element starts whose length octets `at` leads, and its `length`, when that is of
+/// the definite form that VEXASNHeader reads and the content lies before `end`; null for any other.
+inline const unsigned char* afterDefiniteLength(const unsigned char* at, const unsigned char* end,
+                                                unsigned long& length) {
+    constexpr unsigned char longForm = 0x80;
+    constexpr unsigned long mostOctets = 4;
+    if (at == end || *at == longForm)
+        return nullptr;
+    const unsigned long count = *at > longForm ? *at - longForm : 0;
+    if (count > mostOctets || count >= static_cast<unsigned long>(end - at))
+        return nullptr;
+    length = count == 0 ? *at : 0;
+    for (unsigned long next = 1; next <= count; ++next)
+        length = length << CHAR_BIT | at[next];
+    const unsigned char* content = at + count + 1;
+    return length <= static_cast<unsigned long>(end - content) ? content : nullptr;
+}
+
+/// Where an entry that `at` leads ends, and where the content octets of its serial number start and how many
+/// they are, when its lengths are definite and it is well formed, read straight off its octets; null for any
+/// other.
+inline const unsigned char* endOfUsualEntry(const unsigned char* at, const unsigned char* end,
+                                            const unsigned char*& serial, unsigned long& serialLength) {
+    constexpr unsigned char sequence = 0x30, integer = 0x02;
+    unsigned long length = 0;
+    if (at == end || *at != sequence || !(at = afterDefiniteLength(at + 1, end, length)))
+        return nullptr;
+    const unsigned char* entryEnd = at + length;
+    if (at == entryEnd || *at != integer || !(serial = afterDefiniteLength(at + 1, entryEnd, serialLength)))
+        return nullptr;
+    return entryEnd;
+}
+
 /// Consumes an entry, and returns the content octets of its serial number.
 VEXASNCBuffer takeEntry(VEXASNCBuffer& entries) {
     VEXASNCBuffer content = entries;
@@ -48,12 +81,29 @@ bool isExhausted(const VEXASNCBuffer& entries) {
     return entries.empty() || (entries.size() == 2 && VEXASNCBuffer::check_EOC(entries));
 }
 
-/// The entries from the first with this serial number's value on; empty when there is none.
-VEXASNCBuffer seekEntry(VEXASNCBuffer entries, const VEXASNCBuffer& serial) {
-    while (!isExhausted(entries)) {
-        VEXASNCBuffer start = entries;
-        if (vex::withoutSignOctets(takeEntry(entries)) == vex::withoutSignOctets(serial))
-            return start;
+/// The entries from the first with this serial number's value on; empty when there is none. A walk of a list
+/// of a hundred thousand entries is the cost of every check against it, so an entry whose lengths are
+/// definite and short, as DER gives them, is read straight off its octets, and only others the general way,
+/// which tells what is wrong.
+VEXASNCBuffer seekEntry(const VEXASNCBuffer& entries, const VEXASNCBuffer& serial) {
+    const VEXASNCBuffer value = vex::withoutSignOctets(serial);
+    const unsigned char* const end = entries.end();
+    for (const unsigned char* at = entries.data(); at != end;) {
+        const unsigned char* octets = nullptr;
+        unsigned long length = 0;
+        const unsigned char* next = endOfUsualEntry(at, end, octets, length);
+        if (!next) {
+            VEXASNCBuffer rest(at, static_cast<unsigned long>(end - at));
+            if (isExhausted(rest))
+                break;
+            const VEXASNCBuffer number = takeEntry(rest);
+            octets = number.data();
+            length = number.size();
+            next = rest.data();
+        }
+        if (vex::withoutSignOctets({octets, length}) == value)
+            return {at, static_cast<unsigned long>(end - at)};
+        at = next;
     }
     return {};
 }

@@ -155,7 +155,8 @@ TEST_F(Path, IsBuiltFromTheCertificateToItsAnchor) {
 }
 
 // Certificates that bear an issuer's name cost nothing to publish; only one that may have issued the
-// certificate below is followed, so any number of them hides no path. openssl verify agrees.
+// certificate below is followed, so any number of them hides no path, nor the signature of a certificate
+// that none of them has signed. openssl verify agrees.
 TEST_F(Path, CertificatesNamedLikeTheIssuerDoNotHideIt) {
     const VEXBuffer leaf = pki.issue("leaf", "ca");
     Ders offered;
@@ -174,6 +175,37 @@ TEST_F(Path, CertificatesNamedLikeTheIssuerDoNotHideIt) {
     EXPECT_EQ(validate(leaf), 0) << method->validationLog;
     use(inMemory({root}), nullptr);
     EXPECT_EQ(validate(leaf, offered), 0) << method->validationLog;
+
+    pki.write("forged.der", forged(leaf));
+    EXPECT_THAT(pki.attempt("openssl x509 -inform DER -in forged.der -out forged.pem && openssl verify "
+                            "-CAfile root.pem" +
+                            untrusted + " -untrusted ca.pem forged.pem")
+                    .output,
+                HasSubstr("certificate signature failure"));
+    EXPECT_EQ(validate(forged(leaf), offered), VEXVAL_ERR_SIGNATURE_MISMATCH) << method->validationLog;
+    use(inMemory({root}), inMemory(offered));
+    EXPECT_EQ(validate(forged(leaf)), VEXVAL_ERR_SIGNATURE_MISMATCH) << method->validationLog;
+}
+
+// Anyone's certificate may be trusted under a name that another anchor bears, such as a new key beside an
+// old one: the anchor that has signed is taken, and a forged certificate still reports its signature.
+TEST_F(Path, AnchorsNamedLikeAnIssuerDoNotHideIt) {
+    const VEXBuffer leaf = pki.issue("leaf", "ca");
+    Ders anchors;
+    for (const char* name : {"ca", "root"})
+        for (int index = 0; index < 4; ++index) {
+            const std::string decoy = name + std::to_string(index);
+            anchors.push_back(
+                pki.issue(decoy, decoy, {caExtensions, -days, 30 * days, std::string("/O=Test/CN=") + name}));
+        }
+    anchors.push_back(root);
+    for (const auto& [certificate, code] :
+         {std::pair{leaf, 0}, {forged(leaf), VEXVAL_ERR_SIGNATURE_MISMATCH}}) {
+        use(inMemory(anchors), inMemory({ca}));
+        EXPECT_EQ(validate(certificate), code) << method->validationLog;
+        use(inMemory(anchors), nullptr);
+        EXPECT_EQ(validate(certificate, {ca}), code) << method->validationLog;
+    }
 }
 
 // libcrypto takes the first certificate that bears the issuer's name and key identifier, and checks its
@@ -239,11 +271,30 @@ TEST_F(Path, TheSignedPartIsVerifiedAsItWasRead) {
     EXPECT_EQ(validator->validateCertificate(*certificate, nullptr), VEXVAL_ERR_SIGNATURE_MISMATCH);
 }
 
+// Certificates named like the issuer fail many a signature check on the way.
 TEST_F(Path, LeavesTheErrorQueueOfTheApplicationAlone) {
-    ERR_raise(ERR_LIB_USER, 1);
-    EXPECT_EQ(validate(forged(ca)), VEXVAL_ERR_SIGNATURE_MISMATCH);
-    EXPECT_EQ(ERR_GET_LIB(ERR_get_error()), ERR_LIB_USER);
-    EXPECT_EQ(ERR_get_error(), 0u);
+    const VEXBuffer leaf = pki.issue("leaf", "ca");
+    Ders decoys;
+    for (int index = 0; index < 20; ++index) {
+        const std::string name = "decoy" + std::to_string(index);
+        decoys.push_back(pki.issue(name, name, {caExtensions, -days, 30 * days, "/O=Test/CN=ca"}));
+    }
+    decoys.push_back(ca);
+    const struct {
+        VEXBuffer certificate;
+        Ders further;
+        int code;
+    } cases[] = {
+        {forged(ca), {}, VEXVAL_ERR_SIGNATURE_MISMATCH},
+        {leaf, decoys, 0},
+        {forged(leaf), decoys, VEXVAL_ERR_SIGNATURE_MISMATCH},
+    };
+    for (const auto& [certificate, further, code] : cases) {
+        ERR_raise(ERR_LIB_USER, 1);
+        EXPECT_EQ(validate(certificate, further), code) << method->validationLog;
+        EXPECT_EQ(ERR_GET_LIB(ERR_get_error()), ERR_LIB_USER);
+        EXPECT_EQ(ERR_get_error(), 0u);
+    }
 }
 
 }  // namespace

@@ -505,6 +505,7 @@ TEST(Crl, FindsTheFirstEntryWithTheSameValueAndNeverPassesDamageForAbsence) {
         {"other values", entry("0500") + entry("") + entry("fe05"), "none"},
         {"a longer spelling", entry("0500") + entry("0005") + wanted, entry("0005")},
         {"long lengths", "308113 02810105" + date, wanted},
+        {"lengths in five octets", "30850000000017 02850000000001 05" + date, wanted},
         {"indefinite entries", "3080 020104" + date + "0000 3080 020105" + date + "0000", wanted},
         {"a bad date elsewhere", entry("04", "170141") + wanted, wanted},
         {"damage after the match", wanted + "ff", wanted},
@@ -519,6 +520,11 @@ TEST(Crl, FindsTheFirstEntryWithTheSameValueAndNeverPassesDamageForAbsence) {
         {"an endless serial number", element("30", "0280050000" + date), failure(ASN_INDEFINITE_NOT_ALLOWED)},
         {"a serial number beyond its entry", "30020201" + wanted, failure(ASN_NO_MORE_DATA)},
         {"an entry beyond the list", "307f020104" + wanted, failure(ASN_NO_MORE_DATA)},
+        {"a long length beyond the list", "3084" + wanted, failure(ASN_NO_MORE_DATA)},
+        {"a length beyond 32 bits", "3085ffffffffff" + wanted, failure(ASN_INVALID_LENGTH)},
+        {"an empty entry", "3000" + wanted, failure(ASN_NO_MORE_DATA)},
+        {"a serial number with a long length beyond its entry", "3003028201" + wanted,
+         failure(ASN_NO_MORE_DATA)},
         {"an entry without its end", "3080 020104" + date + "0500", failure(ASN_INVALID_ENCODING)},
     };
     VEXASNTBSCertList list;
