@@ -101,15 +101,14 @@ void Session::reopenIfClosed() {
 // Where the application holds no session, closing our last one ends our login.
 Session::~Session() {
     const bool isLast = --token_->sessions == 0;
-    if (!Module::isRunning())
-        return;
-    functions().C_CloseSession(handle_);
-    if (!isLast)
-        return;
-    // The process may begin to exit meanwhile, after which the module is no longer to be called and says so
-    // by throwing; a destructor lets nothing out, and an exiting process keeps no login to forget.
+    // The process may begin to exit at any moment, after which the module is no longer to be called and says
+    // so by throwing; a destructor lets nothing out, and an exiting process keeps no session or login to end.
     try {
-        token_->forgetOurLoginUnlessItHolds();
+        if (!Module::isRunning())
+            return;
+        functions().C_CloseSession(handle_);
+        if (isLast)
+            token_->forgetOurLoginUnlessItHolds();
     } catch (const VEXException&) {
     }
 }

@@ -228,6 +228,22 @@ TEST(KeptOctets, AHookThatTakesThePointersAgainAndAgainHoldsOneCopyOfEach) {
     EXPECT_TRUE(VEXKRYUtility::isSignedBy(certificate, *issuer));
 }
 
+// A certificate whose values have no DER cannot be written once changed; its signature cannot be checked, and
+// the check throws as for any structure that cannot be encoded, rather than answer for what it cannot see.
+TEST(KeptOctets, ACertificateThatCannotBeWrittenCannotBeChecked) {
+    Pki pki;
+    const VEXBuffer root = pki.issueRoot("root");
+    const VEXBuffer leaf =
+        pki.withTwoArcs(pki.issue("leaf", "root", {"subjectKeyIdentifier=hash\n"}), "leaf", "root");
+    const auto issuer = vex::decoded<VEXASNx509Certificate>(root);
+    const auto certificate = vex::decoded<VEXASNx509Certificate>(leaf);
+    ASSERT_TRUE(VEXKRYUtility::isSignedBy(*certificate, *issuer));
+    ASSERT_EQ(certificate->tbsCertificate.serialNumber.set_value(0x7777L), 0);
+    VEXASNBuffer out;
+    EXPECT_NE(certificate->write(out), 0);
+    EXPECT_THROW(VEXKRYUtility::isSignedBy(*certificate, *issuer), VEXASNException);
+}
+
 /// The value that `makeSecure` makes secure the first time it runs.
 VEXASNObject* toMakeSecure = nullptr;
 
