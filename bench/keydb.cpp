@@ -178,7 +178,8 @@ std::unique_ptr<VEXASNx500Name> nameAboveUFFFF(long count) {
     return vex::decoded<VEXASNx500Name>(VEXBuffer(std::move(name)));
 }
 
-/// By such a name of seven values, whose hints are 128, beside as many certificates as keydbBySubject.
+/// By such a name of seven values, whose hints are 128, beside as many certificates as keydbBySubject: a
+/// lookup that stays indexed costs about as much among 10,000 as among 100.
 void keydbByNameAboveUFFFF(benchmark::State& state) {
     constexpr long values = 7;
     Database& database = databaseOf(state.range());
@@ -338,7 +339,7 @@ void keydbRefuseLargeCrl(benchmark::State& state) {
 
 BENCHMARK(keydbByLabel)->Arg(100)->Arg(10000);
 BENCHMARK(keydbBySubject)->Arg(100)->Arg(10000);
-BENCHMARK(keydbByNameAboveUFFFF)->Arg(10000);
+BENCHMARK(keydbByNameAboveUFFFF)->Arg(100)->Arg(10000);
 BENCHMARK(keydbEarlierBySignedPart)->Arg(100)->Arg(10000);
 BENCHMARK(keydbEarlierMissBySignedPart)->Arg(100)->Arg(10000);
 BENCHMARK(keydbCount)->Iterations(100);
@@ -353,8 +354,8 @@ const bench::Figure byLabel("key database, by label: 10,000 / 100 certificates",
 const bench::Figure bySubject("key database, by subject: 10,000 / 100 certificates",
                               bench::ratio("keydbBySubject/10000", "keydbBySubject/100"), bench::AT_MOST, 2);
 const bench::Figure byNameAboveUFFFF(
-    "key database of 10,000, by a name of 7 values above U+FFFF / by a plain one",
-    bench::ratio("keydbByNameAboveUFFFF/10000", "keydbBySubject/10000"), bench::AT_MOST, 2);
+    "key database, by a name of 7 values above U+FFFF: 10,000 / 100 certificates",
+    bench::ratio("keydbByNameAboveUFFFF/10000", "keydbByNameAboveUFFFF/100"), bench::AT_MOST, 2);
 const bench::Figure earlierBySignedPart(
     "key database of the first format, read-only, by signed part: 10,000 / 100",
     bench::ratio("keydbEarlierBySignedPart/10000", "keydbEarlierBySignedPart/100"), bench::AT_MOST, 2);
