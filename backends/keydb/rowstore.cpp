@@ -59,11 +59,23 @@ void RowStore::candidates(Column column, const Key& key,
     // At most so many hints to a query, which keeps each statement short and each answered from the index;
     // and so many rows at a time where every row is a candidate.
     constexpr std::size_t group = 64;
-    constexpr std::int64_t batch = 16;
+    constexpr std::size_t batch = 16;
     const std::vector<VEXBuffer> hints = key.hints();
+    // Every query of one lookup sees the same state of the file, or a record that another connection
+    // replaces meanwhile would be missed, or found twice.
+    const Snapshot snapshot(database_);
     if (hints.empty()) {
-        const auto rows = cursor();
-        for (auto some = next(*rows, batch); !some.empty(); some = next(*rows, batch))
+        // One statement over every row, handed on as it steps.
+        Rows result = database_.query("SELECT id, der, checksum FROM record WHERE kind = ? ORDER BY id", {kind_});
+        std::vector<Row> some;
+        while (result.next()) {
+            some.push_back({result.integer(0), result.bytes(1), result.bytes(2)});
+            if (some.size() == batch) {
+                take(some);
+                some.clear();
+            }
+        }
+        if (!some.empty())
             take(some);
         return;
     }

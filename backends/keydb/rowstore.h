@@ -43,8 +43,9 @@ public:
     /// The row `id` of this kind, if there is one.
     std::optional<Row> row(std::int64_t id);
     /// Hands `take` the rows whose key in `column` matches `key`, and perhaps a few more, in the order of
-    /// insertion, in one or more calls. Where the key has too many hints to ask for, every row is one, and
-    /// they come a few at a time, so that the records are never all in memory at once.
+    /// insertion, in one or more calls, all from one state of the file. Where the key has too many hints to
+    /// ask for, every row is one, and they come a few at a time, so that the records are never all in memory
+    /// at once.
     void candidates(Column column, const Key& key, const std::function<void(const std::vector<Row>&)>& take);
 
     /// Writes over the row `id`, or adds a row without one.

@@ -7,6 +7,8 @@
 #include "support/system.h"
 #include "support/trace.h"
 
+#include <sqlite3.h>
+
 using namespace test;
 using testing::Each;
 using testing::ElementsAre;
@@ -389,6 +391,77 @@ TEST_F(NameLookups, ReadOnlyTheCandidatesOfANameOfManyValuesAboveUFFFF) {
         EXPECT_EQ(reads.size(), indexed ? 0 : all);
         EXPECT_ERROR(store.insertItem(issuedBy(*nameAboveUFFFF(values, spellings.back()), 1, "again")),
                      VEXDBException, VEXDB_ERR_DUP_UNIQUE_KEY_ISSUER_AND_SERIAL_NUMBER);
+    }
+}
+
+// Runs `between` as each connection opened meanwhile starts its second statement that asks for hints.
+class BetweenGroups {
+public:
+    explicit BetweenGroups(std::function<void()> between) {
+        action() = std::move(between);
+        sqlite3_auto_extension(reinterpret_cast<void (*)()>(&watch));
+    }
+    ~BetweenGroups() {
+        sqlite3_cancel_auto_extension(reinterpret_cast<void (*)()>(&watch));
+        action() = nullptr;
+    }
+
+private:
+    static std::function<void()>& action() {
+        static std::function<void()> between;
+        return between;
+    }
+    static int watch(sqlite3* database, char**, const void*) {
+        static int groups = 0;
+        groups = 0;
+        return sqlite3_trace_v2(
+            database, SQLITE_TRACE_STMT,
+            [](unsigned, void*, void*, void* sql) {
+                if (std::string_view(static_cast<const char*>(sql)).find(" IN (") != std::string_view::npos &&
+                    ++groups == 2 && action())
+                    action()();
+                return 0;
+            },
+            nullptr);
+    }
+};
+
+// A lookup whose hints take several queries sees one state of the file, so that a record that another
+// connection replaces meanwhile is found once, before or after, and neither missed nor found twice.
+TEST_F(NameLookups, FindARecordReplacedDuringALookupOnce) {
+    const auto original = nameAboveUFFFF(7, {"1e"});
+    const auto respelled = nameAboveUFFFF(7, {"0c"});
+    store.insertItem(VEXCertItem(variantOf(certificate("root"), 1, *original), bytes("before")));
+    store.insertItem(VEXCertItem(variantOf(certificate("root"), 2, *respelled), bytes("after")));
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &other), SQLITE_OK);
+    const std::unique_ptr<sqlite3, int (*)(sqlite3*)> closing(other, sqlite3_close);
+    const auto run = [&](const char* sql) { return sqlite3_exec(other, sql, nullptr, nullptr, nullptr); };
+    // The second record stands for the first one as rewritten by another program, under a new id.
+    ASSERT_EQ(run("CREATE TEMP TABLE later AS SELECT * FROM record WHERE id = (SELECT max(id) FROM record);"
+                  "DELETE FROM record WHERE id = (SELECT id FROM later);"
+                  "CREATE TEMP TABLE earlier AS SELECT max(id) AS id FROM record"),
+              SQLITE_OK);
+    const char* replace =
+        "BEGIN IMMEDIATE; DELETE FROM record WHERE id = (SELECT id FROM earlier);"
+        "INSERT INTO record SELECT * FROM later; COMMIT";
+    int replaced = -1;
+    Labels found;
+    {
+        const BetweenGroups hook([&] {
+            replaced = run(replace);
+            if (replaced != SQLITE_OK)
+                run("ROLLBACK");
+        });
+        const auto reader = connect(path, password);
+        VEXDBDataStore readerStore(*reader, password);
+        found = labelsOf(readerStore.getItems(Store::CERT_BY_SUBJECT, *nameAboveUFFFF(7, {"1c"})));
+    }
+    ASSERT_NE(replaced, -1);
+    EXPECT_EQ(found, Labels{replaced == SQLITE_OK ? "after" : "before"});
+    if (replaced != SQLITE_OK) {
+        EXPECT_EQ(run(replace), SQLITE_OK);
+        EXPECT_EQ(labelsOf(store.getItems(Store::CERT_BY_SUBJECT, *original)), Labels{"after"});
     }
 }
 
