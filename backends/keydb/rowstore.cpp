@@ -66,7 +66,8 @@ void RowStore::candidates(Column column, const Key& key,
     const Snapshot snapshot(database_);
     if (hints.empty()) {
         // One statement over every row, handed on as it steps.
-        Rows result = database_.query("SELECT id, der, checksum FROM record WHERE kind = ? ORDER BY id", {kind_});
+        Rows result =
+            database_.query("SELECT id, der, checksum FROM record WHERE kind = ? ORDER BY id", {kind_});
         std::vector<Row> some;
         while (result.next()) {
             some.push_back({result.integer(0), result.bytes(1), result.bytes(2)});
