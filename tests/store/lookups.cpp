@@ -465,6 +465,122 @@ TEST_F(NameLookups, FindARecordReplacedDuringALookupOnce) {
     }
 }
 
+// Runs `between` once, as a connection opened meanwhile starts a statement after it has read the record `id`.
+class AfterRecord {
+public:
+    AfterRecord(std::int64_t id, std::function<void()> between) {
+        state() = {id, false, false, std::move(between)};
+        sqlite3_auto_extension(reinterpret_cast<void (*)()>(&watch));
+    }
+    ~AfterRecord() {
+        sqlite3_cancel_auto_extension(reinterpret_cast<void (*)()>(&watch));
+        state() = {};
+    }
+
+private:
+    struct State {
+        std::int64_t id = 0;
+        bool read = false;
+        bool done = false;
+        std::function<void()> between;
+    };
+    static State& state() {
+        static State watched;
+        return watched;
+    }
+    static int watch(sqlite3* database, char**, const void*) {
+        return sqlite3_trace_v2(
+            database, SQLITE_TRACE_STMT | SQLITE_TRACE_ROW,
+            [](unsigned event, void*, void* statement, void*) {
+                State& watched = state();
+                auto* const query = static_cast<sqlite3_stmt*>(statement);
+                if (event == SQLITE_TRACE_ROW) {
+                    const char* const sql = sqlite3_sql(query);
+                    if (sql && std::string_view(sql).find("SELECT id, der") == 0 &&
+                        sqlite3_column_int64(query, 0) == watched.id)
+                        watched.read = true;
+                } else if (watched.read && !watched.done && watched.between) {
+                    watched.done = true;
+                    watched.between();
+                }
+                return 0;
+            },
+            nullptr);
+    }
+};
+
+// A name of so many values that every record is a candidate is sought a few records at a time, with no lock
+// held in between: another connection writes between two batches without waiting for the lookup's end, and
+// the lookup finds what is there at its end, a record replaced meanwhile once.
+TEST_F(NameLookups, FindWhatAnotherConnectionChangesBetweenTheBatchesOfAScan) {
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &other), SQLITE_OK);
+    const std::unique_ptr<sqlite3, int (*)(sqlite3*)> closing(other, sqlite3_close);
+    const auto run = [&](const std::string& sql) {
+        return sqlite3_exec(other, sql.c_str(), nullptr, nullptr, nullptr);
+    };
+    struct Case {
+        int values;
+        const char* change;
+        Labels found;
+    };
+    const std::vector<Case> cases = {
+        {11,
+         "DELETE FROM record WHERE id = (SELECT id FROM earlier); INSERT INTO record SELECT * FROM later",
+         {"after 11"}},
+        {12, "INSERT INTO record SELECT * FROM later", {"before 12", "after 12"}},
+        {13, "DELETE FROM record WHERE id = (SELECT id FROM earlier)", {}},
+    };
+    long serial = 0;
+    for (const Case& scenario : cases) {
+        SCOPED_TRACE(scenario.change);
+        // More records than one batch lie between the first record and the second, which stands for the first
+        // one as rewritten by another program, under a new id.
+        store.insertItem(
+            VEXCertItem(variantOf(certificate("root"), ++serial, *nameAboveUFFFF(scenario.values, {"1e"})),
+                        bytes("before " + std::to_string(scenario.values))));
+        ASSERT_EQ(run("DROP TABLE IF EXISTS earlier; DROP TABLE IF EXISTS later;"
+                      "CREATE TEMP TABLE earlier AS SELECT max(id) AS id FROM record"),
+                  SQLITE_OK);
+        for (int filler = 0; filler < 20; ++filler) {
+            ++serial;
+            store.insertItem(VEXCertItem(variantOf(certificate("root"), serial, *commonName("13", "host")),
+                                         bytes("filler " + std::to_string(serial))));
+        }
+        store.insertItem(
+            VEXCertItem(variantOf(certificate("root"), ++serial, *nameAboveUFFFF(scenario.values, {"0c"})),
+                        bytes("after " + std::to_string(scenario.values))));
+        ASSERT_EQ(
+            run("CREATE TEMP TABLE later AS SELECT * FROM record WHERE id = (SELECT max(id) FROM record);"
+                "DELETE FROM record WHERE id = (SELECT id FROM later)"),
+            SQLITE_OK);
+        sqlite3_stmt* query = nullptr;
+        ASSERT_EQ(sqlite3_prepare_v2(other, "SELECT id FROM earlier", -1, &query, nullptr), SQLITE_OK);
+        ASSERT_EQ(sqlite3_step(query), SQLITE_ROW);
+        const std::int64_t earlier = sqlite3_column_int64(query, 0);
+        sqlite3_finalize(query);
+
+        int changed = -1;
+        Labels found;
+        {
+            const AfterRecord hook(earlier, [&] {
+                changed = run(std::string("BEGIN IMMEDIATE; ") + scenario.change + "; COMMIT");
+                if (changed != SQLITE_OK)
+                    run("ROLLBACK");
+            });
+            const auto reader = connect(path, password);
+            VEXDBDataStore readerStore(*reader, password);
+            found = labelsOf(
+                readerStore.getItems(Store::CERT_BY_SUBJECT, *nameAboveUFFFF(scenario.values, {"1c"})));
+        }
+        EXPECT_EQ(changed, SQLITE_OK);
+        EXPECT_EQ(found, scenario.found);
+        if (changed != SQLITE_OK) {
+            ASSERT_EQ(run(std::string("BEGIN IMMEDIATE; ") + scenario.change + "; COMMIT"), SQLITE_OK);
+        }
+    }
+}
+
 TEST_F(NameLookups, FindEachRootOfTheSystemAsItWasStored) {
     manager->atomically([&] {
         for (const auto& root : roots()) {
