@@ -79,8 +79,8 @@ bool RowStore::candidates(Column column, const Key& key,
     {
         // Every query of one lookup sees the same state of the file, or a record that another connection
         // replaces meanwhile would be missed, or found twice. The lock is held for the queries alone, at most
-        // 16 of them, each answered from the index: some 3 ms for a name of ten values above U+FFFF, its 1024
-        // hints, among 300,000 records.
+        // 16 of them, each answered from the index: under 4 ms for a name of ten values above U+FFFF, its
+        // 1024 hints, among 300,000 records.
         const Snapshot snapshot(database_);
         for (std::size_t first = 0; first < hints.size(); first += group) {
             const std::size_t count = std::min(group, hints.size() - first);
