@@ -58,22 +58,13 @@ std::optional<Row> RowStore::row(std::int64_t id) {
     return rows.empty() ? std::nullopt : std::optional(std::move(rows.front()));
 }
 
-bool RowStore::candidates(Column column, const Key& key,
+void RowStore::candidates(Column column, const Key& key,
                           const std::function<void(const std::vector<Row>&)>& take) {
-    // So many rows at a time where every row is a candidate.
-    constexpr std::int64_t batch = 16;
     const std::vector<VEXBuffer> hints = key.hints();
     if (hints.empty()) {
-        // Each batch is a statement of its own, which lets go of the lock as it ends, so that a writer on
-        // another connection waits for one batch at most, never for the whole scan.
-        std::int64_t position = 0;
-        for (auto rows = select("kind = ? AND id > ? ORDER BY id LIMIT ?", {kind_, position, batch});
-             !rows.empty();
-             rows = select("kind = ? AND id > ? ORDER BY id LIMIT ?", {kind_, position, batch})) {
-            position = rows.back().id;
-            take(rows);
-        }
-        return true;
+        // Every row is a candidate, read by one statement, and so from one state of the file.
+        take(all());
+        return;
     }
     std::vector<Row> rows;
     {
@@ -105,26 +96,6 @@ bool RowStore::candidates(Column column, const Key& key,
             rows.end());
     }
     take(rows);
-    return false;
-}
-
-std::vector<std::int64_t> RowStore::present(std::vector<std::int64_t> ids) {
-    std::sort(ids.begin(), ids.end());
-    std::vector<std::int64_t> found;
-    const Snapshot snapshot(database_);
-    for (std::size_t first = 0; first < ids.size(); first += group) {
-        const std::size_t count = std::min(group, ids.size() - first);
-        std::vector<Value> parameters;
-        parameters.emplace_back(kind_);
-        parameters.insert(parameters.end(), ids.begin() + static_cast<std::ptrdiff_t>(first),
-                          ids.begin() + static_cast<std::ptrdiff_t>(first + count));
-        Rows result = database_.query(
-            "SELECT id FROM record WHERE kind = ? AND id IN (" + placeholders(count) + ") ORDER BY id",
-            std::move(parameters));
-        while (result.next())
-            found.push_back(result.integer(0));
-    }
-    return found;
 }
 
 void RowStore::put(std::optional<std::int64_t> id, const VEXBuffer& der, const Keys& keys) {

@@ -43,15 +43,9 @@ public:
     /// The row `id` of this kind, if there is one.
     std::optional<Row> row(std::int64_t id);
     /// Hands `take` the rows whose key in `column` matches `key`, and perhaps a few more, in the order of
-    /// insertion, in one or more calls, and returns false: they come from one state of the file. Where the
-    /// key has too many hints to ask for, every row is one, and they come a few at a time, so that the
-    /// records are never all in memory at once and no lock is held in between: the batches reach the rows
-    /// added meanwhile, and may hand over a row that another connection deletes before the end. It then
-    /// returns true, and the caller keeps of what it found only the rows that `present` finds. So a lookup
-    /// finds a record present throughout, and one replaced during it (deleted, and added anew) once.
-    bool candidates(Column column, const Key& key, const std::function<void(const std::vector<Row>&)>& take);
-    /// Those of `ids` that are rows of this kind, in order, from one state of the file.
-    std::vector<std::int64_t> present(std::vector<std::int64_t> ids);
+    /// insertion, all from one state of the file. Where the key has too many hints to ask for, every row of
+    /// the kind is one, and all of them are read at once.
+    void candidates(Column column, const Key& key, const std::function<void(const std::vector<Row>&)>& take);
 
     /// Writes over the row `id`, or adds a row without one.
     void put(std::optional<std::int64_t> id, const VEXBuffer& der, const Keys& keys);

@@ -142,9 +142,8 @@ private:
     // the index misses, the part is sought by the keys held in memory.
     Search search(Column column, const Key& key) {
         Search found;
-        if (rows_.candidates(column, key,
-                             [&](const std::vector<Row>& rows) { searchAmong(rows, column, key, found); }))
-            keepPresent(found);
+        rows_.candidates(column, key,
+                         [&](const std::vector<Row>& rows) { searchAmong(rows, column, key, found); });
         if (found.matches.empty() && column == SIGNED_PART && holdsSignedParts()) {
             found = {};
             searchAmong(heldCandidates(key), column, key, found);
@@ -237,24 +236,6 @@ private:
             else if (stored && key.matches(*stored))
                 found.matches.push_back({row.id, std::move(record)});
         }
-    }
-
-    // What another connection deleted while the candidates were read is no longer there to be found.
-    void keepPresent(Search& found) {
-        std::vector<std::int64_t> ids = found.damaged;
-        for (const Match& match : found.matches)
-            ids.push_back(match.id);
-        const std::vector<std::int64_t> present = rows_.present(std::move(ids));
-        const auto gone = [&](std::int64_t id) {
-            return !std::binary_search(present.begin(), present.end(), id);
-        };
-        found.matches.erase(std::remove_if(found.matches.begin(), found.matches.end(),
-                                           [&](const Match& match) { return gone(match.id); }),
-                            found.matches.end());
-        found.damaged.erase(std::remove_if(found.damaged.begin(), found.damaged.end(), gone),
-                            found.damaged.end());
-        if (found.damaged.empty())
-            found.damage = nullptr;
     }
 
     static std::vector<Match> reportingDamage(Search found) {
