@@ -45,6 +45,15 @@ public:
     std::string path(const char* name) const { return folder_ + '/' + name; }
     const VEXBuffer& password() const { return password_; }
 
+    /// Adds a certificate of this subject, with a serial number that none of the others has.
+    void addCertificate(const VEXASNx500Name& subject, long serial, const std::string& label) {
+        signedPart(serial);
+        vex::copyInto(model_.tbsCertificate.subject, subject);
+        VEXASNUtility::setASNBitString(model_.signatureValue,
+                                       VEXKRYUtility::generateRandomData(256, nullptr));
+        store().insertItem(VEXCertItem(model_, VEXString(label)));
+    }
+
     /// The signed part of the certificate `number`, which the next call changes.
     const VEXASNTBSCertificate& signedPart(long number) {
         VEXASNTBSCertificate& part = model_.tbsCertificate;
@@ -150,6 +159,39 @@ void keydbBySubject(benchmark::State& state) {
         return std::unique_ptr<VEXCertItemContainer>(store.getItems(Store::CERT_BY_SUBJECT, subject))
                    ->size() == 1;
     });
+}
+
+/// A name of `count` RDNs, each a CN of one character above U+FFFF in a BMPString, as a surrogate pair. Each
+/// value may have been stored under two hints, and so the name under 2^count.
+std::unique_ptr<VEXASNx500Name> nameAboveUFFFF(long count) {
+    VEXASNBuffer rdns;
+    for (long at = 0; at < count; ++at) {
+        const unsigned char rdn[] = {0x31, 0x0d, 0x30, 0x0b, 0x06,
+                                     0x03, 0x55, 0x04, 0x03, 0x1e,
+                                     0x04, 0xd8, 0x3d, 0xde, static_cast<unsigned char>(at)};
+        rdns.append(rdn, sizeof rdn);
+    }
+    VEXASNBuffer name;
+    const unsigned char header[] = {0x30, 0x81, static_cast<unsigned char>(rdns.size())};
+    name.append(header, sizeof header);
+    name.append(rdns);
+    return vex::decoded<VEXASNx500Name>(VEXBuffer(std::move(name)));
+}
+
+/// By such a name of seven values, whose hints are 128, beside as many certificates as keydbBySubject: a
+/// lookup that stays indexed costs about as much among 10,000 as among 100.
+void keydbByNameAboveUFFFF(benchmark::State& state) {
+    constexpr long values = 7;
+    Database& database = databaseOf(state.range());
+    Store& store = database.store();
+    const auto name = nameAboveUFFFF(values);
+    const auto lookUpName = [&] {
+        return std::unique_ptr<VEXCertItemContainer>(store.getItems(Store::CERT_BY_SUBJECT, *name))->size();
+    };
+    if (lookUpName() == 0)
+        database.addCertificate(*name, state.range(), "above U+FFFF");
+    for (auto _ : state)
+        bench::require(lookUpName() == 1);
 }
 
 // The first lookup reads every record once, as opening the file for writing would, and is not timed.
@@ -297,6 +339,7 @@ void keydbRefuseLargeCrl(benchmark::State& state) {
 
 BENCHMARK(keydbByLabel)->Arg(100)->Arg(10000);
 BENCHMARK(keydbBySubject)->Arg(100)->Arg(10000);
+BENCHMARK(keydbByNameAboveUFFFF)->Arg(100)->Arg(10000);
 BENCHMARK(keydbEarlierBySignedPart)->Arg(100)->Arg(10000);
 BENCHMARK(keydbEarlierMissBySignedPart)->Arg(100)->Arg(10000);
 BENCHMARK(keydbCount)->Iterations(100);
@@ -310,6 +353,9 @@ const bench::Figure byLabel("key database, by label: 10,000 / 100 certificates",
                             bench::ratio("keydbByLabel/10000", "keydbByLabel/100"), bench::AT_MOST, 2);
 const bench::Figure bySubject("key database, by subject: 10,000 / 100 certificates",
                               bench::ratio("keydbBySubject/10000", "keydbBySubject/100"), bench::AT_MOST, 2);
+const bench::Figure byNameAboveUFFFF(
+    "key database, by a name of 7 values above U+FFFF: 10,000 / 100 certificates",
+    bench::ratio("keydbByNameAboveUFFFF/10000", "keydbByNameAboveUFFFF/100"), bench::AT_MOST, 2);
 const bench::Figure earlierBySignedPart(
     "key database of the first format, read-only, by signed part: 10,000 / 100",
     bench::ratio("keydbEarlierBySignedPart/10000", "keydbEarlierBySignedPart/100"), bench::AT_MOST, 2);

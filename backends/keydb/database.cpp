@@ -163,4 +163,17 @@ bool Database::attempt(const char* sql) noexcept {
     return sqlite3_exec(connection_.get(), sql, nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
+Snapshot::Snapshot(Database& database) : database_(database) {
+    if (database_.isInTransaction())
+        return;
+    database_.query("BEGIN DEFERRED").next();
+    began_ = true;
+}
+
+// It has written nothing, so that a commit only lets go of the read lock.
+Snapshot::~Snapshot() {
+    if (began_ && !database_.attempt("COMMIT"))
+        database_.attempt("ROLLBACK");
+}
+
 }  // namespace keydb

@@ -54,12 +54,28 @@ public:
     void rollback() noexcept;
 
 private:
+    friend class Snapshot;
+
     bool isInTransaction() const;
     bool onlyFolderFlushFailed() const;
     bool attempt(const char* sql) noexcept;
 
     std::unique_ptr<sqlite3, int (*)(sqlite3*)> connection_;
     unsigned int depth_ = 0;
+};
+
+/// Keeps the queries made while it lives on one state of the file: where no transaction is open, it is a
+/// read transaction, which takes no lock before the first of them and lets go at its end.
+class Snapshot {
+public:
+    explicit Snapshot(Database& database);
+    ~Snapshot();
+    Snapshot(const Snapshot&) = delete;
+    Snapshot& operator=(const Snapshot&) = delete;
+
+private:
+    Database& database_;
+    bool began_ = false;
 };
 
 }  // namespace keydb

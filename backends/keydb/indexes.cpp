@@ -225,8 +225,9 @@ VEXBuffer Key::hint() const {
 }
 
 std::vector<VEXBuffer> Key::hints() const {
-    // Each value with a character above U+FFFF doubles them; past this many every row is a candidate.
-    constexpr std::size_t most = 64;
+    // Each value with a character above U+FFFF doubles them; past this many, for ten such values, every row
+    // is a candidate.
+    constexpr std::size_t most = 1024;
     std::vector<VEXBuffer> hints = {bytes};
     if (!name)
         return hints;

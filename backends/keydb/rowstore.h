@@ -6,6 +6,8 @@
 #include "database.h"
 #include "indexes.h"
 
+#include <functional>
+
 namespace keydb {
 
 /// A record as it is stored.
@@ -40,8 +42,10 @@ public:
     std::vector<Row> all();
     /// The row `id` of this kind, if there is one.
     std::optional<Row> row(std::int64_t id);
-    /// The rows whose key in `column` matches `key`, and perhaps a few more.
-    std::vector<Row> candidates(Column column, const Key& key);
+    /// Hands `take` the rows whose key in `column` matches `key`, and perhaps a few more, in the order of
+    /// insertion, all from one state of the file. Where the key has too many hints to ask for, every row of
+    /// the kind is one, and all of them are read at once.
+    void candidates(Column column, const Key& key, const std::function<void(const std::vector<Row>&)>& take);
 
     /// Writes over the row `id`, or adds a row without one.
     void put(std::optional<std::int64_t> id, const VEXBuffer& der, const Keys& keys);

@@ -141,9 +141,13 @@ private:
     // A file of an earlier version may have indexed a signed part by other octets than its key's, so where
     // the index misses, the part is sought by the keys held in memory.
     Search search(Column column, const Key& key) {
-        Search found = searchAmong(rows_.candidates(column, key), column, key);
-        if (found.matches.empty() && column == SIGNED_PART && holdsSignedParts())
-            found = searchAmong(heldCandidates(key), column, key);
+        Search found;
+        rows_.candidates(column, key,
+                         [&](const std::vector<Row>& rows) { searchAmong(rows, column, key, found); });
+        if (found.matches.empty() && column == SIGNED_PART && holdsSignedParts()) {
+            found = {};
+            searchAmong(heldCandidates(key), column, key, found);
+        }
         return found;
     }
 
@@ -219,8 +223,7 @@ private:
             std::string_view(reinterpret_cast<const char*>(hint.getValue()), hint.getLength()));
     }
 
-    Search searchAmong(const std::vector<Row>& candidates, Column column, const Key& key) const {
-        Search found;
+    void searchAmong(const std::vector<Row>& candidates, Column column, const Key& key, Search& found) const {
         for (const Row& row : candidates) {
             std::unique_ptr<Record> record;
             std::optional<Key> stored;
@@ -233,7 +236,6 @@ private:
             else if (stored && key.matches(*stored))
                 found.matches.push_back({row.id, std::move(record)});
         }
-        return found;
     }
 
     static std::vector<Match> reportingDamage(Search found) {
@@ -246,8 +248,14 @@ private:
     std::optional<std::int64_t> idOf(int number, const VEXASNObject& value) {
         const Index& index = schema_.unique(number);
         const Key key = index.keyOf(value);
-        return key.name ? firstId(reportingDamage(search(index.column, key)))
-                        : firstId(rows_.candidates(index.column, key));
+        if (key.name)
+            return firstId(reportingDamage(search(index.column, key)));
+        std::optional<std::int64_t> first;
+        rows_.candidates(index.column, key, [&](const std::vector<Row>& rows) {
+            if (!first)
+                first = firstId(rows);
+        });
+        return first;
     }
 
     template <class Found>

@@ -6,6 +6,9 @@
 
 #include "runtime/hex.h"
 
+#include <string>
+#include <utility>
+
 namespace {
 
 VEXBuffer encodedLabel(const VEXBuffer& bytes) {
@@ -17,12 +20,17 @@ VEXBuffer encodedLabel(const VEXBuffer& bytes) {
     return VEXASNUtility::getDEREncoding(label);
 }
 
-VEXString textOf(const VEXBuffer& labelDER) {
+/// The text, and true; or, where the string does not yield UTF-8, "0x" and the hex digits of its encoding.
+std::pair<VEXString, bool> readText(const VEXBuffer& labelDER) {
     const auto label = vex::decoded<VEXASNUTF8String>(labelDER);
     VEXASNBuffer text;
     if (label->get_value_UTF8(text) == 0)
-        return VEXString(std::string(text.chars()));
-    return VEXString("0x" + vex::hexOf(VEXASNUtility::getDEREncoding(*label).get()));
+        return {VEXString(std::string(text.chars())), true};
+    return {VEXString("0x" + vex::hexOf(VEXASNUtility::getDEREncoding(*label).get())), false};
+}
+
+VEXString textOf(const VEXBuffer& labelDER) {
+    return readText(labelDER).first;
 }
 
 }  // namespace
@@ -49,9 +57,15 @@ VEXStoreItem& VEXStoreItem::operator=(const VEXStoreItem& other) {
 VEXStoreItem::~VEXStoreItem() = default;
 
 void VEXStoreItem::dump(std::ostream& out) const {
-    // Escaped as the names of a dump are, so that a label cannot forge the lines after it.
-    const VEXString text(vex::withHexPairs(VEXASNCBuffer(textOf(label_).view()), true));
-    text.display(out << " Label[") << ']' << (isTrusted() ? "!" : "") << (isDefault() ? "*" : "");
+    // Escaped as the names of a dump are, so that a label cannot forge the lines after it. A text that begins
+    // with "0x", as the hex digits of a label without UTF-8 do, has its "0" escaped, so that the two read
+    // apart.
+    const auto [text, isText] = readText(label_);
+    std::string escaped = vex::withHexPairs(VEXASNCBuffer(text.view()), true);
+    if (isText && escaped.compare(0, 2, "0x") == 0)
+        escaped.replace(0, 1, "\\30");
+    VEXString(escaped).display(out << " Label[")
+        << ']' << (isTrusted() ? "!" : "") << (isDefault() ? "*" : "");
 }
 
 VEXASNUTF8String& VEXStoreItem::getLabel(VEXASNUTF8String& label) const {

@@ -128,6 +128,7 @@ TEST_F(ItemTest, LabelShowsTextThatIsNotUTF8InHexAndReadsOneWayOnly) {
         std::string label, text, dumped;
     } cases[] = {{"\xff\xfe", "0x0c02fffe", R"(0x0c02fffe)"},
                  {"\xc0\xaf", "0x0c02c0af", R"(0x0c02c0af)"},
+                 {"0x0c02fffe", "0x0c02fffe", R"(\30x0c02fffe)"},
                  {"x\\0a", "x\\0a", R"(x\\0a)"},
                  {"x\n", "x\n", R"(x\0a)"}};
     for (const auto& [label, text, dumped] : cases) {

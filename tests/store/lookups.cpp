@@ -7,6 +7,8 @@
 #include "support/system.h"
 #include "support/trace.h"
 
+#include <sqlite3.h>
+
 using namespace test;
 using testing::Each;
 using testing::ElementsAre;
@@ -328,6 +330,138 @@ TEST_F(NameLookups, RefuseTheSameSerialOfAnIssuerInAnotherStringType) {
             EXPECT_ERROR(store.insertItem(issuedBy(issuers[other], serial, "other")), VEXDBException,
                          VEXDB_ERR_DUP_UNIQUE_KEY_ISSUER_AND_SERIAL_NUMBER);
         }
+    }
+}
+
+/// A name of `count` RDNs, each a CN of one character above U+FFFF, U+1F600 and on, in the string types whose
+/// tags are given, one after the other: BMPString (a surrogate pair), UTF8String or UniversalString.
+std::unique_ptr<VEXASNx500Name> nameAboveUFFFF(int count, const std::vector<std::string>& tags) {
+    std::string rdns;
+    for (int at = 0; at < count; ++at) {
+        const std::string& tag = tags[static_cast<std::size_t>(at) % tags.size()];
+        const unsigned char low = static_cast<unsigned char>(tag == "0c" ? 0x80 + at : at);
+        const std::string value = tag == "1e" ? "d83dde" : tag == "0c" ? "f09f98" : "0001f6";
+        rdns += element("31", element("30", "0603550403" + element(tag, value + hex(VEXBuffer(&low, 1)))));
+    }
+    return vex::decoded<VEXASNx500Name>(unhex(element("30", rdns)));
+}
+
+// A value with a character above U+FFFF may be stored under two hints, and a name of several such values
+// under every combination of them. They are asked for in groups, so that the index still serves; only names
+// of so many such values that the hints cannot all be asked for read every record, a few at a time.
+TEST_F(NameLookups, ReadOnlyTheCandidatesOfANameOfManyValuesAboveUFFFF) {
+    for (long number = 0; number < 30; ++number)
+        store.insertItem(VEXCertItem(variantOf(certificate("root"), number, *commonName("13", "host")),
+                                     bytes("host " + std::to_string(number))));
+    const std::vector<std::vector<std::string>> spellings = {
+        {"1e"}, {"0c"}, {"1c"}, {"1e", "0c", "1c", "0c"}};
+    const auto issuedBy = [&](const VEXASNx500Name& issuer, long serial, const std::string& label) {
+        const auto certificate =
+            parsed(variantOf(this->certificate("root"), serial, *commonName("13", label)));
+        vex::copyInto(certificate->tbsCertificate.issuer, issuer);
+        VEXASNUtility::setASNBitString(certificate->signatureValue, bytes(label));
+        return VEXCertItem(*certificate, bytes(label));
+    };
+    long serial = 100;
+    for (const int values : {7, 10, 11}) {
+        SCOPED_TRACE(values);
+        const bool indexed = values <= 10;
+        Labels stored;
+        for (const auto& tags : spellings) {
+            stored.push_back(std::to_string(values) + " " + tags.front() + std::to_string(tags.size()));
+            store.insertItem(
+                VEXCertItem(variantOf(certificate("root"), ++serial, *nameAboveUFFFF(values, tags)),
+                            bytes(stored.back())));
+        }
+        for (const auto& tags : spellings) {
+            const auto name = nameAboveUFFFF(values, tags);
+            Labels found;
+            const auto reads = tracedBy(VEX_COMPONENT_KEYDB, VEX_LEVEL_DATA, [&] {
+                found = labelsOf(store.getItems(Store::CERT_BY_SUBJECT, *name));
+            });
+            EXPECT_EQ(found, stored);
+            EXPECT_EQ(reads.size(), indexed ? stored.size() : store.getItemCount(Store::CERT_ALL, any));
+        }
+        // The insert's check of the issuer and serial number seeks the same way.
+        const auto issuer = nameAboveUFFFF(values, {"0c"});
+        const std::size_t all = store.getItemCount(Store::CERT_ALL, any);
+        const auto reads = tracedBy(VEX_COMPONENT_KEYDB, VEX_LEVEL_DATA, [&] {
+            store.insertItem(issuedBy(*issuer, 1, "issued " + stored.back()));
+        });
+        EXPECT_EQ(reads.size(), indexed ? 0 : all);
+        EXPECT_ERROR(store.insertItem(issuedBy(*nameAboveUFFFF(values, spellings.back()), 1, "again")),
+                     VEXDBException, VEXDB_ERR_DUP_UNIQUE_KEY_ISSUER_AND_SERIAL_NUMBER);
+    }
+}
+
+// Runs `between` as each connection opened meanwhile starts its second statement that asks for hints.
+class BetweenGroups {
+public:
+    explicit BetweenGroups(std::function<void()> between) {
+        action() = std::move(between);
+        sqlite3_auto_extension(reinterpret_cast<void (*)()>(&watch));
+    }
+    ~BetweenGroups() {
+        sqlite3_cancel_auto_extension(reinterpret_cast<void (*)()>(&watch));
+        action() = nullptr;
+    }
+
+private:
+    static std::function<void()>& action() {
+        static std::function<void()> between;
+        return between;
+    }
+    static int watch(sqlite3* database, char**, const void*) {
+        static int groups = 0;
+        groups = 0;
+        return sqlite3_trace_v2(
+            database, SQLITE_TRACE_STMT,
+            [](unsigned, void*, void*, void* sql) {
+                if (std::string_view(static_cast<const char*>(sql)).find(" IN (") != std::string_view::npos &&
+                    ++groups == 2 && action())
+                    action()();
+                return 0;
+            },
+            nullptr);
+    }
+};
+
+// A lookup whose hints take several queries sees one state of the file, so that a record that another
+// connection replaces meanwhile is found once, before or after, and neither missed nor found twice.
+TEST_F(NameLookups, FindARecordReplacedDuringALookupOnce) {
+    const auto original = nameAboveUFFFF(7, {"1e"});
+    const auto respelled = nameAboveUFFFF(7, {"0c"});
+    store.insertItem(VEXCertItem(variantOf(certificate("root"), 1, *original), bytes("before")));
+    store.insertItem(VEXCertItem(variantOf(certificate("root"), 2, *respelled), bytes("after")));
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &other), SQLITE_OK);
+    const std::unique_ptr<sqlite3, int (*)(sqlite3*)> closing(other, sqlite3_close);
+    const auto run = [&](const char* sql) { return sqlite3_exec(other, sql, nullptr, nullptr, nullptr); };
+    // The second record stands for the first one as rewritten by another program, under a new id.
+    ASSERT_EQ(run("CREATE TEMP TABLE later AS SELECT * FROM record WHERE id = (SELECT max(id) FROM record);"
+                  "DELETE FROM record WHERE id = (SELECT id FROM later);"
+                  "CREATE TEMP TABLE earlier AS SELECT max(id) AS id FROM record"),
+              SQLITE_OK);
+    const char* replace =
+        "BEGIN IMMEDIATE; DELETE FROM record WHERE id = (SELECT id FROM earlier);"
+        "INSERT INTO record SELECT * FROM later; COMMIT";
+    int replaced = -1;
+    Labels found;
+    {
+        const BetweenGroups hook([&] {
+            replaced = run(replace);
+            if (replaced != SQLITE_OK)
+                run("ROLLBACK");
+        });
+        const auto reader = connect(path, password);
+        VEXDBDataStore readerStore(*reader, password);
+        found = labelsOf(readerStore.getItems(Store::CERT_BY_SUBJECT, *nameAboveUFFFF(7, {"1c"})));
+    }
+    ASSERT_NE(replaced, -1);
+    EXPECT_EQ(found, Labels{replaced == SQLITE_OK ? "after" : "before"});
+    if (replaced != SQLITE_OK) {
+        EXPECT_EQ(run(replace), SQLITE_OK);
+        EXPECT_EQ(labelsOf(store.getItems(Store::CERT_BY_SUBJECT, *original)), Labels{"after"});
     }
 }
 

@@ -22,7 +22,9 @@ public:
     VEXStoreItem& operator=(const VEXStoreItem& other);
 
     /// Describes the item for people, without its private key. Here: " Label[text]", then "!" if it is
-    /// trusted and "*" if it is the default. The label's text is escaped as getRFC2253String escapes names.
+    /// trusted and "*" if it is the default. The label's text is escaped as getRFC2253String escapes names,
+    /// and a text that begins with "0x" has that "0" escaped too, so that it reads apart from the hex digits
+    /// of a label that does not yield UTF-8.
     virtual void dump(std::ostream& out) const;
     virtual ~VEXStoreItem();
 
