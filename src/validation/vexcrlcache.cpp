@@ -138,8 +138,8 @@ void rank(Newest& newest, const VEXASNCertificateList& crl) {
 // each scope that they have, where it is served beside them. Only the validator, which verifies
 // signatures, may rank lists: the one kept lets it see that the source has gone back to an older list. A
 // held list issued in the future (by its thisUpdate) is not kept, so that it cannot stand in the way of the
-// current ones; nor is one of a scope that the answer no longer has, which bounds an entry at about twice
-// its answer.
+// current ones; nor is one of a scope that the answer no longer has, which bounds an entry at about three
+// times its answer.
 std::unique_ptr<VEXASNCRLContainer> merged(const VEXASNCRLContainer& held, VEXASNCRLContainer& given) {
     std::vector<Crl> lists;
     while (given.size() != 0)
