@@ -4,7 +4,6 @@
 #include <vex/x509/vexasnutility.h>
 
 #include <algorithm>
-#include <array>
 #include <ctime>
 #include <optional>
 #include <vector>
@@ -107,59 +106,98 @@ bool isSameList(const VEXASNCertificateList& crl, const VEXASNCertificateList& o
            VEXASNUtility::getDEREncoding(crl) == VEXASNUtility::getDEREncoding(other);
 }
 
-// Whether the held `crl` goes beside the given `lists`: not where they hold that list itself, nor where
-// each of them of its scope is newer, as when the source has published its next one; a list that the
-// source has moved past would only double what every validation reads. An answer that holds an older list
-// still meets it, whatever newer one, verified by none here, stands beside that.
+// How many held lists of one scope, and of how many scopes, an entry keeps beside its answer. Their numbers
+// are not verified here, so forged lists of higher numbers must not rank the genuine newest one out at
+// once; yet what an entry holds stays bounded.
+constexpr size_t heldOfAScope = 3;
+constexpr size_t heldScopes = 8;
+
+// The lists that an entry serves, and beside them those that it holds without serving, for the next
+// answer, which may go back to an older list.
+class HeldCrls : public VEXASNCRLContainer {
+public:
+    HeldCrls() : VEXASNCRLContainer(VEX_OWNED) {}
+
+    VEXASNCRLContainer unserved{VEX_OWNED};
+};
+
+const VEXASNCRLContainer* unservedOf(const VEXASNCRLContainer& held) {
+    const auto* lists = dynamic_cast<const HeldCrls*>(&held);
+    return lists ? &lists->unserved : nullptr;
+}
+
+// Whether a held list, which the given `lists` do not have itself, is served beside them: where they are
+// none, or where they have lists of its scope and not only newer ones, as when the source goes back to an
+// older list, whatever newer one, verified by none here, stands beside that. Beside an answer that has only
+// newer lists of its scope, as after a publish, it would only double what every validation reads; beside
+// one that has none of its scope, it is only held.
 bool isServedBeside(const std::vector<Crl>& lists, const VEXASNCertificateList& crl) {
+    bool hasScope = false;
     bool movedPast = true;
     for (const Crl& list : lists) {
         if (!isSameScope(*list, crl))
             continue;
-        if (isSameList(*list, crl))
-            return false;
+        hasScope = true;
         movedPast = movedPast && isOlder(crl, *list);
     }
-    return !movedPast;
+    return lists.empty() || (hasScope && !movedPast);
 }
 
-// The newest held lists of a scope, newest first. Two, since their numbers are not verified here: a forged
-// list of a higher number, held once, must not rank the genuine newest one out of what is served.
-using Newest = std::array<const VEXASNCertificateList*, 2>;
+// The held lists of one scope that an entry keeps, newest first.
+using Scope = std::vector<const VEXASNCertificateList*>;
 
-void rank(Newest& newest, const VEXASNCertificateList& crl) {
-    if (!newest[0] || isOlder(*newest[0], crl))
-        newest = {&crl, newest[0]};
-    else if (!newest[1] || isOlder(*newest[1], crl))
-        newest[1] = &crl;
+void rank(Scope& scope, const VEXASNCertificateList& crl) {
+    scope.insert(std::find_if(scope.begin(), scope.end(),
+                              [&](const VEXASNCertificateList* kept) { return isOlder(*kept, crl); }),
+                 &crl);
+    if (scope.size() > heldOfAScope)
+        scope.pop_back();
 }
 
-// The given lists, all of them and in their order, then a copy of each of the two newest held lists of
-// each scope that they have, where it is served beside them. Only the validator, which verifies
-// signatures, may rank lists: the one kept lets it see that the source has gone back to an older list. A
-// held list issued in the future (by its thisUpdate) is not kept, so that it cannot stand in the way of the
-// current ones; nor is one of a scope that the answer no longer has, which bounds an entry at about three
-// times its answer.
+// The given lists, all of them and in their order, then a copy of each held list that is served beside
+// them; and held beside those, unserved, a copy of the others that are kept. Only the validator, which
+// verifies signatures, may rank lists, so no held list is let go because the answer has a newer one, or
+// none of its scope: a held list goes only where the answer has it itself, or where newer held ones of its
+// scope fill its place. Of each scope the three newest held lists are kept, and of the scopes the eight
+// held longest. A held list issued in the future (by its thisUpdate) is not kept, so that it cannot stand
+// in the way of the current ones.
 std::unique_ptr<VEXASNCRLContainer> merged(const VEXASNCRLContainer& held, VEXASNCRLContainer& given) {
     std::vector<Crl> lists;
     while (given.size() != 0)
         lists.emplace_back(given.pop_back());
     std::reverse(lists.begin(), lists.end());
-    // For the first given list of each scope, the two newest held ones of that scope.
-    std::vector<Newest> newest(lists.size());
-    for (const VEXASNCertificateList& crl : held) {
-        const auto first = std::find_if(lists.begin(), lists.end(),
-                                        [&](const Crl& list) { return isSameScope(*list, crl); });
-        if (first != lists.end() && !isIssuedInTheFuture(crl))
-            rank(newest[first - lists.begin()], crl);
+    // Those held unserved come first: they were held before the last answer came.
+    std::vector<const VEXASNCertificateList*> earlier;
+    if (const VEXASNCRLContainer* unserved = unservedOf(held))
+        for (const VEXASNCertificateList& crl : *unserved)
+            earlier.push_back(&crl);
+    for (const VEXASNCertificateList& crl : held)
+        earlier.push_back(&crl);
+    std::vector<Scope> scopes;
+    for (const VEXASNCertificateList* crl : earlier) {
+        if (isIssuedInTheFuture(*crl) ||
+            std::any_of(lists.begin(), lists.end(), [&](const Crl& list) { return isSameList(*list, *crl); }))
+            continue;
+        auto scope = std::find_if(scopes.begin(), scopes.end(),
+                                  [&](const Scope& kept) { return isSameScope(*kept.front(), *crl); });
+        if (scope == scopes.end()) {
+            if (scopes.size() == heldScopes)
+                continue;
+            scope = scopes.emplace(scopes.end());
+        }
+        rank(*scope, *crl);
     }
-    for (const Newest& two : newest)
-        for (const VEXASNCertificateList* crl : two)
-            if (crl && isServedBeside(lists, *crl))
-                lists.push_back(vex::copyOf(*crl));
-    auto kept = std::make_unique<VEXASNCRLContainer>(VEX_OWNED);
-    for (Crl& crl : lists)
-        kept->push_back(crl.release());
+    std::vector<Crl> beside;
+    std::vector<Crl> unserved;
+    for (const Scope& scope : scopes)
+        for (const VEXASNCertificateList* crl : scope)
+            (isServedBeside(lists, *crl) ? beside : unserved).push_back(vex::copyOf(*crl));
+    auto kept = std::make_unique<HeldCrls>();
+    for (std::vector<Crl>* part : {&lists, &beside})
+        for (Crl& crl : *part)
+            kept->push_back(crl.release());
+    for (Crl& crl : unserved)
+        kept->unserved.push_back(crl.release());
     return kept;
 }
 
@@ -250,8 +288,8 @@ VEXASNCRLContainer* VEXCRLCache::addEntry(const VEXASNx500Name& issuer, VEXASNCR
         const size_t answered = given->size();
         if (*place)
             given = merged((*place)->getHeldCRLs(), *given);
-        // A held list served beside the answer means that the source went back; it is asked again as soon
-        // as after a failure, so that its recovery is seen.
+        // A held list served beside the answer means that the source went back, or gave nothing; it is asked
+        // again as soon as after a failure, so that its recovery is seen.
         const long expiry = given->size() == answered
                                 ? computeNextUpdate(*given)
                                 : std::min(computeNextUpdate(*given), now() + failureLife);
@@ -316,7 +354,10 @@ bool VEXCRLCache::deleteExpired() {
         return true;
     // What an expired entry holds is what the next answer for its issuer is served beside, so one that
     // holds lists goes only when no entry without any has made room.
-    const auto holdsNoList = [](const VEXDNCRLEntry& entry) { return entry.getHeldCRLs().size() == 0; };
+    const auto holdsNoList = [](const VEXDNCRLEntry& entry) {
+        const VEXASNCRLContainer* unserved = unservedOf(entry.getHeldCRLs());
+        return entry.getHeldCRLs().size() == 0 && (!unserved || unserved->size() == 0);
+    };
     for (auto next = entries_.begin(); next != entries_.end();)
         if (const auto position = next++; hasExpired(*position->second) && holdsNoList(*position->second))
             deleteEntry(position);

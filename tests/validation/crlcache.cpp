@@ -92,7 +92,8 @@ TEST_F(CrlCache, ServesEachAnswerWholeWithTheNewestHeldListOfEachOfItsScopes) {
     *answer = ScriptedSource::giving({older, otherScope});
     now += minutes + 1;
     EXPECT_EQ(lists(), (Ders{older, otherScope, newer}));
-    // A failure between the two does not make the cache forget; a scope that the answer no longer has does.
+    // Neither a failure between the two nor an answer without a scope makes the cache forget; a list of a
+    // scope that the answer does not have is held, but not served.
     *answer = ScriptedSource::failing;
     now += hours;
     EXPECT_ERROR(lists(), VEXException, VEXDB_ERR_DB_CORRUPTION);
@@ -104,7 +105,7 @@ TEST_F(CrlCache, ServesEachAnswerWholeWithTheNewestHeldListOfEachOfItsScopes) {
     *answer = ScriptedSource::giving({older, newest});
     now += VEXCRLCache::failureLife + 1;
     EXPECT_EQ(lists(), (Ders{older, newest, newer}));
-    // A held list that the answer has moved past is let go, as is one that the answer has itself.
+    // A held list that the answer has moved past is held, but not served.
     *answer = ScriptedSource::giving({newest});
     now += VEXCRLCache::failureLife + 1;
     EXPECT_EQ(lists(), Ders{newest});
@@ -114,9 +115,10 @@ TEST_F(CrlCache, ServesEachAnswerWholeWithTheNewestHeldListOfEachOfItsScopes) {
     *answer = ScriptedSource::giving({early});
     now += VEXCRLCache::failureLife + 1;
     EXPECT_EQ(lists(), (Ders{early, newest}));
+    // Beside an answer that goes back, the lists that one moved past are served again.
     *answer = ScriptedSource::giving({older});
     now += VEXCRLCache::failureLife + 1;
-    EXPECT_EQ(lists(), (Ders{older, newest}));
+    EXPECT_EQ(lists(), (Ders{older, newest, newer}));
     EXPECT_EQ(*source.queries, 9);
 }
 
@@ -373,6 +375,73 @@ TEST_F(CrlCacheUnderAValidator, KeepsTheGenuineNewestListBesideAForgedOneOfAHigh
     *answer = ScriptedSource::giving({first});
     EXPECT_EQ(validate(cache), VEXVAL_ERR_REVOKED_CERT);
     now = start;
+}
+
+// Forged lists, and answers without the scope, come between the genuine newest list and one older.
+TEST_F(CrlCacheUnderAValidator, HoldsTheGenuineNewestListWhateverComesBetween) {
+    const VEXBuffer revoking = numbered(5, "root", {{"leaf"}, "", -hours, 10 * days});
+    const VEXBuffer forged = numbered(1000, "impostor", {{}, "", -hours, 200 * days});
+    const VEXBuffer forgedNext = numbered(1001, "impostor", {{}, "", -hours, 200 * days});
+    const VEXBuffer otherPartition =
+        numbered(7, "root",
+                 {{},
+                  "issuingDistributionPoint=critical,@scope\n[scope]\nonlysomereasons=keyCompromise\n",
+                  -hours,
+                  200 * days});
+    const VEXBuffer first = numbered(1, "root", {{}, "", -2 * days, 30 * days});
+    const struct {
+        const char* what;
+        std::vector<Ders> between;
+    } cases[] = {
+        {"a forged list of a higher number", {{forged}}},
+        {"the same forged list twice", {{forged}, {forged}}},
+        {"two forged lists, one after the other", {{forged}, {forgedNext}}},
+        {"two forged lists in one answer", {{forged, forgedNext}}},
+        {"an empty answer", {{}}},
+        {"a list of another partition", {{otherPartition}}},
+    };
+    auto answer = std::make_shared<ScriptedSource::Answer>();
+    source.crls = [answer] { return (*answer)(); };
+    const std::time_t start = now;
+    for (const auto& [what, between] : cases) {
+        now = start;
+        *answer = ScriptedSource::giving({revoking});
+        VEXCRLCacheManager cache(source, 0, 0);
+        EXPECT_EQ(validate(cache), VEXVAL_ERR_REVOKED_CERT) << what;
+        for (const Ders& lists : between) {
+            now += 13 * hours;
+            *answer = ScriptedSource::giving(lists);
+            EXPECT_NE(validate(cache), 0) << what;
+        }
+        now += 13 * hours;
+        *answer = ScriptedSource::giving({first});
+        EXPECT_EQ(validate(cache), VEXVAL_ERR_REVOKED_CERT) << what;
+    }
+    now = start;
+}
+
+TEST_F(CrlCacheUnderAValidator, HoldsAtMostThreeListsOfEachOfEightScopes) {
+    const auto name = issuer(1);
+    VEXCRLCache cache(100, 1);
+    Ders forged;
+    for (int number = 1000; number < 1005; ++number) {
+        forged.push_back(numbered(number, "impostor", {}));
+        take(cache.addEntry(*name, newCrls({forged.back()})));
+    }
+    const VEXBuffer first = numbered(1, "root", {});
+    EXPECT_EQ(take(cache.addEntry(*name, newCrls({first}))), (Ders{first, forged[4], forged[3], forged[2]}));
+
+    // Of the scopes that the answers no longer have, those held longest stay.
+    Ders partitions;
+    for (int partition = 0; partition < 10; ++partition) {
+        const std::string point = "http://crl.test/" + std::to_string(partition);
+        partitions.push_back(pki.crl(
+            "root", {{}, "issuingDistributionPoint=critical,@scope\n[scope]\nfullname=URI:" + point + "\n"}));
+        take(cache.addEntry(*name, newCrls({partitions.back()})));
+    }
+    Ders held{forged[4], forged[3], forged[2]};
+    held.insert(held.end(), partitions.begin(), partitions.begin() + 7);
+    EXPECT_EQ(take(cache.addEntry(*name, newCrls({}))), held);
 }
 
 using CrlCacheThreads = CrlCache;

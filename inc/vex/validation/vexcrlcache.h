@@ -24,7 +24,8 @@ public:
     bool hasCRLs() const { return crls_ != nullptr; }
     /// Exchanges the lists that the two entries hold, served or kept, and nothing else.
     void swapCRLs(VEXDNCRLEntry& other) noexcept;
-    /// The lists that the entry serves, or keeps beside its failure; they stay the entry's.
+    /// The lists that the entry serves, or keeps beside its failure; they stay the entry's. Those that the
+    /// cache holds without serving are not among them.
     const VEXASNCRLContainer& getHeldCRLs() const;
 
     /// Each gives a copy, which is the caller's, or throws VEX_ERR_INVALID_DATA when the entry holds the
@@ -46,27 +47,29 @@ private:
 /// evicted: while the cache is full of them, it takes nothing new. It has no lock; VEXCRLCacheManager adds
 /// one.
 ///
-/// The cache verifies no signature, so it never leaves out a list that the source gives: only the validator
-/// may rank them. Beside a new answer it keeps and serves, for each scope that the answer has, the two
-/// newest lists of that scope that it held before (two, as their numbers are not verified here, so that a
-/// forged one of a higher number does not rank the genuine one out), so that an answer that goes back to an
-/// older list (RFC 5280, 5.2.3: numbers increase) is seen for what it is, whatever newer list, verified by
-/// none here, stands beside it. It lets such a list go where the answer has it itself, octet for octet, or
-/// where each list of the scope in the answer is newer, as after a publish. A scope is an issuer, compared as
-/// RFC 5280, 7.1 says, a kind (complete or delta) and an issuingDistributionPoint; the newest is by
-/// cRLNumber, or by thisUpdate where a number is missing, and a list issued in the future (by its thisUpdate)
-/// is never kept. Held lists of a scope that the new answer does not have are let go, so an entry holds at
-/// most about three times its answer. Those held beside a failure are kept for the next answer. An expired
-/// entry stays until a new answer replaces it or the cache, when full, evicts it (those that hold no list
-/// first); only then is what it held forgotten. So a party that can have as many issuers asked for as the
-/// cache has room for can still make it forget a list.
+/// The cache verifies no signature, so it never leaves out a list that the source gives, and no list that it
+/// holds is let go because the source gives a newer one, or none of its scope: only the validator may rank
+/// them. Beside each answer it holds, of each scope, the three newest lists that it held before, unless the
+/// answer has them itself (octet for octet), so that an answer that goes back to an older list (RFC 5280,
+/// 5.2.3: numbers increase) is seen for what it is, whatever newer list, verified by none here, stands
+/// beside it or came before it. A held list is served beside an answer that has lists of its scope and not
+/// only newer ones, and beside an answer that has no list; it is only held beside one that has only newer
+/// lists of its scope, as after a publish, or none of its scope. A scope is an issuer, compared as RFC 5280,
+/// 7.1 says, a kind (complete or delta) and an issuingDistributionPoint; the newest is by cRLNumber, or by
+/// thisUpdate where a number is missing, and a list issued in the future (by its thisUpdate) is never kept.
+/// An entry holds its answer and beside it at most three lists of each of eight scopes, those held longest.
+/// Those held beside a failure are kept for the next answer. An expired entry stays until a new answer
+/// replaces it or the cache, when full, evicts it (those that hold no list first); only then is what it
+/// held forgotten. So a party that can have as many issuers asked for as the cache has room for, or that
+/// can have the source give three forged lists of a scope numbered above the genuine newest one, can still
+/// make it forget a list.
 class VEXCRLCache {
 public:
     using Entries = VEXPtrMap<std::map<VEXBuffer, VEXDNCRLEntry*>>;
 
-    /// How many seconds a failure, an answer without a current list, or one beside which a held newer list
-    /// is served, is remembered, whatever the life of the other entries; so a source that went back is
-    /// soon asked again.
+    /// How many seconds a failure, an answer without a current list, or one beside which a held list is
+    /// served, is remembered, whatever the life of the other entries; so a source that went back is soon
+    /// asked again.
     static constexpr long failureLife = 300;
 
     /// `entryLife` is in seconds.
@@ -76,11 +79,10 @@ public:
     VEXASNCRLContainer* getCRLs(const VEXASNx500Name& issuer, bool arl = false);
 
     /// Takes over `crls`, and returns lists that are the caller's: a copy of what the entry now serves, or
-    /// `crls` itself when there is no room. That is every list of `crls`, in its order, then each of the two
-    /// newest held lists of each of their scopes, unless `crls` has that list itself (the same encoding) or
-    /// only newer ones of its scope. The entry replaces the issuer's earlier one. Null throws
-    /// VEX_ERR_INVALID_ARGUMENT; a list that cannot be copied throws as the copy does. Whatever throws leaves
-    /// the issuer's entry as it was.
+    /// `crls` itself when there is no room. That is every list of `crls`, in its order, then each held list
+    /// that is served beside them, newest first within each scope. The entry replaces the issuer's earlier
+    /// one. Null throws VEX_ERR_INVALID_ARGUMENT; a list that cannot be copied throws as the copy does.
+    /// Whatever throws leaves the issuer's entry as it was.
     VEXASNCRLContainer* addEntry(const VEXASNx500Name& issuer, VEXASNCRLContainer* crls, bool arl = false);
     /// Replaces an expired entry, keeping its lists, but not a fresh one. Running out of memory leaves the
     /// entry as it was.
