@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <ctime>
+#include <functional>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -106,24 +108,27 @@ bool isSameList(const VEXASNCertificateList& crl, const VEXASNCertificateList& o
            VEXASNUtility::getDEREncoding(crl) == VEXASNUtility::getDEREncoding(other);
 }
 
+// Which of the issuer's keys verify a list, as VEXCRLCache declares it.
+using KeysOf = std::function<unsigned long long(const VEXASNCertificateList&)>;
+
 // How many held lists of one scope, and of how many scopes, an entry keeps beside its answer. Their numbers
 // are not verified here, so forged lists of higher numbers must not rank the genuine newest one out at
 // once; yet what an entry holds stays bounded.
 constexpr size_t heldOfAScope = 3;
 constexpr size_t heldScopes = 8;
 
-// The lists that an entry serves, and beside them those that it holds without serving, for the next
-// answer, which may go back to an older list.
+// The lists that an entry serves, the answer's first, and beside them those that it holds without serving,
+// for the next answer, which may go back to an older list.
 class HeldCrls : public VEXASNCRLContainer {
 public:
-    HeldCrls() : VEXASNCRLContainer(VEX_OWNED) {}
+    explicit HeldCrls(size_t answer) : VEXASNCRLContainer(VEX_OWNED), answered(answer) {}
 
     VEXASNCRLContainer unserved{VEX_OWNED};
+    size_t answered;
 };
 
-const VEXASNCRLContainer* unservedOf(const VEXASNCRLContainer& held) {
-    const auto* lists = dynamic_cast<const HeldCrls*>(&held);
-    return lists ? &lists->unserved : nullptr;
+const HeldCrls* heldOf(const VEXASNCRLContainer& held) {
+    return dynamic_cast<const HeldCrls*>(&held);
 }
 
 // Whether a held list, which the given `lists` do not have itself, is served beside them: where they are
@@ -143,56 +148,118 @@ bool isServedBeside(const std::vector<Crl>& lists, const VEXASNCertificateList& 
     return lists.empty() || (hasScope && !movedPast);
 }
 
-// The held lists of one scope that an entry keeps, newest first.
-using Scope = std::vector<const VEXASNCertificateList*>;
+// The keys that verify each held list, asked once a list and only where the bounds are passed.
+class Keys {
+public:
+    explicit Keys(const KeysOf* keysOf) : keysOf_(keysOf) {}
+
+    unsigned long long of(const VEXASNCertificateList& crl) {
+        if (!keysOf_ || !*keysOf_)
+            return 0;
+        const auto known =
+            std::find_if(known_.begin(), known_.end(), [&](const auto& one) { return one.first == &crl; });
+        if (known != known_.end())
+            return known->second;
+        return known_.emplace_back(&crl, (*keysOf_)(crl)).second;
+    }
+
+private:
+    const KeysOf* keysOf_;
+    std::vector<std::pair<const VEXASNCertificateList*, unsigned long long>> known_;
+};
+
+// The held lists of one scope that an entry keeps, newest first, and whether the last answer gave one.
+struct Scope {
+    std::vector<const VEXASNCertificateList*> lists;
+    bool answered = false;
+};
 
 void rank(Scope& scope, const VEXASNCertificateList& crl) {
-    scope.insert(std::find_if(scope.begin(), scope.end(),
-                              [&](const VEXASNCertificateList* kept) { return isOlder(*kept, crl); }),
-                 &crl);
-    if (scope.size() > heldOfAScope)
-        scope.pop_back();
+    scope.lists.insert(std::find_if(scope.lists.begin(), scope.lists.end(),
+                                    [&](const VEXASNCertificateList* kept) { return isOlder(*kept, crl); }),
+                       &crl);
+}
+
+// Brings a scope down to the lists that it keeps. The oldest goes where no key verifies it, or where each
+// newer list shares a key with it, as after a publish; otherwise a newer one that shares none goes first:
+// one that no key verifies, which may be forged whatever its number, before one of another key, as after a
+// rollover, newest first.
+void bound(Scope& scope, Keys& keys) {
+    auto& lists = scope.lists;
+    while (lists.size() > heldOfAScope) {
+        auto drop = lists.end() - 1;
+        if (const unsigned long long oldest = keys.of(**drop); oldest != 0) {
+            const auto newer = [&](auto isOut) {
+                return std::find_if(lists.begin(), lists.end() - 1, isOut);
+            };
+            auto out = newer([&](const VEXASNCertificateList* crl) { return keys.of(*crl) == 0; });
+            if (out == lists.end() - 1)
+                out = newer([&](const VEXASNCertificateList* crl) { return (keys.of(*crl) & oldest) == 0; });
+            if (out != lists.end() - 1)
+                drop = out;
+        }
+        lists.erase(drop);
+    }
+}
+
+// Brings the scopes down to those kept: those of the last answer that a key verifies, then the others that
+// a key verifies, then the rest, each in the order in which they were held.
+void bound(std::vector<Scope>& scopes, Keys& keys) {
+    if (scopes.size() <= heldScopes)
+        return;
+    const auto isVerified = [&](const Scope& scope) {
+        return std::any_of(scope.lists.begin(), scope.lists.end(),
+                           [&](const VEXASNCertificateList* crl) { return keys.of(*crl) != 0; });
+    };
+    const auto verified = std::stable_partition(scopes.begin(), scopes.end(), isVerified);
+    std::stable_partition(scopes.begin(), verified, [](const Scope& scope) { return scope.answered; });
+    scopes.erase(scopes.begin() + heldScopes, scopes.end());
 }
 
 // The given lists, all of them and in their order, then a copy of each held list that is served beside
 // them; and held beside those, unserved, a copy of the others that are kept. Only the validator, which
 // verifies signatures, may rank lists, so no held list is let go because the answer has a newer one, or
 // none of its scope: a held list goes only where the answer has it itself, or where newer held ones of its
-// scope fill its place. Of each scope the three newest held lists are kept, and of the scopes the eight
-// held longest. A held list issued in the future (by its thisUpdate) is not kept, so that it cannot stand
-// in the way of the current ones.
-std::unique_ptr<VEXASNCRLContainer> merged(const VEXASNCRLContainer& held, VEXASNCRLContainer& given) {
+// scope fill its place, and verify by a key that verifies it too. A held list issued in the future (by its
+// thisUpdate) is not kept, so that it cannot stand in the way of the current ones.
+std::unique_ptr<VEXASNCRLContainer> merged(const VEXASNCRLContainer& held, VEXASNCRLContainer& given,
+                                           const KeysOf* keysOf) {
     std::vector<Crl> lists;
     while (given.size() != 0)
         lists.emplace_back(given.pop_back());
     std::reverse(lists.begin(), lists.end());
-    // Those held unserved come first: they were held before the last answer came.
-    std::vector<const VEXASNCertificateList*> earlier;
-    if (const VEXASNCRLContainer* unserved = unservedOf(held))
-        for (const VEXASNCertificateList& crl : *unserved)
-            earlier.push_back(&crl);
+    // Those held unserved come first: they were held before the last answer came; then that answer.
+    std::vector<std::pair<const VEXASNCertificateList*, bool>> earlier;
+    const HeldCrls* heldCrls = heldOf(held);
+    if (heldCrls)
+        for (const VEXASNCertificateList& crl : heldCrls->unserved)
+            earlier.emplace_back(&crl, false);
+    size_t position = 0;
     for (const VEXASNCertificateList& crl : held)
-        earlier.push_back(&crl);
+        earlier.emplace_back(&crl, heldCrls && position++ < heldCrls->answered);
     std::vector<Scope> scopes;
-    for (const VEXASNCertificateList* crl : earlier) {
+    for (const auto& [each, answered] : earlier) {
+        const VEXASNCertificateList* crl = each;
         if (isIssuedInTheFuture(*crl) ||
             std::any_of(lists.begin(), lists.end(), [&](const Crl& list) { return isSameList(*list, *crl); }))
             continue;
         auto scope = std::find_if(scopes.begin(), scopes.end(),
-                                  [&](const Scope& kept) { return isSameScope(*kept.front(), *crl); });
-        if (scope == scopes.end()) {
-            if (scopes.size() == heldScopes)
-                continue;
+                                  [&](const Scope& kept) { return isSameScope(*kept.lists.front(), *crl); });
+        if (scope == scopes.end())
             scope = scopes.emplace(scopes.end());
-        }
+        scope->answered = scope->answered || answered;
         rank(*scope, *crl);
     }
+    Keys keys(keysOf);
+    for (Scope& scope : scopes)
+        bound(scope, keys);
+    bound(scopes, keys);
     std::vector<Crl> beside;
     std::vector<Crl> unserved;
     for (const Scope& scope : scopes)
-        for (const VEXASNCertificateList* crl : scope)
+        for (const VEXASNCertificateList* crl : scope.lists)
             (isServedBeside(lists, *crl) ? beside : unserved).push_back(vex::copyOf(*crl));
-    auto kept = std::make_unique<HeldCrls>();
+    auto kept = std::make_unique<HeldCrls>(lists.size());
     for (std::vector<Crl>* part : {&lists, &beside})
         for (Crl& crl : *part)
             kept->push_back(crl.release());
@@ -275,6 +342,11 @@ VEXASNCRLContainer* VEXCRLCache::getCRLs(const VEXASNx500Name& issuer, bool arl)
 }
 
 VEXASNCRLContainer* VEXCRLCache::addEntry(const VEXASNx500Name& issuer, VEXASNCRLContainer* crls, bool arl) {
+    return addEntry(issuer, crls, arl, KeysOf());
+}
+
+VEXASNCRLContainer* VEXCRLCache::addEntry(const VEXASNx500Name& issuer, VEXASNCRLContainer* crls, bool arl,
+                                          const KeysOf& keysOf) {
     VEX_TRACE_SCOPE(VEX_COMPONENT_CACHE, "VEXCRLCache::addEntry()");
     std::unique_ptr<VEXASNCRLContainer> given(crls);
     if (!given)
@@ -287,7 +359,7 @@ VEXASNCRLContainer* VEXCRLCache::addEntry(const VEXASNx500Name& issuer, VEXASNCR
     try {
         const size_t answered = given->size();
         if (*place)
-            given = merged((*place)->getHeldCRLs(), *given);
+            given = merged((*place)->getHeldCRLs(), *given, &keysOf);
         // A held list served beside the answer means that the source went back, or gave nothing; it is asked
         // again as soon as after a failure, so that its recovery is seen.
         const long expiry = given->size() == answered
@@ -355,8 +427,8 @@ bool VEXCRLCache::deleteExpired() {
     // What an expired entry holds is what the next answer for its issuer is served beside, so one that
     // holds lists goes only when no entry without any has made room.
     const auto holdsNoList = [](const VEXDNCRLEntry& entry) {
-        const VEXASNCRLContainer* unserved = unservedOf(entry.getHeldCRLs());
-        return entry.getHeldCRLs().size() == 0 && (!unserved || unserved->size() == 0);
+        const HeldCrls* held = heldOf(entry.getHeldCRLs());
+        return entry.getHeldCRLs().size() == 0 && (!held || held->unserved.size() == 0);
     };
     for (auto next = entries_.begin(); next != entries_.end();)
         if (const auto position = next++; hasExpired(*position->second) && holdsNoList(*position->second))

@@ -1,9 +1,37 @@
+#include <vex/crypto/vexkryutility.h>
 #include <vex/runtime/vexmutex.h>
 #include <vex/runtime/vextrace.h>
 #include <vex/validation/vexcrlcache.h>
 #include <vex/validation/vexcrlcachemanager.h>
+#include <vex/x509/vexasnutility.h>
 
+#include <memory>
 #include <mutex>
+
+namespace {
+
+// A bit for each of the first certificates whose key verifies the list's signature, over its signed part as
+// it was read.
+unsigned long long keysVerifying(const VEXASNCertificateList& crl,
+                                 const VEXASNCertificateContainer& certificates) {
+    unsigned long long keys = 0;
+    unsigned long long bit = 1;
+    const VEXBuffer signedPart = VEXASNUtility::getDEREncoding(crl.tbsCertList);
+    for (const VEXASNx509Certificate& certificate : certificates) {
+        if (bit == 0)
+            break;
+        try {
+            if (VEXKRYUtility::verifyData(certificate.tbsCertificate.subjectPublicKeyInfo,
+                                          crl.signatureAlgorithm, signedPart.get(), crl.signatureValue))
+                keys |= bit;
+        } catch (...) {
+        }
+        bit <<= 1;
+    }
+    return keys;
+}
+
+}  // namespace
 
 class VEXCRLCacheManager::SharedCache {
 public:
@@ -14,10 +42,15 @@ public:
         return cache_.getCRLs(issuer, arl);
     }
 
-    template <class Answer>
-    auto add(const VEXASNx500Name& issuer, const Answer& answer, bool arl) {
+    VEXASNCRLContainer* add(const VEXASNx500Name& issuer, VEXASNCRLContainer* answer, bool arl,
+                            const VEXCRLCache::KeysOf& keysOf) {
         const std::lock_guard<VEXMutex> lock(mutex_);
-        return cache_.addEntry(issuer, answer, arl);
+        return cache_.addEntry(issuer, answer, arl, keysOf);
+    }
+
+    void add(const VEXASNx500Name& issuer, const VEXException& failure, bool arl) {
+        const std::lock_guard<VEXMutex> lock(mutex_);
+        cache_.addEntry(issuer, failure, arl);
     }
 
 private:
@@ -78,7 +111,22 @@ VEXASNCRLContainer* VEXCRLCacheManager::getCRLs(const VEXASNx500Name& issuer) {
 VEXASNCRLContainer* VEXCRLCacheManager::getCRLs(const VEXASNx500Name& issuer, bool arl) {
     if (VEXASNCRLContainer* cached = cache_->find(issuer, arl))
         return cached;
-    return cache_->add(issuer, askSource(issuer, arl), arl);
+    VEXASNCRLContainer* answer = askSource(issuer, arl);
+    // The issuer's CA certificates are asked for only where the cache holds more lists than it keeps, as
+    // after a publish, so that forged ones cannot push the genuine ones out.
+    std::unique_ptr<VEXASNCertificateContainer> certificates;
+    const auto keysOf = [&](const VEXASNCertificateList& crl) {
+        if (!certificates) {
+            try {
+                certificates.reset(source_->getCACertificates(issuer));
+            } catch (...) {
+            }
+            if (!certificates)
+                certificates = std::make_unique<VEXASNCertificateContainer>(VEX_OWNED);
+        }
+        return keysVerifying(crl, *certificates);
+    };
+    return cache_->add(issuer, answer, arl, keysOf);
 }
 
 // Runs outside the lock, so that a slow source holds up no other thread.

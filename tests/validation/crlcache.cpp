@@ -420,6 +420,112 @@ TEST_F(CrlCacheUnderAValidator, HoldsTheGenuineNewestListWhateverComesBetween) {
     now = start;
 }
 
+// Where the source gives the issuer's CA certificates, forged lists, whatever their number, never push the
+// genuine ones out; lists of another key of the issuer, as after a rollover, neither.
+TEST_F(CrlCacheUnderAValidator, NeverLetsForgedListsPushTheGenuineOnesOut) {
+    const VEXBuffer revoking = numbered(5, "root", {{"leaf"}, "", -hours, 10 * days});
+    const VEXBuffer expiredRevoking = numbered(5, "root", {{"leaf"}, "", -3 * days, days});
+    const VEXBuffer first = numbered(1, "root", {{}, "", -2 * days, 30 * days});
+    Ders forged;
+    for (int number = 1000; number < 1010; ++number)
+        forged.push_back(numbered(number, "impostor", {{}, "", -hours, 200 * days}));
+    const Ders three(forged.begin(), forged.begin() + 3);
+    std::vector<Ders> oneByOne;
+    for (const VEXBuffer& list : forged)
+        oneByOne.push_back({list});
+    const struct {
+        const char* what;
+        VEXBuffer genuine;
+        std::vector<Ders> between;
+        bool current;
+    } cases[] = {
+        {"three forged lists in one answer", revoking, {three}, true},
+        {"ten forged lists in one answer", revoking, {forged}, true},
+        {"three forged lists, one by one", revoking, {{forged[0]}, {forged[1]}, {forged[2]}}, true},
+        {"ten forged lists, one by one", revoking, oneByOne, true},
+        {"ten forged lists, three by three",
+         revoking,
+         {three, {forged[3], forged[4], forged[5]}, forged},
+         true},
+        {"ten forged lists after one that has expired", expiredRevoking, oneByOne, false},
+    };
+    auto answer = std::make_shared<ScriptedSource::Answer>();
+    source.crls = [answer] { return (*answer)(); };
+    source.cas = {root, impostor};
+    const std::time_t start = now;
+    // Revoked where the genuine newest list is current, and never valid where it is not.
+    for (const auto& [what, genuine, between, current] : cases) {
+        now = start;
+        *answer = ScriptedSource::giving({genuine});
+        VEXCRLCacheManager cache(source, 0, 0);
+        EXPECT_NE(validate(cache), 0) << what;
+        for (const Ders& lists : between) {
+            now += 13 * hours;
+            *answer = ScriptedSource::giving(lists);
+            EXPECT_NE(validate(cache), 0) << what;
+        }
+        now += 13 * hours;
+        *answer = ScriptedSource::giving({first});
+        const int found = validate(cache);
+        EXPECT_NE(found, 0) << what;
+        if (current) {
+            EXPECT_EQ(found, VEXVAL_ERR_REVOKED_CERT) << what;
+        }
+    }
+    now = start;
+}
+
+// A publish lets the oldest go, also where the issuer's key verifies every list; a list of a key that the
+// source no longer gives is let go as well.
+TEST_F(CrlCacheUnderAValidator, LetsTheOldestGoAfterEachPublish) {
+    const auto name = issuer(1);
+    auto answer = std::make_shared<ScriptedSource::Answer>();
+    source.crls = [answer] { return (*answer)(); };
+    source.cas = {root};
+    VEXCRLCacheManager cache(source, 1, 0);
+    const std::time_t start = now;
+    Ders published;
+    for (int number = 5; number <= 12; ++number) {
+        published.push_back(numbered(number, "root", {}));
+        *answer = ScriptedSource::giving({published.back()});
+        now += 2;
+        EXPECT_EQ(take(cache.getCRLs(*name)), Ders{published.back()}) << number;
+    }
+    // The lists held beside an answer without any are the three newest before it.
+    *answer = ScriptedSource::giving({});
+    now += 2;
+    EXPECT_EQ(take(cache.getCRLs(*name)), (Ders{published[7], published[6], published[5]}));
+
+    // The key rolls over: lists of the new one are held beside the old key's while the source gives both,
+    // and push them out once it gives only the new one.
+    source.cas = {root, impostor};
+    VEXCRLCacheManager rolling(source, 1, 0);
+    Ders renewed;
+    for (const int number : {5, 6, 7})
+        renewed.push_back(numbered(number, "root", {}));
+    for (const int number : {8, 9, 10, 11})
+        renewed.push_back(numbered(number, "impostor", {}));
+    for (const VEXBuffer& list : renewed) {
+        *answer = ScriptedSource::giving({list});
+        now += 2;
+        take(rolling.getCRLs(*name));
+    }
+    *answer = ScriptedSource::giving({});
+    now += 2;
+    EXPECT_EQ(take(rolling.getCRLs(*name)), (Ders{renewed[2], renewed[1], renewed[0]}));
+    source.cas = {impostor};
+    VEXCRLCacheManager rolled(source, 1, 0);
+    for (const VEXBuffer& list : renewed) {
+        *answer = ScriptedSource::giving({list});
+        now += 2;
+        take(rolled.getCRLs(*name));
+    }
+    *answer = ScriptedSource::giving({});
+    now += 2;
+    EXPECT_EQ(take(rolled.getCRLs(*name)), (Ders{renewed[6], renewed[5], renewed[4]}));
+    now = start;
+}
+
 TEST_F(CrlCacheUnderAValidator, HoldsAtMostThreeListsOfEachOfEightScopes) {
     const auto name = issuer(1);
     VEXCRLCache cache(100, 1);

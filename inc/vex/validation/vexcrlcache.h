@@ -5,6 +5,7 @@
 #include <vex/validation/vexcontainers.h>
 #include <vex/x509/vexasncertificatelist.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -47,22 +48,34 @@ private:
 /// evicted: while the cache is full of them, it takes nothing new. It has no lock; VEXCRLCacheManager adds
 /// one.
 ///
-/// The cache verifies no signature, so it never leaves out a list that the source gives, and no list that it
-/// holds is let go because the source gives a newer one, or none of its scope: only the validator may rank
-/// them. Beside each answer it holds, of each scope, the three newest lists that it held before, unless the
-/// answer has them itself (octet for octet), so that an answer that goes back to an older list (RFC 5280,
+/// The cache verifies no signature of what it serves, so it never leaves out a list that the source gives,
+/// and no list that it holds is let go because the source gives a newer one, or none of its scope: only the
+/// validator may rank them. Beside each answer it holds, of each scope, three lists that it held before
+/// (below: the newest, unless forged ones would push a genuine one out), unless the answer has them itself
+/// (octet for octet), so that an answer that goes back to an older list (RFC 5280,
 /// 5.2.3: numbers increase) is seen for what it is, whatever newer list, verified by none here, stands
 /// beside it or came before it. A held list is served beside an answer that has lists of its scope and not
 /// only newer ones, and beside an answer that has no list; it is only held beside one that has only newer
 /// lists of its scope, as after a publish, or none of its scope. A scope is an issuer, compared as RFC 5280,
 /// 7.1 says, a kind (complete or delta) and an issuingDistributionPoint; the newest is by cRLNumber, or by
 /// thisUpdate where a number is missing, and a list issued in the future (by its thisUpdate) is never kept.
-/// An entry holds its answer and beside it at most three lists of each of eight scopes, those held longest.
+/// An entry holds its answer and beside it at most three lists of each of eight scopes. Where more lists of
+/// a scope are held than that, and VEXCRLCacheManager wraps the cache, their signatures are checked against
+/// the issuer's CA certificates that its source gives (none where it fails): a newer list pushes an older one
+/// out only where a key verifies both, as after a publish. Those that share no key with the oldest go first,
+/// those that no key verifies before those of another key, newest first; so forged lists, whatever their
+/// numbers, never push out the genuine ones. After a rollover of the CA's key, lists of the new key are held
+/// beside those of the old one while there is room, and push them out only once the source no longer gives
+/// a certificate of the old key: a list that no key verifies, or any list where the cache is used alone, is
+/// pushed out by the newer ones, oldest first. Of the scopes, those of the last answer whose lists a key
+/// verifies are kept first, then others that a key verifies, then the rest; held longest first within each.
+/// So a new partition that the issuer signed is held, and forged ones never push out one that it signed.
+/// Nothing is verified on a lookup, or where what is held stays within these bounds.
 /// Those held beside a failure are kept for the next answer. An expired entry stays until a new answer
 /// replaces it or the cache, when full, evicts it (those that hold no list first); only then is what it
-/// held forgotten. So a party that can have as many issuers asked for as the cache has room for, or that
-/// can have the source give three forged lists of a scope numbered above the genuine newest one, can still
-/// make it forget a list.
+/// held forgotten. So a party that can have as many issuers asked for as the cache has room for can still
+/// make it forget a list, as can one that gives three forged lists of a scope numbered above the genuine
+/// newest one where the source gives no CA certificate that verifies that list.
 class VEXCRLCache {
 public:
     using Entries = VEXPtrMap<std::map<VEXBuffer, VEXDNCRLEntry*>>;
@@ -101,6 +114,14 @@ public:
     long computeNextUpdate(const VEXASNCRLContainer& crls) const;
 
 private:
+    friend class VEXCRLCacheManager;
+
+    /// Which of the issuer's keys verify a list, a bit for each; 0 where none does.
+    using KeysOf = std::function<unsigned long long(const VEXASNCertificateList&)>;
+
+    /// As the public one, with the keys that rank held lists where there are more than the entry keeps.
+    VEXASNCRLContainer* addEntry(const VEXASNx500Name& issuer, VEXASNCRLContainer* crls, bool arl,
+                                 const KeysOf& keysOf);
     bool hasRoom() const { return entries_.size() < maxEntries_; }
     /// The issuer's entry, fresh or not; or else a place for one, when there is room; or else none.
     VEXDNCRLEntry** placeFor(const VEXBuffer& key);
