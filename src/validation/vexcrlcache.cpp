@@ -136,24 +136,28 @@ const HeldCrls* heldOf(const VEXASNCRLContainer& held) {
 // older list, whatever newer one, verified by none here, stands beside that. Beside an answer that has only
 // newer lists of its scope, as after a publish, it would only double what every validation reads; beside
 // one that has none of its scope, it is only held.
-bool isServedBeside(const std::vector<Crl>& lists, const VEXASNCertificateList& crl) {
+bool isServedBeside(const VEXASNCRLContainer& lists, const VEXASNCertificateList& crl) {
     bool hasScope = false;
     bool movedPast = true;
-    for (const Crl& list : lists) {
-        if (!isSameScope(*list, crl))
+    for (const VEXASNCertificateList& list : lists) {
+        if (!isSameScope(list, crl))
             continue;
         hasScope = true;
-        movedPast = movedPast && isOlder(crl, *list);
+        movedPast = movedPast && isOlder(crl, list);
     }
-    return lists.empty() || (hasScope && !movedPast);
+    return lists.size() == 0 || (hasScope && !movedPast);
 }
 
-// The keys that verify each held list, asked once a list and only where the bounds are passed.
+// The keys that verify each held list, asked once a list and only where the bounds are passed. Without
+// `keysOf` it only tells that they were wanted, so that they are fetched and the answer added again.
 class Keys {
 public:
     explicit Keys(const KeysOf* keysOf) : keysOf_(keysOf) {}
 
+    bool wanted() const { return wanted_; }
+
     unsigned long long of(const VEXASNCertificateList& crl) {
+        wanted_ = true;
         if (!keysOf_ || !*keysOf_)
             return 0;
         const auto known =
@@ -165,6 +169,7 @@ public:
 
 private:
     const KeysOf* keysOf_;
+    bool wanted_ = false;
     std::vector<std::pair<const VEXASNCertificateList*, unsigned long long>> known_;
 };
 
@@ -221,13 +226,10 @@ void bound(std::vector<Scope>& scopes, Keys& keys) {
 // verifies signatures, may rank lists, so no held list is let go because the answer has a newer one, or
 // none of its scope: a held list goes only where the answer has it itself, or where newer held ones of its
 // scope fill its place, and verify by a key that verifies it too. A held list issued in the future (by its
-// thisUpdate) is not kept, so that it cannot stand in the way of the current ones.
+// thisUpdate) is not kept, so that it cannot stand in the way of the current ones. Null, with `given` left
+// as it was, where keys are wanted and `keysOf` is null.
 std::unique_ptr<VEXASNCRLContainer> merged(const VEXASNCRLContainer& held, VEXASNCRLContainer& given,
                                            const KeysOf* keysOf) {
-    std::vector<Crl> lists;
-    while (given.size() != 0)
-        lists.emplace_back(given.pop_back());
-    std::reverse(lists.begin(), lists.end());
     // Those held unserved come first: they were held before the last answer came; then that answer.
     std::vector<std::pair<const VEXASNCertificateList*, bool>> earlier;
     const HeldCrls* heldCrls = heldOf(held);
@@ -241,7 +243,8 @@ std::unique_ptr<VEXASNCRLContainer> merged(const VEXASNCRLContainer& held, VEXAS
     for (const auto& [each, answered] : earlier) {
         const VEXASNCertificateList* crl = each;
         if (isIssuedInTheFuture(*crl) ||
-            std::any_of(lists.begin(), lists.end(), [&](const Crl& list) { return isSameList(*list, *crl); }))
+            std::any_of(given.begin(), given.end(),
+                        [&](const VEXASNCertificateList& list) { return isSameList(list, *crl); }))
             continue;
         auto scope = std::find_if(scopes.begin(), scopes.end(),
                                   [&](const Scope& kept) { return isSameScope(*kept.lists.front(), *crl); });
@@ -254,11 +257,17 @@ std::unique_ptr<VEXASNCRLContainer> merged(const VEXASNCRLContainer& held, VEXAS
     for (Scope& scope : scopes)
         bound(scope, keys);
     bound(scopes, keys);
+    if (keys.wanted() && !keysOf)
+        return nullptr;
     std::vector<Crl> beside;
     std::vector<Crl> unserved;
     for (const Scope& scope : scopes)
         for (const VEXASNCertificateList* crl : scope.lists)
-            (isServedBeside(lists, *crl) ? beside : unserved).push_back(vex::copyOf(*crl));
+            (isServedBeside(given, *crl) ? beside : unserved).push_back(vex::copyOf(*crl));
+    std::vector<Crl> lists;
+    while (given.size() != 0)
+        lists.emplace_back(given.pop_back());
+    std::reverse(lists.begin(), lists.end());
     auto kept = std::make_unique<HeldCrls>(lists.size());
     for (std::vector<Crl>* part : {&lists, &beside})
         for (Crl& crl : *part)
@@ -342,13 +351,15 @@ VEXASNCRLContainer* VEXCRLCache::getCRLs(const VEXASNx500Name& issuer, bool arl)
 }
 
 VEXASNCRLContainer* VEXCRLCache::addEntry(const VEXASNx500Name& issuer, VEXASNCRLContainer* crls, bool arl) {
-    return addEntry(issuer, crls, arl, KeysOf());
+    std::unique_ptr<VEXASNCRLContainer> given(crls);
+    const KeysOf none;
+    return addEntry(issuer, given, arl, &none);
 }
 
-VEXASNCRLContainer* VEXCRLCache::addEntry(const VEXASNx500Name& issuer, VEXASNCRLContainer* crls, bool arl,
-                                          const KeysOf& keysOf) {
+VEXASNCRLContainer* VEXCRLCache::addEntry(const VEXASNx500Name& issuer,
+                                          std::unique_ptr<VEXASNCRLContainer>& given, bool arl,
+                                          const KeysOf* keysOf) {
     VEX_TRACE_SCOPE(VEX_COMPONENT_CACHE, "VEXCRLCache::addEntry()");
-    std::unique_ptr<VEXASNCRLContainer> given(crls);
     if (!given)
         throw VEXException(VEX_HERE, VEX_ERR_INVALID_ARGUMENT, "crlPtr is NULL");
     const VEXBuffer key = keyOf(issuer, arl);
@@ -358,8 +369,12 @@ VEXASNCRLContainer* VEXCRLCache::addEntry(const VEXASNx500Name& issuer, VEXASNCR
     // The held entry stays as it is until its successor is made, so that a failure leaves what it held.
     try {
         const size_t answered = given->size();
-        if (*place)
-            given = merged((*place)->getHeldCRLs(), *given, &keysOf);
+        if (*place) {
+            std::unique_ptr<VEXASNCRLContainer> kept = merged((*place)->getHeldCRLs(), *given, keysOf);
+            if (!kept)
+                return nullptr;
+            given = std::move(kept);
+        }
         // A held list served beside the answer means that the source went back, or gave nothing; it is asked
         // again as soon as after a failure, so that its recovery is seen.
         const long expiry = given->size() == answered

@@ -42,8 +42,8 @@ public:
         return cache_.getCRLs(issuer, arl);
     }
 
-    VEXASNCRLContainer* add(const VEXASNx500Name& issuer, VEXASNCRLContainer* answer, bool arl,
-                            const VEXCRLCache::KeysOf& keysOf) {
+    VEXASNCRLContainer* add(const VEXASNx500Name& issuer, std::unique_ptr<VEXASNCRLContainer>& answer,
+                            bool arl, const VEXCRLCache::KeysOf* keysOf) {
         const std::lock_guard<VEXMutex> lock(mutex_);
         return cache_.addEntry(issuer, answer, arl, keysOf);
     }
@@ -111,22 +111,23 @@ VEXASNCRLContainer* VEXCRLCacheManager::getCRLs(const VEXASNx500Name& issuer) {
 VEXASNCRLContainer* VEXCRLCacheManager::getCRLs(const VEXASNx500Name& issuer, bool arl) {
     if (VEXASNCRLContainer* cached = cache_->find(issuer, arl))
         return cached;
-    VEXASNCRLContainer* answer = askSource(issuer, arl);
-    // The issuer's CA certificates are asked for only where the cache holds more lists than it keeps, as
-    // after a publish, so that forged ones cannot push the genuine ones out.
+    std::unique_ptr<VEXASNCRLContainer> answer(askSource(issuer, arl));
+    if (VEXASNCRLContainer* added = cache_->add(issuer, answer, arl, nullptr))
+        return added;
+    // The cache holds more lists than it keeps, as after a publish: the issuer's CA certificates rank them,
+    // so that forged ones cannot push the genuine ones out. They are asked outside the lock, since the source
+    // may be slow, and the cache decides again with what it holds then; one that fails gives none.
     std::unique_ptr<VEXASNCertificateContainer> certificates;
-    const auto keysOf = [&](const VEXASNCertificateList& crl) {
-        if (!certificates) {
-            try {
-                certificates.reset(source_->getCACertificates(issuer));
-            } catch (...) {
-            }
-            if (!certificates)
-                certificates = std::make_unique<VEXASNCertificateContainer>(VEX_OWNED);
-        }
+    try {
+        certificates.reset(source_->getCACertificates(issuer));
+    } catch (...) {
+    }
+    if (!certificates)
+        certificates = std::make_unique<VEXASNCertificateContainer>(VEX_OWNED);
+    const VEXCRLCache::KeysOf keysOf = [&](const VEXASNCertificateList& crl) {
         return keysVerifying(crl, *certificates);
     };
-    return cache_->add(issuer, answer, arl, keysOf);
+    return cache_->add(issuer, answer, arl, &keysOf);
 }
 
 // Runs outside the lock, so that a slow source holds up no other thread.

@@ -475,6 +475,46 @@ TEST_F(CrlCacheUnderAValidator, NeverLetsForgedListsPushTheGenuineOnesOut) {
     now = start;
 }
 
+// The issuer's CA certificates are asked for outside the lock: a slow source holds up no other thread's
+// lookup, and the forged lists still go first once it answers.
+TEST_F(CrlCacheUnderAValidator, AsksForTheKeysWithoutHoldingUpOtherLookups) {
+    const VEXBuffer revoking = numbered(5, "root", {{"leaf"}, "", -hours, 10 * days});
+    const VEXBuffer first = numbered(1, "root", {{}, "", -2 * days, 30 * days});
+    auto answer = std::make_shared<ScriptedSource::Answer>();
+    source.crls = [answer] { return (*answer)(); };
+    source.cas = {root, impostor};
+    std::atomic<bool> armed = false;
+    std::promise<void> asked, otherDone;
+    source.askedForCas = [&] {
+        if (!armed.exchange(false))
+            return;
+        asked.set_value();
+        EXPECT_EQ(otherDone.get_future().wait_for(std::chrono::minutes(1)), std::future_status::ready);
+    };
+    const std::time_t start = now;
+    VEXCRLCacheManager cache(source, 0, 0), copy(cache);
+    *answer = ScriptedSource::giving({revoking});
+    EXPECT_EQ(validate(cache), VEXVAL_ERR_REVOKED_CERT);
+    for (int number = 1000; number < 1003; ++number) {
+        now += 13 * hours;
+        *answer = ScriptedSource::giving({numbered(number, "impostor", {{}, "", -hours, 200 * days})});
+        EXPECT_NE(validate(cache), 0) << number;
+    }
+    // Four lists of the scope are held now: the next answer wants the keys.
+    now += 13 * hours;
+    *answer = ScriptedSource::giving({first});
+    armed = true;
+    const auto slow = std::async(std::launch::async, [&] {
+        take(cache.getCRLs(vex::decoded<VEXASNx509Certificate>(root)->tbsCertificate.subject));
+    });
+    asked.get_future().wait();
+    take(copy.getCRLs(*issuer(2)));
+    otherDone.set_value();
+    slow.wait();
+    EXPECT_EQ(validate(cache), VEXVAL_ERR_REVOKED_CERT);
+    now = start;
+}
+
 // A publish lets the oldest go, also where the issuer's key verifies every list; a list of a key that the
 // source no longer gives is let go as well.
 TEST_F(CrlCacheUnderAValidator, LetsTheOldestGoAfterEachPublish) {

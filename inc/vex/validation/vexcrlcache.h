@@ -119,9 +119,11 @@ private:
     /// Which of the issuer's keys verify a list, a bit for each; 0 where none does.
     using KeysOf = std::function<unsigned long long(const VEXASNCertificateList&)>;
 
-    /// As the public one, with the keys that rank held lists where there are more than the entry keeps.
-    VEXASNCRLContainer* addEntry(const VEXASNx500Name& issuer, VEXASNCRLContainer* crls, bool arl,
-                                 const KeysOf& keysOf);
+    /// As the public one, with the keys that rank held lists where there are more than the entry keeps. Where
+    /// they are wanted and `keysOf` is null, it changes nothing, leaves `crls` to the caller and returns
+    /// null: the caller fetches the keys outside its lock, since the source may be slow, and adds again.
+    VEXASNCRLContainer* addEntry(const VEXASNx500Name& issuer, std::unique_ptr<VEXASNCRLContainer>& crls,
+                                 bool arl, const KeysOf* keysOf);
     bool hasRoom() const { return entries_.size() < maxEntries_; }
     /// The issuer's entry, fresh or not; or else a place for one, when there is room; or else none.
     VEXDNCRLEntry** placeFor(const VEXBuffer& key);
