@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <ctime>
+#include <deque>
 #include <functional>
 #include <optional>
 #include <utility>
@@ -108,8 +109,8 @@ bool isSameList(const VEXASNCertificateList& crl, const VEXASNCertificateList& o
            VEXASNUtility::getDEREncoding(crl) == VEXASNUtility::getDEREncoding(other);
 }
 
-// Which of the issuer's keys verify a list, as VEXCRLCache declares it.
-using KeysOf = std::function<unsigned long long(const VEXASNCertificateList&)>;
+// The issuer's key that verifies a list, as VEXCRLCache declares it.
+using KeysOf = std::function<VEXBuffer(const VEXASNCertificateList&)>;
 
 // How many held lists of one scope, and of how many scopes, an entry keeps beside its answer. Their numbers
 // are not verified here, so forged lists of higher numbers must not rank the genuine newest one out at
@@ -117,14 +118,13 @@ using KeysOf = std::function<unsigned long long(const VEXASNCertificateList&)>;
 constexpr size_t heldOfAScope = 3;
 constexpr size_t heldScopes = 8;
 
-// The lists that an entry serves, the answer's first, and beside them those that it holds without serving,
-// for the next answer, which may go back to an older list.
+// The lists that an entry serves, and beside them those that it holds without serving, for the next answer,
+// which may go back to an older list.
 class HeldCrls : public VEXASNCRLContainer {
 public:
-    explicit HeldCrls(size_t answer) : VEXASNCRLContainer(VEX_OWNED), answered(answer) {}
+    HeldCrls() : VEXASNCRLContainer(VEX_OWNED) {}
 
     VEXASNCRLContainer unserved{VEX_OWNED};
-    size_t answered;
 };
 
 const HeldCrls* heldOf(const VEXASNCRLContainer& held) {
@@ -148,35 +148,33 @@ bool isServedBeside(const VEXASNCRLContainer& lists, const VEXASNCertificateList
     return lists.size() == 0 || (hasScope && !movedPast);
 }
 
-// The keys that verify each held list, asked once a list and only where the bounds are passed. Without
-// `keysOf` it only tells that they were wanted, so that they are fetched and the answer added again.
+// The key that verifies each held list, asked once a list and only where the bounds are passed; empty
+// where none does. Without `keysOf` it only tells that keys were wanted, so that they are fetched and the
+// answer added again.
 class Keys {
 public:
     explicit Keys(const KeysOf* keysOf) : keysOf_(keysOf) {}
 
     bool wanted() const { return wanted_; }
 
-    unsigned long long of(const VEXASNCertificateList& crl) {
+    const VEXBuffer& of(const VEXASNCertificateList& crl) {
         wanted_ = true;
-        if (!keysOf_ || !*keysOf_)
-            return 0;
         const auto known =
             std::find_if(known_.begin(), known_.end(), [&](const auto& one) { return one.first == &crl; });
         if (known != known_.end())
             return known->second;
-        return known_.emplace_back(&crl, (*keysOf_)(crl)).second;
+        return known_.emplace_back(&crl, keysOf_ && *keysOf_ ? (*keysOf_)(crl) : VEXBuffer()).second;
     }
 
 private:
     const KeysOf* keysOf_;
     bool wanted_ = false;
-    std::vector<std::pair<const VEXASNCertificateList*, unsigned long long>> known_;
+    std::deque<std::pair<const VEXASNCertificateList*, VEXBuffer>> known_;
 };
 
-// The held lists of one scope that an entry keeps, newest first, and whether the last answer gave one.
+// The held lists of one scope that an entry keeps, newest first.
 struct Scope {
     std::vector<const VEXASNCertificateList*> lists;
-    bool answered = false;
 };
 
 void rank(Scope& scope, const VEXASNCertificateList& crl) {
@@ -185,39 +183,45 @@ void rank(Scope& scope, const VEXASNCertificateList& crl) {
                        &crl);
 }
 
-// Brings a scope down to the lists that it keeps. The oldest goes where no key verifies it, or where each
-// newer list shares a key with it, as after a publish; otherwise a newer one that shares none goes first:
-// one that no key verifies, which may be forged whatever its number, before one of another key, as after a
-// rollover, newest first.
+// Brings a scope down to the lists that it keeps. RFC 5280, 5.2.3 numbers lists by issuer and scope, not by
+// key, so the newest list that a key verifies is never let go for older ones. Where a key verifies some
+// list of the scope, those that no key verifies go first, which may be forged whatever their numbers; then
+// the oldest that is not the newest of its key, as after a publish; then, where more keys than there is
+// room for each have a newest list, the oldest of those. Where no key verifies any, the oldest goes.
 void bound(Scope& scope, Keys& keys) {
     auto& lists = scope.lists;
     while (lists.size() > heldOfAScope) {
-        auto drop = lists.end() - 1;
-        if (const unsigned long long oldest = keys.of(**drop); oldest != 0) {
-            const auto newer = [&](auto isOut) {
-                return std::find_if(lists.begin(), lists.end() - 1, isOut);
-            };
-            auto out = newer([&](const VEXASNCertificateList* crl) { return keys.of(*crl) == 0; });
-            if (out == lists.end() - 1)
-                out = newer([&](const VEXASNCertificateList* crl) { return (keys.of(*crl) & oldest) == 0; });
-            if (out != lists.end() - 1)
-                drop = out;
+        const auto oldest = [&](auto isOut) {
+            const auto out = std::find_if(lists.rbegin(), lists.rend(), isOut);
+            return out == lists.rend() ? lists.end() : std::next(out).base();
+        };
+        auto drop = lists.end();
+        if (std::any_of(lists.begin(), lists.end(),
+                        [&](const VEXASNCertificateList* crl) { return !keys.of(*crl).empty(); })) {
+            drop = oldest([&](const VEXASNCertificateList* crl) { return keys.of(*crl).empty(); });
+            if (drop == lists.end())
+                drop = oldest([&](const VEXASNCertificateList* crl) {
+                    const auto newestOfItsKey = std::find_if(lists.begin(), lists.end(), [&](const auto* other) {
+                        return keys.of(*other) == keys.of(*crl);
+                    });
+                    return *newestOfItsKey != crl;
+                });
         }
-        lists.erase(drop);
+        lists.erase(drop == lists.end() ? lists.end() - 1 : drop);
     }
 }
 
-// Brings the scopes down to those kept: those of the last answer that a key verifies, then the others that
-// a key verifies, then the rest, each in the order in which they were held.
+// Brings the scopes down to those kept: those whose lists a key verifies, then the rest, each in the order
+// in which they were first held, so that lists that a key verifies, or were held first, are not pushed out
+// by new scopes.
 void bound(std::vector<Scope>& scopes, Keys& keys) {
     if (scopes.size() <= heldScopes)
         return;
     const auto isVerified = [&](const Scope& scope) {
         return std::any_of(scope.lists.begin(), scope.lists.end(),
-                           [&](const VEXASNCertificateList* crl) { return keys.of(*crl) != 0; });
+                           [&](const VEXASNCertificateList* crl) { return !keys.of(*crl).empty(); });
     };
-    const auto verified = std::stable_partition(scopes.begin(), scopes.end(), isVerified);
-    std::stable_partition(scopes.begin(), verified, [](const Scope& scope) { return scope.answered; });
+    std::stable_partition(scopes.begin(), scopes.end(), isVerified);
     scopes.erase(scopes.begin() + heldScopes, scopes.end());
 }
 
@@ -225,23 +229,20 @@ void bound(std::vector<Scope>& scopes, Keys& keys) {
 // them; and held beside those, unserved, a copy of the others that are kept. Only the validator, which
 // verifies signatures, may rank lists, so no held list is let go because the answer has a newer one, or
 // none of its scope: a held list goes only where the answer has it itself, or where newer held ones of its
-// scope fill its place, and verify by a key that verifies it too. A held list issued in the future (by its
+// scope fill its place, as `bound` says. A held list issued in the future (by its
 // thisUpdate) is not kept, so that it cannot stand in the way of the current ones. Null, with `given` left
 // as it was, where keys are wanted and `keysOf` is null.
 std::unique_ptr<VEXASNCRLContainer> merged(const VEXASNCRLContainer& held, VEXASNCRLContainer& given,
                                            const KeysOf* keysOf) {
     // Those held unserved come first: they were held before the last answer came; then that answer.
-    std::vector<std::pair<const VEXASNCertificateList*, bool>> earlier;
-    const HeldCrls* heldCrls = heldOf(held);
-    if (heldCrls)
+    std::vector<const VEXASNCertificateList*> earlier;
+    if (const HeldCrls* heldCrls = heldOf(held))
         for (const VEXASNCertificateList& crl : heldCrls->unserved)
-            earlier.emplace_back(&crl, false);
-    size_t position = 0;
+            earlier.push_back(&crl);
     for (const VEXASNCertificateList& crl : held)
-        earlier.emplace_back(&crl, heldCrls && position++ < heldCrls->answered);
+        earlier.push_back(&crl);
     std::vector<Scope> scopes;
-    for (const auto& [each, answered] : earlier) {
-        const VEXASNCertificateList* crl = each;
+    for (const VEXASNCertificateList* crl : earlier) {
         if (isIssuedInTheFuture(*crl) ||
             std::any_of(given.begin(), given.end(),
                         [&](const VEXASNCertificateList& list) { return isSameList(list, *crl); }))
@@ -250,7 +251,6 @@ std::unique_ptr<VEXASNCRLContainer> merged(const VEXASNCRLContainer& held, VEXAS
                                   [&](const Scope& kept) { return isSameScope(*kept.lists.front(), *crl); });
         if (scope == scopes.end())
             scope = scopes.emplace(scopes.end());
-        scope->answered = scope->answered || answered;
         rank(*scope, *crl);
     }
     Keys keys(keysOf);
@@ -268,7 +268,7 @@ std::unique_ptr<VEXASNCRLContainer> merged(const VEXASNCRLContainer& held, VEXAS
     while (given.size() != 0)
         lists.emplace_back(given.pop_back());
     std::reverse(lists.begin(), lists.end());
-    auto kept = std::make_unique<HeldCrls>(lists.size());
+    auto kept = std::make_unique<HeldCrls>();
     for (std::vector<Crl>* part : {&lists, &beside})
         for (Crl& crl : *part)
             kept->push_back(crl.release());

@@ -536,8 +536,9 @@ TEST_F(CrlCacheUnderAValidator, LetsTheOldestGoAfterEachPublish) {
     now += 2;
     EXPECT_EQ(take(cache.getCRLs(*name)), (Ders{published[7], published[6], published[5]}));
 
-    // The key rolls over: lists of the new one are held beside the old key's while the source gives both,
-    // and push them out once it gives only the new one.
+    // The key rolls over: while the source gives both keys, the newest list of each is held, and the new
+    // key's newer ones before the old key's older ones; once it gives only the new one, they push the old
+    // key's out.
     source.cas = {root, impostor};
     VEXCRLCacheManager rolling(source, 1, 0);
     Ders renewed;
@@ -552,7 +553,7 @@ TEST_F(CrlCacheUnderAValidator, LetsTheOldestGoAfterEachPublish) {
     }
     *answer = ScriptedSource::giving({});
     now += 2;
-    EXPECT_EQ(take(rolling.getCRLs(*name)), (Ders{renewed[2], renewed[1], renewed[0]}));
+    EXPECT_EQ(take(rolling.getCRLs(*name)), (Ders{renewed[6], renewed[5], renewed[2]}));
     source.cas = {impostor};
     VEXCRLCacheManager rolled(source, 1, 0);
     for (const VEXBuffer& list : renewed) {
@@ -563,6 +564,42 @@ TEST_F(CrlCacheUnderAValidator, LetsTheOldestGoAfterEachPublish) {
     *answer = ScriptedSource::giving({});
     now += 2;
     EXPECT_EQ(take(rolled.getCRLs(*name)), (Ders{renewed[6], renewed[5], renewed[4]}));
+    now = start;
+}
+
+// RFC 5280, 5.2.3 numbers lists by issuer and scope, not by key: after a rollover, the newest list that the
+// new key verifies is never let go for the old key's older ones, however the old key's lists stand.
+TEST_F(CrlCacheUnderAValidator, HoldsTheNewestListOfANewKeyAfterARollover) {
+    const VEXBuffer revoking = numbered(9, "impostor", {{"leaf"}, "", -hours, 10 * days});
+    const VEXBuffer eighth = numbered(8, "impostor", {{}, "", -2 * hours, 30 * days});
+    const struct {
+        const char* what;
+        std::vector<std::pair<int, std::string>> before;
+    } cases[] = {
+        {"two lists of each key", {{5, "root"}, {6, "root"}, {7, "impostor"}}},
+        {"three of the old key", {{5, "root"}, {6, "root"}, {7, "root"}}},
+    };
+    auto answer = std::make_shared<ScriptedSource::Answer>();
+    source.crls = [answer] { return (*answer)(); };
+    source.cas = {root, impostor};
+    const std::time_t start = now;
+    for (const auto& [what, before] : cases) {
+        now = start;
+        VEXCRLCacheManager cache(source, 0, 0);
+        for (const auto& [number, signer] : before) {
+            *answer = ScriptedSource::giving({numbered(number, signer, {{}, "", -days, 30 * days})});
+            take(cache.getCRLs(*issuer(1)));
+            now += 13 * hours;
+        }
+        for (const VEXBuffer& list : {eighth, revoking}) {
+            *answer = ScriptedSource::giving({list});
+            take(cache.getCRLs(*issuer(1)));
+            now += 13 * hours;
+        }
+        // The source goes back to the genuine, current eighth list: the ninth, which revokes, is served.
+        *answer = ScriptedSource::giving({eighth});
+        EXPECT_EQ(take(cache.getCRLs(*issuer(1))), (Ders{eighth, revoking})) << what;
+    }
     now = start;
 }
 

@@ -61,15 +61,20 @@ private:
 /// thisUpdate where a number is missing, and a list issued in the future (by its thisUpdate) is never kept.
 /// An entry holds its answer and beside it at most three lists of each of eight scopes. Where more lists of
 /// a scope are held than that, and VEXCRLCacheManager wraps the cache, their signatures are checked against
-/// the issuer's CA certificates that its source gives (none where it fails): a newer list pushes an older one
-/// out only where a key verifies both, as after a publish. Those that share no key with the oldest go first,
-/// those that no key verifies before those of another key, newest first; so forged lists, whatever their
-/// numbers, never push out the genuine ones. After a rollover of the CA's key, lists of the new key are held
-/// beside those of the old one while there is room, and push them out only once the source no longer gives
-/// a certificate of the old key: a list that no key verifies, or any list where the cache is used alone, is
-/// pushed out by the newer ones, oldest first. Of the scopes, those of the last answer whose lists a key
-/// verifies are kept first, then others that a key verifies, then the rest; held longest first within each.
-/// So a new partition that the issuer signed is held, and forged ones never push out one that it signed.
+/// the issuer's CA certificates that its source gives (none where it fails). RFC 5280, 5.2.3 numbers lists by
+/// issuer and scope, not by key, so the newest list that a key verifies is never pushed out by older ones.
+/// Where a key verifies some list of the scope, those that no key verifies go first, whatever their numbers;
+/// then the oldest that is not the newest list of its key, as after a publish; only where more keys than
+/// there is room for have a newest list, the oldest of those. So forged lists never push out the genuine
+/// ones, and after a rollover of the CA's key the newest list of each key is held while the source gives
+/// both, lists of the old key going once it gives only the new one. Where no key verifies any list of the
+/// scope, or the cache is used alone, the newer ones push out the oldest. Of the scopes, those whose lists
+/// a key verifies are kept first, then the rest; held longest first within each, so that new partitions,
+/// even of a key that the source gives, never push out a scope already held. For each list, the
+/// certificates whose subjectKeyIdentifier is its authorityKeyIdentifier are tried first (RFC 5280, 5.2.1:
+/// a conforming list carries it), then the others, at most sixteen in all: a source that gives more than
+/// that many certificates ahead of the genuine one, each with the list's key identifier or the list carrying
+/// none, makes the genuine list unverified here, and is then as one that gives no certificate.
 /// Nothing is verified on a lookup, or where what is held stays within these bounds.
 /// Those held beside a failure are kept for the next answer. An expired entry stays until a new answer
 /// replaces it or the cache, when full, evicts it (those that hold no list first); only then is what it
@@ -116,8 +121,8 @@ public:
 private:
     friend class VEXCRLCacheManager;
 
-    /// Which of the issuer's keys verify a list, a bit for each; 0 where none does.
-    using KeysOf = std::function<unsigned long long(const VEXASNCertificateList&)>;
+    /// The issuer's key that verifies a list, as its subjectPublicKeyInfo; empty where none does.
+    using KeysOf = std::function<VEXBuffer(const VEXASNCertificateList&)>;
 
     /// As the public one, with the keys that rank held lists where there are more than the entry keeps. Where
     /// they are wanted and `keysOf` is null, it changes nothing, leaves `crls` to the caller and returns
