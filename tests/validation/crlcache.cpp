@@ -430,6 +430,11 @@ TEST_F(CrlCacheUnderAValidator, NeverLetsForgedListsPushTheGenuineOnesOut) {
     for (int number = 1000; number < 1010; ++number)
         forged.push_back(numbered(number, "impostor", {{}, "", -hours, 200 * days}));
     const Ders three(forged.begin(), forged.begin() + 3);
+    Ders partitions;
+    for (int partition = 1; partition <= 8; ++partition)
+        partitions.push_back(numbered(100 + partition, "impostor",
+                                      {{}, "issuingDistributionPoint=critical,@scope\n[scope]\nfullname=URI:http://crl.test/" +
+                                               std::to_string(partition) + "\n", -hours, 200 * days}));
     std::vector<Ders> oneByOne;
     for (const VEXBuffer& list : forged)
         oneByOne.push_back({list});
@@ -448,6 +453,7 @@ TEST_F(CrlCacheUnderAValidator, NeverLetsForgedListsPushTheGenuineOnesOut) {
          {three, {forged[3], forged[4], forged[5]}, forged},
          true},
         {"ten forged lists after one that has expired", expiredRevoking, oneByOne, false},
+        {"eight partitions of a forged key", revoking, {partitions}, true},
     };
     auto answer = std::make_shared<ScriptedSource::Answer>();
     source.crls = [answer] { return (*answer)(); };
