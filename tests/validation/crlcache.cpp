@@ -432,9 +432,13 @@ TEST_F(CrlCacheUnderAValidator, NeverLetsForgedListsPushTheGenuineOnesOut) {
     const Ders three(forged.begin(), forged.begin() + 3);
     Ders partitions;
     for (int partition = 1; partition <= 8; ++partition)
-        partitions.push_back(numbered(100 + partition, "impostor",
-                                      {{}, "issuingDistributionPoint=critical,@scope\n[scope]\nfullname=URI:http://crl.test/" +
-                                               std::to_string(partition) + "\n", -hours, 200 * days}));
+        partitions.push_back(
+            numbered(100 + partition, "impostor",
+                     {{},
+                      "issuingDistributionPoint=critical,@scope\n[scope]\nfullname=URI:http://crl.test/" +
+                          std::to_string(partition) + "\n",
+                      -hours,
+                      200 * days}));
     std::vector<Ders> oneByOne;
     for (const VEXBuffer& list : forged)
         oneByOne.push_back({list});
