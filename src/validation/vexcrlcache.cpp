@@ -201,9 +201,9 @@ void bound(Scope& scope, Keys& keys) {
             drop = oldest([&](const VEXASNCertificateList* crl) { return keys.of(*crl).empty(); });
             if (drop == lists.end())
                 drop = oldest([&](const VEXASNCertificateList* crl) {
-                    const auto newestOfItsKey = std::find_if(lists.begin(), lists.end(), [&](const auto* other) {
-                        return keys.of(*other) == keys.of(*crl);
-                    });
+                    const auto newestOfItsKey =
+                        std::find_if(lists.begin(), lists.end(),
+                                     [&](const auto* other) { return keys.of(*other) == keys.of(*crl); });
                     return *newestOfItsKey != crl;
                 });
         }

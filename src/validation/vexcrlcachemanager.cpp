@@ -54,7 +54,8 @@ VEXBuffer keyVerifying(const VEXASNCertificateList& crl, const VEXASNCertificate
     std::vector<const VEXASNx509Certificate*> tried;
     std::vector<const VEXASNx509Certificate*> others;
     for (const VEXASNx509Certificate& certificate : certificates) {
-        const bool named = authority && keyIdentifierIn(certificate.tbsCertificate.extensions, false) == authority;
+        const bool named =
+            authority && keyIdentifierIn(certificate.tbsCertificate.extensions, false) == authority;
         (named ? tried : others).push_back(&certificate);
     }
     tried.insert(tried.end(), others.begin(), others.end());
