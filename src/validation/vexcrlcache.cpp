@@ -211,18 +211,33 @@ void bound(Scope& scope, Keys& keys) {
     }
 }
 
-// Brings the scopes down to those kept: those whose lists a key verifies, then the rest, each in the order
-// in which they were first held, so that lists that a key verifies, or were held first, are not pushed out
-// by new scopes.
-void bound(std::vector<Scope>& scopes, Keys& keys) {
-    if (scopes.size() <= heldScopes)
+// Brings the scopes down to those kept. Those that the answer has are kept, whatever their count: the
+// answer bounds them, and the held newest list of one of them is what an answer that goes back is seen
+// beside. Of those that it lacks, eight at most: those whose lists a key verifies, then the rest, each in
+// the order in which they were first held, so that lists that a key verifies, or were held first, are not
+// pushed out by new scopes. The scopes stay in their order.
+void bound(std::vector<Scope>& scopes, const VEXASNCRLContainer& given, Keys& keys) {
+    std::vector<size_t> lacking;
+    for (size_t index = 0; index < scopes.size(); ++index)
+        if (std::none_of(given.begin(), given.end(), [&](const VEXASNCertificateList& list) {
+                return isSameScope(list, *scopes[index].lists.front());
+            }))
+            lacking.push_back(index);
+    if (lacking.size() <= heldScopes)
         return;
-    const auto isVerified = [&](const Scope& scope) {
-        return std::any_of(scope.lists.begin(), scope.lists.end(),
+    std::stable_partition(lacking.begin(), lacking.end(), [&](size_t index) {
+        const auto& lists = scopes[index].lists;
+        return std::any_of(lists.begin(), lists.end(),
                            [&](const VEXASNCertificateList* crl) { return !keys.of(*crl).empty(); });
-    };
-    std::stable_partition(scopes.begin(), scopes.end(), isVerified);
-    scopes.erase(scopes.begin() + heldScopes, scopes.end());
+    });
+    std::vector<bool> goes(scopes.size());
+    for (auto out = lacking.begin() + heldScopes; out != lacking.end(); ++out)
+        goes[*out] = true;
+    std::vector<Scope> kept;
+    for (size_t index = 0; index < scopes.size(); ++index)
+        if (!goes[index])
+            kept.push_back(std::move(scopes[index]));
+    scopes = std::move(kept);
 }
 
 // The given lists, all of them and in their order, then a copy of each held list that is served beside
@@ -256,7 +271,7 @@ std::unique_ptr<VEXASNCRLContainer> merged(const VEXASNCRLContainer& held, VEXAS
     Keys keys(keysOf);
     for (Scope& scope : scopes)
         bound(scope, keys);
-    bound(scopes, keys);
+    bound(scopes, given, keys);
     if (keys.wanted() && !keysOf)
         return nullptr;
     std::vector<Crl> beside;

@@ -389,6 +389,17 @@ TEST_F(CrlCacheUnderAValidator, HoldsTheGenuineNewestListWhateverComesBetween) {
                   -hours,
                   200 * days});
     const VEXBuffer first = numbered(1, "root", {{}, "", -2 * days, 30 * days});
+    // More scopes than are held of those an answer lacks, the last of them the one that the next answer has.
+    Ders partitionsThenTheList;
+    for (int partition = 1; partition <= 8; ++partition)
+        partitionsThenTheList.push_back(
+            numbered(5, "root",
+                     {{},
+                      "issuingDistributionPoint=critical,@scope\n[scope]\nfullname=URI:http://crl.test/" +
+                          std::to_string(partition) + "\n",
+                      -hours,
+                      200 * days}));
+    partitionsThenTheList.push_back(revoking);
     const struct {
         const char* what;
         std::vector<Ders> between;
@@ -399,24 +410,28 @@ TEST_F(CrlCacheUnderAValidator, HoldsTheGenuineNewestListWhateverComesBetween) {
         {"two forged lists in one answer", {{forged, forgedNext}}},
         {"an empty answer", {{}}},
         {"a list of another partition", {{otherPartition}}},
+        {"eight partitions, then the list, in one answer", {partitionsThenTheList}},
     };
     auto answer = std::make_shared<ScriptedSource::Answer>();
     source.crls = [answer] { return (*answer)(); };
     const std::time_t start = now;
-    for (const auto& [what, between] : cases) {
-        now = start;
-        *answer = ScriptedSource::giving({revoking});
-        VEXCRLCacheManager cache(source, 0, 0);
-        EXPECT_EQ(validate(cache), VEXVAL_ERR_REVOKED_CERT) << what;
-        for (const Ders& lists : between) {
+    // Whether or not the source gives the issuer's CA certificates.
+    for (const Ders& cas : {Ders{}, Ders{root, impostor}})
+        for (const auto& [what, between] : cases) {
+            now = start;
+            source.cas = cas;
+            *answer = ScriptedSource::giving({revoking});
+            VEXCRLCacheManager cache(source, 0, 0);
+            EXPECT_EQ(validate(cache), VEXVAL_ERR_REVOKED_CERT) << what << ", " << cas.size() << " CAs";
+            for (const Ders& lists : between) {
+                now += 13 * hours;
+                *answer = ScriptedSource::giving(lists);
+                EXPECT_NE(validate(cache), 0) << what << ", " << cas.size() << " CAs";
+            }
             now += 13 * hours;
-            *answer = ScriptedSource::giving(lists);
-            EXPECT_NE(validate(cache), 0) << what;
+            *answer = ScriptedSource::giving({first});
+            EXPECT_EQ(validate(cache), VEXVAL_ERR_REVOKED_CERT) << what << ", " << cas.size() << " CAs";
         }
-        now += 13 * hours;
-        *answer = ScriptedSource::giving({first});
-        EXPECT_EQ(validate(cache), VEXVAL_ERR_REVOKED_CERT) << what;
-    }
     now = start;
 }
 
