@@ -59,6 +59,9 @@ private:
 /// lists of its scope, as after a publish, or none of its scope. A scope is an issuer, compared as RFC 5280,
 /// 7.1 says, a kind (complete or delta) and an issuingDistributionPoint; the newest is by cRLNumber, or by
 /// thisUpdate where a number is missing, and a list issued in the future (by its thisUpdate) is never kept.
+/// A delta list is thus a scope of its own, though RFC 5280, 5.2.3 numbers the complete and delta lists of a
+/// scope together: a held delta list is not served beside an answer that has no delta list, nor a held
+/// complete list beside one that has only deltas. That is a limit of what is served here.
 /// An entry holds its answer and beside it at most three lists of each scope that the answer has, and of
 /// eight scopes that it lacks. Where more are held than that, and VEXCRLCacheManager wraps the cache, the
 /// signatures of those held are checked against the issuer's CA certificates that its source gives (none
@@ -66,22 +69,27 @@ private:
 /// key verifies is never pushed out by older ones. Where a key verifies some list of the scope, those that no
 /// key verifies go first, whatever their numbers; then the oldest that is not the newest list of its key, as
 /// after a publish; only where more keys than there is room for have a newest list, the oldest of those. So
-/// forged lists never push out the genuine ones, and after a rollover of the CA's key the newest list of each
-/// key is held while the source gives both, lists of the old key going once it gives only the new one. Where
-/// no key verifies any list of the scope, or the cache is used alone, the newer ones push out the oldest. The
-/// scopes that the answer has are kept, whatever their count; of those that it lacks, those whose lists a key
-/// verifies are kept first, then the rest, held longest first within each, so that new partitions, even of a
-/// key that the source gives, never push out a scope already held. For each list, the certificates whose
-/// subjectKeyIdentifier is its authorityKeyIdentifier are tried first (RFC 5280, 5.2.1: a conforming list
-/// carries it), then the others, at most sixteen in all: a source that gives more than that many certificates
-/// ahead of the genuine one, each with the list's key identifier or the list carrying none, makes the genuine
-/// list unverified here, and is then as one that gives no certificate. Nothing is verified on a lookup, or
-/// where what is held stays within these bounds. Those held beside a failure are kept for the next answer. An
-/// expired entry stays until a new answer replaces it or the cache, when full, evicts it (those that hold no
-/// list first); only then is what it held forgotten. So a party that can have as many issuers asked for as
-/// the cache has room for can still make it forget a list, as can one that gives three forged lists of a
-/// scope numbered above the genuine newest one where the source gives no CA certificate that verifies that
-/// list.
+/// lists that none of the given certificates verifies never push out the genuine ones, and after a rollover
+/// of the CA's key the newest list of each key is held while the source gives both, lists of the old key
+/// going once it gives only the new one. Where no key verifies any list of the scope, or the cache is used
+/// alone, the newer ones push out the oldest. Every certificate of the issuer's name that the source gives is
+/// a key here: a source that gives forged ones, three of them each signing a list numbered above the genuine
+/// newest one, pushes that list out. Only lists signed with an RSA or a DSA key are verified here; one signed
+/// with a key of another kind, as an EC key, counts as verified by no key: where none of its scope is
+/// verified, the oldest goes, and where one is, it goes first. The scopes that the answer has are kept,
+/// whatever their count; of those that it lacks, those whose lists a key verifies are kept first, then the
+/// rest, held longest first within each, so that new partitions, even of a key that the source gives, never
+/// push out a scope already held. For each list, the certificates whose subjectKeyIdentifier is its
+/// authorityKeyIdentifier are tried first (RFC 5280, 5.2.1: a conforming list carries it), then the others,
+/// at most sixteen in all: a source that gives sixteen certificates or more ahead of the genuine one, each
+/// with the list's key identifier or the list carrying none, leaves the genuine list verified by no key here,
+/// and it is ranked as such. Nothing is verified on a lookup, or where what is held stays within
+/// these bounds. Those held beside a failure are kept for the next answer. An expired entry stays until a new
+/// answer replaces it or the cache, when full, evicts it (those that hold no list first); only then is what
+/// it held forgotten. So a party that can have as many issuers asked for as the cache has room for can still
+/// make it forget a list, as can one that gives three forged lists of a scope numbered above the genuine
+/// newest one where the source gives no CA certificate that verifies that list, as where the issuer's key is
+/// neither RSA nor DSA.
 class VEXCRLCache {
 public:
     using Entries = VEXPtrMap<std::map<VEXBuffer, VEXDNCRLEntry*>>;
