@@ -78,18 +78,20 @@ private:
 /// with a key of another kind, as an EC key, counts as verified by no key: where none of its scope is
 /// verified, the oldest goes, and where one is, it goes first. The scopes that the answer has are kept,
 /// whatever their count; of those that it lacks, those whose lists a key verifies are kept first, then the
-/// rest, held longest first within each, so that new partitions, even of a key that the source gives, never
-/// push out a scope already held. For each list, the certificates whose subjectKeyIdentifier is its
-/// authorityKeyIdentifier are tried first (RFC 5280, 5.2.1: a conforming list carries it), then the others,
-/// at most sixteen in all: a source that gives sixteen certificates or more ahead of the genuine one, each
-/// with the list's key identifier or the list carrying none, leaves the genuine list verified by no key here,
-/// and it is ranked as such. Nothing is verified on a lookup, or where what is held stays within
-/// these bounds. Those held beside a failure are kept for the next answer. An expired entry stays until a new
-/// answer replaces it or the cache, when full, evicts it (those that hold no list first); only then is what
-/// it held forgotten. So a party that can have as many issuers asked for as the cache has room for can still
-/// make it forget a list, as can one that gives three forged lists of a scope numbered above the genuine
-/// newest one where the source gives no CA certificate that verifies that list, as where the issuer's key is
-/// neither RSA nor DSA.
+/// rest, within each in the order in which they stood in the last answer that gave them, not by when they
+/// were first held: so an answer that gives a list of a held scope after more than eight lists of other
+/// partitions can have that scope pushed out at a later answer that lacks them all, as on a cache that held
+/// nothing.
+/// For each list, the certificates whose subjectKeyIdentifier is its authorityKeyIdentifier are tried first
+/// (RFC 5280, 5.2.1: a conforming list carries it), then the others, at most sixteen in all: a source that
+/// gives sixteen certificates or more ahead of the genuine one, each with the list's key identifier or the
+/// list carrying none, leaves the genuine list verified by no key here, and it is ranked as such. Nothing is
+/// verified on a lookup, or where what is held stays within these bounds. Those held beside a failure are
+/// kept for the next answer. An expired entry stays until a new answer replaces it or the cache, when full,
+/// evicts it (those that hold no list first); only then is what it held forgotten. So a party that can have
+/// as many issuers asked for as the cache has room for can still make it forget a list, as can one that gives
+/// three forged lists of a scope numbered above the genuine newest one where the source gives no CA
+/// certificate that verifies that list, as where the issuer's key is neither RSA nor DSA.
 class VEXCRLCache {
 public:
     using Entries = VEXPtrMap<std::map<VEXBuffer, VEXDNCRLEntry*>>;
