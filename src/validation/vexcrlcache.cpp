@@ -4,9 +4,11 @@
 #include <vex/x509/vexasnutility.h>
 
 #include <algorithm>
-#include <array>
 #include <ctime>
+#include <deque>
+#include <functional>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -107,59 +109,186 @@ bool isSameList(const VEXASNCertificateList& crl, const VEXASNCertificateList& o
            VEXASNUtility::getDEREncoding(crl) == VEXASNUtility::getDEREncoding(other);
 }
 
-// Whether the held `crl` goes beside the given `lists`: not where they hold that list itself, nor where
-// each of them of its scope is newer, as when the source has published its next one; a list that the
-// source has moved past would only double what every validation reads. An answer that holds an older list
-// still meets it, whatever newer one, verified by none here, stands beside that.
-bool isServedBeside(const std::vector<Crl>& lists, const VEXASNCertificateList& crl) {
+// The issuer's key that verifies a list, as VEXCRLCache declares it.
+using KeysOf = std::function<VEXBuffer(const VEXASNCertificateList&)>;
+
+// How many held lists of one scope, and of how many scopes, an entry keeps beside its answer. Their numbers
+// are not verified here, so forged lists of higher numbers must not rank the genuine newest one out at
+// once; yet what an entry holds stays bounded.
+constexpr size_t heldOfAScope = 3;
+constexpr size_t heldScopes = 8;
+
+// The lists that an entry serves, and beside them those that it holds without serving, for the next answer,
+// which may go back to an older list.
+class HeldCrls : public VEXASNCRLContainer {
+public:
+    HeldCrls() : VEXASNCRLContainer(VEX_OWNED) {}
+
+    VEXASNCRLContainer unserved{VEX_OWNED};
+};
+
+const HeldCrls* heldOf(const VEXASNCRLContainer& held) {
+    return dynamic_cast<const HeldCrls*>(&held);
+}
+
+// Whether a held list, which the given `lists` do not have itself, is served beside them: where they are
+// none, or where they have lists of its scope and not only newer ones, as when the source goes back to an
+// older list, whatever newer one, verified by none here, stands beside that. Beside an answer that has only
+// newer lists of its scope, as after a publish, it would only double what every validation reads; beside
+// one that has none of its scope, it is only held.
+bool isServedBeside(const VEXASNCRLContainer& lists, const VEXASNCertificateList& crl) {
+    bool hasScope = false;
     bool movedPast = true;
-    for (const Crl& list : lists) {
-        if (!isSameScope(*list, crl))
+    for (const VEXASNCertificateList& list : lists) {
+        if (!isSameScope(list, crl))
             continue;
-        if (isSameList(*list, crl))
-            return false;
-        movedPast = movedPast && isOlder(crl, *list);
+        hasScope = true;
+        movedPast = movedPast && isOlder(crl, list);
     }
-    return !movedPast;
+    return lists.size() == 0 || (hasScope && !movedPast);
 }
 
-// The newest held lists of a scope, newest first. Two, since their numbers are not verified here: a forged
-// list of a higher number, held once, must not rank the genuine newest one out of what is served.
-using Newest = std::array<const VEXASNCertificateList*, 2>;
+// The key that verifies each held list, asked once a list and only where the bounds are passed; empty
+// where none does. Without `keysOf` it only tells that keys were wanted, so that they are fetched and the
+// answer added again.
+class Keys {
+public:
+    explicit Keys(const KeysOf* keysOf) : keysOf_(keysOf) {}
 
-void rank(Newest& newest, const VEXASNCertificateList& crl) {
-    if (!newest[0] || isOlder(*newest[0], crl))
-        newest = {&crl, newest[0]};
-    else if (!newest[1] || isOlder(*newest[1], crl))
-        newest[1] = &crl;
+    bool wanted() const { return wanted_; }
+
+    const VEXBuffer& of(const VEXASNCertificateList& crl) {
+        wanted_ = true;
+        const auto known =
+            std::find_if(known_.begin(), known_.end(), [&](const auto& one) { return one.first == &crl; });
+        if (known != known_.end())
+            return known->second;
+        return known_.emplace_back(&crl, keysOf_ && *keysOf_ ? (*keysOf_)(crl) : VEXBuffer()).second;
+    }
+
+private:
+    const KeysOf* keysOf_;
+    bool wanted_ = false;
+    std::deque<std::pair<const VEXASNCertificateList*, VEXBuffer>> known_;
+};
+
+// The held lists of one scope that an entry keeps, newest first.
+struct Scope {
+    std::vector<const VEXASNCertificateList*> lists;
+};
+
+void rank(Scope& scope, const VEXASNCertificateList& crl) {
+    scope.lists.insert(std::find_if(scope.lists.begin(), scope.lists.end(),
+                                    [&](const VEXASNCertificateList* kept) { return isOlder(*kept, crl); }),
+                       &crl);
 }
 
-// The given lists, all of them and in their order, then a copy of each of the two newest held lists of
-// each scope that they have, where it is served beside them. Only the validator, which verifies
-// signatures, may rank lists: the one kept lets it see that the source has gone back to an older list. A
-// held list issued in the future (by its thisUpdate) is not kept, so that it cannot stand in the way of the
-// current ones; nor is one of a scope that the answer no longer has, which bounds an entry at about twice
-// its answer.
-std::unique_ptr<VEXASNCRLContainer> merged(const VEXASNCRLContainer& held, VEXASNCRLContainer& given) {
+// Brings a scope down to the lists that it keeps. RFC 5280, 5.2.3 numbers lists by issuer and scope, not by
+// key, so the newest list that a key verifies is never let go for older ones. Where a key verifies some
+// list of the scope, those that no key verifies go first, which may be forged whatever their numbers; then
+// the oldest that is not the newest of its key, as after a publish; then, where more keys than there is
+// room for each have a newest list, the oldest of those. Where no key verifies any, the oldest goes.
+void bound(Scope& scope, Keys& keys) {
+    auto& lists = scope.lists;
+    while (lists.size() > heldOfAScope) {
+        const auto oldest = [&](auto isOut) {
+            const auto out = std::find_if(lists.rbegin(), lists.rend(), isOut);
+            return out == lists.rend() ? lists.end() : std::next(out).base();
+        };
+        auto drop = lists.end();
+        if (std::any_of(lists.begin(), lists.end(),
+                        [&](const VEXASNCertificateList* crl) { return !keys.of(*crl).empty(); })) {
+            drop = oldest([&](const VEXASNCertificateList* crl) { return keys.of(*crl).empty(); });
+            if (drop == lists.end())
+                drop = oldest([&](const VEXASNCertificateList* crl) {
+                    const auto newestOfItsKey =
+                        std::find_if(lists.begin(), lists.end(),
+                                     [&](const auto* other) { return keys.of(*other) == keys.of(*crl); });
+                    return *newestOfItsKey != crl;
+                });
+        }
+        lists.erase(drop == lists.end() ? lists.end() - 1 : drop);
+    }
+}
+
+// Brings the scopes down to those kept. Those that the answer has are kept, whatever their count: the
+// answer bounds them, and the held newest list of one of them is what an answer that goes back is seen
+// beside. Of those that it lacks, eight at most: those whose lists a key verifies, then the rest, each in
+// the order in which they were first held, so that lists that a key verifies, or were held first, are not
+// pushed out by new scopes. The scopes stay in their order.
+void bound(std::vector<Scope>& scopes, const VEXASNCRLContainer& given, Keys& keys) {
+    std::vector<size_t> lacking;
+    for (size_t index = 0; index < scopes.size(); ++index)
+        if (std::none_of(given.begin(), given.end(), [&](const VEXASNCertificateList& list) {
+                return isSameScope(list, *scopes[index].lists.front());
+            }))
+            lacking.push_back(index);
+    if (lacking.size() <= heldScopes)
+        return;
+    std::stable_partition(lacking.begin(), lacking.end(), [&](size_t index) {
+        const auto& lists = scopes[index].lists;
+        return std::any_of(lists.begin(), lists.end(),
+                           [&](const VEXASNCertificateList* crl) { return !keys.of(*crl).empty(); });
+    });
+    std::vector<bool> goes(scopes.size());
+    for (auto out = lacking.begin() + heldScopes; out != lacking.end(); ++out)
+        goes[*out] = true;
+    std::vector<Scope> kept;
+    for (size_t index = 0; index < scopes.size(); ++index)
+        if (!goes[index])
+            kept.push_back(std::move(scopes[index]));
+    scopes = std::move(kept);
+}
+
+// The given lists, all of them and in their order, then a copy of each held list that is served beside
+// them; and held beside those, unserved, a copy of the others that are kept. Only the validator, which
+// verifies signatures, may rank lists, so no held list is let go because the answer has a newer one, or
+// none of its scope: a held list goes only where the answer has it itself, or where newer held ones of its
+// scope fill its place, as `bound` says. A held list issued in the future (by its
+// thisUpdate) is not kept, so that it cannot stand in the way of the current ones. Null, with `given` left
+// as it was, where keys are wanted and `keysOf` is null.
+std::unique_ptr<VEXASNCRLContainer> merged(const VEXASNCRLContainer& held, VEXASNCRLContainer& given,
+                                           const KeysOf* keysOf) {
+    // Those held unserved come first: they were held before the last answer came; then that answer.
+    std::vector<const VEXASNCertificateList*> earlier;
+    if (const HeldCrls* heldCrls = heldOf(held))
+        for (const VEXASNCertificateList& crl : heldCrls->unserved)
+            earlier.push_back(&crl);
+    for (const VEXASNCertificateList& crl : held)
+        earlier.push_back(&crl);
+    std::vector<Scope> scopes;
+    for (const VEXASNCertificateList* crl : earlier) {
+        if (isIssuedInTheFuture(*crl) ||
+            std::any_of(given.begin(), given.end(),
+                        [&](const VEXASNCertificateList& list) { return isSameList(list, *crl); }))
+            continue;
+        auto scope = std::find_if(scopes.begin(), scopes.end(),
+                                  [&](const Scope& kept) { return isSameScope(*kept.lists.front(), *crl); });
+        if (scope == scopes.end())
+            scope = scopes.emplace(scopes.end());
+        rank(*scope, *crl);
+    }
+    Keys keys(keysOf);
+    for (Scope& scope : scopes)
+        bound(scope, keys);
+    bound(scopes, given, keys);
+    if (keys.wanted() && !keysOf)
+        return nullptr;
+    std::vector<Crl> beside;
+    std::vector<Crl> unserved;
+    for (const Scope& scope : scopes)
+        for (const VEXASNCertificateList* crl : scope.lists)
+            (isServedBeside(given, *crl) ? beside : unserved).push_back(vex::copyOf(*crl));
     std::vector<Crl> lists;
     while (given.size() != 0)
         lists.emplace_back(given.pop_back());
     std::reverse(lists.begin(), lists.end());
-    // For the first given list of each scope, the two newest held ones of that scope.
-    std::vector<Newest> newest(lists.size());
-    for (const VEXASNCertificateList& crl : held) {
-        const auto first = std::find_if(lists.begin(), lists.end(),
-                                        [&](const Crl& list) { return isSameScope(*list, crl); });
-        if (first != lists.end() && !isIssuedInTheFuture(crl))
-            rank(newest[first - lists.begin()], crl);
-    }
-    for (const Newest& two : newest)
-        for (const VEXASNCertificateList* crl : two)
-            if (crl && isServedBeside(lists, *crl))
-                lists.push_back(vex::copyOf(*crl));
-    auto kept = std::make_unique<VEXASNCRLContainer>(VEX_OWNED);
-    for (Crl& crl : lists)
-        kept->push_back(crl.release());
+    auto kept = std::make_unique<HeldCrls>();
+    for (std::vector<Crl>* part : {&lists, &beside})
+        for (Crl& crl : *part)
+            kept->push_back(crl.release());
+    for (Crl& crl : unserved)
+        kept->unserved.push_back(crl.release());
     return kept;
 }
 
@@ -237,8 +366,15 @@ VEXASNCRLContainer* VEXCRLCache::getCRLs(const VEXASNx500Name& issuer, bool arl)
 }
 
 VEXASNCRLContainer* VEXCRLCache::addEntry(const VEXASNx500Name& issuer, VEXASNCRLContainer* crls, bool arl) {
-    VEX_TRACE_SCOPE(VEX_COMPONENT_CACHE, "VEXCRLCache::addEntry()");
     std::unique_ptr<VEXASNCRLContainer> given(crls);
+    const KeysOf none;
+    return addEntry(issuer, given, arl, &none);
+}
+
+VEXASNCRLContainer* VEXCRLCache::addEntry(const VEXASNx500Name& issuer,
+                                          std::unique_ptr<VEXASNCRLContainer>& given, bool arl,
+                                          const KeysOf* keysOf) {
+    VEX_TRACE_SCOPE(VEX_COMPONENT_CACHE, "VEXCRLCache::addEntry()");
     if (!given)
         throw VEXException(VEX_HERE, VEX_ERR_INVALID_ARGUMENT, "crlPtr is NULL");
     const VEXBuffer key = keyOf(issuer, arl);
@@ -248,10 +384,14 @@ VEXASNCRLContainer* VEXCRLCache::addEntry(const VEXASNx500Name& issuer, VEXASNCR
     // The held entry stays as it is until its successor is made, so that a failure leaves what it held.
     try {
         const size_t answered = given->size();
-        if (*place)
-            given = merged((*place)->getHeldCRLs(), *given);
-        // A held list served beside the answer means that the source went back; it is asked again as soon
-        // as after a failure, so that its recovery is seen.
+        if (*place) {
+            std::unique_ptr<VEXASNCRLContainer> kept = merged((*place)->getHeldCRLs(), *given, keysOf);
+            if (!kept)
+                return nullptr;
+            given = std::move(kept);
+        }
+        // A held list served beside the answer means that the source went back, or gave nothing; it is asked
+        // again as soon as after a failure, so that its recovery is seen.
         const long expiry = given->size() == answered
                                 ? computeNextUpdate(*given)
                                 : std::min(computeNextUpdate(*given), now() + failureLife);
@@ -316,7 +456,10 @@ bool VEXCRLCache::deleteExpired() {
         return true;
     // What an expired entry holds is what the next answer for its issuer is served beside, so one that
     // holds lists goes only when no entry without any has made room.
-    const auto holdsNoList = [](const VEXDNCRLEntry& entry) { return entry.getHeldCRLs().size() == 0; };
+    const auto holdsNoList = [](const VEXDNCRLEntry& entry) {
+        const HeldCrls* held = heldOf(entry.getHeldCRLs());
+        return entry.getHeldCRLs().size() == 0 && (!held || held->unserved.size() == 0);
+    };
     for (auto next = entries_.begin(); next != entries_.end();)
         if (const auto position = next++; hasExpired(*position->second) && holdsNoList(*position->second))
             deleteEntry(position);

@@ -1,9 +1,77 @@
+#include <vex/asn1/vexasnoid.h>
+#include <vex/crypto/vexkryutility.h>
 #include <vex/runtime/vexmutex.h>
 #include <vex/runtime/vextrace.h>
 #include <vex/validation/vexcrlcache.h>
 #include <vex/validation/vexcrlcachemanager.h>
+#include <vex/x509/vexasnextensionvalues.h>
+#include <vex/x509/vexasnutility.h>
 
+#include <algorithm>
+#include <memory>
 #include <mutex>
+#include <optional>
+#include <vector>
+
+namespace {
+
+// How many of the issuer's certificates are tried for one list, which bounds the work that a source giving
+// many certificates can cause.
+constexpr size_t triedForAList = 16;
+
+// The octets of a key identifier in `extensions`: the keyIdentifier of an authorityKeyIdentifier, or a
+// subjectKeyIdentifier; none where it is missing or unreadable.
+template <class Extensions>
+std::optional<VEXBuffer> keyIdentifierIn(const Extensions& extensions, bool authority) {
+    if (!extensions.is_present())
+        return std::nullopt;
+    for (const VEXASNx509Extension& extension : extensions.inner) {
+        if (!extension.extnID.is_equal(authority ? VEXASNOID::VALUE_AuthorityKeyIdentifier
+                                                 : VEXASNOID::VALUE_SubjectKeyIdentifier))
+            continue;
+        VEXASNCBuffer der;
+        VEXASNCBuffer octets;
+        VEXASNXAuthorityKeyID aki;
+        VEXASNOctetString ski;
+        if (extension.extnValue.get_view(der) != 0)
+            return std::nullopt;
+        if (authority ? aki.read(der) != 0 || !aki.keyIdentifier.is_present() ||
+                            aki.keyIdentifier.inner.get_view(octets) != 0
+                      : ski.read(der) != 0 || ski.get_view(octets) != 0)
+            return std::nullopt;
+        return VEXBuffer(octets);
+    }
+    return std::nullopt;
+}
+
+// The subjectPublicKeyInfo of the first certificate whose key verifies the list's signature, over its signed
+// part as it was read; empty where none does. Those whose subjectKeyIdentifier is the list's
+// authorityKeyIdentifier are tried first (RFC 5280, 5.2.1: a conforming list carries it), then the others
+// in their order, at most `triedForAList` in all.
+VEXBuffer keyVerifying(const VEXASNCertificateList& crl, const VEXASNCertificateContainer& certificates) {
+    const VEXBuffer signedPart = VEXASNUtility::getDEREncoding(crl.tbsCertList);
+    const std::optional<VEXBuffer> authority = keyIdentifierIn(crl.tbsCertList.crlExtensions, true);
+    std::vector<const VEXASNx509Certificate*> tried;
+    std::vector<const VEXASNx509Certificate*> others;
+    for (const VEXASNx509Certificate& certificate : certificates) {
+        const bool named =
+            authority && keyIdentifierIn(certificate.tbsCertificate.extensions, false) == authority;
+        (named ? tried : others).push_back(&certificate);
+    }
+    tried.insert(tried.end(), others.begin(), others.end());
+    tried.resize(std::min(tried.size(), triedForAList));
+    for (const VEXASNx509Certificate* certificate : tried) {
+        try {
+            if (VEXKRYUtility::verifyData(certificate->tbsCertificate.subjectPublicKeyInfo,
+                                          crl.signatureAlgorithm, signedPart.get(), crl.signatureValue))
+                return VEXASNUtility::getDEREncoding(certificate->tbsCertificate.subjectPublicKeyInfo);
+        } catch (...) {
+        }
+    }
+    return VEXBuffer();
+}
+
+}  // namespace
 
 class VEXCRLCacheManager::SharedCache {
 public:
@@ -14,10 +82,15 @@ public:
         return cache_.getCRLs(issuer, arl);
     }
 
-    template <class Answer>
-    auto add(const VEXASNx500Name& issuer, const Answer& answer, bool arl) {
+    VEXASNCRLContainer* add(const VEXASNx500Name& issuer, std::unique_ptr<VEXASNCRLContainer>& answer,
+                            bool arl, const VEXCRLCache::KeysOf* keysOf) {
         const std::lock_guard<VEXMutex> lock(mutex_);
-        return cache_.addEntry(issuer, answer, arl);
+        return cache_.addEntry(issuer, answer, arl, keysOf);
+    }
+
+    void add(const VEXASNx500Name& issuer, const VEXException& failure, bool arl) {
+        const std::lock_guard<VEXMutex> lock(mutex_);
+        cache_.addEntry(issuer, failure, arl);
     }
 
 private:
@@ -78,7 +151,23 @@ VEXASNCRLContainer* VEXCRLCacheManager::getCRLs(const VEXASNx500Name& issuer) {
 VEXASNCRLContainer* VEXCRLCacheManager::getCRLs(const VEXASNx500Name& issuer, bool arl) {
     if (VEXASNCRLContainer* cached = cache_->find(issuer, arl))
         return cached;
-    return cache_->add(issuer, askSource(issuer, arl), arl);
+    std::unique_ptr<VEXASNCRLContainer> answer(askSource(issuer, arl));
+    if (VEXASNCRLContainer* added = cache_->add(issuer, answer, arl, nullptr))
+        return added;
+    // The cache holds more lists than it keeps, as after a publish: the issuer's CA certificates rank them,
+    // so that forged ones cannot push the genuine ones out. They are asked outside the lock, since the source
+    // may be slow, and the cache decides again with what it holds then; one that fails gives none.
+    std::unique_ptr<VEXASNCertificateContainer> certificates;
+    try {
+        certificates.reset(source_->getCACertificates(issuer));
+    } catch (...) {
+    }
+    if (!certificates)
+        certificates = std::make_unique<VEXASNCertificateContainer>(VEX_OWNED);
+    const VEXCRLCache::KeysOf keysOf = [&](const VEXASNCertificateList& crl) {
+        return keyVerifying(crl, *certificates);
+    };
+    return cache_->add(issuer, answer, arl, &keysOf);
 }
 
 // Runs outside the lock, so that a slow source holds up no other thread.

@@ -92,7 +92,8 @@ TEST_F(CrlCache, ServesEachAnswerWholeWithTheNewestHeldListOfEachOfItsScopes) {
     *answer = ScriptedSource::giving({older, otherScope});
     now += minutes + 1;
     EXPECT_EQ(lists(), (Ders{older, otherScope, newer}));
-    // A failure between the two does not make the cache forget; a scope that the answer no longer has does.
+    // Neither a failure between the two nor an answer without a scope makes the cache forget; a list of a
+    // scope that the answer does not have is held, but not served.
     *answer = ScriptedSource::failing;
     now += hours;
     EXPECT_ERROR(lists(), VEXException, VEXDB_ERR_DB_CORRUPTION);
@@ -104,7 +105,7 @@ TEST_F(CrlCache, ServesEachAnswerWholeWithTheNewestHeldListOfEachOfItsScopes) {
     *answer = ScriptedSource::giving({older, newest});
     now += VEXCRLCache::failureLife + 1;
     EXPECT_EQ(lists(), (Ders{older, newest, newer}));
-    // A held list that the answer has moved past is let go, as is one that the answer has itself.
+    // A held list that the answer has moved past is held, but not served.
     *answer = ScriptedSource::giving({newest});
     now += VEXCRLCache::failureLife + 1;
     EXPECT_EQ(lists(), Ders{newest});
@@ -114,9 +115,10 @@ TEST_F(CrlCache, ServesEachAnswerWholeWithTheNewestHeldListOfEachOfItsScopes) {
     *answer = ScriptedSource::giving({early});
     now += VEXCRLCache::failureLife + 1;
     EXPECT_EQ(lists(), (Ders{early, newest}));
+    // Beside an answer that goes back, the lists that one moved past are served again.
     *answer = ScriptedSource::giving({older});
     now += VEXCRLCache::failureLife + 1;
-    EXPECT_EQ(lists(), (Ders{older, newest}));
+    EXPECT_EQ(lists(), (Ders{older, newest, newer}));
     EXPECT_EQ(*source.queries, 9);
 }
 
@@ -373,6 +375,281 @@ TEST_F(CrlCacheUnderAValidator, KeepsTheGenuineNewestListBesideAForgedOneOfAHigh
     *answer = ScriptedSource::giving({first});
     EXPECT_EQ(validate(cache), VEXVAL_ERR_REVOKED_CERT);
     now = start;
+}
+
+// Forged lists, and answers without the scope, come between the genuine newest list and one older.
+TEST_F(CrlCacheUnderAValidator, HoldsTheGenuineNewestListWhateverComesBetween) {
+    const VEXBuffer revoking = numbered(5, "root", {{"leaf"}, "", -hours, 10 * days});
+    const VEXBuffer forged = numbered(1000, "impostor", {{}, "", -hours, 200 * days});
+    const VEXBuffer forgedNext = numbered(1001, "impostor", {{}, "", -hours, 200 * days});
+    const VEXBuffer otherPartition =
+        numbered(7, "root",
+                 {{},
+                  "issuingDistributionPoint=critical,@scope\n[scope]\nonlysomereasons=keyCompromise\n",
+                  -hours,
+                  200 * days});
+    const VEXBuffer first = numbered(1, "root", {{}, "", -2 * days, 30 * days});
+    // More scopes than are held of those an answer lacks, the last of them the one that the next answer has.
+    Ders partitionsThenTheList;
+    for (int partition = 1; partition <= 8; ++partition)
+        partitionsThenTheList.push_back(
+            numbered(5, "root",
+                     {{},
+                      "issuingDistributionPoint=critical,@scope\n[scope]\nfullname=URI:http://crl.test/" +
+                          std::to_string(partition) + "\n",
+                      -hours,
+                      200 * days}));
+    partitionsThenTheList.push_back(revoking);
+    const struct {
+        const char* what;
+        std::vector<Ders> between;
+    } cases[] = {
+        {"a forged list of a higher number", {{forged}}},
+        {"the same forged list twice", {{forged}, {forged}}},
+        {"two forged lists, one after the other", {{forged}, {forgedNext}}},
+        {"two forged lists in one answer", {{forged, forgedNext}}},
+        {"an empty answer", {{}}},
+        {"a list of another partition", {{otherPartition}}},
+        {"eight partitions, then the list, in one answer", {partitionsThenTheList}},
+    };
+    auto answer = std::make_shared<ScriptedSource::Answer>();
+    source.crls = [answer] { return (*answer)(); };
+    const std::time_t start = now;
+    // Whether or not the source gives the issuer's CA certificates.
+    for (const Ders& cas : {Ders{}, Ders{root, impostor}})
+        for (const auto& [what, between] : cases) {
+            now = start;
+            source.cas = cas;
+            *answer = ScriptedSource::giving({revoking});
+            VEXCRLCacheManager cache(source, 0, 0);
+            EXPECT_EQ(validate(cache), VEXVAL_ERR_REVOKED_CERT) << what << ", " << cas.size() << " CAs";
+            for (const Ders& lists : between) {
+                now += 13 * hours;
+                *answer = ScriptedSource::giving(lists);
+                EXPECT_NE(validate(cache), 0) << what << ", " << cas.size() << " CAs";
+            }
+            now += 13 * hours;
+            *answer = ScriptedSource::giving({first});
+            EXPECT_EQ(validate(cache), VEXVAL_ERR_REVOKED_CERT) << what << ", " << cas.size() << " CAs";
+        }
+    now = start;
+}
+
+// Where the source gives the issuer's CA certificates, forged lists, whatever their number, never push the
+// genuine ones out; lists of another key of the issuer, as after a rollover, neither.
+TEST_F(CrlCacheUnderAValidator, NeverLetsForgedListsPushTheGenuineOnesOut) {
+    const VEXBuffer revoking = numbered(5, "root", {{"leaf"}, "", -hours, 10 * days});
+    const VEXBuffer expiredRevoking = numbered(5, "root", {{"leaf"}, "", -3 * days, days});
+    const VEXBuffer first = numbered(1, "root", {{}, "", -2 * days, 30 * days});
+    Ders forged;
+    for (int number = 1000; number < 1010; ++number)
+        forged.push_back(numbered(number, "impostor", {{}, "", -hours, 200 * days}));
+    const Ders three(forged.begin(), forged.begin() + 3);
+    Ders partitions;
+    for (int partition = 1; partition <= 8; ++partition)
+        partitions.push_back(
+            numbered(100 + partition, "impostor",
+                     {{},
+                      "issuingDistributionPoint=critical,@scope\n[scope]\nfullname=URI:http://crl.test/" +
+                          std::to_string(partition) + "\n",
+                      -hours,
+                      200 * days}));
+    std::vector<Ders> oneByOne;
+    for (const VEXBuffer& list : forged)
+        oneByOne.push_back({list});
+    const struct {
+        const char* what;
+        VEXBuffer genuine;
+        std::vector<Ders> between;
+        bool current;
+    } cases[] = {
+        {"three forged lists in one answer", revoking, {three}, true},
+        {"ten forged lists in one answer", revoking, {forged}, true},
+        {"three forged lists, one by one", revoking, {{forged[0]}, {forged[1]}, {forged[2]}}, true},
+        {"ten forged lists, one by one", revoking, oneByOne, true},
+        {"ten forged lists, three by three",
+         revoking,
+         {three, {forged[3], forged[4], forged[5]}, forged},
+         true},
+        {"ten forged lists after one that has expired", expiredRevoking, oneByOne, false},
+        {"eight partitions of a forged key", revoking, {partitions}, true},
+    };
+    auto answer = std::make_shared<ScriptedSource::Answer>();
+    source.crls = [answer] { return (*answer)(); };
+    source.cas = {root, impostor};
+    const std::time_t start = now;
+    // Revoked where the genuine newest list is current, and never valid where it is not.
+    for (const auto& [what, genuine, between, current] : cases) {
+        now = start;
+        *answer = ScriptedSource::giving({genuine});
+        VEXCRLCacheManager cache(source, 0, 0);
+        EXPECT_NE(validate(cache), 0) << what;
+        for (const Ders& lists : between) {
+            now += 13 * hours;
+            *answer = ScriptedSource::giving(lists);
+            EXPECT_NE(validate(cache), 0) << what;
+        }
+        now += 13 * hours;
+        *answer = ScriptedSource::giving({first});
+        const int found = validate(cache);
+        EXPECT_NE(found, 0) << what;
+        if (current) {
+            EXPECT_EQ(found, VEXVAL_ERR_REVOKED_CERT) << what;
+        }
+    }
+    now = start;
+}
+
+// The issuer's CA certificates are asked for outside the lock: a slow source holds up no other thread's
+// lookup, and the forged lists still go first once it answers.
+TEST_F(CrlCacheUnderAValidator, AsksForTheKeysWithoutHoldingUpOtherLookups) {
+    const VEXBuffer revoking = numbered(5, "root", {{"leaf"}, "", -hours, 10 * days});
+    const VEXBuffer first = numbered(1, "root", {{}, "", -2 * days, 30 * days});
+    auto answer = std::make_shared<ScriptedSource::Answer>();
+    source.crls = [answer] { return (*answer)(); };
+    source.cas = {root, impostor};
+    std::atomic<bool> armed = false;
+    std::promise<void> asked, otherDone;
+    source.askedForCas = [&] {
+        if (!armed.exchange(false))
+            return;
+        asked.set_value();
+        EXPECT_EQ(otherDone.get_future().wait_for(std::chrono::minutes(1)), std::future_status::ready);
+    };
+    const std::time_t start = now;
+    VEXCRLCacheManager cache(source, 0, 0), copy(cache);
+    *answer = ScriptedSource::giving({revoking});
+    EXPECT_EQ(validate(cache), VEXVAL_ERR_REVOKED_CERT);
+    for (int number = 1000; number < 1003; ++number) {
+        now += 13 * hours;
+        *answer = ScriptedSource::giving({numbered(number, "impostor", {{}, "", -hours, 200 * days})});
+        EXPECT_NE(validate(cache), 0) << number;
+    }
+    // Four lists of the scope are held now: the next answer wants the keys.
+    now += 13 * hours;
+    *answer = ScriptedSource::giving({first});
+    armed = true;
+    const auto slow = std::async(std::launch::async, [&] {
+        take(cache.getCRLs(vex::decoded<VEXASNx509Certificate>(root)->tbsCertificate.subject));
+    });
+    asked.get_future().wait();
+    take(copy.getCRLs(*issuer(2)));
+    otherDone.set_value();
+    slow.wait();
+    EXPECT_EQ(validate(cache), VEXVAL_ERR_REVOKED_CERT);
+    now = start;
+}
+
+// A publish lets the oldest go, also where the issuer's key verifies every list; a list of a key that the
+// source no longer gives is let go as well.
+TEST_F(CrlCacheUnderAValidator, LetsTheOldestGoAfterEachPublish) {
+    const auto name = issuer(1);
+    auto answer = std::make_shared<ScriptedSource::Answer>();
+    source.crls = [answer] { return (*answer)(); };
+    source.cas = {root};
+    VEXCRLCacheManager cache(source, 1, 0);
+    const std::time_t start = now;
+    Ders published;
+    for (int number = 5; number <= 12; ++number) {
+        published.push_back(numbered(number, "root", {}));
+        *answer = ScriptedSource::giving({published.back()});
+        now += 2;
+        EXPECT_EQ(take(cache.getCRLs(*name)), Ders{published.back()}) << number;
+    }
+    // The lists held beside an answer without any are the three newest before it.
+    *answer = ScriptedSource::giving({});
+    now += 2;
+    EXPECT_EQ(take(cache.getCRLs(*name)), (Ders{published[7], published[6], published[5]}));
+
+    // The key rolls over: while the source gives both keys, the newest list of each is held, and the new
+    // key's newer ones before the old key's older ones; once it gives only the new one, they push the old
+    // key's out.
+    source.cas = {root, impostor};
+    VEXCRLCacheManager rolling(source, 1, 0);
+    Ders renewed;
+    for (const int number : {5, 6, 7})
+        renewed.push_back(numbered(number, "root", {}));
+    for (const int number : {8, 9, 10, 11})
+        renewed.push_back(numbered(number, "impostor", {}));
+    for (const VEXBuffer& list : renewed) {
+        *answer = ScriptedSource::giving({list});
+        now += 2;
+        take(rolling.getCRLs(*name));
+    }
+    *answer = ScriptedSource::giving({});
+    now += 2;
+    EXPECT_EQ(take(rolling.getCRLs(*name)), (Ders{renewed[6], renewed[5], renewed[2]}));
+    source.cas = {impostor};
+    VEXCRLCacheManager rolled(source, 1, 0);
+    for (const VEXBuffer& list : renewed) {
+        *answer = ScriptedSource::giving({list});
+        now += 2;
+        take(rolled.getCRLs(*name));
+    }
+    *answer = ScriptedSource::giving({});
+    now += 2;
+    EXPECT_EQ(take(rolled.getCRLs(*name)), (Ders{renewed[6], renewed[5], renewed[4]}));
+    now = start;
+}
+
+// RFC 5280, 5.2.3 numbers lists by issuer and scope, not by key: after a rollover, the newest list that the
+// new key verifies is never let go for the old key's older ones, however the old key's lists stand.
+TEST_F(CrlCacheUnderAValidator, HoldsTheNewestListOfANewKeyAfterARollover) {
+    const VEXBuffer revoking = numbered(9, "impostor", {{"leaf"}, "", -hours, 10 * days});
+    const VEXBuffer eighth = numbered(8, "impostor", {{}, "", -2 * hours, 30 * days});
+    const struct {
+        const char* what;
+        std::vector<std::pair<int, std::string>> before;
+    } cases[] = {
+        {"two lists of each key", {{5, "root"}, {6, "root"}, {7, "impostor"}}},
+        {"three of the old key", {{5, "root"}, {6, "root"}, {7, "root"}}},
+    };
+    auto answer = std::make_shared<ScriptedSource::Answer>();
+    source.crls = [answer] { return (*answer)(); };
+    source.cas = {root, impostor};
+    const std::time_t start = now;
+    for (const auto& [what, before] : cases) {
+        now = start;
+        VEXCRLCacheManager cache(source, 0, 0);
+        for (const auto& [number, signer] : before) {
+            *answer = ScriptedSource::giving({numbered(number, signer, {{}, "", -days, 30 * days})});
+            take(cache.getCRLs(*issuer(1)));
+            now += 13 * hours;
+        }
+        for (const VEXBuffer& list : {eighth, revoking}) {
+            *answer = ScriptedSource::giving({list});
+            take(cache.getCRLs(*issuer(1)));
+            now += 13 * hours;
+        }
+        // The source goes back to the genuine, current eighth list: the ninth, which revokes, is served.
+        *answer = ScriptedSource::giving({eighth});
+        EXPECT_EQ(take(cache.getCRLs(*issuer(1))), (Ders{eighth, revoking})) << what;
+    }
+    now = start;
+}
+
+TEST_F(CrlCacheUnderAValidator, HoldsAtMostThreeListsOfEachOfEightScopes) {
+    const auto name = issuer(1);
+    VEXCRLCache cache(100, 1);
+    Ders forged;
+    for (int number = 1000; number < 1005; ++number) {
+        forged.push_back(numbered(number, "impostor", {}));
+        take(cache.addEntry(*name, newCrls({forged.back()})));
+    }
+    const VEXBuffer first = numbered(1, "root", {});
+    EXPECT_EQ(take(cache.addEntry(*name, newCrls({first}))), (Ders{first, forged[4], forged[3], forged[2]}));
+
+    // Of the scopes that the answers no longer have, those held longest stay.
+    Ders partitions;
+    for (int partition = 0; partition < 10; ++partition) {
+        const std::string point = "http://crl.test/" + std::to_string(partition);
+        partitions.push_back(pki.crl(
+            "root", {{}, "issuingDistributionPoint=critical,@scope\n[scope]\nfullname=URI:" + point + "\n"}));
+        take(cache.addEntry(*name, newCrls({partitions.back()})));
+    }
+    Ders held{forged[4], forged[3], forged[2]};
+    held.insert(held.end(), partitions.begin(), partitions.begin() + 7);
+    EXPECT_EQ(take(cache.addEntry(*name, newCrls({}))), held);
 }
 
 using CrlCacheThreads = CrlCache;

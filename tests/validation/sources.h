@@ -44,11 +44,17 @@ public:
     }
 
     Answer crls = giving({}), arls = giving({}), atUri = giving({});
+    /// The CA certificates given, without a query; where there are none, the query is made and gives none.
+    Ders cas;
+    /// Runs before the CA certificates are given, where set.
+    std::function<void()> askedForCas;
     std::shared_ptr<std::atomic<int>> queries = std::make_shared<std::atomic<int>>(0);
 
     VEXDataSource* duplicate() const override { return new ScriptedSource(*this); }
     VEXASNCertificateContainer* getCACertificates(const VEXASNx500Name& subject) override {
-        return getUserCertificates(subject);
+        if (askedForCas)
+            askedForCas();
+        return cas.empty() ? getUserCertificates(subject) : newCertificates(cas);
     }
     VEXASNCertificateContainer* getUserCertificates(const VEXASNx500Name&) override {
         delete answer(crls);  // fails when that does
