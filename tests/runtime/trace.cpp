@@ -983,6 +983,10 @@ TEST_F(TraceThreads, EachThreadHasADepthOfItsOwn) {
 }
 
 TEST_F(TraceThreads, AProcessForkedWhileOtherThreadsTraceGoesOn) {
+    if (forkWhileOthersAllocateMayHang())
+        GTEST_SKIP()
+            << "AddressSanitizer's allocator is not safe across a fork while other threads allocate; "
+               "this runs in the release and TSan builds";
     trace.turnOn(0, VEX_TRACE_ALL, VEX_LEVEL_ERROR, file.c_str(), VEXTrace::defaultFileSize, 1);
     std::atomic<bool> done{false};
     std::vector<std::thread> busy;
@@ -1011,6 +1015,10 @@ TEST_F(TraceThreads, AProcessForkedWhileOtherThreadsTraceGoesOn) {
 // A child is given its parent's descriptors before its memory: one forked while a thread follows the path
 // may find the old file at the trace's number and the new one's identity, and writes on all the same.
 TEST_F(TraceThreads, AProcessForkedWhileTheTraceFollowsItsPathWritesOn) {
+    if (forkWhileOthersAllocateMayHang())
+        GTEST_SKIP()
+            << "AddressSanitizer's allocator is not safe across a fork while other threads allocate; "
+               "this runs in the release and TSan builds";
     ASSERT_TRUE(turnOn(VEX_TRACE_UNBUFFERED, 1 << 24, 2));
     std::atomic<bool> done{false};
     std::vector<std::thread> busy;
@@ -1185,6 +1193,10 @@ TEST_F(TraceThreads, NeitherAForkNorTheTraceWaitsForAWriterThatWaitsForAnotherPr
 // The first process of every PID namespace has the id 1: a process forked into a namespace of its own may
 // have the id of its parent, or of an older ancestor when those between never wrote to the trace.
 TEST_F(TraceThreads, AProcessWithTheIdOfAnAncestorNeitherWritesItsRecordsNorWaitsForItsThreads) {
+    if (forkWhileOthersAllocateMayHang())
+        GTEST_SKIP()
+            << "AddressSanitizer's allocator is not safe across a fork while other threads allocate; "
+               "this runs in the release and TSan builds";
     if (geteuid() != 0)
         GTEST_SKIP() << "needs root, to make PID namespaces";
     const struct { int generations, threads; } cases[] = {{1, 0}, {2, 0}, {1, 4}, {2, 4}};
@@ -1229,6 +1241,10 @@ TEST_F(TraceThreads, AProcessWithTheIdOfAnAncestorNeitherWritesItsRecordsNorWait
 }
 
 TEST_F(TraceThreads, AChildOfAProcessThatWritesToATraceOfItsOwnGoesOnAndWritesNoneOfItsRecords) {
+    if (forkWhileOthersAllocateMayHang())
+        GTEST_SKIP()
+            << "AddressSanitizer's allocator is not safe across a fork while other threads allocate; "
+               "this runs in the release and TSan builds";
     const std::string own = folder.path("own");
     VEXTrace other(0, VEX_TRACE_ALL, VEX_TRACE_ALL, own.c_str(), VEXTrace::defaultFileSize, 1);
     std::atomic<bool> done{false};

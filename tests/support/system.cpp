@@ -195,6 +195,17 @@ std::string TempDir::run(const std::string& command) const {
     return output;
 }
 
+bool forkWhileOthersAllocateMayHang() {
+#if defined(__SANITIZE_ADDRESS__)
+    return true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    return true;
+#endif
+#endif
+    return false;
+}
+
 ChildProcess::ChildProcess(const std::function<void()>& body) {
     std::fflush(nullptr);
     pid_ = fork();

@@ -70,6 +70,11 @@ private:
     pid_t pid_;
 };
 
+/// Whether a child forked while other threads of this process allocate may wait for ever. AddressSanitizer's
+/// allocator, in the runtime of the compilers this builds with, takes no lock across a fork, so a lock that
+/// another thread held in it at the fork stays held in the child, whose first allocation then never returns.
+bool forkWhileOthersAllocateMayHang();
+
 /// Runs `body` in a process of its own and expects it to pass: for what changes process-wide state.
 void inChildProcess(const std::function<void()>& body);
 
