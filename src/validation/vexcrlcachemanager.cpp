@@ -44,20 +44,28 @@ std::optional<VEXBuffer> keyIdentifierIn(const Extensions& extensions, bool auth
     return std::nullopt;
 }
 
+// The issuer's certificates that may verify a list, each beside its subjectKeyIdentifier, read once for all
+// the lists that they are tried for.
+using Candidates = std::vector<std::pair<const VEXASNx509Certificate*, std::optional<VEXBuffer>>>;
+
+Candidates candidatesAmong(const VEXASNCertificateContainer& certificates) {
+    Candidates candidates;
+    for (const VEXASNx509Certificate& certificate : certificates)
+        candidates.emplace_back(&certificate, keyIdentifierIn(certificate.tbsCertificate.extensions, false));
+    return candidates;
+}
+
 // The subjectPublicKeyInfo of the first certificate whose key verifies the list's signature, over its signed
 // part as it was read; empty where none does. Those whose subjectKeyIdentifier is the list's
 // authorityKeyIdentifier are tried first (RFC 5280, 5.2.1: a conforming list carries it), then the others
 // in their order, at most `triedForAList` in all.
-VEXBuffer keyVerifying(const VEXASNCertificateList& crl, const VEXASNCertificateContainer& certificates) {
+VEXBuffer keyVerifying(const VEXASNCertificateList& crl, const Candidates& candidates) {
     const VEXBuffer signedPart = VEXASNUtility::getDEREncoding(crl.tbsCertList);
     const std::optional<VEXBuffer> authority = keyIdentifierIn(crl.tbsCertList.crlExtensions, true);
     std::vector<const VEXASNx509Certificate*> tried;
     std::vector<const VEXASNx509Certificate*> others;
-    for (const VEXASNx509Certificate& certificate : certificates) {
-        const bool named =
-            authority && keyIdentifierIn(certificate.tbsCertificate.extensions, false) == authority;
-        (named ? tried : others).push_back(&certificate);
-    }
+    for (const auto& [certificate, subject] : candidates)
+        (authority && subject == authority ? tried : others).push_back(certificate);
     tried.insert(tried.end(), others.begin(), others.end());
     tried.resize(std::min(tried.size(), triedForAList));
     for (const VEXASNx509Certificate* certificate : tried) {
@@ -164,8 +172,9 @@ VEXASNCRLContainer* VEXCRLCacheManager::getCRLs(const VEXASNx500Name& issuer, bo
     }
     if (!certificates)
         certificates = std::make_unique<VEXASNCertificateContainer>(VEX_OWNED);
+    const Candidates candidates = candidatesAmong(*certificates);
     const VEXCRLCache::KeysOf keysOf = [&](const VEXASNCertificateList& crl) {
-        return keyVerifying(crl, *certificates);
+        return keyVerifying(crl, candidates);
     };
     return cache_->add(issuer, answer, arl, &keysOf);
 }
