@@ -85,18 +85,23 @@ std::unique_ptr<VEXASNCertificateContainer> containerOf(const VEXBuffer& der) {
     return container;
 }
 
+/// Decodes `leaf` and validates it below the chain's CA with `method`, once each iteration.
+void validateEach(benchmark::State& state, VEXVALMethod::X509& method, const VEXBuffer& leaf) {
+    const std::unique_ptr<VEXValidator> validator(VEXValidator::create(method));
+    for (auto _ : state) {
+        const auto decoded = vex::decoded<VEXASNx509Certificate>(leaf);
+        if (validator->validateCertificate(*decoded, containerOf(chain().ca).get()) != 0)
+            return state.SkipWithError(method.validationLog.c_str());
+        method.unknownRevocationSubjectNames.clear();
+    }
+}
+
 void validateChain(benchmark::State& state) {
     VEXMemoryDataSource roots(containerOf(chain().root).release(), nullptr);
     VEXVALMethod::Sources trustPoints;
     trustPoints.push_back(&roots);
     VEXVALMethod::X509 method(&trustPoints, nullptr, nullptr);
-    const std::unique_ptr<VEXValidator> validator(VEXValidator::create(method));
-    for (auto _ : state) {
-        const auto leaf = vex::decoded<VEXASNx509Certificate>(chain().leaf);
-        if (validator->validateCertificate(*leaf, containerOf(chain().ca).get()) != 0)
-            return state.SkipWithError(method.validationLog.c_str());
-        method.unknownRevocationSubjectNames.clear();
-    }
+    validateEach(state, method, chain().leaf);
 }
 BENCHMARK(validateChain);
 
@@ -192,13 +197,7 @@ void validateAnsweredBesideCrl(benchmark::State& state) {
     crlSources.push_back(&crls);
     VEXVALMethod::X509 method(&trustPoints, nullptr, &crlSources);
     method.ocspClient = new GoodResponder;
-    const std::unique_ptr<VEXValidator> validator(VEXValidator::create(method));
-    for (auto _ : state) {
-        const auto leaf = vex::decoded<VEXASNx509Certificate>(chain().answeredLeaf);
-        if (validator->validateCertificate(*leaf, containerOf(chain().ca).get()) != 0)
-            return state.SkipWithError(method.validationLog.c_str());
-        method.unknownRevocationSubjectNames.clear();
-    }
+    validateEach(state, method, chain().answeredLeaf);
 }
 BENCHMARK(validateAnsweredBesideCrl)->Arg(0)->Arg(100'000);
 
