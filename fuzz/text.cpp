@@ -11,7 +11,17 @@ namespace {
 
 using Converter = int (*)(const VEXASNCBuffer&, VEXASNBuffer&);
 
-/// Whatever converts must convert back, so no two texts can come out alike.
+/// Whether `input`, as BMP, holds a surrogate pair: a character beyond U+FFFF, which BMP reads as one
+/// character but gives none of as output.
+bool holdsAPair(const VEXASNCBuffer& input) {
+    for (std::size_t at = 0; at + 1 < input.size(); at += 2)
+        if ((input.data()[at] & 0xFC) == 0xD8)
+            return true;
+    return false;
+}
+
+/// Whatever converts must convert back, so no two texts can come out alike, but for a character beyond
+/// U+FFFF read from BMP, which BMP gives none of as output and so must refuse to take back.
 void checkConverters(const VEXASNCBuffer& input) {
     const Converter pairs[][2] = {{vexasn_IA52BMP, vexasn_BMP2IA5},   {vexasn_IA52U, vexasn_U2IA5},
                                   {vexasn_IA52UTF8, vexasn_UTF82IA5}, {vexasn_IA52T61, vexasn_T612IA5},
@@ -20,7 +30,12 @@ void checkConverters(const VEXASNCBuffer& input) {
     const auto check = [&input](Converter there, Converter back) {
         VEXASNBuffer converted;
         VEXASNBuffer restored;
-        require(there(input, converted) != 0 || (back(converted, restored) == 0 && restored == input));
+        if (there(input, converted) != 0)
+            return;
+        if ((there == vexasn_BMP2U || there == vexasn_BMP2UTF8) && holdsAPair(input))
+            require(back(converted, restored) == ASN_CANT_CONVERT);
+        else
+            require(back(converted, restored) == 0 && restored == input);
     };
     for (const auto& [one, other] : pairs) {
         check(one, other);
