@@ -214,8 +214,9 @@ void bound(Scope& scope, Keys& keys) {
 // Brings the scopes down to those kept. Those that the answer has are kept, whatever their count: the
 // answer bounds them, and the held newest list of one of them is what an answer that goes back is seen
 // beside. Of those that it lacks, eight at most: those whose lists a key verifies, then the rest, each in
-// the order in which `merged` lines them up, which is their place in the last answer that gave them, not
-// when they were first held. The scopes stay in their order.
+// the order in which `merged` lines them up: those still held unserved from before the last answer first,
+// in their earlier order, then the others in their place in the last answer. The scopes stay in their
+// order.
 void bound(std::vector<Scope>& scopes, const VEXASNCRLContainer& given, Keys& keys) {
     std::vector<size_t> lacking;
     for (size_t index = 0; index < scopes.size(); ++index)

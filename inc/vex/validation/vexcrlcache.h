@@ -78,10 +78,10 @@ private:
 /// with a key of another kind, as an EC key, counts as verified by no key: where none of its scope is
 /// verified, the oldest goes, and where one is, it goes first. The scopes that the answer has are kept,
 /// whatever their count; of those that it lacks, those whose lists a key verifies are kept first, then the
-/// rest, within each in the order in which they stood in the last answer that gave them, not by when they
-/// were first held: so an answer that gives a list of a held scope after more than eight lists of other
-/// partitions can have that scope pushed out at a later answer that lacks them all, as on a cache that held
-/// nothing.
+/// rest, within each those still held unserved from before the last answer first, in their earlier order,
+/// then the others in the order in which they stood in the last answer: so an answer that gives again a
+/// list of a held scope after more than eight lists of other partitions can have that scope pushed out at a
+/// later answer that lacks them all, as on a cache that held nothing.
 /// For each list, the certificates whose subjectKeyIdentifier is its authorityKeyIdentifier are tried first
 /// (RFC 5280, 5.2.1: a conforming list carries it), then the others, at most sixteen in all: a source that
 /// gives sixteen certificates or more ahead of the genuine one, each with the list's key identifier or the
