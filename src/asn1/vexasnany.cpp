@@ -104,7 +104,8 @@ int VEXASNAny::read(VEXASNCBuffer& in) {
 int VEXASNAny::write(VEXASNBuffer& out) const {
     if (const int status = preencode_ ? preencode_(const_cast<VEXASNAny*>(this)) : 0)
         return status;
-    return syntax_ ? syntax_->write(out) : VEXASNObject::write(out);
+    // The content it holds is what it writes, so the length octets are known beforehand.
+    return syntax_ ? syntax_->write(out) : write_expecting(out, content_.size());
 }
 
 int VEXASNAny::decode_value(VEXASNCBuffer& in, unsigned long length) {

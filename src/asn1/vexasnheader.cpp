@@ -65,12 +65,28 @@ void VEXASNHeader::write_length(VEXASNBuffer& out, unsigned long length) {
 }
 
 void VEXASNHeader::insert_length(VEXASNBuffer& out, unsigned long position) {
-    const unsigned long length = out.size() - position - 1;
-    const unsigned long count = length < longLengthForm ? 0 : longFormOctets(length);
-    unsigned char* content = out.grow(count) - length;
-    content[-1] = static_cast<unsigned char>(count == 0 ? length : longLengthForm | count);
-    if (count == 0)
+    place_length(out, position, 1);
+}
+
+unsigned long VEXASNHeader::length_octets(unsigned long length) {
+    return length < longLengthForm ? 1 : 1 + longFormOctets(length);
+}
+
+void VEXASNHeader::place_length(VEXASNBuffer& out, unsigned long position, unsigned long expected) {
+    const unsigned long length = out.size() - position - expected;
+    const unsigned long octets = length_octets(length);
+    // The content moves up or down by the difference, and the buffer ends where it then ends.
+    const unsigned long added = octets > expected ? octets - expected : 0;
+    unsigned char* const end = out.grow(added) + added;
+    unsigned char* const header = end - (out.size() - position);
+    if (octets != expected) {
+        std::memmove(header + octets, header + expected, length);
+        out.truncate(position + octets + length);
+    }
+    if (octets == 1) {
+        header[0] = static_cast<unsigned char>(length);
         return;
-    std::memmove(content + count, content, length);
-    vex::storeBigEndian(length, content, count);
+    }
+    header[0] = static_cast<unsigned char>(longLengthForm | (octets - 1));
+    vex::storeBigEndian(length, header + 1, octets - 1);
 }

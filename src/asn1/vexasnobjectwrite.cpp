@@ -5,17 +5,23 @@
 #include <functional>
 
 int VEXASNObject::write(VEXASNBuffer& out) const {
+    const unsigned int last = encodedLength_.load(std::memory_order_relaxed);
+    return write_expecting(out, last == notEncoded ? 0 : last);
+}
+
+int VEXASNObject::write_expecting(VEXASNBuffer& out, unsigned long contentLength) const {
     if (is_omitted())
         return write_nothing();
     const unsigned long start = out.size();
     write_type(out);
     const unsigned long lengthPosition = out.size();
-    out.grow(1);
+    const unsigned long lengthOctets = VEXASNHeader::length_octets(contentLength);
+    out.grow(lengthOctets);
     if (const int status = get_encoding(out)) {
         out.truncate(start);
         return status;
     }
-    VEXASNHeader::insert_length(out, lengthPosition);
+    VEXASNHeader::place_length(out, lengthPosition, lengthOctets);
     return 0;
 }
 

@@ -304,6 +304,7 @@ VEX_ASN_DEFINE_IDENTITY(VEXASNTBSCertList)
 VEX_ASN_DEFINE_IDENTITY(VEXASNTBSCertListEx)
 
 // The entries are the bulk of a CRL, and `revokedCertificates` holds their content octets as they came.
+// Its values mostly write as long as they were read, so a write of them leaves room for that length first.
 int VEXASNTBSCertList::read(VEXASNCBuffer& in) {
     const auto readMembers = [this](VEXASNCBuffer& from) { return VEXASNTBSCertListOf::read(from); };
     const auto keep = [this](const VEXASNCBuffer& element) {
@@ -317,7 +318,7 @@ int VEXASNTBSCertList::read(VEXASNCBuffer& in) {
 }
 
 int VEXASNTBSCertList::write(VEXASNBuffer& out) const {
-    const auto members = [this](VEXASNBuffer& to) { return VEXASNTBSCertListOf::write(to); };
+    const auto members = [this](VEXASNBuffer& to) { return write_expecting(to, readOctets_.size()); };
     const auto asRead = [this](VEXASNBuffer& to) { return writeAsRead(to); };
     return readOctets_.write<VEXASNTBSCertList>(out, *this, nullptr, members, asRead);
 }
@@ -348,7 +349,7 @@ int VEXASNTBSCertListEx::read(VEXASNCBuffer& in) {
 }
 
 int VEXASNTBSCertListEx::write(VEXASNBuffer& out) const {
-    const auto members = [this](VEXASNBuffer& to) { return VEXASNTBSCertListOf::write(to); };
+    const auto members = [this](VEXASNBuffer& to) { return write_expecting(to, readOctets_.size()); };
     const auto asRead = [this](VEXASNBuffer& to) { return writeAsRead(to); };
     return readOctets_.write<VEXASNTBSCertListEx>(out, *this, nullptr, members, asRead,
                                                   &rereadFullForm<VEXASNTBSCertListEx, VEXASNTBSCertList>);
@@ -394,7 +395,7 @@ int VEXASNCertificateListOf<SignedPart>::read(VEXASNCBuffer& in) {
 // A whole that needs a check is checked at once, so that the signed part is not decoded a second time.
 template <class SignedPart>
 int VEXASNCertificateListOf<SignedPart>::write(VEXASNBuffer& out) const {
-    const auto members = [this](VEXASNBuffer& to) { return VEXASNSequence::write(to); };
+    const auto members = [this](VEXASNBuffer& to) { return write_expecting(to, readOctets_.size()); };
     const auto asRead = [this](VEXASNBuffer& to) { return writeAsRead(to); };
     return readOctets_.write<VEXASNCertificateListOf>(out, *this, &tbsCertList.readOctets_, members, asRead,
                                                       rereadOf<SignedPart>());

@@ -3,6 +3,8 @@
 #include "support/freedmemory.h"
 #include "support/system.h"
 
+#include <cstdio>
+
 using namespace test;
 
 namespace {
@@ -36,6 +38,33 @@ TEST(Length, TakesTheFewestOctets) {
         EXPECT_EQ(string.write_length(out), 0);
         EXPECT_EQ(hex(out), octets);
     }
+}
+
+// A write leaves room for the length its last encoding had, and the content moves when the new one needs
+// more octets or fewer: every pair of counts, for the element and for the one around it.
+TEST(Length, TakesTheFewestOctetsAfterAnEncodingOfAnotherLength) {
+    const auto lengthOctets = [](unsigned long length) {
+        char text[32];
+        if (length < 0x80)
+            std::snprintf(text, sizeof text, "%02lx", length);
+        else if (length < 0x100)
+            std::snprintf(text, sizeof text, "81%02lx", length);
+        else if (length < 0x10000)
+            std::snprintf(text, sizeof text, "82%04lx", length);
+        else
+            std::snprintf(text, sizeof text, "83%06lx", length);
+        return std::string(text);
+    };
+    const unsigned long lengths[] = {0, 120, 127, 128, 250, 256, 70000};
+    for (const unsigned long before : lengths)
+        for (const unsigned long after : lengths) {
+            Pair<VEXASNOctetString, VEXASNNull> pair;
+            pair.first.set_value(unhex(repeated("ab", before)).get());
+            der(pair);
+            pair.first.set_value(unhex(repeated("ab", after)).get());
+            const std::string inner = "04" + lengthOctets(after) + repeated("ab", after) + "0500";
+            EXPECT_EQ(der(pair), "30" + lengthOctets(inner.size() / 2) + inner) << before << " then " << after;
+        }
 }
 
 TEST(Read, RefusesBadHeadersAndNeverWraps) {

@@ -61,6 +61,12 @@ public:
     /// Puts the length of all that follows it into the one octet left free at `position`, and moves the
     /// content up when the length needs more.
     static void insert_length(VEXASNBuffer& out, unsigned long position);
+    /// The same where the octets from `position` on were left free for a length of `expected` octets: they
+    /// move only when the length needs another count, so that a large content written after a fitting gap
+    /// is never moved.
+    static void place_length(VEXASNBuffer& out, unsigned long position, unsigned long expected);
+    /// How many octets the definite length `length` takes in the fewest.
+    static unsigned long length_octets(unsigned long length);
 
 private:
     static constexpr int classShift = 6;

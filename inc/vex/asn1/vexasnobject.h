@@ -171,6 +171,9 @@ public:
     };
 
 protected:
+    /// `write`, with room left for the length octets of `contentLength`, so that a content of about that
+    /// length is not moved once written. `write` expects the length of the last encoding, if any.
+    int write_expecting(VEXASNBuffer& out, unsigned long contentLength) const;
     /// Passes `notice` on to the parent. A structure that keeps the octets it was read from overrides this to
     /// take the notice into account; a secure object passes on no SECURE, since its own becoming secure did.
     virtual void note_part(PartNotice notice);
