@@ -68,10 +68,6 @@ void VEXASNHeader::insert_length(VEXASNBuffer& out, unsigned long position) {
     place_length(out, position, 1);
 }
 
-unsigned long VEXASNHeader::length_octets(unsigned long length) {
-    return length < longLengthForm ? 1 : 1 + longFormOctets(length);
-}
-
 void VEXASNHeader::place_length(VEXASNBuffer& out, unsigned long position, unsigned long expected) {
     const unsigned long length = out.size() - position - expected;
     const unsigned long octets = length_octets(length);

@@ -21,6 +21,13 @@ int VEXASNObject::write_expecting(VEXASNBuffer& out, unsigned long contentLength
         out.truncate(start);
         return status;
     }
+    // Mostly a short length where one was expected, put in place at once.
+    const unsigned long length = out.size() - lengthPosition - lengthOctets;
+    if (lengthOctets == 1 && length < 0x80) {
+        unsigned char* const end = out.grow(0);
+        *(end - length - 1) = static_cast<unsigned char>(length);
+        return 0;
+    }
     VEXASNHeader::place_length(out, lengthPosition, lengthOctets);
     return 0;
 }

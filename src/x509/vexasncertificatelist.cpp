@@ -10,6 +10,16 @@
 
 namespace {
 
+/// The length of the content of a structure read from `octets` in DER, a SEQUENCE, which its values mostly
+/// write again; 0 for one that was not read.
+unsigned long contentAsRead(const VEXASNReadOctets& octets) {
+    const unsigned long size = octets.size();
+    for (unsigned long header = 2; header <= 6 && header <= size; ++header)
+        if (1 + VEXASNHeader::length_octets(size - header) == header)
+            return size - header;
+    return 0;
+}
+
 /// Consumes the header of an element that must have this universal tag and this form.
 VEXASNHeader takeHeader(VEXASNCBuffer& in, unsigned long tag, bool constructed) {
     VEXASNHeader header;
@@ -318,7 +328,7 @@ int VEXASNTBSCertList::read(VEXASNCBuffer& in) {
 }
 
 int VEXASNTBSCertList::write(VEXASNBuffer& out) const {
-    const auto members = [this](VEXASNBuffer& to) { return write_expecting(to, readOctets_.size()); };
+    const auto members = [this](VEXASNBuffer& to) { return write_expecting(to, contentAsRead(readOctets_)); };
     const auto asRead = [this](VEXASNBuffer& to) { return writeAsRead(to); };
     return readOctets_.write<VEXASNTBSCertList>(out, *this, nullptr, members, asRead);
 }
@@ -349,7 +359,7 @@ int VEXASNTBSCertListEx::read(VEXASNCBuffer& in) {
 }
 
 int VEXASNTBSCertListEx::write(VEXASNBuffer& out) const {
-    const auto members = [this](VEXASNBuffer& to) { return write_expecting(to, readOctets_.size()); };
+    const auto members = [this](VEXASNBuffer& to) { return write_expecting(to, contentAsRead(readOctets_)); };
     const auto asRead = [this](VEXASNBuffer& to) { return writeAsRead(to); };
     return readOctets_.write<VEXASNTBSCertListEx>(out, *this, nullptr, members, asRead,
                                                   &rereadFullForm<VEXASNTBSCertListEx, VEXASNTBSCertList>);
@@ -395,7 +405,7 @@ int VEXASNCertificateListOf<SignedPart>::read(VEXASNCBuffer& in) {
 // A whole that needs a check is checked at once, so that the signed part is not decoded a second time.
 template <class SignedPart>
 int VEXASNCertificateListOf<SignedPart>::write(VEXASNBuffer& out) const {
-    const auto members = [this](VEXASNBuffer& to) { return write_expecting(to, readOctets_.size()); };
+    const auto members = [this](VEXASNBuffer& to) { return write_expecting(to, contentAsRead(readOctets_)); };
     const auto asRead = [this](VEXASNBuffer& to) { return writeAsRead(to); };
     return readOctets_.write<VEXASNCertificateListOf>(out, *this, &tbsCertList.readOctets_, members, asRead,
                                                       rereadOf<SignedPart>());

@@ -66,7 +66,14 @@ public:
     /// is never moved.
     static void place_length(VEXASNBuffer& out, unsigned long position, unsigned long expected);
     /// How many octets the definite length `length` takes in the fewest.
-    static unsigned long length_octets(unsigned long length);
+    static unsigned long length_octets(unsigned long length) {
+        if (length < longLengthForm)
+            return 1;
+        unsigned long octets = 1;
+        for (; length != 0; length >>= 8)
+            ++octets;
+        return octets;
+    }
 
 private:
     static constexpr int classShift = 6;
