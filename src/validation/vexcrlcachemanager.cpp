@@ -73,7 +73,8 @@ VEXBuffer keyVerifying(const VEXASNCertificateList& crl, const Candidates& candi
             if (VEXKRYUtility::verifyData(certificate->tbsCertificate.subjectPublicKeyInfo,
                                           crl.signatureAlgorithm, signedPart.get(), crl.signatureValue))
                 return VEXASNUtility::getDEREncoding(certificate->tbsCertificate.subjectPublicKeyInfo);
-        } catch (...) {
+        } catch (const VEXException&) {
+            // A key that cannot verify this list, as one of an algorithm that the provider lacks.
         }
     }
     return VEXBuffer();
@@ -164,11 +165,12 @@ VEXASNCRLContainer* VEXCRLCacheManager::getCRLs(const VEXASNx500Name& issuer, bo
         return added;
     // The cache holds more lists than it keeps, as after a publish: the issuer's CA certificates rank them,
     // so that forged ones cannot push the genuine ones out. They are asked outside the lock, since the source
-    // may be slow, and the cache decides again with what it holds then; one that fails gives none.
+    // may be slow, and the cache decides again with what it holds then; a source that fails gives none. Memory
+    // that runs out fails the lookup, and leaves the lists as they were.
     std::unique_ptr<VEXASNCertificateContainer> certificates;
     try {
         certificates.reset(source_->getCACertificates(issuer));
-    } catch (...) {
+    } catch (const VEXException&) {
     }
     if (!certificates)
         certificates = std::make_unique<VEXASNCertificateContainer>(VEX_OWNED);

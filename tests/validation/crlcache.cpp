@@ -540,6 +540,38 @@ TEST_F(CrlCacheUnderAValidator, AsksForTheKeysWithoutHoldingUpOtherLookups) {
     now = start;
 }
 
+// Memory that runs out while the keys are sought is no answer that no key verifies a list: the lookup fails,
+// and the lists held stay as they were.
+TEST_F(CrlCacheUnderAValidator, FailsALookupDuringWhoseRankingMemoryRanOut) {
+    const VEXBuffer revoking = numbered(5, "root", {{"leaf"}, "", -hours, 10 * days});
+    const VEXBuffer first = numbered(1, "root", {{}, "", -2 * days, 30 * days});
+    auto answer = std::make_shared<ScriptedSource::Answer>();
+    source.crls = [answer] { return (*answer)(); };
+    source.cas = {root, impostor};
+    bool failing = false;
+    source.askedForCas = [&] {
+        if (failing)
+            throw std::bad_alloc();
+    };
+    const std::time_t start = now;
+    VEXCRLCacheManager cache(source, 0, 0);
+    *answer = ScriptedSource::giving({revoking});
+    EXPECT_EQ(validate(cache), VEXVAL_ERR_REVOKED_CERT);
+    for (int number = 1000; number < 1003; ++number) {
+        now += 13 * hours;
+        *answer = ScriptedSource::giving({numbered(number, "impostor", {{}, "", -hours, 200 * days})});
+        EXPECT_NE(validate(cache), 0) << number;
+    }
+    now += 13 * hours;
+    *answer = ScriptedSource::giving({first});
+    failing = true;
+    EXPECT_THROW(take(cache.getCRLs(vex::decoded<VEXASNx509Certificate>(root)->tbsCertificate.subject)),
+                 std::bad_alloc);
+    failing = false;
+    EXPECT_EQ(validate(cache), VEXVAL_ERR_REVOKED_CERT);
+    now = start;
+}
+
 // A publish lets the oldest go, also where the issuer's key verifies every list; a list of a key that the
 // source no longer gives is let go as well.
 TEST_F(CrlCacheUnderAValidator, LetsTheOldestGoAfterEachPublish) {
