@@ -74,7 +74,8 @@ VEXBuffer keyVerifying(const VEXASNCertificateList& crl, const Candidates& candi
                                           crl.signatureAlgorithm, signedPart.get(), crl.signatureValue))
                 return VEXASNUtility::getDEREncoding(certificate->tbsCertificate.subjectPublicKeyInfo);
         } catch (const VEXException&) {
-            // A key that cannot verify this list, as one of an algorithm that the provider lacks.
+            // A key that cannot verify this list, as one of an algorithm that the provider lacks; the provider
+            // gives no other failure apart.
         }
     }
     return VEXBuffer();
@@ -165,8 +166,9 @@ VEXASNCRLContainer* VEXCRLCacheManager::getCRLs(const VEXASNx500Name& issuer, bo
         return added;
     // The cache holds more lists than it keeps, as after a publish: the issuer's CA certificates rank them,
     // so that forged ones cannot push the genuine ones out. They are asked outside the lock, since the source
-    // may be slow, and the cache decides again with what it holds then; a source that fails gives none. Memory
-    // that runs out fails the lookup, and leaves the lists as they were.
+    // may be slow, and the cache decides again with what it holds then; a source that fails gives none. What
+    // is no VEXException, as memory that runs out here, fails the lookup and leaves the lists as they were; a
+    // provider reports its own failures, of memory too, as VEXExceptions, which count as no key.
     std::unique_ptr<VEXASNCertificateContainer> certificates;
     try {
         certificates.reset(source_->getCACertificates(issuer));
