@@ -285,6 +285,20 @@ protected:
         return validator->validateCertificate(*vex::decoded<VEXASNx509Certificate>(leaf), nullptr);
     }
 
+    /// Has `cache` take `revoking` from the source that `answer` scripts, and then three forged lists of later
+    /// numbers, a publish apart: four lists of the scope are then held, and the next answer wants the keys.
+    void holdARevokingListAndThreeForged(VEXCRLCacheManager& cache, ScriptedSource::Answer& answer,
+                                         const VEXBuffer& revoking) {
+        answer = ScriptedSource::giving({revoking});
+        EXPECT_EQ(validate(cache), VEXVAL_ERR_REVOKED_CERT);
+        for (int number = 1000; number < 1003; ++number) {
+            now += 13 * hours;
+            answer = ScriptedSource::giving({numbered(number, "impostor", {{}, "", -hours, 200 * days})});
+            EXPECT_NE(validate(cache), 0) << number;
+        }
+        now += 13 * hours;
+    }
+
     const VEXBuffer root, leaf, impostor;
 };
 
@@ -518,15 +532,7 @@ TEST_F(CrlCacheUnderAValidator, AsksForTheKeysWithoutHoldingUpOtherLookups) {
     };
     const std::time_t start = now;
     VEXCRLCacheManager cache(source, 0, 0), copy(cache);
-    *answer = ScriptedSource::giving({revoking});
-    EXPECT_EQ(validate(cache), VEXVAL_ERR_REVOKED_CERT);
-    for (int number = 1000; number < 1003; ++number) {
-        now += 13 * hours;
-        *answer = ScriptedSource::giving({numbered(number, "impostor", {{}, "", -hours, 200 * days})});
-        EXPECT_NE(validate(cache), 0) << number;
-    }
-    // Four lists of the scope are held now: the next answer wants the keys.
-    now += 13 * hours;
+    holdARevokingListAndThreeForged(cache, *answer, revoking);
     *answer = ScriptedSource::giving({first});
     armed = true;
     const auto slow = std::async(std::launch::async, [&] {
@@ -555,14 +561,7 @@ TEST_F(CrlCacheUnderAValidator, FailsALookupDuringWhoseRankingMemoryRanOut) {
     };
     const std::time_t start = now;
     VEXCRLCacheManager cache(source, 0, 0);
-    *answer = ScriptedSource::giving({revoking});
-    EXPECT_EQ(validate(cache), VEXVAL_ERR_REVOKED_CERT);
-    for (int number = 1000; number < 1003; ++number) {
-        now += 13 * hours;
-        *answer = ScriptedSource::giving({numbered(number, "impostor", {{}, "", -hours, 200 * days})});
-        EXPECT_NE(validate(cache), 0) << number;
-    }
-    now += 13 * hours;
+    holdARevokingListAndThreeForged(cache, *answer, revoking);
     *answer = ScriptedSource::giving({first});
     failing = true;
     EXPECT_THROW(take(cache.getCRLs(vex::decoded<VEXASNx509Certificate>(root)->tbsCertificate.subject)),
