@@ -74,8 +74,8 @@ VEXBuffer keyVerifying(const VEXASNCertificateList& crl, const Candidates& candi
                                           crl.signatureAlgorithm, signedPart.get(), crl.signatureValue))
                 return VEXASNUtility::getDEREncoding(certificate->tbsCertificate.subjectPublicKeyInfo);
         } catch (const VEXException&) {
-            // A key that cannot verify this list, as one of an algorithm that the provider lacks; the provider
-            // gives no other failure apart.
+            // A key that cannot verify this list, as one of an algorithm that the provider lacks; the
+            // provider gives no other failure apart.
         }
     }
     return VEXBuffer();

@@ -285,8 +285,9 @@ protected:
         return validator->validateCertificate(*vex::decoded<VEXASNx509Certificate>(leaf), nullptr);
     }
 
-    /// Has `cache` take `revoking` from the source that `answer` scripts, and then three forged lists of later
-    /// numbers, a publish apart: four lists of the scope are then held, and the next answer wants the keys.
+    /// Has `cache` take `revoking` from the source that `answer` scripts, and then three forged lists of
+    /// later numbers, a publish apart: four lists of the scope are then held, and the next answer wants the
+    /// keys.
     void holdARevokingListAndThreeForged(VEXCRLCacheManager& cache, ScriptedSource::Answer& answer,
                                          const VEXBuffer& revoking) {
         answer = ScriptedSource::giving({revoking});
