@@ -77,12 +77,6 @@ void appendHintOf(const VEXASNCBuffer& characters, VEXASNBuffer& hint) {
     }
 }
 
-void appendHint(const VEXASNAVA& ava, VEXASNBuffer& hint) {
-    VEXASNDirectoryString string;
-    VEXASNBuffer wide;
-    appendHintOf(hintCharacters(ava, string, wide), hint);
-}
-
 /// The characters of hint octets as values: a BMPString's units with surrogate pairs combined, and the
 /// UCS-4 of the other wide strings. Empty for other strings, which hold no character above U+FFFF.
 std::u32string charactersOf(unsigned long codeSet, VEXASNCBuffer octets) {
@@ -111,9 +105,11 @@ void appendUnits(const std::u32string& characters, unsigned width, VEXASNBuffer&
     }
 }
 
-/// The hints that a value comparing equal to this one may have been stored under. A BMPString's hint takes
-/// each 16-bit unit alone and those of UTF-8 and UniversalString the characters, so where a character lies
-/// above U+FFFF, its hint as UCS-4 and as UTF-16 units differ, and both are asked for.
+/// The hints that a value comparing equal to this one may have been stored under, the one this version
+/// stores first. Files before the fifth version took a BMPString's hint from each 16-bit unit alone and
+/// those of UTF-8 and UniversalString from the characters, so where a character lies above U+FFFF, its hint
+/// as UCS-4 and as UTF-16 units differ, and a file of those versions may hold either. This version takes
+/// every string's from its characters, a surrogate pair combined.
 std::vector<VEXBuffer> hintsOf(const VEXASNAVA& ava) {
     VEXASNDirectoryString string;
     VEXASNBuffer wide;
@@ -141,6 +137,10 @@ std::vector<VEXBuffer> hintsOf(const VEXASNAVA& ava) {
     appendHintOf(asValues, valuesHint);
     appendHintOf(asUnits, unitsHint);
     return {valuesHint, unitsHint};
+}
+
+void appendHint(const VEXASNAVA& ava, VEXASNBuffer& hint) {
+    hint.append(hintsOf(ava).front().get());
 }
 
 bool isTeletexBeyondAscii(const VEXASNAVA& ava) {
@@ -224,10 +224,12 @@ VEXBuffer Key::hint() const {
     return hint;
 }
 
-std::vector<VEXBuffer> Key::hints() const {
+std::vector<VEXBuffer> Key::hints(bool everyEarlierForm) const {
     // Each value with a character above U+FFFF doubles them; past this many, for ten such values, every row
     // is a candidate.
     constexpr std::size_t most = 1024;
+    if (!everyEarlierForm)
+        return {hint()};
     std::vector<VEXBuffer> hints = {bytes};
     if (!name)
         return hints;

@@ -27,9 +27,10 @@ struct Key {
     bool matches(const Key& other) const;
     /// Bytes that are the same for keys that match, and for few others.
     VEXBuffer hint() const;
-    /// Every hint that a key matching this one may have been stored under, `hint()` among them; empty when
-    /// they are too many to ask for, and every row may hold a match.
-    std::vector<VEXBuffer> hints() const;
+    /// Every hint that a key matching this one may have been stored under: `hint()`, and where
+    /// `everyEarlierForm`, every other that a file of an earlier version may hold; empty when they are too
+    /// many to ask for, and every row may hold a match.
+    std::vector<VEXBuffer> hints(bool everyEarlierForm) const;
     /// False when the hint depends on VEXZRTGlobal::treatT61asLatin1, which a later reader may set otherwise.
     bool hasLastingHint() const;
 };

@@ -60,7 +60,7 @@ std::optional<Row> RowStore::row(std::int64_t id) {
 
 void RowStore::candidates(Column column, const Key& key,
                           const std::function<void(const std::vector<Row>&)>& take) {
-    const std::vector<VEXBuffer> hints = key.hints();
+    const std::vector<VEXBuffer> hints = key.hints(everyEarlierForm_);
     if (hints.empty()) {
         // Every row is a candidate, read by one statement, and so from one state of the file.
         take(all());

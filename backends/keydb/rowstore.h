@@ -56,6 +56,10 @@ public:
     /// Throws VEXDB_ERR_DB_CORRUPTION unless `row` is as it was written, and decodes into `record`.
     void decode(const Row& row, VEXASNObject& record) const;
 
+    /// For a file of an earlier version, which may hold a name under any of the hints that one took then,
+    /// and which cannot be indexed anew.
+    void distrustNames() { everyEarlierForm_ = true; }
+
 private:
     std::vector<Row> select(const std::string& condition, std::vector<Value> parameters);
     VEXBuffer digest(const VEXBuffer& bytes) const;
@@ -64,6 +68,7 @@ private:
     Database& database_;
     const VEXKRYAlgorithmFactory& factory_;
     std::int64_t kind_;
+    bool everyEarlierForm_ = false;
 };
 
 }  // namespace keydb

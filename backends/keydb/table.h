@@ -88,6 +88,8 @@ public:
 
     /// For a file whose signed parts were indexed otherwise, and which cannot be indexed anew.
     void distrustSignedParts() { heldSignedParts_.emplace(); }
+    /// For a file whose names may be indexed otherwise, and which cannot be indexed anew.
+    void distrustNames() { rows_.distrustNames(); }
 
 private:
     struct Match {
