@@ -259,6 +259,84 @@ bool Key::hasLastingHint() const {
     });
 }
 
+namespace {
+
+constexpr unsigned char bmpStringIdentifier = 0x1e, constructedBit = 0x20, highTagNumber = 0x1f,
+                        longLength = 0x80;
+
+/// Whether the 16-bit units hold a high surrogate followed by a low one.
+bool holdsSurrogatePair(const unsigned char* units, std::size_t size) {
+    for (std::size_t at = 0; at + 4 <= size; at += 2) {
+        if (units[at] >= 0xd8 && units[at] <= 0xdb && units[at + 2] >= 0xdc && units[at + 2] <= 0xdf)
+            return true;
+    }
+    return false;
+}
+
+/// The elements from `at` to `end`, and those within the constructed ones, at any length form. A constructed
+/// BMPString may split a pair between its segments, and so is unknown. An element cut short is walked as far
+/// as it goes, so that the names of a damaged record may still be told.
+EarlierHints walk(const unsigned char* at, const unsigned char* end, int depth) {
+    constexpr int deepest = 64;
+    constexpr std::size_t mostLengthOctets = 8;
+    EarlierHints found = EarlierHints::SAME;
+    while (at != end) {
+        if (end - at < 2 || depth > deepest)
+            return EarlierHints::UNKNOWN;
+        const unsigned char identifier = *at++;
+        if ((identifier & highTagNumber) == highTagNumber) {
+            while (at != end && (*at & longLength) != 0)
+                ++at;
+            if (at == end)
+                return EarlierHints::UNKNOWN;
+            ++at;
+        }
+        if (at == end)
+            return EarlierHints::UNKNOWN;
+        const unsigned char first = *at++;
+        std::size_t length = first;
+        const bool indefinite = first == longLength;
+        if (first > longLength) {
+            const std::size_t count = first - longLength;
+            if (count > mostLengthOctets || static_cast<std::size_t>(end - at) < count)
+                return EarlierHints::UNKNOWN;
+            length = 0;
+            for (std::size_t index = 0; index < count; ++index)
+                length = length << 8 | *at++;
+        }
+        // An indefinite length runs to the end of the element around it, whose end-of-contents elements are
+        // walked as empty ones.
+        const bool cut = !indefinite && static_cast<std::size_t>(end - at) < length;
+        const unsigned char* contentEnd = indefinite || cut ? end : at + length;
+        if (cut)
+            found = EarlierHints::UNKNOWN;
+        length = static_cast<std::size_t>(contentEnd - at);
+        EarlierHints inner = EarlierHints::SAME;
+        if (identifier == (bmpStringIdentifier | constructedBit))
+            inner = EarlierHints::UNKNOWN;
+        else if ((identifier & constructedBit) != 0)
+            inner = walk(at, contentEnd, depth + 1);
+        else if (identifier == bmpStringIdentifier && holdsSurrogatePair(at, length))
+            inner = EarlierHints::OTHER;
+        else if (indefinite)
+            return EarlierHints::UNKNOWN;
+        if (inner == EarlierHints::OTHER)
+            return inner;
+        if (inner == EarlierHints::UNKNOWN)
+            found = inner;
+        if (indefinite || cut)
+            return found;
+        at = contentEnd;
+    }
+    return found;
+}
+
+}  // namespace
+
+EarlierHints earlierHintsOf(const VEXBuffer& der) {
+    return walk(der.getValue(), der.getValue() + der.getLength(), 0);
+}
+
 Keys keysOf(const VEXASNKeyRecord& record) {
     Keys keys;
     keys[LABEL] = keyOf(record.label);

@@ -36,6 +36,12 @@ struct Key {
 };
 
 using Keys = std::array<std::optional<Key>, COLUMN_COUNT>;
+
+/// What the octets of a record tell of the hints that a file before the fifth version holds for its names,
+/// read without decoding it: the same as this version's, since it holds no BMPString with a surrogate pair;
+/// others, since it does; or unknown, since its octets cannot all be walked.
+enum class EarlierHints { SAME, OTHER, UNKNOWN };
+EarlierHints earlierHintsOf(const VEXBuffer& der);
 Keys keysOf(const VEXASNKeyRecord& record);
 Keys keysOf(const VEXASNKeyPairRecord& record);
 Keys keysOf(const VEXASNCRLRecord& record);

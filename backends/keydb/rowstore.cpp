@@ -119,6 +119,19 @@ void RowStore::reindex(std::int64_t id, const Keys& keys) {
     database_.change("UPDATE record SET " + assignments + " WHERE id = ?", values);
 }
 
+void RowStore::widenNames(std::int64_t id) {
+    std::string assignments;
+    std::vector<Value> values;
+    for (const Column column : {NAME, ISSUER_AND_SERIAL}) {
+        const std::string name = columnNames[column];
+        assignments.append(assignments.empty() ? "" : ", ")
+            .append(name + " = CASE WHEN " + name + " IS NULL THEN NULL ELSE ? END");
+        values.push_back(wildcard());
+    }
+    values.emplace_back(id);
+    database_.change("UPDATE record SET " + assignments + " WHERE id = ?", values);
+}
+
 void RowStore::erase(std::int64_t id) {
     database_.change("DELETE FROM record WHERE id = ?", {id});
 }

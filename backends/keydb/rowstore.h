@@ -51,6 +51,8 @@ public:
     void put(std::optional<std::int64_t> id, const VEXBuffer& der, const Keys& keys);
     /// Writes the keys of the row `id` anew, and leaves the record as it is.
     void reindex(std::int64_t id, const Keys& keys);
+    /// Makes the row `id` a candidate for every search by the keys that hold a name that it has.
+    void widenNames(std::int64_t id);
     void erase(std::int64_t id);
 
     /// Throws VEXDB_ERR_DB_CORRUPTION unless `row` is as it was written, and decodes into `record`.

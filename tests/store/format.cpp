@@ -15,8 +15,10 @@ using namespace test;
 using testing::AnyOf;
 using testing::Contains;
 using testing::Each;
+using testing::HasSubstr;
 using testing::ElementsAre;
 using testing::StartsWith;
+using testing::UnorderedElementsAre;
 
 namespace fs = std::filesystem;
 
@@ -431,6 +433,25 @@ protected:
 };
 
 }  // namespace
+
+// Only the records whose names hold a BMPString with a surrogate pair are read and indexed anew, so that the
+// upgrade of a large file stays short; and a damaged one of them is still found, and reported.
+TEST_F(FourthFormat, IndexesAnewOnlyTheRecordsWhoseNamesHoldASurrogatePair) {
+    change("UPDATE record SET der = substr(der, 1, length(der) - 8) WHERE id = 23");
+    const auto reads = tracedBy(VEX_COMPONENT_KEYDB, VEX_LEVEL_DATA, [&] { open(Info::READ_WRITE); });
+    EXPECT_THAT(reads, UnorderedElementsAre(HasSubstr("Record 1 read"), HasSubstr("Record 2 read"),
+                                            HasSubstr("Record 23 read")));
+    EXPECT_EQ(version(), "5|");
+    const auto writer = open(Info::READ_WRITE);
+    VEXDBDataStore earlier(*writer, bytes("earlier Password 4"));
+    VEXASNInteger serial;
+    serial.set_value(23L);
+    VEXASNIssuerAndSerialNumber id;
+    VEXASNUtility::getIssuerAndSerialNumber(*inUtf8(1), serial, id);
+    EXPECT_ERROR(earlier.getItem(Store::CERT_BY_ISSUER_AND_SERIAL, id), VEXDBException,
+                 VEXDB_ERR_DB_CORRUPTION);
+    EXPECT_EQ(issuedBy(*writer, *inUtf8(1)), std::make_pair(Texts{"pair"}, std::size_t{1}));
+}
 
 TEST_F(FourthFormat, StopsABuildOfThatVersionThatHoldsTheFileOpenFromWritingOnceBroughtUpToDate) {
     ASSERT_EQ(version(), "4|");

@@ -48,6 +48,18 @@ Octets crlOf(const Octets& issuer, int number) {
     return element(0x30, signedPart + algorithm + element(0x03, Octets(1, '\0') + char(number)));
 }
 
+// A certificate of this issuer and subject; its key and signature are worthless, which a store does not look
+// at.
+Octets certificateOf(const Octets& name, int serial) {
+    const Octets algorithm = element(0x30, element(0x06, unhex("2a864886f70d01010b")) + unhex("0500"));
+    const Octets validity = element(0x30, element(0x17, "250101000000Z") + element(0x17, "350101000000Z"));
+    const Octets key = element(0x30, element(0x30, element(0x06, unhex("2a864886f70d010101")) + unhex("0500")) +
+                                         element(0x03, unhex("0000")));
+    const Octets signedPart = element(0x30, unhex("a003020102") + element(0x02, Octets(1, char(serial))) +
+                                                algorithm + name + validity + name + key);
+    return element(0x30, signedPart + algorithm + element(0x03, Octets(1, '\0') + char(serial)));
+}
+
 // Eleven BMPStrings, each of one character above U+FFFF as a surrogate pair, U+1F600 to U+1F60A.
 Octets elevenPairs() {
     Octets values;
@@ -82,5 +94,12 @@ int main(int argc, char** argv) {
     for (int number = 3; number <= 22; ++number)
         insert(nameOf(element(0x13, "plain " + std::to_string(number))), number,
                "plain " + std::to_string(number));
+    VEXASNx509Certificate certificate;
+    const Octets der = certificateOf(nameOf(element(0x1e, unhex("d83dde00"))), 23);
+    VEXASNCBuffer input(der);
+    if (certificate.read(input) != 0)
+        throw std::runtime_error("a certificate that does not read");
+    VEXDBDataStore(*manager, VEXBuffer(VEXASNCBuffer(std::string_view("earlier Password 4"))))
+        .insertItem(VEXCertItem(certificate, VEXString("pair certificate")));
     return 0;
 }
