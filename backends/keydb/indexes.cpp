@@ -261,8 +261,8 @@ bool Key::hasLastingHint() const {
 
 namespace {
 
-constexpr unsigned char bmpStringIdentifier = 0x1e, constructedBit = 0x20, highTagNumber = 0x1f,
-                        longLength = 0x80;
+constexpr unsigned char constructedBit = 0x20, highTagNumber = 0x1f, longLength = 0x80, classBits = 0xc0;
+constexpr unsigned long bmpStringNumber = 30;
 
 /// Whether the 16-bit units hold a high surrogate followed by a low one.
 bool holdsSurrogatePair(const unsigned char* units, std::size_t size) {
@@ -273,9 +273,10 @@ bool holdsSurrogatePair(const unsigned char* units, std::size_t size) {
     return false;
 }
 
-/// The elements from `at` to `end`, and those within the constructed ones, at any length form. A constructed
-/// BMPString may split a pair between its segments, and so is unknown. An element cut short is walked as far
-/// as it goes, so that the names of a damaged record may still be told.
+/// The elements from `at` to `end`, and those within the constructed ones, at any length form, and with their
+/// tag numbers in either form, as the decoder reads them. A constructed BMPString may split a pair between its
+/// segments, and so is unknown. An element cut short is walked as far as it goes, so that the names of a
+/// damaged record may still be told.
 EarlierHints walk(const unsigned char* at, const unsigned char* end, int depth) {
     constexpr int deepest = 64;
     constexpr std::size_t mostLengthOctets = 8;
@@ -284,13 +285,19 @@ EarlierHints walk(const unsigned char* at, const unsigned char* end, int depth) 
         if (end - at < 2 || depth > deepest)
             return EarlierHints::UNKNOWN;
         const unsigned char identifier = *at++;
-        if ((identifier & highTagNumber) == highTagNumber) {
-            while (at != end && (*at & longLength) != 0)
-                ++at;
-            if (at == end)
-                return EarlierHints::UNKNOWN;
-            ++at;
+        unsigned long number = identifier & highTagNumber;
+        if (number == highTagNumber) {
+            constexpr unsigned long mostNumber = 0xffffffff;
+            number = 0;
+            for (bool more = true; more; ++at) {
+                if (at == end || number > mostNumber >> 7)
+                    return EarlierHints::UNKNOWN;
+                number = number << 7 | (*at & 0x7f);
+                more = (*at & longLength) != 0;
+            }
         }
+        const bool bmpString = (identifier & classBits) == 0 && number == bmpStringNumber;
+        const bool constructed = (identifier & constructedBit) != 0;
         if (at == end)
             return EarlierHints::UNKNOWN;
         const unsigned char first = *at++;
@@ -312,11 +319,11 @@ EarlierHints walk(const unsigned char* at, const unsigned char* end, int depth) 
             found = EarlierHints::UNKNOWN;
         length = static_cast<std::size_t>(contentEnd - at);
         EarlierHints inner = EarlierHints::SAME;
-        if (identifier == (bmpStringIdentifier | constructedBit))
+        if (bmpString && constructed)
             inner = EarlierHints::UNKNOWN;
-        else if ((identifier & constructedBit) != 0)
+        else if (constructed)
             inner = walk(at, contentEnd, depth + 1);
-        else if (identifier == bmpStringIdentifier && holdsSurrogatePair(at, length))
+        else if (bmpString && holdsSurrogatePair(at, length))
             inner = EarlierHints::OTHER;
         else if (indefinite)
             return EarlierHints::UNKNOWN;

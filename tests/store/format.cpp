@@ -421,6 +421,9 @@ protected:
         return {labels, reads.size()};
     }
 
+    /// The CRLs whose issuer is U+1F600 alone, in each of the forms that the file holds.
+    const Texts pairs = {"pair", "pair in a long tag", "pair in a longer tag"};
+
     /// Common names of one character above U+FFFF each, from U+1F600 on, as UTF8Strings.
     static std::unique_ptr<VEXASNx500Name> inUtf8(int values) {
         std::string rdns;
@@ -437,20 +440,21 @@ protected:
 // Only the records whose names hold a BMPString with a surrogate pair are read and indexed anew, so that the
 // upgrade of a large file stays short; and a damaged one of them is still found, and reported.
 TEST_F(FourthFormat, IndexesAnewOnlyTheRecordsWhoseNamesHoldASurrogatePair) {
-    change("UPDATE record SET der = substr(der, 1, length(der) - 8) WHERE id = 23");
+    change("UPDATE record SET der = substr(der, 1, length(der) - 8) WHERE id = 25");
     const auto reads = tracedBy(VEX_COMPONENT_KEYDB, VEX_LEVEL_DATA, [&] { open(Info::READ_WRITE); });
     EXPECT_THAT(reads, UnorderedElementsAre(HasSubstr("Record 1 read"), HasSubstr("Record 2 read"),
-                                            HasSubstr("Record 23 read")));
+                                            HasSubstr("Record 23 read"), HasSubstr("Record 24 read"),
+                                            HasSubstr("Record 25 read")));
     EXPECT_EQ(version(), "5|");
     const auto writer = open(Info::READ_WRITE);
     VEXDBDataStore earlier(*writer, bytes("earlier Password 4"));
     VEXASNInteger serial;
-    serial.set_value(23L);
+    serial.set_value(25L);
     VEXASNIssuerAndSerialNumber id;
     VEXASNUtility::getIssuerAndSerialNumber(*inUtf8(1), serial, id);
     EXPECT_ERROR(earlier.getItem(Store::CERT_BY_ISSUER_AND_SERIAL, id), VEXDBException,
                  VEXDB_ERR_DB_CORRUPTION);
-    EXPECT_EQ(issuedBy(*writer, *inUtf8(1)), std::make_pair(Texts{"pair"}, std::size_t{1}));
+    EXPECT_EQ(issuedBy(*writer, *inUtf8(1)), std::make_pair(pairs, pairs.size()));
 }
 
 TEST_F(FourthFormat, StopsABuildOfThatVersionThatHoldsTheFileOpenFromWritingOnceBroughtUpToDate) {
@@ -463,16 +467,16 @@ TEST_F(FourthFormat, StopsABuildOfThatVersionThatHoldsTheFileOpenFromWritingOnce
 // reads every record of its kind where they are too many; a writer indexes the file anew, and from then on
 // one hint finds the name.
 TEST_F(FourthFormat, FindsANameOfManyValuesBeyondUFFFFByItsOneHintOnceBroughtUpToDate) {
-    constexpr std::size_t records = 22;
+    constexpr std::size_t records = 24;
     {
         const auto reader = open(Info::READ_ONLY);
-        EXPECT_EQ(issuedBy(*reader, *inUtf8(1)), std::make_pair(Texts{"pair"}, std::size_t{1}));
+        EXPECT_EQ(issuedBy(*reader, *inUtf8(1)), std::make_pair(pairs, pairs.size()));
         EXPECT_EQ(issuedBy(*reader, *inUtf8(11)), std::make_pair(Texts{"eleven pairs"}, records));
     }
     EXPECT_EQ(version(), "4|");
     const auto writer = open(Info::READ_WRITE);
     EXPECT_EQ(version(), "5|");
-    EXPECT_EQ(issuedBy(*writer, *inUtf8(1)), std::make_pair(Texts{"pair"}, std::size_t{1}));
+    EXPECT_EQ(issuedBy(*writer, *inUtf8(1)), std::make_pair(pairs, pairs.size()));
     EXPECT_EQ(issuedBy(*writer, *inUtf8(11)), std::make_pair(Texts{"eleven pairs"}, std::size_t{1}));
     const auto reader = open(Info::READ_ONLY);
     EXPECT_EQ(issuedBy(*reader, *inUtf8(11)), std::make_pair(Texts{"eleven pairs"}, std::size_t{1}));

@@ -40,11 +40,16 @@ Octets nameOf(const Octets& values) {
     return element(0x30, rdns);
 }
 
+// A common name of this value, whatever its tag.
+Octets nameWithOne(const Octets& value) {
+    return element(0x30, element(0x31, element(0x30, unhex("0603550403") + value)));
+}
+
 // A CRL without entries; its signature is worthless, which a store does not look at.
-Octets crlOf(const Octets& issuer, int number) {
+Octets crlOf(const Octets& issuer, int number, const Octets& thisUpdate = "250101000000Z") {
     const Octets algorithm = element(0x30, element(0x06, unhex("2a864886f70d01010b")) + unhex("0500"));
     const Octets signedPart =
-        element(0x30, element(0x02, unhex("01")) + algorithm + issuer + element(0x17, "250101000000Z"));
+        element(0x30, element(0x02, unhex("01")) + algorithm + issuer + element(0x17, thisUpdate));
     return element(0x30, signedPart + algorithm + element(0x03, Octets(1, '\0') + char(number)));
 }
 
@@ -70,7 +75,7 @@ Octets elevenPairs() {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv) try {
     if (argc != 2) {
         std::cerr << "usage: make <file>\n";
         return 2;
@@ -78,9 +83,10 @@ int main(int argc, char** argv) {
     VEXDBConnectInfo::FILE info("keydb", VEXASNCBuffer(std::string_view("earlier Password 4")),
                                 VEXDBConnectInfo::CREATE, VEXDBConnectInfo::READ_WRITE, nullptr, argv[1]);
     const std::unique_ptr<VEXDBManager> manager(VEXDBManager::connectDB(info));
-    const auto insert = [&](const Octets& issuer, int number, const std::string& label) {
+    const auto insert = [&](const Octets& issuer, int number, const std::string& label,
+                            const Octets& thisUpdate = "250101000000Z") {
         VEXASNCRLRecord record;
-        const Octets crl = crlOf(issuer, number);
+        const Octets crl = crlOf(issuer, number, thisUpdate);
         VEXASNCBuffer input(crl);
         if (record.crl.read(input) != 0)
             throw std::runtime_error("a CRL that does not read");
@@ -94,12 +100,19 @@ int main(int argc, char** argv) {
     for (int number = 3; number <= 22; ++number)
         insert(nameOf(element(0x13, "plain " + std::to_string(number))), number,
                "plain " + std::to_string(number));
+    // The same name with its BMPString's tag number in the long form, which the decoder reads too (X.690,
+    // 8.1.2.4), without and with a leading 0x80.
+    insert(nameWithOne(unhex("1f1e04d83dde00")), 23, "pair in a long tag", "250102000000Z");
+    insert(nameWithOne(unhex("1f801e04d83dde00")), 24, "pair in a longer tag", "250103000000Z");
     VEXASNx509Certificate certificate;
-    const Octets der = certificateOf(nameOf(element(0x1e, unhex("d83dde00"))), 23);
+    const Octets der = certificateOf(nameOf(element(0x1e, unhex("d83dde00"))), 25);
     VEXASNCBuffer input(der);
     if (certificate.read(input) != 0)
         throw std::runtime_error("a certificate that does not read");
     VEXDBDataStore(*manager, VEXBuffer(VEXASNCBuffer(std::string_view("earlier Password 4"))))
         .insertItem(VEXCertItem(certificate, VEXString("pair certificate")));
     return 0;
+} catch (const VEXException& failure) {
+    std::cerr << "failed: " << failure.getError() << "\n";
+    return 1;
 }
