@@ -108,8 +108,9 @@ void appendUnits(const std::u32string& characters, unsigned width, VEXASNBuffer&
 /// The hints that a value comparing equal to this one may have been stored under, the one this version
 /// stores first. Files before the fifth version took a BMPString's hint from each 16-bit unit alone and
 /// those of UTF-8 and UniversalString from the characters, so where a character lies above U+FFFF, its hint
-/// as UCS-4 and as UTF-16 units differ, and a file of those versions may hold either. This version takes
-/// every string's from its characters, a surrogate pair combined.
+/// as UCS-4 and as UTF-16 units differ, and a file of those versions may hold either. This version takes a
+/// BMPString's from its characters, a surrogate pair combined, and every other string's as before, which is
+/// that of its characters unless its octets are no whole characters.
 std::vector<VEXBuffer> hintsOf(const VEXASNAVA& ava) {
     VEXASNDirectoryString string;
     VEXASNBuffer wide;
@@ -136,7 +137,14 @@ std::vector<VEXBuffer> hintsOf(const VEXASNAVA& ava) {
     appendUnits(units, 2, asUnits);
     appendHintOf(asValues, valuesHint);
     appendHintOf(asUnits, unitsHint);
-    return {valuesHint, unitsHint};
+    const bool bmp = read.get_codeset() == VEXASN_TAG_BMP_STRING;
+    std::vector<VEXBuffer> forms;
+    for (const VEXASNBuffer* form : {bmp ? &valuesHint : &own, bmp ? &own : &valuesHint, &unitsHint}) {
+        const VEXBuffer hint(*form);
+        if (std::find(forms.begin(), forms.end(), hint) == forms.end())
+            forms.push_back(hint);
+    }
+    return forms;
 }
 
 void appendHint(const VEXASNAVA& ava, VEXASNBuffer& hint) {

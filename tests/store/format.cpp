@@ -457,6 +457,13 @@ TEST_F(FourthFormat, IndexesAnewOnlyTheRecordsWhoseNamesHoldASurrogatePair) {
     EXPECT_EQ(issuedBy(*writer, *inUtf8(1)), std::make_pair(pairs, pairs.size()));
 }
 
+// A value that holds no whole characters keeps the hint of its octets, which an upgrade leaves as it is.
+TEST_F(FourthFormat, FindsAUniversalStringOfNoWholeCharactersByItselfOnceBroughtUpToDate) {
+    const auto name = vex::decoded<VEXASNx500Name>(unhex(nameWithCN("1c050001f60041")));
+    const auto writer = open(Info::READ_WRITE);
+    EXPECT_EQ(issuedBy(*writer, *name), std::make_pair(Texts{"odd universal"}, std::size_t{1}));
+}
+
 TEST_F(FourthFormat, StopsABuildOfThatVersionThatHoldsTheFileOpenFromWritingOnceBroughtUpToDate) {
     ASSERT_EQ(version(), "4|");
     expectEarlierInsertsRefusedOnce([this] { open(Info::READ_WRITE); }, "4");
@@ -467,7 +474,7 @@ TEST_F(FourthFormat, StopsABuildOfThatVersionThatHoldsTheFileOpenFromWritingOnce
 // reads every record of its kind where they are too many; a writer indexes the file anew, and from then on
 // one hint finds the name.
 TEST_F(FourthFormat, FindsANameOfManyValuesBeyondUFFFFByItsOneHintOnceBroughtUpToDate) {
-    constexpr std::size_t records = 24;
+    constexpr std::size_t records = 25;
     {
         const auto reader = open(Info::READ_ONLY);
         EXPECT_EQ(issuedBy(*reader, *inUtf8(1)), std::make_pair(pairs, pairs.size()));

@@ -111,6 +111,8 @@ int main(int argc, char** argv) try {
         throw std::runtime_error("a certificate that does not read");
     VEXDBDataStore(*manager, VEXBuffer(VEXASNCBuffer(std::string_view("earlier Password 4"))))
         .insertItem(VEXCertItem(certificate, VEXString("pair certificate")));
+    // A UniversalString of U+1F600 and one octet more, which holds no whole characters.
+    insert(nameWithOne(unhex("1c050001f60041")), 26, "odd universal", "250104000000Z");
     return 0;
 } catch (const VEXException& failure) {
     std::cerr << "failed: " << failure.getError() << "\n";
