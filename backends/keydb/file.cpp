@@ -21,8 +21,8 @@ void createRecordTable(Database& database, const std::string& name) {
     database.change("CREATE TABLE " + name +
                     " (id INTEGER PRIMARY KEY AUTOINCREMENT, kind INTEGER NOT NULL, "
                     "der BLOB NOT NULL, checksum BLOB NOT NULL, " +
-                    columnList() + ", format INTEGER NOT NULL CHECK (format >= " +
-                    std::to_string(formatVersion) + "))");
+                    columnList() +
+                    ", format INTEGER NOT NULL CHECK (format >= " + std::to_string(formatVersion) + "))");
 }
 
 void createIndexes(Database& database) {

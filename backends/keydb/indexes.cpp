@@ -282,8 +282,8 @@ bool holdsSurrogatePair(const unsigned char* units, std::size_t size) {
 }
 
 /// The elements from `at` to `end`, and those within the constructed ones, at any length form, and with their
-/// tag numbers in either form, as the decoder reads them. A constructed BMPString may split a pair between its
-/// segments, and so is unknown. An element cut short is walked as far as it goes, so that the names of a
+/// tag numbers in either form, as the decoder reads them. A constructed BMPString may split a pair between
+/// its segments, and so is unknown. An element cut short is walked as far as it goes, so that the names of a
 /// damaged record may still be told.
 EarlierHints walk(const unsigned char* at, const unsigned char* end, int depth) {
     constexpr int deepest = 64;

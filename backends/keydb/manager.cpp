@@ -161,8 +161,8 @@ private:
     void upgrade() {
         if (versionOf(database_) == formatVersion)
             return;
-        // Only a name with a BMPString beyond U+FFFF has another hint since the fifth version, and only signed
-        // parts of the first two versions other keys.
+        // Only a name with a BMPString beyond U+FFFF has another hint since the fifth version, and only
+        // signed parts of the first two versions other keys.
         const bool every = versionOf(database_) < firstVersionOfTheseKeys;
         makeRecordTableAnew(database_);
         keys_.reindex(every);

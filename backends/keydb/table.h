@@ -70,10 +70,10 @@ public:
         return id.has_value();
     }
 
-    /// Writes the keys of records anew, as this version computes them: of every record, or of those alone whose
-    /// names may have other hints in a file of an earlier version, whose octets tell without decoding them. A
-    /// damaged record keeps those it had, since nothing can be read of it; but where its names had other
-    /// hints, they become a wildcard, so that it is still found as a candidate, and reported.
+    /// Writes the keys of records anew, as this version computes them: of every record, or of those alone
+    /// whose names may have other hints in a file of an earlier version, whose octets tell without decoding
+    /// them. A damaged record keeps those it had, since nothing can be read of it; but where its names had
+    /// other hints, they become a wildcard, so that it is still found as a candidate, and reported.
     void reindex(bool every) {
         constexpr std::int64_t batch = 16;
         const auto cursor = rows_.cursor();

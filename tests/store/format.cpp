@@ -1,6 +1,6 @@
 // Key databases in the first four versions of the format, each made by the last build that wrote it: see
-// format1/make.cpp, format2/make.cpp, format3/README.md and format4/README.md; and one of the third whose hints
-// and label keys were made before text was checked: see texthints/README.md.
+// format1/make.cpp, format2/make.cpp, format3/README.md and format4/README.md; and one of the third whose
+// hints and label keys were made before text was checked: see texthints/README.md.
 
 #include "fixture.h"
 #include "support/trace.h"
@@ -15,8 +15,8 @@ using namespace test;
 using testing::AnyOf;
 using testing::Contains;
 using testing::Each;
-using testing::HasSubstr;
 using testing::ElementsAre;
+using testing::HasSubstr;
 using testing::StartsWith;
 using testing::UnorderedElementsAre;
 
@@ -167,8 +167,9 @@ protected:
     void expectEarlierInsertsRefusedOnce(const std::function<void()>& upgrade,
                                          const char* format = nullptr) const {
         const std::string insert =
-            std::string("INSERT OR REPLACE INTO record (id, kind, der, checksum, label, signature, signed_part, "
-                        "issuer_and_serial, name, public_key") +
+            std::string(
+                "INSERT OR REPLACE INTO record (id, kind, der, checksum, label, signature, signed_part, "
+                "issuer_and_serial, name, public_key") +
             (format ? ", format" : "") +
             ") VALUES (NULL, 0, x'3000', x'00', x'01', x'02', x'03', x'04', x'05', x'06'" +
             (format ? std::string(", ") + format : "") + ")";
@@ -429,7 +430,8 @@ protected:
         std::string rdns;
         for (int at = 0; at < values; ++at) {
             const auto last = static_cast<unsigned char>(0x80 + at);
-            rdns += element("31", element("30", "0603550403" + element("0c", "f09f98" + hex(VEXBuffer(&last, 1)))));
+            rdns += element("31",
+                            element("30", "0603550403" + element("0c", "f09f98" + hex(VEXBuffer(&last, 1)))));
         }
         return vex::decoded<VEXASNx500Name>(unhex(element("30", rdns)));
     }

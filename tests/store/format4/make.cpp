@@ -3,8 +3,8 @@
 #include <vex/zrt.h>
 
 #include <iostream>
-#include <stdexcept>
 #include <memory>
+#include <stdexcept>
 #include <string>
 
 namespace {
@@ -58,8 +58,9 @@ Octets crlOf(const Octets& issuer, int number, const Octets& thisUpdate = "25010
 Octets certificateOf(const Octets& name, int serial) {
     const Octets algorithm = element(0x30, element(0x06, unhex("2a864886f70d01010b")) + unhex("0500"));
     const Octets validity = element(0x30, element(0x17, "250101000000Z") + element(0x17, "350101000000Z"));
-    const Octets key = element(0x30, element(0x30, element(0x06, unhex("2a864886f70d010101")) + unhex("0500")) +
-                                         element(0x03, unhex("0000")));
+    const Octets key =
+        element(0x30, element(0x30, element(0x06, unhex("2a864886f70d010101")) + unhex("0500")) +
+                          element(0x03, unhex("0000")));
     const Octets signedPart = element(0x30, unhex("a003020102") + element(0x02, Octets(1, char(serial))) +
                                                 algorithm + name + validity + name + key);
     return element(0x30, signedPart + algorithm + element(0x03, Octets(1, '\0') + char(serial)));
