@@ -123,9 +123,12 @@ void RowStore::widenNames(std::int64_t id) {
     std::string assignments;
     std::vector<Value> values;
     for (const Column column : {NAME, ISSUER_AND_SERIAL}) {
-        const std::string name = columnNames[column];
+        const char* name = columnNames[column];
         assignments.append(assignments.empty() ? "" : ", ")
-            .append(name + " = CASE WHEN " + name + " IS NULL THEN NULL ELSE ? END");
+            .append(name)
+            .append(" = CASE WHEN ")
+            .append(name)
+            .append(" IS NULL THEN NULL ELSE ? END");
         values.push_back(wildcard());
     }
     values.emplace_back(id);
