@@ -161,8 +161,8 @@ void keydbBySubject(benchmark::State& state) {
     });
 }
 
-/// A name of `count` RDNs, each a CN of one character above U+FFFF in a BMPString, as a surrogate pair. Each
-/// value may have been stored under two hints, and so the name under 2^count.
+/// A name of `count` RDNs, each a CN of one character above U+FFFF in a BMPString, as a surrogate pair. In a
+/// file of an earlier version each value may have been stored under two hints, and so the name under 2^count.
 std::unique_ptr<VEXASNx500Name> nameAboveUFFFF(long count) {
     VEXASNBuffer rdns;
     for (long at = 0; at < count; ++at) {
@@ -172,24 +172,25 @@ std::unique_ptr<VEXASNx500Name> nameAboveUFFFF(long count) {
         rdns.append(rdn, sizeof rdn);
     }
     VEXASNBuffer name;
-    const unsigned char header[] = {0x30, 0x81, static_cast<unsigned char>(rdns.size())};
+    const unsigned char header[] = {0x30, 0x82, static_cast<unsigned char>(rdns.size() >> 8),
+                                    static_cast<unsigned char>(rdns.size())};
     name.append(header, sizeof header);
     name.append(rdns);
     return vex::decoded<VEXASNx500Name>(VEXBuffer(std::move(name)));
 }
 
-/// By such a name of seven values, whose hints are 128, beside as many certificates as keydbBySubject: a
-/// lookup that stays indexed costs about as much among 10,000 as among 100.
+/// By such a name of so many values, beside as many certificates as keydbBySubject: a lookup that stays
+/// indexed costs about as much among 10,000 as among 100.
 void keydbByNameAboveUFFFF(benchmark::State& state) {
-    constexpr long values = 7;
-    Database& database = databaseOf(state.range());
+    const long values = state.range(1);
+    Database& database = databaseOf(state.range(0));
     Store& store = database.store();
     const auto name = nameAboveUFFFF(values);
     const auto lookUpName = [&] {
         return std::unique_ptr<VEXCertItemContainer>(store.getItems(Store::CERT_BY_SUBJECT, *name))->size();
     };
     if (lookUpName() == 0)
-        database.addCertificate(*name, state.range(), "above U+FFFF");
+        database.addCertificate(*name, state.range(0) + values, "above U+FFFF " + std::to_string(values));
     for (auto _ : state)
         bench::require(lookUpName() == 1);
 }
@@ -339,7 +340,7 @@ void keydbRefuseLargeCrl(benchmark::State& state) {
 
 BENCHMARK(keydbByLabel)->Arg(100)->Arg(10000);
 BENCHMARK(keydbBySubject)->Arg(100)->Arg(10000);
-BENCHMARK(keydbByNameAboveUFFFF)->Arg(100)->Arg(10000);
+BENCHMARK(keydbByNameAboveUFFFF)->Args({100, 7})->Args({10000, 7})->Args({100, 40})->Args({10000, 40});
 BENCHMARK(keydbEarlierBySignedPart)->Arg(100)->Arg(10000);
 BENCHMARK(keydbEarlierMissBySignedPart)->Arg(100)->Arg(10000);
 BENCHMARK(keydbCount)->Iterations(100);
@@ -353,9 +354,12 @@ const bench::Figure byLabel("key database, by label: 10,000 / 100 certificates",
                             bench::ratio("keydbByLabel/10000", "keydbByLabel/100"), bench::AT_MOST, 2);
 const bench::Figure bySubject("key database, by subject: 10,000 / 100 certificates",
                               bench::ratio("keydbBySubject/10000", "keydbBySubject/100"), bench::AT_MOST, 2);
-const bench::Figure byNameAboveUFFFF(
-    "key database, by a name of 7 values above U+FFFF: 10,000 / 100 certificates",
-    bench::ratio("keydbByNameAboveUFFFF/10000", "keydbByNameAboveUFFFF/100"), bench::AT_MOST, 2);
+const bench::Figure byNameAboveUFFFF[] = {
+    {"key database, by a name of 7 values above U+FFFF: 10,000 / 100 certificates",
+     bench::ratio("keydbByNameAboveUFFFF/10000/7", "keydbByNameAboveUFFFF/100/7"), bench::AT_MOST, 2},
+    {"the same of 40 values: 10,000 / 100 certificates",
+     bench::ratio("keydbByNameAboveUFFFF/10000/40", "keydbByNameAboveUFFFF/100/40"), bench::AT_MOST, 2},
+};
 const bench::Figure earlierBySignedPart(
     "key database of the first format, read-only, by signed part: 10,000 / 100",
     bench::ratio("keydbEarlierBySignedPart/10000", "keydbEarlierBySignedPart/100"), bench::AT_MOST, 2);

@@ -21,7 +21,8 @@ void createRecordTable(Database& database, const std::string& name) {
     database.change("CREATE TABLE " + name +
                     " (id INTEGER PRIMARY KEY AUTOINCREMENT, kind INTEGER NOT NULL, "
                     "der BLOB NOT NULL, checksum BLOB NOT NULL, " +
-                    columnList() + ", format INTEGER NOT NULL)");
+                    columnList() +
+                    ", format INTEGER NOT NULL CHECK (format >= " + std::to_string(formatVersion) + "))");
 }
 
 void createIndexes(Database& database) {
@@ -93,9 +94,10 @@ void markCurrent(Database& database) {
 }
 
 // A column that may not be NULL can be added to a table that has rows only with a default, which would let an
-// earlier build's insert, which names no such column, succeed; so the table is made anew, without one.
-// Dropping the old one drops the next id that it would have drawn, which the new one takes over.
-void addFormatColumn(Database& database) {
+// earlier build's insert, which names no such column, succeed, and SQLite adds no constraint to a table that
+// has one; so the table is made anew, without a default. Dropping the old one drops the next id that it would
+// have drawn, which the new one takes over.
+void makeRecordTableAnew(Database& database) {
     const std::int64_t drawn = database.queryInteger("SELECT seq FROM sqlite_sequence WHERE name = 'record'");
     createRecordTable(database, "upgraded_record");
     const std::string columns = "id, kind, der, checksum, " + columnList();

@@ -77,12 +77,6 @@ void appendHintOf(const VEXASNCBuffer& characters, VEXASNBuffer& hint) {
     }
 }
 
-void appendHint(const VEXASNAVA& ava, VEXASNBuffer& hint) {
-    VEXASNDirectoryString string;
-    VEXASNBuffer wide;
-    appendHintOf(hintCharacters(ava, string, wide), hint);
-}
-
 /// The characters of hint octets as values: a BMPString's units with surrogate pairs combined, and the
 /// UCS-4 of the other wide strings. Empty for other strings, which hold no character above U+FFFF.
 std::u32string charactersOf(unsigned long codeSet, VEXASNCBuffer octets) {
@@ -111,9 +105,12 @@ void appendUnits(const std::u32string& characters, unsigned width, VEXASNBuffer&
     }
 }
 
-/// The hints that a value comparing equal to this one may have been stored under. A BMPString's hint takes
-/// each 16-bit unit alone and those of UTF-8 and UniversalString the characters, so where a character lies
-/// above U+FFFF, its hint as UCS-4 and as UTF-16 units differ, and both are asked for.
+/// The hints that a value comparing equal to this one may have been stored under, the one this version
+/// stores first. Files before the fifth version took a BMPString's hint from each 16-bit unit alone and
+/// those of UTF-8 and UniversalString from the characters, so where a character lies above U+FFFF, its hint
+/// as UCS-4 and as UTF-16 units differ, and a file of those versions may hold either. This version takes a
+/// BMPString's from its characters, a surrogate pair combined, and every other string's as before, which is
+/// that of its characters unless its octets are no whole characters.
 std::vector<VEXBuffer> hintsOf(const VEXASNAVA& ava) {
     VEXASNDirectoryString string;
     VEXASNBuffer wide;
@@ -140,7 +137,18 @@ std::vector<VEXBuffer> hintsOf(const VEXASNAVA& ava) {
     appendUnits(units, 2, asUnits);
     appendHintOf(asValues, valuesHint);
     appendHintOf(asUnits, unitsHint);
-    return {valuesHint, unitsHint};
+    const bool bmp = read.get_codeset() == VEXASN_TAG_BMP_STRING;
+    std::vector<VEXBuffer> forms;
+    for (const VEXASNBuffer* form : {bmp ? &valuesHint : &own, bmp ? &own : &valuesHint, &unitsHint}) {
+        const VEXBuffer hint(*form);
+        if (std::find(forms.begin(), forms.end(), hint) == forms.end())
+            forms.push_back(hint);
+    }
+    return forms;
+}
+
+void appendHint(const VEXASNAVA& ava, VEXASNBuffer& hint) {
+    hint.append(hintsOf(ava).front().get());
 }
 
 bool isTeletexBeyondAscii(const VEXASNAVA& ava) {
@@ -224,10 +232,12 @@ VEXBuffer Key::hint() const {
     return hint;
 }
 
-std::vector<VEXBuffer> Key::hints() const {
+std::vector<VEXBuffer> Key::hints(bool everyEarlierForm) const {
     // Each value with a character above U+FFFF doubles them; past this many, for ten such values, every row
     // is a candidate.
     constexpr std::size_t most = 1024;
+    if (!everyEarlierForm)
+        return {hint()};
     std::vector<VEXBuffer> hints = {bytes};
     if (!name)
         return hints;
@@ -255,6 +265,91 @@ bool Key::hasLastingHint() const {
     return !name || std::none_of(name->begin(), name->end(), [](const VEXASNRDN& rdn) {
         return std::any_of(rdn.begin(), rdn.end(), isTeletexBeyondAscii);
     });
+}
+
+namespace {
+
+constexpr unsigned char constructedBit = 0x20, highTagNumber = 0x1f, longLength = 0x80, classBits = 0xc0;
+constexpr unsigned long bmpStringNumber = 30;
+
+/// Whether the 16-bit units hold a high surrogate followed by a low one.
+bool holdsSurrogatePair(const unsigned char* units, std::size_t size) {
+    for (std::size_t at = 0; at + 4 <= size; at += 2) {
+        if (units[at] >= 0xd8 && units[at] <= 0xdb && units[at + 2] >= 0xdc && units[at + 2] <= 0xdf)
+            return true;
+    }
+    return false;
+}
+
+/// The elements from `at` to `end`, and those within the constructed ones, at any length form, and with their
+/// tag numbers in either form, as the decoder reads them. A constructed BMPString may split a pair between
+/// its segments, and so is unknown. An element cut short is walked as far as it goes, so that the names of a
+/// damaged record may still be told.
+EarlierHints walk(const unsigned char* at, const unsigned char* end, int depth) {
+    constexpr int deepest = 64;
+    constexpr std::size_t mostLengthOctets = 8;
+    EarlierHints found = EarlierHints::SAME;
+    while (at != end) {
+        if (end - at < 2 || depth > deepest)
+            return EarlierHints::UNKNOWN;
+        const unsigned char identifier = *at++;
+        unsigned long number = identifier & highTagNumber;
+        if (number == highTagNumber) {
+            constexpr unsigned long mostNumber = 0xffffffff;
+            number = 0;
+            for (bool more = true; more; ++at) {
+                if (at == end || number > mostNumber >> 7)
+                    return EarlierHints::UNKNOWN;
+                number = number << 7 | (*at & 0x7f);
+                more = (*at & longLength) != 0;
+            }
+        }
+        const bool bmpString = (identifier & classBits) == 0 && number == bmpStringNumber;
+        const bool constructed = (identifier & constructedBit) != 0;
+        if (at == end)
+            return EarlierHints::UNKNOWN;
+        const unsigned char first = *at++;
+        std::size_t length = first;
+        const bool indefinite = first == longLength;
+        if (first > longLength) {
+            const std::size_t count = first - longLength;
+            if (count > mostLengthOctets || static_cast<std::size_t>(end - at) < count)
+                return EarlierHints::UNKNOWN;
+            length = 0;
+            for (std::size_t index = 0; index < count; ++index)
+                length = length << 8 | *at++;
+        }
+        // An indefinite length runs to the end of the element around it, whose end-of-contents elements are
+        // walked as empty ones.
+        const bool cut = !indefinite && static_cast<std::size_t>(end - at) < length;
+        const unsigned char* contentEnd = indefinite || cut ? end : at + length;
+        if (cut)
+            found = EarlierHints::UNKNOWN;
+        length = static_cast<std::size_t>(contentEnd - at);
+        EarlierHints inner = EarlierHints::SAME;
+        if (bmpString && constructed)
+            inner = EarlierHints::UNKNOWN;
+        else if (constructed)
+            inner = walk(at, contentEnd, depth + 1);
+        else if (bmpString && holdsSurrogatePair(at, length))
+            inner = EarlierHints::OTHER;
+        else if (indefinite)
+            return EarlierHints::UNKNOWN;
+        if (inner == EarlierHints::OTHER)
+            return inner;
+        if (inner == EarlierHints::UNKNOWN)
+            found = inner;
+        if (indefinite || cut)
+            return found;
+        at = contentEnd;
+    }
+    return found;
+}
+
+}  // namespace
+
+EarlierHints earlierHintsOf(const VEXBuffer& der) {
+    return walk(der.getValue(), der.getValue() + der.getLength(), 0);
 }
 
 Keys keysOf(const VEXASNKeyRecord& record) {

@@ -27,14 +27,21 @@ struct Key {
     bool matches(const Key& other) const;
     /// Bytes that are the same for keys that match, and for few others.
     VEXBuffer hint() const;
-    /// Every hint that a key matching this one may have been stored under, `hint()` among them; empty when
-    /// they are too many to ask for, and every row may hold a match.
-    std::vector<VEXBuffer> hints() const;
+    /// Every hint that a key matching this one may have been stored under: `hint()`, and where
+    /// `everyEarlierForm`, every other that a file of an earlier version may hold; empty when they are too
+    /// many to ask for, and every row may hold a match.
+    std::vector<VEXBuffer> hints(bool everyEarlierForm) const;
     /// False when the hint depends on VEXZRTGlobal::treatT61asLatin1, which a later reader may set otherwise.
     bool hasLastingHint() const;
 };
 
 using Keys = std::array<std::optional<Key>, COLUMN_COUNT>;
+
+/// What the octets of a record tell of the hints that a file before the fifth version holds for its names,
+/// read without decoding it: the same as this version's, since it holds no BMPString with a surrogate pair;
+/// others, since it does; or unknown, since its octets cannot all be walked.
+enum class EarlierHints { SAME, OTHER, UNKNOWN };
+EarlierHints earlierHintsOf(const VEXBuffer& der);
 Keys keysOf(const VEXASNKeyRecord& record);
 Keys keysOf(const VEXASNKeyPairRecord& record);
 Keys keysOf(const VEXASNCRLRecord& record);

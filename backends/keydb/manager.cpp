@@ -133,12 +133,14 @@ private:
     };
 
     // A file of the first two versions indexes some signed parts by other octets than their values, which a
-    // search by its values misses. A writer indexes every record anew, all in one transaction, so that a
-    // failure or a kill leaves the file as it was. A reader may not write, and so computes the new keys once
-    // and holds them. Another writer may have done it meanwhile, and a reader that finds these keys can
-    // trust them, since no writer goes back to an earlier version. A program of an earlier build may still
-    // hold the file open, and would go on writing records that it indexes its own way: the column that the
-    // upgrade adds makes each such write fail, and store nothing.
+    // search by its values misses, and one of the first four a name with a BMPString beyond U+FFFF by other
+    // hints than an equal name of another string type, which a search by one hint misses. A writer indexes
+    // every record anew, all in one transaction, so that a failure or a kill leaves the file as it was. A
+    // reader may not write: it computes the signed parts' keys once and holds them, and seeks a name under
+    // every hint it may have been stored under. Another writer may have done it meanwhile, and a reader that
+    // finds these keys can trust them, since no writer goes back to an earlier version. A program of an
+    // earlier build may still hold the file open, and would go on writing records that it indexes its own
+    // way: the table that the upgrade makes anew refuses each such write, which stores nothing.
     void adoptFormat() {
         const std::int64_t version = versionOf(database_);
         if (version == formatVersion)
@@ -148,21 +150,24 @@ private:
                 keys_.distrustSignedParts();
                 crls_.distrustSignedParts();
             }
+            keys_.distrustNames();
+            keyPairs_.distrustNames();
+            crls_.distrustNames();
             return;
         }
         atomically([&] { upgrade(); });
     }
 
     void upgrade() {
-        const std::int64_t version = versionOf(database_);
-        if (version == formatVersion)
+        if (versionOf(database_) == formatVersion)
             return;
-        addFormatColumn(database_);
-        if (version < firstVersionOfTheseKeys) {
-            keys_.reindex();
-            keyPairs_.reindex();
-            crls_.reindex();
-        }
+        // Only a name with a BMPString beyond U+FFFF has another hint since the fifth version, and only
+        // signed parts of the first two versions other keys.
+        const bool every = versionOf(database_) < firstVersionOfTheseKeys;
+        makeRecordTableAnew(database_);
+        keys_.reindex(every);
+        keyPairs_.reindex(every);
+        crls_.reindex(every);
         markCurrent(database_);
     }
 

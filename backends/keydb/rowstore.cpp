@@ -60,7 +60,7 @@ std::optional<Row> RowStore::row(std::int64_t id) {
 
 void RowStore::candidates(Column column, const Key& key,
                           const std::function<void(const std::vector<Row>&)>& take) {
-    const std::vector<VEXBuffer> hints = key.hints();
+    const std::vector<VEXBuffer> hints = key.hints(everyEarlierForm_);
     if (hints.empty()) {
         // Every row is a candidate, read by one statement, and so from one state of the file.
         take(all());
@@ -114,6 +114,22 @@ void RowStore::reindex(std::int64_t id, const Keys& keys) {
     for (int column = 0; column < COLUMN_COUNT; ++column) {
         assignments.append(assignments.empty() ? "" : ", ").append(columnNames[column]).append(" = ?");
         values.push_back(columnValue(keys[column]));
+    }
+    values.emplace_back(id);
+    database_.change("UPDATE record SET " + assignments + " WHERE id = ?", values);
+}
+
+void RowStore::widenNames(std::int64_t id) {
+    std::string assignments;
+    std::vector<Value> values;
+    for (const Column column : {NAME, ISSUER_AND_SERIAL}) {
+        const char* name = columnNames[column];
+        assignments.append(assignments.empty() ? "" : ", ")
+            .append(name)
+            .append(" = CASE WHEN ")
+            .append(name)
+            .append(" IS NULL THEN NULL ELSE ? END");
+        values.push_back(wildcard());
     }
     values.emplace_back(id);
     database_.change("UPDATE record SET " + assignments + " WHERE id = ?", values);

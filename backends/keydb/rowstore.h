@@ -51,10 +51,16 @@ public:
     void put(std::optional<std::int64_t> id, const VEXBuffer& der, const Keys& keys);
     /// Writes the keys of the row `id` anew, and leaves the record as it is.
     void reindex(std::int64_t id, const Keys& keys);
+    /// Makes the row `id` a candidate for every search by the keys that hold a name that it has.
+    void widenNames(std::int64_t id);
     void erase(std::int64_t id);
 
     /// Throws VEXDB_ERR_DB_CORRUPTION unless `row` is as it was written, and decodes into `record`.
     void decode(const Row& row, VEXASNObject& record) const;
+
+    /// For a file of an earlier version, which may hold a name under any of the hints that one took then,
+    /// and which cannot be indexed anew.
+    void distrustNames() { everyEarlierForm_ = true; }
 
 private:
     std::vector<Row> select(const std::string& condition, std::vector<Value> parameters);
@@ -64,6 +70,7 @@ private:
     Database& database_;
     const VEXKRYAlgorithmFactory& factory_;
     std::int64_t kind_;
+    bool everyEarlierForm_ = false;
 };
 
 }  // namespace keydb

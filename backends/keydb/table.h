@@ -70,24 +70,36 @@ public:
         return id.has_value();
     }
 
-    /// Writes the keys of every record anew, as this version computes them. A damaged record keeps those it
-    /// had, since nothing can be read of it.
-    void reindex() {
+    /// Writes the keys of records anew, as this version computes them: of every record, or of those alone
+    /// whose names may have other hints in a file of an earlier version, whose octets tell without decoding
+    /// them. A damaged record keeps those it had, since nothing can be read of it; but where its names had
+    /// other hints, they become a wildcard, so that it is still found as a candidate, and reported.
+    void reindex(bool every) {
+        constexpr std::int64_t batch = 16;
         const auto cursor = rows_.cursor();
-        while (const auto row = rows_.next(*cursor)) {
-            std::unique_ptr<Record> record;  // which the keys' names point into
-            Keys keys;
-            const auto read = [&] {
-                record = decode(*row);
-                keys = keysOf(*record);
-            };
-            if (attempt(read))
-                rows_.reindex(row->id, keys);
+        for (auto rows = rows_.next(*cursor, batch); !rows.empty(); rows = rows_.next(*cursor, batch)) {
+            for (const Row& row : rows) {
+                const EarlierHints hints = earlierHintsOf(row.der);
+                if (!every && hints == EarlierHints::SAME)
+                    continue;
+                std::unique_ptr<Record> record;  // which the keys' names point into
+                Keys keys;
+                const auto read = [&] {
+                    record = decode(row);
+                    keys = keysOf(*record);
+                };
+                if (attempt(read))
+                    rows_.reindex(row.id, keys);
+                else if (hints == EarlierHints::OTHER)
+                    rows_.widenNames(row.id);
+            }
         }
     }
 
     /// For a file whose signed parts were indexed otherwise, and which cannot be indexed anew.
     void distrustSignedParts() { heldSignedParts_.emplace(); }
+    /// For a file whose names may be indexed otherwise, and which cannot be indexed anew.
+    void distrustNames() { rows_.distrustNames(); }
 
 private:
     struct Match {

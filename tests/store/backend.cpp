@@ -181,7 +181,7 @@ TEST_F(BackEnd, SaysWhyItCannotOpen) {
         {"UPDATE password SET verifier = x''", VEXDB_ERR_INVALID_DB_PASSWORD},
         {"DELETE FROM password", VEXDB_ERR_DB_CORRUPTION},
         {"DROP TABLE password", VEXDB_ERR_DB_CORRUPTION},
-        {"PRAGMA user_version = 5", VEXDB_ERR_INVALID_DB_MAJOR},
+        {"PRAGMA user_version = 6", VEXDB_ERR_INVALID_DB_MAJOR},
         {"PRAGMA user_version = 0", VEXDB_ERR_INVALID_DB_MAJOR},
         {"PRAGMA application_id = 0", VEXDB_ERR_INVALID_DB_HEADER}};
     for (const auto& [sql, error] : damages) {

@@ -1,6 +1,6 @@
-// Key databases in the first and second versions of the format, each made by the last build that wrote it:
-// see format1/make.cpp and format2/make.cpp; and one of the third whose hints and label keys were made before
-// text was checked: see texthints/README.md.
+// Key databases in the first four versions of the format, each made by the last build that wrote it: see
+// format1/make.cpp, format2/make.cpp, format3/README.md and format4/README.md; and one of the third whose
+// hints and label keys were made before text was checked: see texthints/README.md.
 
 #include "fixture.h"
 #include "support/trace.h"
@@ -16,7 +16,9 @@ using testing::AnyOf;
 using testing::Contains;
 using testing::Each;
 using testing::ElementsAre;
+using testing::HasSubstr;
 using testing::StartsWith;
+using testing::UnorderedElementsAre;
 
 namespace fs = std::filesystem;
 
@@ -159,23 +161,26 @@ protected:
     }
 
     /// Has `upgrade` open the file for writing while a connection of an earlier build holds it open with its
-    /// insert prepared, and expects that insert, and the same prepared anew, to fail and store nothing.
-    void expectEarlierInsertsRefusedOnce(const std::function<void()>& upgrade) const {
-        // As the builds of the first two versions put it together, with the values of a record in place of
-        // its parameters.
-        const char* insert =
-            "INSERT OR REPLACE INTO record (id, kind, der, checksum, label, signature, signed_part, "
-            "issuer_and_serial, name, public_key) VALUES (NULL, 0, x'3000', x'00', x'01', x'02', x'03', "
-            "x'04', "
-            "x'05', x'06')";
+    /// insert prepared, and expects that insert, and the same prepared anew, to fail and store nothing. The
+    /// insert is put together as the builds of the first three versions do, with the values of a record in
+    /// place of its parameters, or as those of the fourth do where `format` is given.
+    void expectEarlierInsertsRefusedOnce(const std::function<void()>& upgrade,
+                                         const char* format = nullptr) const {
+        const std::string insert =
+            std::string(
+                "INSERT OR REPLACE INTO record (id, kind, der, checksum, label, signature, signed_part, "
+                "issuer_and_serial, name, public_key") +
+            (format ? ", format" : "") +
+            ") VALUES (NULL, 0, x'3000', x'00', x'01', x'02', x'03', x'04', x'05', x'06'" +
+            (format ? std::string(", ") + format : "") + ")";
         sqlite3* earlier = nullptr;
         ASSERT_EQ(sqlite3_open_v2(file.c_str(), &earlier, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
         sqlite3_stmt* held = nullptr;
-        EXPECT_EQ(sqlite3_prepare_v2(earlier, insert, -1, &held, nullptr), SQLITE_OK);
+        EXPECT_EQ(sqlite3_prepare_v2(earlier, insert.c_str(), -1, &held, nullptr), SQLITE_OK);
         upgrade();
         const Texts upgraded = contents();
         EXPECT_EQ(sqlite3_step(held), SQLITE_CONSTRAINT);
-        EXPECT_EQ(sqlite3_exec(earlier, insert, nullptr, nullptr, nullptr), SQLITE_CONSTRAINT);
+        EXPECT_EQ(sqlite3_exec(earlier, insert.c_str(), nullptr, nullptr, nullptr), SQLITE_CONSTRAINT);
         sqlite3_finalize(held);
         sqlite3_close(earlier);
         EXPECT_EQ(contents(), upgraded);
@@ -201,7 +206,7 @@ TEST_F(EarlierFormat, FindsEveryRecordByEveryIndexReadOnlyAndOnceBroughtUpToDate
     EXPECT_EQ(contents(), before);
 
     VEXDBDataStore writer(*open(Info::READ_WRITE), earlierPassword);
-    EXPECT_EQ(version(), "4|");
+    EXPECT_EQ(version(), "5|");
     expectEveryRecordFound(writer);
     expectEveryRecordFound(readOnly);
     VEXDBDataStore reopened(*open(Info::READ_ONLY), earlierPassword);
@@ -240,7 +245,7 @@ TEST_F(EarlierFormat, DrawsNoIdOfARemovedRecordAgainOnceBroughtUpToDate) {
         VEXDBDataStore writer(*open(Info::READ_WRITE), earlierPassword);
         writer.insertItem(VEXCertItem(pki.issueRoot("new"), bytes("new")));
     }
-    EXPECT_THAT(contents(), ElementsAre("4|", StartsWith("7|")));
+    EXPECT_THAT(contents(), ElementsAre("5|", StartsWith("7|")));
 }
 
 TEST_F(EarlierFormat, LeavesADamagedRecordAsItWasWhenBroughtUpToDate) {
@@ -249,7 +254,7 @@ TEST_F(EarlierFormat, LeavesADamagedRecordAsItWasWhenBroughtUpToDate) {
 
     VEXDBDataStore earlier(*open(Info::READ_WRITE), earlierPassword);
     const Texts after = contents();
-    EXPECT_EQ(after.front(), "4|");
+    EXPECT_EQ(after.front(), "5|");
     EXPECT_EQ(after.at(3), before.at(3));
     EXPECT_THAT(labelsOf(earlier.getItems(Store::CERT_ALL, any)), ElementsAre("root", "two arcs"));
     EXPECT_ERROR(earlier.getItem(Store::CERT_BY_LABEL, *utf8("long")), VEXDBException,
@@ -328,7 +333,7 @@ TEST_P(InterruptedUpgrade, LeavesTheFileAsItWasAndOpenable) {
         }
     }
     EXPECT_GT(calls, 3);
-    EXPECT_EQ(version(), "4|");
+    EXPECT_EQ(version(), "5|");
     VEXDBDataStore earlier(*open(Info::READ_WRITE), earlierPassword);
     const auto certificate =
         parsed(own(earlier.getItem(Store::CERT_BY_LABEL, *utf8("long")))->getCertificateDER());
@@ -369,7 +374,7 @@ TEST_P(LaterFormat, StopsAnEarlierBuildThatHoldsTheFileOpenFromWritingOnceBrough
 TEST_P(LaterFormat, FindsAndRefusesSignedPartsWithoutDerOnceBroughtUpToDate) {
     ASSERT_EQ(version(), GetParam().version);
     const auto writer = open(Info::READ_WRITE);
-    EXPECT_EQ(version(), "4|");
+    EXPECT_EQ(version(), "5|");
     VEXDBDataStore earlier(*writer, bytes(GetParam().password));
     EXPECT_THAT(labelsOf(earlier.getItems(Store::CERT_ALL, any)),
                 ElementsAre("root", "two arcs", "two arcs long"));
@@ -394,6 +399,96 @@ TEST_P(LaterFormat, FindsAndRefusesSignedPartsWithoutDerOnceBroughtUpToDate) {
             << label;
     }
     EXPECT_EQ(earlier.getItemCount(Store::CRL_ALL, any), 2U);
+}
+
+namespace {
+
+/// A file of the fourth version, whose index holds a name with a BMPString beyond U+FFFF by the hint that a
+/// BMPString's 16-bit units give, each alone: see format4/README.md.
+class FourthFormat : public EarlierFormat {
+protected:
+    FourthFormat() { fs::copy_file(FORMAT4_DATABASE, file, fs::copy_options::overwrite_existing); }
+
+    std::unique_ptr<VEXDBManager> open(Info::AccessMode mode) {
+        return connect(file, bytes("earlier Password 4"), Info::OPEN, mode);
+    }
+
+    /// The labels of the CRLs whose issuer is `name`, and how many records the lookup read.
+    static std::pair<Texts, std::size_t> issuedBy(VEXDBManager& earlier, const VEXASNx500Name& name) {
+        VEXDBDataStore store(earlier, bytes("earlier Password 4"));
+        Texts labels;
+        const auto reads = tracedBy(VEX_COMPONENT_KEYDB, VEX_LEVEL_DATA,
+                                    [&] { labels = labelsOf(store.getItems(Store::CRL_BY_ISSUER, name)); });
+        return {labels, reads.size()};
+    }
+
+    /// The CRLs whose issuer is U+1F600 alone, in each of the forms that the file holds.
+    const Texts pairs = {"pair", "pair in a long tag", "pair in a longer tag"};
+
+    /// Common names of one character above U+FFFF each, from U+1F600 on, as UTF8Strings.
+    static std::unique_ptr<VEXASNx500Name> inUtf8(int values) {
+        std::string rdns;
+        for (int at = 0; at < values; ++at) {
+            const auto last = static_cast<unsigned char>(0x80 + at);
+            rdns += element("31",
+                            element("30", "0603550403" + element("0c", "f09f98" + hex(VEXBuffer(&last, 1)))));
+        }
+        return vex::decoded<VEXASNx500Name>(unhex(element("30", rdns)));
+    }
+};
+
+}  // namespace
+
+// Only the records whose names hold a BMPString with a surrogate pair are read and indexed anew, so that the
+// upgrade of a large file stays short; and a damaged one of them is still found, and reported.
+TEST_F(FourthFormat, IndexesAnewOnlyTheRecordsWhoseNamesHoldASurrogatePair) {
+    change("UPDATE record SET der = substr(der, 1, length(der) - 8) WHERE id = 25");
+    const auto reads = tracedBy(VEX_COMPONENT_KEYDB, VEX_LEVEL_DATA, [&] { open(Info::READ_WRITE); });
+    EXPECT_THAT(reads, UnorderedElementsAre(HasSubstr("Record 1 read"), HasSubstr("Record 2 read"),
+                                            HasSubstr("Record 23 read"), HasSubstr("Record 24 read"),
+                                            HasSubstr("Record 25 read")));
+    EXPECT_EQ(version(), "5|");
+    const auto writer = open(Info::READ_WRITE);
+    VEXDBDataStore earlier(*writer, bytes("earlier Password 4"));
+    VEXASNInteger serial;
+    serial.set_value(25L);
+    VEXASNIssuerAndSerialNumber id;
+    VEXASNUtility::getIssuerAndSerialNumber(*inUtf8(1), serial, id);
+    EXPECT_ERROR(earlier.getItem(Store::CERT_BY_ISSUER_AND_SERIAL, id), VEXDBException,
+                 VEXDB_ERR_DB_CORRUPTION);
+    EXPECT_EQ(issuedBy(*writer, *inUtf8(1)), std::make_pair(pairs, pairs.size()));
+}
+
+// A value that holds no whole characters keeps the hint of its octets, which an upgrade leaves as it is.
+TEST_F(FourthFormat, FindsAUniversalStringOfNoWholeCharactersByItselfOnceBroughtUpToDate) {
+    const auto name = vex::decoded<VEXASNx500Name>(unhex(nameWithCN("1c050001f60041")));
+    const auto writer = open(Info::READ_WRITE);
+    EXPECT_EQ(issuedBy(*writer, *name), std::make_pair(Texts{"odd universal"}, std::size_t{1}));
+}
+
+TEST_F(FourthFormat, StopsABuildOfThatVersionThatHoldsTheFileOpenFromWritingOnceBroughtUpToDate) {
+    ASSERT_EQ(version(), "4|");
+    expectEarlierInsertsRefusedOnce([this] { open(Info::READ_WRITE); }, "4");
+    EXPECT_EQ(version(), "5|");
+}
+
+// A reader may not index the file anew, and so asks for every hint the name may have been stored under, or
+// reads every record of its kind where they are too many; a writer indexes the file anew, and from then on
+// one hint finds the name.
+TEST_F(FourthFormat, FindsANameOfManyValuesBeyondUFFFFByItsOneHintOnceBroughtUpToDate) {
+    constexpr std::size_t records = 25;
+    {
+        const auto reader = open(Info::READ_ONLY);
+        EXPECT_EQ(issuedBy(*reader, *inUtf8(1)), std::make_pair(pairs, pairs.size()));
+        EXPECT_EQ(issuedBy(*reader, *inUtf8(11)), std::make_pair(Texts{"eleven pairs"}, records));
+    }
+    EXPECT_EQ(version(), "4|");
+    const auto writer = open(Info::READ_WRITE);
+    EXPECT_EQ(version(), "5|");
+    EXPECT_EQ(issuedBy(*writer, *inUtf8(1)), std::make_pair(pairs, pairs.size()));
+    EXPECT_EQ(issuedBy(*writer, *inUtf8(11)), std::make_pair(Texts{"eleven pairs"}, std::size_t{1}));
+    const auto reader = open(Info::READ_ONLY);
+    EXPECT_EQ(issuedBy(*reader, *inUtf8(11)), std::make_pair(Texts{"eleven pairs"}, std::size_t{1}));
 }
 
 namespace {

@@ -346,9 +346,8 @@ std::unique_ptr<VEXASNx500Name> nameAboveUFFFF(int count, const std::vector<std:
     return vex::decoded<VEXASNx500Name>(unhex(element("30", rdns)));
 }
 
-// A value with a character above U+FFFF may be stored under two hints, and a name of several such values
-// under every combination of them. They are asked for in groups, so that the index still serves; only names
-// of so many such values that the hints cannot all be asked for read every record, a few at a time.
+// A value with a character above U+FFFF has one hint whatever its string type, a BMPString's surrogate pair
+// combined, and so a name of many such values is sought through the index alone.
 TEST_F(NameLookups, ReadOnlyTheCandidatesOfANameOfManyValuesAboveUFFFF) {
     for (long number = 0; number < 30; ++number)
         store.insertItem(VEXCertItem(variantOf(certificate("root"), number, *commonName("13", "host")),
@@ -363,9 +362,8 @@ TEST_F(NameLookups, ReadOnlyTheCandidatesOfANameOfManyValuesAboveUFFFF) {
         return VEXCertItem(*certificate, bytes(label));
     };
     long serial = 100;
-    for (const int values : {7, 10, 11}) {
+    for (const int values : {7, 10, 11, 40}) {
         SCOPED_TRACE(values);
-        const bool indexed = values <= 10;
         Labels stored;
         for (const auto& tags : spellings) {
             stored.push_back(std::to_string(values) + " " + tags.front() + std::to_string(tags.size()));
@@ -380,15 +378,14 @@ TEST_F(NameLookups, ReadOnlyTheCandidatesOfANameOfManyValuesAboveUFFFF) {
                 found = labelsOf(store.getItems(Store::CERT_BY_SUBJECT, *name));
             });
             EXPECT_EQ(found, stored);
-            EXPECT_EQ(reads.size(), indexed ? stored.size() : store.getItemCount(Store::CERT_ALL, any));
+            EXPECT_EQ(reads.size(), stored.size());
         }
         // The insert's check of the issuer and serial number seeks the same way.
         const auto issuer = nameAboveUFFFF(values, {"0c"});
-        const std::size_t all = store.getItemCount(Store::CERT_ALL, any);
         const auto reads = tracedBy(VEX_COMPONENT_KEYDB, VEX_LEVEL_DATA, [&] {
             store.insertItem(issuedBy(*issuer, 1, "issued " + stored.back()));
         });
-        EXPECT_EQ(reads.size(), indexed ? 0 : all);
+        EXPECT_EQ(reads.size(), 0U);
         EXPECT_ERROR(store.insertItem(issuedBy(*nameAboveUFFFF(values, spellings.back()), 1, "again")),
                      VEXDBException, VEXDB_ERR_DUP_UNIQUE_KEY_ISSUER_AND_SERIAL_NUMBER);
     }
@@ -426,8 +423,9 @@ private:
     }
 };
 
-// A lookup whose hints take several queries sees one state of the file, so that a record that another
-// connection replaces meanwhile is found once, before or after, and neither missed nor found twice.
+// A lookup whose hints take several queries, a reader's in a file of an earlier version, sees one state of
+// the file, so that a record that another connection replaces meanwhile is found once, before or after, and
+// neither missed nor found twice.
 TEST_F(NameLookups, FindARecordReplacedDuringALookupOnce) {
     const auto original = nameAboveUFFFF(7, {"1e"});
     const auto respelled = nameAboveUFFFF(7, {"0c"});
@@ -440,7 +438,8 @@ TEST_F(NameLookups, FindARecordReplacedDuringALookupOnce) {
     // The second record stands for the first one as rewritten by another program, under a new id.
     ASSERT_EQ(run("CREATE TEMP TABLE later AS SELECT * FROM record WHERE id = (SELECT max(id) FROM record);"
                   "DELETE FROM record WHERE id = (SELECT id FROM later);"
-                  "CREATE TEMP TABLE earlier AS SELECT max(id) AS id FROM record"),
+                  "CREATE TEMP TABLE earlier AS SELECT max(id) AS id FROM record;"
+                  "PRAGMA user_version = 4"),
               SQLITE_OK);
     const char* replace =
         "BEGIN IMMEDIATE; DELETE FROM record WHERE id = (SELECT id FROM earlier);"
@@ -453,7 +452,7 @@ TEST_F(NameLookups, FindARecordReplacedDuringALookupOnce) {
             if (replaced != SQLITE_OK)
                 run("ROLLBACK");
         });
-        const auto reader = connect(path, password);
+        const auto reader = connect(path, password, Info::OPEN, Info::READ_ONLY);
         VEXDBDataStore readerStore(*reader, password);
         found = labelsOf(readerStore.getItems(Store::CERT_BY_SUBJECT, *nameAboveUFFFF(7, {"1c"})));
     }
