@@ -63,7 +63,8 @@ TEST(Length, TakesTheFewestOctetsAfterAnEncodingOfAnotherLength) {
             der(pair);
             pair.first.set_value(unhex(repeated("ab", after)).get());
             const std::string inner = "04" + lengthOctets(after) + repeated("ab", after) + "0500";
-            EXPECT_EQ(der(pair), "30" + lengthOctets(inner.size() / 2) + inner) << before << " then " << after;
+            EXPECT_EQ(der(pair), "30" + lengthOctets(inner.size() / 2) + inner)
+                << before << " then " << after;
         }
 }
 
