@@ -5,18 +5,6 @@
 #include <cstdint>
 #include <cstring>
 
-namespace {
-
-/// How many octets follow the first in the long form of a length.
-unsigned long longFormOctets(unsigned long length) {
-    unsigned long count = 0;
-    for (; length != 0; length >>= CHAR_BIT)
-        ++count;
-    return count;
-}
-
-}  // namespace
-
 int VEXASNHeader::read_high_tag(VEXASNCBuffer& in) {
     tag = 0;
     for (unsigned long next = 1; next < in.size(); ++next) {
@@ -55,13 +43,17 @@ void VEXASNHeader::write_identifier(VEXASNBuffer& out) const {
 }
 
 void VEXASNHeader::write_length(VEXASNBuffer& out, unsigned long length) {
-    if (length < longLengthForm) {
-        out.append(static_cast<unsigned char>(length));
+    const unsigned long octets = length_octets(length);
+    store_length(length, out.grow(octets), octets);
+}
+
+void VEXASNHeader::store_length(unsigned long length, unsigned char* octets, unsigned long count) {
+    if (count == 1) {
+        octets[0] = static_cast<unsigned char>(length);
         return;
     }
-    const unsigned long count = longFormOctets(length);
-    out.append(static_cast<unsigned char>(longLengthForm | count));
-    vex::storeBigEndian(length, out.grow(count), count);
+    octets[0] = static_cast<unsigned char>(longLengthForm | (count - 1));
+    vex::storeBigEndian(length, octets + 1, count - 1);
 }
 
 void VEXASNHeader::insert_length(VEXASNBuffer& out, unsigned long position) {
@@ -79,10 +71,5 @@ void VEXASNHeader::place_length(VEXASNBuffer& out, unsigned long position, unsig
         std::memmove(header + octets, header + expected, length);
         out.truncate(position + octets + length);
     }
-    if (octets == 1) {
-        header[0] = static_cast<unsigned char>(length);
-        return;
-    }
-    header[0] = static_cast<unsigned char>(longLengthForm | (octets - 1));
-    vex::storeBigEndian(length, header + 1, octets - 1);
+    store_length(length, header, octets);
 }

@@ -76,6 +76,9 @@ public:
     }
 
 private:
+    /// Puts `length` into the `count` octets at `octets`, which are the fewest it takes.
+    static void store_length(unsigned long length, unsigned char* octets, unsigned long count);
+
     static constexpr int classShift = 6;
     static constexpr unsigned char constructedBit = 0x20;
     static constexpr unsigned char highTagForm = 0x1F;
