@@ -55,6 +55,17 @@ std::unique_ptr<VEXASNx500Name> commonName(const std::string& tag, const std::st
     return vex::decoded<VEXASNx500Name>(unhex(nameWithCN(element(tag, hex(bytes(text))))));
 }
 
+std::unique_ptr<VEXASNx500Name> nameAboveUFFFF(int count, const std::vector<std::string>& tags) {
+    std::string rdns;
+    for (int at = 0; at < count; ++at) {
+        const std::string& tag = tags[static_cast<std::size_t>(at) % tags.size()];
+        const unsigned char low = static_cast<unsigned char>(tag == "0c" ? 0x80 + at : at);
+        const std::string value = tag == "1e" ? "d83dde" : tag == "0c" ? "f09f98" : "0001f6";
+        rdns += element("31", element("30", "0603550403" + element(tag, value + hex(VEXBuffer(&low, 1)))));
+    }
+    return vex::decoded<VEXASNx500Name>(unhex(element("30", rdns)));
+}
+
 std::unique_ptr<VEXASNx509Certificate> parsed(const VEXBuffer& certificate) {
     return vex::decoded<VEXASNx509Certificate>(certificate);
 }

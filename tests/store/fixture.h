@@ -18,6 +18,9 @@ namespace test {
 
 /// A name with one CN, of the string type whose tag is given in hex.
 std::unique_ptr<VEXASNx500Name> commonName(const std::string& tag, const std::string& text);
+/// A name of `count` RDNs, each a CN of one character above U+FFFF, U+1F600 and on, in the string types whose
+/// tags are given, one after the other: BMPString (a surrogate pair), UTF8String or UniversalString.
+std::unique_ptr<VEXASNx500Name> nameAboveUFFFF(int count, const std::vector<std::string>& tags);
 std::unique_ptr<VEXASNx509Certificate> parsed(const VEXBuffer& certificate);
 /// Another certificate for the key of `model`. Its signature is unique, and worthless.
 VEXBuffer variantOf(const VEXBuffer& model, long serial, const VEXASNx500Name& subject);

@@ -424,17 +424,6 @@ protected:
 
     /// The CRLs whose issuer is U+1F600 alone, in each of the forms that the file holds.
     const Texts pairs = {"pair", "pair in a long tag", "pair in a longer tag"};
-
-    /// Common names of one character above U+FFFF each, from U+1F600 on, as UTF8Strings.
-    static std::unique_ptr<VEXASNx500Name> inUtf8(int values) {
-        std::string rdns;
-        for (int at = 0; at < values; ++at) {
-            const auto last = static_cast<unsigned char>(0x80 + at);
-            rdns += element("31",
-                            element("30", "0603550403" + element("0c", "f09f98" + hex(VEXBuffer(&last, 1)))));
-        }
-        return vex::decoded<VEXASNx500Name>(unhex(element("30", rdns)));
-    }
 };
 
 }  // namespace
@@ -453,10 +442,10 @@ TEST_F(FourthFormat, IndexesAnewOnlyTheRecordsWhoseNamesHoldASurrogatePair) {
     VEXASNInteger serial;
     serial.set_value(25L);
     VEXASNIssuerAndSerialNumber id;
-    VEXASNUtility::getIssuerAndSerialNumber(*inUtf8(1), serial, id);
+    VEXASNUtility::getIssuerAndSerialNumber(*nameAboveUFFFF(1, {"0c"}), serial, id);
     EXPECT_ERROR(earlier.getItem(Store::CERT_BY_ISSUER_AND_SERIAL, id), VEXDBException,
                  VEXDB_ERR_DB_CORRUPTION);
-    EXPECT_EQ(issuedBy(*writer, *inUtf8(1)), std::make_pair(pairs, pairs.size()));
+    EXPECT_EQ(issuedBy(*writer, *nameAboveUFFFF(1, {"0c"})), std::make_pair(pairs, pairs.size()));
 }
 
 // A value that holds no whole characters keeps the hint of its octets, which an upgrade leaves as it is.
@@ -477,18 +466,19 @@ TEST_F(FourthFormat, StopsABuildOfThatVersionThatHoldsTheFileOpenFromWritingOnce
 // one hint finds the name.
 TEST_F(FourthFormat, FindsANameOfManyValuesBeyondUFFFFByItsOneHintOnceBroughtUpToDate) {
     constexpr std::size_t records = 25;
+    const auto pair = nameAboveUFFFF(1, {"0c"}), eleven = nameAboveUFFFF(11, {"0c"});
     {
         const auto reader = open(Info::READ_ONLY);
-        EXPECT_EQ(issuedBy(*reader, *inUtf8(1)), std::make_pair(pairs, pairs.size()));
-        EXPECT_EQ(issuedBy(*reader, *inUtf8(11)), std::make_pair(Texts{"eleven pairs"}, records));
+        EXPECT_EQ(issuedBy(*reader, *pair), std::make_pair(pairs, pairs.size()));
+        EXPECT_EQ(issuedBy(*reader, *eleven), std::make_pair(Texts{"eleven pairs"}, records));
     }
     EXPECT_EQ(version(), "4|");
     const auto writer = open(Info::READ_WRITE);
     EXPECT_EQ(version(), "5|");
-    EXPECT_EQ(issuedBy(*writer, *inUtf8(1)), std::make_pair(pairs, pairs.size()));
-    EXPECT_EQ(issuedBy(*writer, *inUtf8(11)), std::make_pair(Texts{"eleven pairs"}, std::size_t{1}));
+    EXPECT_EQ(issuedBy(*writer, *pair), std::make_pair(pairs, pairs.size()));
+    EXPECT_EQ(issuedBy(*writer, *eleven), std::make_pair(Texts{"eleven pairs"}, std::size_t{1}));
     const auto reader = open(Info::READ_ONLY);
-    EXPECT_EQ(issuedBy(*reader, *inUtf8(11)), std::make_pair(Texts{"eleven pairs"}, std::size_t{1}));
+    EXPECT_EQ(issuedBy(*reader, *eleven), std::make_pair(Texts{"eleven pairs"}, std::size_t{1}));
 }
 
 namespace {

@@ -333,19 +333,6 @@ TEST_F(NameLookups, RefuseTheSameSerialOfAnIssuerInAnotherStringType) {
     }
 }
 
-/// A name of `count` RDNs, each a CN of one character above U+FFFF, U+1F600 and on, in the string types whose
-/// tags are given, one after the other: BMPString (a surrogate pair), UTF8String or UniversalString.
-std::unique_ptr<VEXASNx500Name> nameAboveUFFFF(int count, const std::vector<std::string>& tags) {
-    std::string rdns;
-    for (int at = 0; at < count; ++at) {
-        const std::string& tag = tags[static_cast<std::size_t>(at) % tags.size()];
-        const unsigned char low = static_cast<unsigned char>(tag == "0c" ? 0x80 + at : at);
-        const std::string value = tag == "1e" ? "d83dde" : tag == "0c" ? "f09f98" : "0001f6";
-        rdns += element("31", element("30", "0603550403" + element(tag, value + hex(VEXBuffer(&low, 1)))));
-    }
-    return vex::decoded<VEXASNx500Name>(unhex(element("30", rdns)));
-}
-
 // A value with a character above U+FFFF has one hint whatever its string type, a BMPString's surrogate pair
 // combined, and so a name of many such values is sought through the index alone.
 TEST_F(NameLookups, ReadOnlyTheCandidatesOfANameOfManyValuesAboveUFFFF) {
