@@ -1,6 +1,6 @@
 // Makes keys.db beside it; README.md says with which build, and what it holds.
 
-#include <vex/zrt.h>
+#include "../crlrecords.h"
 
 #include <iostream>
 #include <memory>
@@ -9,25 +9,7 @@
 
 namespace {
 
-using Octets = std::string;
-
-Octets unhex(const Octets& digits) {
-    Octets octets;
-    for (std::size_t at = 0; at + 1 < digits.size(); at += 2)
-        octets += static_cast<char>(std::stoi(digits.substr(at, 2), nullptr, 16));
-    return octets;
-}
-
-Octets element(char tag, const Octets& content) {
-    Octets length;
-    for (auto size = content.size(); size > 0; size >>= 8)
-        length.insert(length.begin(), static_cast<char>(size & 0xff));
-    if (content.size() >= 0x80)
-        length.insert(length.begin(), static_cast<char>(0x80 | length.size()));
-    else
-        length = Octets(1, static_cast<char>(content.size()));
-    return tag + length + content;
-}
+using namespace crlrecords;
 
 // Common names, one to a relative distinguished name.
 Octets nameOf(const Octets& values) {
@@ -38,19 +20,6 @@ Octets nameOf(const Octets& values) {
         at += size;
     }
     return element(0x30, rdns);
-}
-
-// A common name of this value, whatever its tag.
-Octets nameWithOne(const Octets& value) {
-    return element(0x30, element(0x31, element(0x30, unhex("0603550403") + value)));
-}
-
-// A CRL without entries; its signature is worthless, which a store does not look at.
-Octets crlOf(const Octets& issuer, int number, const Octets& thisUpdate = "250101000000Z") {
-    const Octets algorithm = element(0x30, element(0x06, unhex("2a864886f70d01010b")) + unhex("0500"));
-    const Octets signedPart =
-        element(0x30, element(0x02, unhex("01")) + algorithm + issuer + element(0x17, thisUpdate));
-    return element(0x30, signedPart + algorithm + element(0x03, Octets(1, '\0') + char(number)));
 }
 
 // A certificate of this issuer and subject; its key and signature are worthless, which a store does not look
@@ -86,15 +55,7 @@ int main(int argc, char** argv) try {
     const std::unique_ptr<VEXDBManager> manager(VEXDBManager::connectDB(info));
     const auto insert = [&](const Octets& issuer, int number, const std::string& label,
                             const Octets& thisUpdate = "250101000000Z") {
-        VEXASNCRLRecord record;
-        const Octets crl = crlOf(issuer, number, thisUpdate);
-        VEXASNCBuffer input(crl);
-        if (record.crl.read(input) != 0)
-            throw std::runtime_error("a CRL that does not read");
-        record.version.set_value(0L);
-        record.label.select(VEXASNLabelString::PRINTABLE);
-        record.label.printable.set_value_printable(label.c_str());
-        manager->insertCRLRecord(record);
+        insertCrl(*manager, crlOf(issuer, number, thisUpdate), label);
     };
     insert(nameOf(element(0x1e, unhex("d83dde00"))), 1, "pair");
     insert(nameOf(elevenPairs()), 2, "eleven pairs");
