@@ -285,11 +285,13 @@ protected:
         return validator->validateCertificate(*vex::decoded<VEXASNx509Certificate>(leaf), nullptr);
     }
 
-    /// Has `cache` take `revoking` from the source that `answer` scripts, and then three forged lists of
-    /// later numbers, a publish apart: four lists of the scope are then held, and the next answer wants the
-    /// keys.
-    void holdARevokingListAndThreeForged(VEXCRLCacheManager& cache, ScriptedSource::Answer& answer,
-                                         const VEXBuffer& revoking) {
+    /// Has `cache` take from the source that `answer` scripts a list of root's that revokes the leaf, and
+    /// then three forged lists of later numbers, a publish apart: four lists of the scope are then held, and
+    /// the next answer wants the keys. Gives a list of root's of a lower number, made before those and
+    /// current still, that does not revoke the leaf.
+    VEXBuffer holdARevokingListAndThreeForged(VEXCRLCacheManager& cache, ScriptedSource::Answer& answer) {
+        const VEXBuffer revoking = numbered(5, "root", {{"leaf"}, "", -hours, 10 * days});
+        const VEXBuffer older = numbered(1, "root", {{}, "", -2 * days, 30 * days});
         answer = ScriptedSource::giving({revoking});
         EXPECT_EQ(validate(cache), VEXVAL_ERR_REVOKED_CERT);
         for (int number = 1000; number < 1003; ++number) {
@@ -298,6 +300,7 @@ protected:
             EXPECT_NE(validate(cache), 0) << number;
         }
         now += 13 * hours;
+        return older;
     }
 
     const VEXBuffer root, leaf, impostor;
@@ -518,8 +521,6 @@ TEST_F(CrlCacheUnderAValidator, NeverLetsForgedListsPushTheGenuineOnesOut) {
 // The issuer's CA certificates are asked for outside the lock: a slow source holds up no other thread's
 // lookup, and the forged lists still go first once it answers.
 TEST_F(CrlCacheUnderAValidator, AsksForTheKeysWithoutHoldingUpOtherLookups) {
-    const VEXBuffer revoking = numbered(5, "root", {{"leaf"}, "", -hours, 10 * days});
-    const VEXBuffer first = numbered(1, "root", {{}, "", -2 * days, 30 * days});
     auto answer = std::make_shared<ScriptedSource::Answer>();
     source.crls = [answer] { return (*answer)(); };
     source.cas = {root, impostor};
@@ -533,8 +534,8 @@ TEST_F(CrlCacheUnderAValidator, AsksForTheKeysWithoutHoldingUpOtherLookups) {
     };
     const std::time_t start = now;
     VEXCRLCacheManager cache(source, 0, 0), copy(cache);
-    holdARevokingListAndThreeForged(cache, *answer, revoking);
-    *answer = ScriptedSource::giving({first});
+    const VEXBuffer older = holdARevokingListAndThreeForged(cache, *answer);
+    *answer = ScriptedSource::giving({older});
     armed = true;
     const auto slow = std::async(std::launch::async, [&] {
         take(cache.getCRLs(vex::decoded<VEXASNx509Certificate>(root)->tbsCertificate.subject));
@@ -550,8 +551,6 @@ TEST_F(CrlCacheUnderAValidator, AsksForTheKeysWithoutHoldingUpOtherLookups) {
 // Memory that runs out while the keys are sought is no answer that no key verifies a list: the lookup fails,
 // and the lists held stay as they were.
 TEST_F(CrlCacheUnderAValidator, FailsALookupDuringWhoseRankingMemoryRanOut) {
-    const VEXBuffer revoking = numbered(5, "root", {{"leaf"}, "", -hours, 10 * days});
-    const VEXBuffer first = numbered(1, "root", {{}, "", -2 * days, 30 * days});
     auto answer = std::make_shared<ScriptedSource::Answer>();
     source.crls = [answer] { return (*answer)(); };
     source.cas = {root, impostor};
@@ -562,8 +561,8 @@ TEST_F(CrlCacheUnderAValidator, FailsALookupDuringWhoseRankingMemoryRanOut) {
     };
     const std::time_t start = now;
     VEXCRLCacheManager cache(source, 0, 0);
-    holdARevokingListAndThreeForged(cache, *answer, revoking);
-    *answer = ScriptedSource::giving({first});
+    const VEXBuffer older = holdARevokingListAndThreeForged(cache, *answer);
+    *answer = ScriptedSource::giving({older});
     failing = true;
     EXPECT_THROW(take(cache.getCRLs(vex::decoded<VEXASNx509Certificate>(root)->tbsCertificate.subject)),
                  std::bad_alloc);
