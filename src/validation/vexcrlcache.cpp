@@ -177,6 +177,12 @@ struct Scope {
     std::vector<const VEXASNCertificateList*> lists;
 };
 
+// Whether a key verifies some list of the scope.
+bool isAnyVerified(const Scope& scope, Keys& keys) {
+    return std::any_of(scope.lists.begin(), scope.lists.end(),
+                       [&](const VEXASNCertificateList* crl) { return !keys.of(*crl).empty(); });
+}
+
 void rank(Scope& scope, const VEXASNCertificateList& crl) {
     scope.lists.insert(std::find_if(scope.lists.begin(), scope.lists.end(),
                                     [&](const VEXASNCertificateList* kept) { return isOlder(*kept, crl); }),
@@ -196,8 +202,7 @@ void bound(Scope& scope, Keys& keys) {
             return out == lists.rend() ? lists.end() : std::next(out).base();
         };
         auto drop = lists.end();
-        if (std::any_of(lists.begin(), lists.end(),
-                        [&](const VEXASNCertificateList* crl) { return !keys.of(*crl).empty(); })) {
+        if (isAnyVerified(scope, keys)) {
             drop = oldest([&](const VEXASNCertificateList* crl) { return keys.of(*crl).empty(); });
             if (drop == lists.end())
                 drop = oldest([&](const VEXASNCertificateList* crl) {
@@ -226,11 +231,8 @@ void bound(std::vector<Scope>& scopes, const VEXASNCRLContainer& given, Keys& ke
             lacking.push_back(index);
     if (lacking.size() <= heldScopes)
         return;
-    std::stable_partition(lacking.begin(), lacking.end(), [&](size_t index) {
-        const auto& lists = scopes[index].lists;
-        return std::any_of(lists.begin(), lists.end(),
-                           [&](const VEXASNCertificateList* crl) { return !keys.of(*crl).empty(); });
-    });
+    std::stable_partition(lacking.begin(), lacking.end(),
+                          [&](size_t index) { return isAnyVerified(scopes[index], keys); });
     std::vector<bool> goes(scopes.size());
     for (auto out = lacking.begin() + heldScopes; out != lacking.end(); ++out)
         goes[*out] = true;
