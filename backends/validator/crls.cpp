@@ -130,6 +130,13 @@ public:
     }
 
     Verdict run() {
+        Verdict verdict = search();
+        confirmIssuersLists();
+        return verdict;
+    }
+
+private:
+    Verdict search() {
         // Where another source has found the certificate good, only a list that names it can change that, and
         // its serial is looked up far more cheaply than the lists are read.
         if (hearing_ == Hearing::AT_HAND && !mayBeListedAtHand())
@@ -152,7 +159,20 @@ public:
         return best_;
     }
 
-private:
+    // The caches among the sources hold the lists that the certificate's issuer signed, whose path verified,
+    // before those that no one verified: so forged lists never push the genuine newest one out of them.
+    void confirmIssuersLists() {
+        X509* issuer = path_[1];
+        if (!(X509_get_key_usage(issuer) & KU_CRL_SIGN))
+            return;
+        Crls issuers;
+        for (X509_CRL* crl : known_)
+            if (X509_NAME_cmp(X509_CRL_get_issuer(crl), X509_get_subject_name(issuer)) == 0)
+                issuers.push_back(crl);
+        if (!issuers.empty())
+            sources_.confirm(issuers, [&](X509_CRL* crl) { return isSignedBy(crl, issuer); });
+    }
+
     void askAddresses() {
         for (const VEXString& uri : points_.uris())
             if (!best_.isConclusive())

@@ -55,7 +55,10 @@ X509* Objects::certificate(const VEXBuffer& der) {
 }
 
 X509_CRL* Objects::crl(const VEXBuffer& der) {
-    return decodeOnce(crls_, der, X509_CRL_new_ex, d2i_X509_CRL);
+    X509_CRL* crl = decodeOnce(crls_, der, X509_CRL_new_ex, d2i_X509_CRL);
+    if (crl)
+        encodings_.try_emplace(crl, &crls_.find(der)->first);
+    return crl;
 }
 
 }  // namespace validator

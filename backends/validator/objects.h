@@ -56,10 +56,13 @@ class Objects {
 public:
     X509* certificate(const VEXBuffer& der);
     X509_CRL* crl(const VEXBuffer& der);
+    /// The octets that a CRL of `crl` was decoded from.
+    const VEXBuffer& encodingOf(const X509_CRL* crl) const { return *encodings_.at(crl); }
 
 private:
     std::map<VEXBuffer, Certificate> certificates_;
     std::map<VEXBuffer, Crl> crls_;
+    std::map<const X509_CRL*, const VEXBuffer*> encodings_;
 };
 
 template <class Object>

@@ -53,8 +53,11 @@ std::vector<Object*> Sources::askEach(const VEXVALMethod::Sources& sources, Quer
     for (VEXDataSource* source : sources) {
         try {
             if (const auto answer = owned(query(*source)))
-                for (const auto& element : *answer)
-                    include(found, adopt(element));
+                for (const auto& element : *answer) {
+                    Object* object = adopt(element);
+                    noteOrigin(*source, object, fromCaches_);
+                    include(found, object);
+                }
         } catch (const VEXException& failure) {
             VEX_TRACE_EXCEPTION(VEX_COMPONENT_VALIDATION, failure);
             noteFailure(failure.getError());
@@ -136,6 +139,31 @@ std::optional<VEXBuffer> Sources::fetch(VEXHttpClient* client, const VEXString& 
         return body;
     noteFailure(error);
     return std::nullopt;
+}
+
+void Sources::noteOrigin(VEXDataSource& source, X509_CRL* crl, std::map<VEXCRLCacheManager*, Crls>& caches) {
+    if (auto* cache = dynamic_cast<VEXCRLCacheManager*>(&source))
+        include(caches[cache], crl);
+}
+
+// A cache that cannot take what it is told changes no verdict: only what it holds later is at stake.
+void Sources::confirm(const Crls& crls, const std::function<bool(X509_CRL*)>& isVerified) {
+    for (const auto& [cache, given] : fromCaches_) {
+        Crls asked;
+        std::vector<VEXASNCBuffer> octets;
+        for (X509_CRL* crl : given)
+            if (contains(crls, crl)) {
+                asked.push_back(crl);
+                octets.push_back(objects_.encodingOf(crl).get());
+            }
+        if (asked.empty())
+            continue;
+        try {
+            cache->confirmCRLs(octets, [&](size_t position) { return isVerified(asked[position]); });
+        } catch (const VEXException& failure) {
+            VEX_TRACE_EXCEPTION(VEX_COMPONENT_VALIDATION, failure);
+        }
+    }
 }
 
 // Later failures are often only the consequences of the first.

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <vex/validation/vexcrlcachemanager.h>
 #include <vex/validation/vexvalmethod.h>
 
+#include <functional>
+#include <map>
 #include <optional>
 
 #include "objects.h"
@@ -36,6 +39,10 @@ public:
     bool hasOcspClient() const { return method_.ocspClient != nullptr; }
     std::optional<VEXBuffer> askResponder(const VEXString& url, const VEXBuffer& request);
 
+    /// Tells each CRL cache among the CRL sources which of `crls` that it gave are verified, as `isVerified`
+    /// says; that is asked only of those that the cache holds and does not yet know verified.
+    void confirm(const Crls& crls, const std::function<bool(X509_CRL*)>& isVerified);
+
     /// For the log: the name of the first failure; empty when there was none.
     const VEXString& firstFailure() const { return firstFailure_; }
 
@@ -49,11 +56,15 @@ private:
     X509_CRL* adopt(const VEXBuffer& der);
     std::optional<VEXBuffer> fetch(VEXHttpClient* client, const VEXString& url, const VEXBuffer& request);
     void noteFailure(int error);
+    static void noteOrigin(VEXDataSource&, X509*, std::map<VEXCRLCacheManager*, Crls>&) {}
+    static void noteOrigin(VEXDataSource& source, X509_CRL* crl, std::map<VEXCRLCacheManager*, Crls>& caches);
 
     const VEXVALMethod::X509& method_;
     Objects& objects_;
     VEXString firstFailure_;
     std::map<VEXString, Crls> crlsAt_;
+    /// The lists that each CRL cache among the sources gave.
+    std::map<VEXCRLCacheManager*, Crls> fromCaches_;
 };
 
 }  // namespace validator

@@ -8,6 +8,7 @@
 #include <deque>
 #include <functional>
 #include <optional>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -124,11 +125,33 @@ class HeldCrls : public VEXASNCRLContainer {
 public:
     HeldCrls() : VEXASNCRLContainer(VEX_OWNED) {}
 
+    bool isConfirmed(const VEXASNCertificateList& crl) const { return confirmed.count(&crl) != 0; }
+    void confirm(const VEXASNCertificateList& crl) const { confirmed.insert(&crl); }
+
     VEXASNCRLContainer unserved{VEX_OWNED};
+    /// Those of both that a validator has said it verified: what is said of the lists, which do not change.
+    mutable std::set<const VEXASNCertificateList*> confirmed;
 };
 
 const HeldCrls* heldOf(const VEXASNCRLContainer& held) {
     return dynamic_cast<const HeldCrls*>(&held);
+}
+
+using IsConfirmed = std::function<bool(const VEXASNCertificateList&)>;
+
+// Whether `der` ends with the octets of the list's signature, which a list in those octets does: a quick way
+// past the lists that are not these, before their octets are compared.
+bool mayBeIn(const VEXASNCertificateList& crl, const VEXASNCBuffer& der) {
+    VEXASNCBuffer signature;
+    return crl.signatureValue.get_view(signature) == 0 && signature.size() <= der.size() &&
+           std::equal(signature.begin(), signature.end(), der.end() - signature.size());
+}
+
+bool isIn(const VEXASNCertificateList& crl, const VEXASNCBuffer& der) {
+    if (!mayBeIn(crl, der))
+        return false;
+    const VEXBuffer encoding = VEXASNUtility::getDEREncoding(crl);
+    return VEXASNCBuffer::compare(encoding.get(), der) == 0;
 }
 
 // Whether a held list, which the given `lists` do not have itself, is served beside them: where they are
@@ -189,12 +212,20 @@ void rank(Scope& scope, const VEXASNCertificateList& crl) {
                        &crl);
 }
 
-// Brings a scope down to the lists that it keeps. RFC 5280, 5.2.3 numbers lists by issuer and scope, not by
-// key, so the newest list that a key verifies is never let go for older ones. Where a key verifies some
+bool isAnyConfirmed(const Scope& scope, const IsConfirmed& isConfirmed) {
+    return std::any_of(scope.lists.begin(), scope.lists.end(),
+                       [&](const VEXASNCertificateList* crl) { return isConfirmed(*crl); });
+}
+
+// Brings a scope down to the lists that it keeps. Where a validator has verified some list of the scope,
+// those that it has not verified go first, whatever their numbers, and no key is sought: the source gives a
+// genuine newer list again, and a forged one must not push a verified one out. Then the oldest goes, since
+// RFC 5280, 5.2.3 numbers the lists of a scope whatever their key. Where none is confirmed, the issuer's keys
+// rank them: the newest list that a key verifies is never let go for older ones. Where a key verifies some
 // list of the scope, those that no key verifies go first, which may be forged whatever their numbers; then
 // the oldest that is not the newest of its key, as after a publish; then, where more keys than there is
 // room for each have a newest list, the oldest of those. Where no key verifies any, the oldest goes.
-void bound(Scope& scope, Keys& keys) {
+void bound(Scope& scope, Keys& keys, const IsConfirmed& isConfirmed) {
     auto& lists = scope.lists;
     while (lists.size() > heldOfAScope) {
         const auto oldest = [&](auto isOut) {
@@ -202,7 +233,9 @@ void bound(Scope& scope, Keys& keys) {
             return out == lists.rend() ? lists.end() : std::next(out).base();
         };
         auto drop = lists.end();
-        if (isAnyVerified(scope, keys)) {
+        if (isAnyConfirmed(scope, isConfirmed)) {
+            drop = oldest([&](const VEXASNCertificateList* crl) { return !isConfirmed(*crl); });
+        } else if (isAnyVerified(scope, keys)) {
             drop = oldest([&](const VEXASNCertificateList* crl) { return keys.of(*crl).empty(); });
             if (drop == lists.end())
                 drop = oldest([&](const VEXASNCertificateList* crl) {
@@ -218,11 +251,13 @@ void bound(Scope& scope, Keys& keys) {
 
 // Brings the scopes down to those kept. Those that the answer has are kept, whatever their count: the
 // answer bounds them, and the held newest list of one of them is what an answer that goes back is seen
-// beside. Of those that it lacks, eight at most: those whose lists a key verifies, then the rest, each in
-// the order in which `merged` lines them up: those still held unserved from before the last answer first,
-// in their earlier order, then the others in their place in the last answer. The scopes stay in their
+// beside. Of those that it lacks, eight at most: those of which a validator verified a list, then those
+// whose lists a key verifies, then the rest, each in the order in which `merged` lines them up: those still
+// held unserved from before the last answer first, in their earlier order, then the others in their place
+// in the last answer. Keys are sought only where the confirmed scopes leave room. The scopes stay in their
 // order.
-void bound(std::vector<Scope>& scopes, const VEXASNCRLContainer& given, Keys& keys) {
+void bound(std::vector<Scope>& scopes, const VEXASNCRLContainer& given, Keys& keys,
+           const IsConfirmed& isConfirmed) {
     std::vector<size_t> lacking;
     for (size_t index = 0; index < scopes.size(); ++index)
         if (std::none_of(given.begin(), given.end(), [&](const VEXASNCertificateList& list) {
@@ -231,8 +266,12 @@ void bound(std::vector<Scope>& scopes, const VEXASNCRLContainer& given, Keys& ke
             lacking.push_back(index);
     if (lacking.size() <= heldScopes)
         return;
-    std::stable_partition(lacking.begin(), lacking.end(),
-                          [&](size_t index) { return isAnyVerified(scopes[index], keys); });
+    const auto unconfirmed = std::stable_partition(lacking.begin(), lacking.end(), [&](size_t index) {
+        return isAnyConfirmed(scopes[index], isConfirmed);
+    });
+    if (unconfirmed < lacking.begin() + heldScopes)
+        std::stable_partition(unconfirmed, lacking.end(),
+                              [&](size_t index) { return isAnyVerified(scopes[index], keys); });
     std::vector<bool> goes(scopes.size());
     for (auto out = lacking.begin() + heldScopes; out != lacking.end(); ++out)
         goes[*out] = true;
@@ -248,23 +287,35 @@ void bound(std::vector<Scope>& scopes, const VEXASNCRLContainer& given, Keys& ke
 // verifies signatures, may rank lists, so no held list is let go because the answer has a newer one, or
 // none of its scope: a held list goes only where the answer has it itself, or where newer held ones of its
 // scope fill its place, as `bound` says. A held list issued in the future (by its
-// thisUpdate) is not kept, so that it cannot stand in the way of the current ones. Null, with `given` left
-// as it was, where keys are wanted and `keysOf` is null.
+// thisUpdate) is not kept, so that it cannot stand in the way of the current ones. What a validator has
+// confirmed stays confirmed, in the answer's list where the answer has it. Null, with `given` left as it
+// was, where keys are wanted and `keysOf` is null.
 std::unique_ptr<VEXASNCRLContainer> merged(const VEXASNCRLContainer& held, VEXASNCRLContainer& given,
                                            const KeysOf* keysOf) {
+    const HeldCrls* heldCrls = heldOf(held);
+    const IsConfirmed isConfirmed = [&](const VEXASNCertificateList& crl) {
+        return heldCrls && heldCrls->isConfirmed(crl);
+    };
     // Those held unserved come first: they were held before the last answer came; then that answer.
     std::vector<const VEXASNCertificateList*> earlier;
-    if (const HeldCrls* heldCrls = heldOf(held))
+    if (heldCrls)
         for (const VEXASNCertificateList& crl : heldCrls->unserved)
             earlier.push_back(&crl);
     for (const VEXASNCertificateList& crl : held)
         earlier.push_back(&crl);
     std::vector<Scope> scopes;
+    std::set<const VEXASNCertificateList*> confirmedGiven;
     for (const VEXASNCertificateList* crl : earlier) {
-        if (isIssuedInTheFuture(*crl) ||
-            std::any_of(given.begin(), given.end(),
-                        [&](const VEXASNCertificateList& list) { return isSameList(list, *crl); }))
+        if (isIssuedInTheFuture(*crl))
             continue;
+        const auto same = std::find_if(given.begin(), given.end(), [&](const VEXASNCertificateList& list) {
+            return isSameList(list, *crl);
+        });
+        if (same != given.end()) {
+            if (isConfirmed(*crl))
+                confirmedGiven.insert(&*same);
+            continue;
+        }
         auto scope = std::find_if(scopes.begin(), scopes.end(),
                                   [&](const Scope& kept) { return isSameScope(*kept.lists.front(), *crl); });
         if (scope == scopes.end())
@@ -273,20 +324,25 @@ std::unique_ptr<VEXASNCRLContainer> merged(const VEXASNCRLContainer& held, VEXAS
     }
     Keys keys(keysOf);
     for (Scope& scope : scopes)
-        bound(scope, keys);
-    bound(scopes, given, keys);
+        bound(scope, keys, isConfirmed);
+    bound(scopes, given, keys, isConfirmed);
     if (keys.wanted() && !keysOf)
         return nullptr;
+    auto kept = std::make_unique<HeldCrls>();
     std::vector<Crl> beside;
     std::vector<Crl> unserved;
     for (const Scope& scope : scopes)
-        for (const VEXASNCertificateList* crl : scope.lists)
-            (isServedBeside(given, *crl) ? beside : unserved).push_back(vex::copyOf(*crl));
+        for (const VEXASNCertificateList* crl : scope.lists) {
+            Crl copy = vex::copyOf(*crl);
+            if (isConfirmed(*crl))
+                kept->confirmed.insert(copy.get());
+            (isServedBeside(given, *crl) ? beside : unserved).push_back(std::move(copy));
+        }
+    kept->confirmed.insert(confirmedGiven.begin(), confirmedGiven.end());
     std::vector<Crl> lists;
     while (given.size() != 0)
         lists.emplace_back(given.pop_back());
     std::reverse(lists.begin(), lists.end());
-    auto kept = std::make_unique<HeldCrls>();
     for (std::vector<Crl>* part : {&lists, &beside})
         for (Crl& crl : *part)
             kept->push_back(crl.release());
@@ -387,12 +443,13 @@ VEXASNCRLContainer* VEXCRLCache::addEntry(const VEXASNx500Name& issuer,
     // The held entry stays as it is until its successor is made, so that a failure leaves what it held.
     try {
         const size_t answered = given->size();
-        if (*place) {
-            std::unique_ptr<VEXASNCRLContainer> kept = merged((*place)->getHeldCRLs(), *given, keysOf);
-            if (!kept)
-                return nullptr;
-            given = std::move(kept);
-        }
+        // Even the first answer is held as held lists are, so that a validator can confirm its lists.
+        const VEXASNCRLContainer nothing(VEX_OWNED);
+        std::unique_ptr<VEXASNCRLContainer> kept =
+            merged(*place ? (*place)->getHeldCRLs() : nothing, *given, keysOf);
+        if (!kept)
+            return nullptr;
+        given = std::move(kept);
         // A held list served beside the answer means that the source went back, or gave nothing; it is asked
         // again as soon as after a failure, so that its recovery is seen.
         const long expiry = given->size() == answered
@@ -423,6 +480,45 @@ void VEXCRLCache::addEntry(const VEXASNx500Name& issuer, const VEXException& fai
         dropIfEmpty(key);
         throw;
     }
+}
+
+namespace {
+
+// Each list that an entry holds, served or not, with the lists that hold it.
+template <class Visit>
+void eachHeld(const VEXCRLCache::Entries& entries, Visit visit) {
+    for (const auto& [key, entry] : entries) {
+        const HeldCrls* held = heldOf(entry->getHeldCRLs());
+        if (!held)
+            continue;
+        for (const VEXASNCRLContainer* lists :
+             {static_cast<const VEXASNCRLContainer*>(held), &held->unserved})
+            for (const VEXASNCertificateList& crl : *lists)
+                visit(*held, crl);
+    }
+}
+
+}  // namespace
+
+std::vector<size_t> VEXCRLCache::unconfirmed(const std::vector<VEXASNCBuffer>& crls) const {
+    std::vector<size_t> positions;
+    for (size_t position = 0; position < crls.size(); ++position) {
+        bool held = false;
+        eachHeld(entries_, [&](const HeldCrls& lists, const VEXASNCertificateList& crl) {
+            held = held || (!lists.isConfirmed(crl) && mayBeIn(crl, crls[position]));
+        });
+        if (held)
+            positions.push_back(position);
+    }
+    return positions;
+}
+
+void VEXCRLCache::confirm(const std::vector<VEXASNCBuffer>& crls) {
+    eachHeld(entries_, [&](const HeldCrls& lists, const VEXASNCertificateList& crl) {
+        if (!lists.isConfirmed(crl) &&
+            std::any_of(crls.begin(), crls.end(), [&](const VEXASNCBuffer& der) { return isIn(crl, der); }))
+            lists.confirm(crl);
+    });
 }
 
 void VEXCRLCache::dropIfEmpty(const VEXBuffer& key) {

@@ -268,42 +268,49 @@ protected:
     CrlCacheUnderAValidator()
         : root(pki.certificate("root")),
           leaf(pki.issue("leaf", "root")),
-          impostor(pki.issue("impostor", "impostor", {caExtensions, -days, 30 * days, "/O=Test/CN=root"})) {}
+          impostor(pki.issue("impostor", "impostor", {caExtensions, -days, 30 * days, "/O=Test/CN=root"})),
+          rootCertificate(vex::decoded<VEXASNx509Certificate>(root)) {}
 
     VEXBuffer numbered(int number, const std::string& signer, const CrlProfile& profile) {
         pki.run("printf '%04X\\n' " + std::to_string(number) + " >crlnumber");
         return pki.crl(signer, profile);
     }
 
-    int validate(VEXCRLCacheManager& cache) const {
-        VEXMemoryDataSource trust(newCertificates({root}), nullptr);
+    int validate(VEXCRLCacheManager& cache) const { return validate(cache, root, leaf); }
+
+    int validate(VEXCRLCacheManager& cache, const VEXBuffer& anchor, const VEXBuffer& certificate) const {
+        VEXMemoryDataSource trust(newCertificates({anchor}), nullptr);
         VEXVALMethod::Sources trusted, none, revocation;
         trusted.push_back(&trust);
         revocation.push_back(&cache);
         VEXVALMethod::X509 method(&trusted, &none, &revocation);
         const std::unique_ptr<VEXValidator> validator(VEXValidator::create(method));
-        return validator->validateCertificate(*vex::decoded<VEXASNx509Certificate>(leaf), nullptr);
+        return validator->validateCertificate(*vex::decoded<VEXASNx509Certificate>(certificate), nullptr);
     }
 
     /// Has `cache` take from the source that `answer` scripts a list of root's that revokes the leaf, and
     /// then three forged lists of later numbers, a publish apart: four lists of the scope are then held, and
-    /// the next answer wants the keys. Gives a list of root's of a lower number, made before those and
+    /// the next answer wants the keys. The lists are looked up without a validator, which would confirm the
+    /// genuine one and spare the keys. Gives a list of root's of a lower number, made before those and
     /// current still, that does not revoke the leaf.
     VEXBuffer holdARevokingListAndThreeForged(VEXCRLCacheManager& cache, ScriptedSource::Answer& answer) {
         const VEXBuffer revoking = numbered(5, "root", {{"leaf"}, "", -hours, 10 * days});
         const VEXBuffer older = numbered(1, "root", {{}, "", -2 * days, 30 * days});
         answer = ScriptedSource::giving({revoking});
-        EXPECT_EQ(validate(cache), VEXVAL_ERR_REVOKED_CERT);
+        take(cache.getCRLs(rootName()));
         for (int number = 1000; number < 1003; ++number) {
             now += 13 * hours;
             answer = ScriptedSource::giving({numbered(number, "impostor", {{}, "", -hours, 200 * days})});
-            EXPECT_NE(validate(cache), 0) << number;
+            take(cache.getCRLs(rootName()));
         }
         now += 13 * hours;
         return older;
     }
 
+    const VEXASNx500Name& rootName() const { return rootCertificate->tbsCertificate.subject; }
+
     const VEXBuffer root, leaf, impostor;
+    const std::unique_ptr<VEXASNx509Certificate> rootCertificate;
 };
 
 TEST_F(CrlCacheUnderAValidator, NeverFindsACertificateGoodOnAnOlderList) {
@@ -518,6 +525,82 @@ TEST_F(CrlCacheUnderAValidator, NeverLetsForgedListsPushTheGenuineOnesOut) {
     now = start;
 }
 
+// What a validator verified is held before what it did not: whatever certificates the source gives, if any,
+// and whatever the issuer's key, lists that no validator verified never push out the genuine newest one.
+TEST_F(CrlCacheUnderAValidator, HoldsWhatAValidatorVerifiedBeforeTheRest) {
+    const VEXBuffer ecRoot =
+        pki.issue("ecroot", "ecroot",
+                  {caExtensions, -days, 30 * days, "", "-newkey ec -pkeyopt ec_paramgen_curve:P-256"});
+    const VEXBuffer ecLeaf = pki.issue("ecleaf", "ecroot");
+    const VEXBuffer ecImpostor =
+        pki.issue("ecimpostor", "ecimpostor", {caExtensions, -days, 30 * days, "/O=Test/CN=ecroot"});
+    struct Chain {
+        VEXBuffer anchor, leaf, revoking, older;
+        Ders forged;
+    };
+    const auto chainOf = [&](const VEXBuffer& anchor, const VEXBuffer& certificate, const std::string& signer,
+                             const std::string& leafName, const std::string& forger) {
+        Chain made{anchor,
+                   certificate,
+                   numbered(5, signer, {{leafName}, "", -hours, 10 * days}),
+                   numbered(1, signer, {{}, "", -2 * days, 30 * days}),
+                   {}};
+        for (int number = 1000; number < 1003; ++number)
+            made.forged.push_back(numbered(number, forger, {{}, "", -hours, 200 * days}));
+        return made;
+    };
+    const Chain rsa = chainOf(root, leaf, "root", "leaf", "impostor");
+    const Chain ec = chainOf(ecRoot, ecLeaf, "ecroot", "ecleaf", "ecimpostor");
+    const std::vector<Ders> oneByOne{{rsa.forged[0]}, {rsa.forged[1]}, {rsa.forged[2]}};
+    // More forged partitions than are held of the scopes that an answer lacks, ahead of the genuine list.
+    Ders partitionsThenTheList;
+    for (int partition = 1; partition <= 9; ++partition)
+        partitionsThenTheList.push_back(
+            numbered(100 + partition, "impostor",
+                     {{},
+                      "issuingDistributionPoint=critical,@scope\n[scope]\nfullname=URI:http://crl.test/" +
+                          std::to_string(partition) + "\n",
+                      -hours,
+                      200 * days}));
+    partitionsThenTheList.push_back(rsa.revoking);
+    const struct {
+        const char* what;
+        const Chain& chain;
+        Ders cas;
+        std::vector<Ders> between;
+    } cases[] = {
+        {"three forged lists, the source giving no CA certificate", rsa, {}, oneByOne},
+        {"three forged lists, the source giving only a forged CA certificate", rsa, {impostor}, oneByOne},
+        {"three forged lists, the issuer's key not RSA",
+         ec,
+         {ecRoot, ecImpostor},
+         {{ec.forged[0]}, {ec.forged[1]}, {ec.forged[2]}}},
+        {"nine forged partitions ahead of the list, then an answer of none",
+         rsa,
+         {},
+         {partitionsThenTheList, {}}},
+    };
+    auto answer = std::make_shared<ScriptedSource::Answer>();
+    source.crls = [answer] { return (*answer)(); };
+    const std::time_t start = now;
+    for (const auto& [what, chain, cas, between] : cases) {
+        now = start;
+        source.cas = cas;
+        *answer = ScriptedSource::giving({chain.revoking});
+        VEXCRLCacheManager cache(source, 0, 0);
+        EXPECT_EQ(validate(cache, chain.anchor, chain.leaf), VEXVAL_ERR_REVOKED_CERT) << what;
+        for (const Ders& lists : between) {
+            now += 13 * hours;
+            *answer = ScriptedSource::giving(lists);
+            EXPECT_NE(validate(cache, chain.anchor, chain.leaf), 0) << what;
+        }
+        now += 13 * hours;
+        *answer = ScriptedSource::giving({chain.older});
+        EXPECT_EQ(validate(cache, chain.anchor, chain.leaf), VEXVAL_ERR_REVOKED_CERT) << what;
+    }
+    now = start;
+}
+
 // The issuer's CA certificates are asked for outside the lock: a slow source holds up no other thread's
 // lookup, and the forged lists still go first once it answers.
 TEST_F(CrlCacheUnderAValidator, AsksForTheKeysWithoutHoldingUpOtherLookups) {
@@ -537,9 +620,7 @@ TEST_F(CrlCacheUnderAValidator, AsksForTheKeysWithoutHoldingUpOtherLookups) {
     const VEXBuffer older = holdARevokingListAndThreeForged(cache, *answer);
     *answer = ScriptedSource::giving({older});
     armed = true;
-    const auto slow = std::async(std::launch::async, [&] {
-        take(cache.getCRLs(vex::decoded<VEXASNx509Certificate>(root)->tbsCertificate.subject));
-    });
+    const auto slow = std::async(std::launch::async, [&] { take(cache.getCRLs(rootName())); });
     asked.get_future().wait();
     take(copy.getCRLs(*issuer(2)));
     otherDone.set_value();
@@ -564,8 +645,7 @@ TEST_F(CrlCacheUnderAValidator, FailsALookupDuringWhoseRankingMemoryRanOut) {
     const VEXBuffer older = holdARevokingListAndThreeForged(cache, *answer);
     *answer = ScriptedSource::giving({older});
     failing = true;
-    EXPECT_THROW(take(cache.getCRLs(vex::decoded<VEXASNx509Certificate>(root)->tbsCertificate.subject)),
-                 std::bad_alloc);
+    EXPECT_THROW(take(cache.getCRLs(rootName())), std::bad_alloc);
     failing = false;
     EXPECT_EQ(validate(cache), VEXVAL_ERR_REVOKED_CERT);
     now = start;

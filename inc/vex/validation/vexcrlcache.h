@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <vector>
 
 /// What a source answered to one query, lists or a failure, and until when that answer is served. An entry
 /// that holds a failure may also keep lists, which it does not serve, so that the next answer is seen beside
@@ -63,25 +64,30 @@ private:
 /// scope together: a held delta list is not served beside an answer that has no delta list, nor a held
 /// complete list beside one that has only deltas. That is a limit of what is served here.
 /// An entry holds its answer and beside it at most three lists of each scope that the answer has, and of
-/// eight scopes that it lacks. Where more are held than that, and VEXCRLCacheManager wraps the cache, the
-/// signatures of those held are checked against the issuer's CA certificates that its source gives (none
-/// where it fails). RFC 5280, 5.2.3 numbers lists by issuer and scope, not by key, so the newest list that a
-/// key verifies is never pushed out by older ones. Where a key verifies some list of the scope, those that no
-/// key verifies go first, whatever their numbers; then the oldest that is not the newest list of its key, as
-/// after a publish; only where more keys than there is room for have a newest list, the oldest of those. So
-/// lists that none of the given certificates verifies never push out the genuine ones, and after a rollover
-/// of the CA's key the newest list of each key is held while the source gives both, lists of the old key
-/// going once it gives only the new one. Where no key verifies any list of the scope, or the cache is used
-/// alone, the newer ones push out the oldest. Every certificate of the issuer's name that the source gives is
-/// a key here: a source that gives forged ones, three of them each signing a list numbered above the genuine
-/// newest one, pushes that list out. Only lists signed with an RSA or a DSA key are verified here; one signed
-/// with a key of another kind, as an EC key, counts as verified by no key: where none of its scope is
-/// verified, the oldest goes, and where one is, it goes first. The scopes that the answer has are kept,
-/// whatever their count; of those that it lacks, those whose lists a key verifies are kept first, then the
-/// rest, within each those still held unserved from before the last answer first, in their earlier order,
-/// then the others in the order in which they stood in the last answer: so an answer that gives again a
-/// list of a held scope after more than eight lists of other partitions can have that scope pushed out at a
-/// later answer that lacks them all, as on a cache that held nothing.
+/// eight scopes that it lacks. A validator that a VEXCRLCacheManager serves tells it which of the lists it
+/// verified (`VEXCRLCacheManager::confirmCRLs`), and those rank first: where more of a scope are held than
+/// that and a validator verified some, those that it did not verify go first, whatever their numbers, then
+/// the oldest (RFC 5280, 5.2.3 numbers lists by issuer and scope, not by key). So lists that no validator
+/// verified never push out one that it did, whatever the source gives. Where none of the scope is confirmed
+/// and VEXCRLCacheManager wraps the cache, the signatures of those held are checked against the issuer's CA
+/// certificates that its source gives (none where it fails), and the newest list that a key verifies is
+/// never pushed out by older ones. Where a key verifies some list of the scope, those that no key verifies go
+/// first, whatever their numbers; then the oldest that is not the newest list of its key, as after a
+/// publish; only where more keys than there is room for have a newest list, the oldest of those. So lists
+/// that none of the given certificates verifies never push out the genuine ones, and after a rollover of the
+/// CA's key the newest list of each key is held while the source gives both, lists of the old key going
+/// once it gives only the new one. Where no key verifies any list of the scope, or the cache is used alone,
+/// the newer ones push out the oldest. Every certificate of the issuer's name that the source gives is a key
+/// here: a source that gives forged ones, three of them each signing a list numbered above the genuine
+/// newest one, pushes that list out where no validator has confirmed it. Only lists signed with an RSA or a
+/// DSA key are verified here; one signed with a key of another kind, as an EC key, counts as verified by no
+/// key: where none of its scope is verified, the oldest goes, and where one is, it goes first. The scopes
+/// that the answer has are kept, whatever their count; of those that it lacks, those of which a validator
+/// verified a list are kept first, then those whose lists a key verifies (sought only where the first leave
+/// room), then the rest, within each those still held unserved from before the last answer first, in their
+/// earlier order, then the others in the order in which they stood in the last answer: so an answer that
+/// gives again a list of a held scope after more than eight lists of other partitions that rank as high can
+/// have that scope pushed out at a later answer that lacks them all, as on a cache that held nothing.
 /// For each list, the certificates whose subjectKeyIdentifier is its authorityKeyIdentifier are tried first
 /// (RFC 5280, 5.2.1: a conforming list carries it), then the others, at most sixteen in all: a source that
 /// gives sixteen certificates or more ahead of the genuine one, each with the list's key identifier or the
@@ -90,8 +96,9 @@ private:
 /// kept for the next answer. An expired entry stays until a new answer replaces it or the cache, when full,
 /// evicts it (those that hold no list first); only then is what it held forgotten. So a party that can have
 /// as many issuers asked for as the cache has room for can still make it forget a list, as can one that gives
-/// three forged lists of a scope numbered above the genuine newest one where the source gives no CA
-/// certificate that verifies that list, as where the issuer's key is neither RSA nor DSA.
+/// three forged lists of a scope numbered above the genuine newest one before any validator has verified
+/// that list, where the source gives no CA certificate that verifies it, as where the issuer's key is
+/// neither RSA nor DSA.
 class VEXCRLCache {
 public:
     using Entries = VEXPtrMap<std::map<VEXBuffer, VEXDNCRLEntry*>>;
@@ -140,6 +147,12 @@ private:
     /// null: the caller fetches the keys outside its lock, since the source may be slow, and adds again.
     VEXASNCRLContainer* addEntry(const VEXASNx500Name& issuer, std::unique_ptr<VEXASNCRLContainer>& crls,
                                  bool arl, const KeysOf* keysOf);
+    /// Of `crls`, lists in the octets that the cache handed out, the positions of those that an entry may
+    /// hold without a validator having confirmed them: signatures are compared here, not the whole octets.
+    std::vector<size_t> unconfirmed(const std::vector<VEXASNCBuffer>& crls) const;
+    /// Marks each held list that is, octet for octet, one of `crls` as verified by a validator.
+    void confirm(const std::vector<VEXASNCBuffer>& crls);
+
     bool hasRoom() const { return entries_.size() < maxEntries_; }
     /// The issuer's entry, fresh or not; or else a place for one, when there is room; or else none.
     VEXDNCRLEntry** placeFor(const VEXBuffer& key);

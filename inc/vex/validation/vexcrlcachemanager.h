@@ -2,7 +2,9 @@
 
 #include <vex/store/vexdatasource.h>
 
+#include <functional>
 #include <memory>
+#include <vector>
 
 /// A data source that remembers what another one answered to CRL and ARL queries; see VEXCRLCache.
 ///
@@ -32,6 +34,14 @@ public:
     VEXASNCRLContainer* getARLs(const VEXASNx500Name& issuer) override;
     VEXASNCRLContainer* getCRLs(const VEXASNx500Name& issuer) override;
     VEXASNCRLContainer* getCRLs(const VEXASNx500Name& issuer, bool arl);
+
+    /// How a validator tells the cache which of the lists that it served it has verified: found signed by the
+    /// issuer of a certificate whose path it verified. `crls` are such lists in the octets that the cache
+    /// handed out; `verifies(i)` tells whether the i-th is one, and is asked outside the lock, only for those
+    /// that the cache holds and has not been told of. The cache then holds the lists so confirmed before the
+    /// others of their scope: lists that no validator verified never push them out, whatever their numbers or
+    /// the certificates that the source gives.
+    void confirmCRLs(const std::vector<VEXASNCBuffer>& crls, const std::function<bool(size_t)>& verifies);
 
     VEX_IDENTITY(VEXCRLCacheManager, VEXDataSource)
 
