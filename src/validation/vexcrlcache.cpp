@@ -139,12 +139,26 @@ const HeldCrls* heldOf(const VEXASNCRLContainer& held) {
 
 using IsConfirmed = std::function<bool(const VEXASNCertificateList&)>;
 
-// Whether `der` ends with the octets of the list's signature, which a list in those octets does: a quick way
-// past the lists that are not these, before their octets are compared.
+// Whether `der` ends with the octets of the list's signature, as a list in those octets does, before the
+// end-of-contents octets of an indefinite length, if any: a quick way past the lists that are not these,
+// before their octets are compared. A list whose signature is written in segments (X.690, 8.6.3) is not
+// found so, and is ranked as one that no validator verified.
 bool mayBeIn(const VEXASNCertificateList& crl, const VEXASNCBuffer& der) {
+    constexpr size_t indefiniteLevels = 1;  // the list's own, which BER may leave open
     VEXASNCBuffer signature;
-    return crl.signatureValue.get_view(signature) == 0 && signature.size() <= der.size() &&
-           std::equal(signature.begin(), signature.end(), der.end() - signature.size());
+    if (crl.signatureValue.get_view(signature) != 0)
+        return false;
+    for (size_t level = 0; level <= indefiniteLevels; ++level) {
+        const size_t after = 2 * level;
+        if (signature.size() + after > der.size())
+            return false;
+        const unsigned char* end = der.end() - after;
+        if (level > 0 && (end[0] != 0 || end[1] != 0))
+            return false;
+        if (std::equal(signature.begin(), signature.end(), end - signature.size()))
+            return true;
+    }
+    return false;
 }
 
 bool isIn(const VEXASNCertificateList& crl, const VEXASNCBuffer& der) {

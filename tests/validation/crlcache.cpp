@@ -551,6 +551,8 @@ TEST_F(CrlCacheUnderAValidator, HoldsWhatAValidatorVerifiedBeforeTheRest) {
     };
     const Chain rsa = chainOf(root, leaf, "root", "leaf", "impostor");
     const Chain ec = chainOf(ecRoot, ecLeaf, "ecroot", "ecleaf", "ecimpostor");
+    Chain indefinite = rsa;
+    indefinite.revoking = Pki::indefiniteForms(rsa.revoking).at(0).der;
     const std::vector<Ders> oneByOne{{rsa.forged[0]}, {rsa.forged[1]}, {rsa.forged[2]}};
     // More forged partitions than are held of the scopes that an answer lacks, ahead of the genuine list.
     Ders partitionsThenTheList;
@@ -571,6 +573,7 @@ TEST_F(CrlCacheUnderAValidator, HoldsWhatAValidatorVerifiedBeforeTheRest) {
     } cases[] = {
         {"three forged lists, the source giving no CA certificate", rsa, {}, oneByOne},
         {"three forged lists, the source giving only a forged CA certificate", rsa, {impostor}, oneByOne},
+        {"three forged lists after one of an indefinite length", indefinite, {}, oneByOne},
         {"three forged lists, the issuer's key not RSA",
          ec,
          {ecRoot, ecImpostor},
