@@ -45,19 +45,25 @@ const VEXASNx509Extension* extensionOf(const VEXASNCertificateList& crl, const u
     return nullptr;
 }
 
-// RFC 5280, 5.2.3: complete and delta lists of one scope share a numbering, yet a delta list never stands
-// in for a complete one, so each kind is a scope of its own here.
-bool isSameScope(const VEXASNCertificateList& crl, const VEXASNCertificateList& other) {
-    const auto kindOf = [](const VEXASNCertificateList& list) {
-        return extensionOf(list, VEXASNOID::VALUE_DeltaCRLIndicator) != nullptr;
-    };
+bool isDelta(const VEXASNCertificateList& crl) {
+    return extensionOf(crl, VEXASNOID::VALUE_DeltaCRLIndicator) != nullptr;
+}
+
+// Of one issuer, compared as RFC 5280, 7.1 says, so that another spelling of it is the same, and of one
+// issuingDistributionPoint: complete and delta lists alike.
+bool isSamePoint(const VEXASNCertificateList& crl, const VEXASNCertificateList& other) {
     const auto pointOf = [](const VEXASNCertificateList& list) {
         const VEXASNx509Extension* point = extensionOf(list, VEXASNOID::VALUE_IssuingDistributionPoint);
         return point ? VEXASNUtility::getDEREncoding(point->extnValue) : VEXBuffer();
     };
-    // Names are compared as RFC 5280, 7.1 says, so that another spelling of the issuer is the same scope.
     return VEXASNx500Name::compare(crl.tbsCertList.issuer, other.tbsCertList.issuer) == 0 &&
-           kindOf(crl) == kindOf(other) && pointOf(crl) == pointOf(other);
+           pointOf(crl) == pointOf(other);
+}
+
+// RFC 5280, 5.2.3: complete and delta lists of one scope share a numbering, yet a delta list never stands
+// in for a complete one, so each kind is a scope of its own here.
+bool isSameScope(const VEXASNCertificateList& crl, const VEXASNCertificateList& other) {
+    return isDelta(crl) == isDelta(other) && isSamePoint(crl, other);
 }
 
 // The octets of the cRLNumber without leading zeros, so that the longer is the larger; none when it is
@@ -172,17 +178,24 @@ bool isIn(const VEXASNCertificateList& crl, const VEXASNCBuffer& der) {
 // none, or where they have lists of its scope and not only newer ones, as when the source goes back to an
 // older list, whatever newer one, verified by none here, stands beside that. Beside an answer that has only
 // newer lists of its scope, as after a publish, it would only double what every validation reads; beside
-// one that has none of its scope, it is only held.
+// one that has none of its scope, it is only held. A held delta list is also served beside an answer that
+// has no delta of its point but a complete list older than it: the two share a numbering (RFC 5280,
+// 5.2.3), so that answer has gone back to before what the delta says.
 bool isServedBeside(const VEXASNCRLContainer& lists, const VEXASNCertificateList& crl) {
     bool hasScope = false;
     bool movedPast = true;
+    bool hasOlderBase = false;
     for (const VEXASNCertificateList& list : lists) {
-        if (!isSameScope(list, crl))
+        if (!isSamePoint(list, crl))
             continue;
+        if (isDelta(list) != isDelta(crl)) {
+            hasOlderBase = hasOlderBase || (isDelta(crl) && isOlder(list, crl));
+            continue;
+        }
         hasScope = true;
         movedPast = movedPast && isOlder(crl, list);
     }
-    return lists.size() == 0 || (hasScope && !movedPast);
+    return lists.size() == 0 || (hasScope && !movedPast) || (!hasScope && hasOlderBase);
 }
 
 // The key that verifies each held list, asked once a list and only where the bounds are passed; empty

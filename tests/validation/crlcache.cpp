@@ -604,6 +604,28 @@ TEST_F(CrlCacheUnderAValidator, HoldsWhatAValidatorVerifiedBeforeTheRest) {
     now = start;
 }
 
+// Complete and delta lists of a scope share a numbering: an answer that keeps the complete list and drops the
+// newer delta has gone back, and the held delta is served beside it; a newer complete list supersedes it.
+TEST_F(CrlCacheUnderAValidator, ServesAHeldDeltaBesideTheOlderCompleteListOfAnAnswerWithoutIt) {
+    const VEXBuffer complete = numbered(10, "root", {{}, "", -2 * hours, 10 * days});
+    const VEXBuffer delta =
+        numbered(11, "root", {{"leaf"}, "deltaCRL=critical,ASN1:INTEGER:10\n", -hours, 10 * days});
+    const VEXBuffer newer = numbered(12, "root", {{}, "", -minutes, 10 * days});
+    auto answer = std::make_shared<ScriptedSource::Answer>(ScriptedSource::giving({complete, delta}));
+    source.crls = [answer] { return (*answer)(); };
+    const std::time_t start = now;
+    VEXCRLCacheManager cache(source, 0, 0);
+    EXPECT_EQ(validate(cache), VEXVAL_ERR_REVOKED_CERT);
+    now += 13 * hours;
+    *answer = ScriptedSource::giving({complete});
+    EXPECT_EQ(take(cache.getCRLs(rootName())), (Ders{complete, delta}));
+    EXPECT_EQ(validate(cache), VEXVAL_ERR_REVOKED_CERT);
+    now += 13 * hours;
+    *answer = ScriptedSource::giving({newer});
+    EXPECT_EQ(take(cache.getCRLs(rootName())), Ders{newer});
+    now = start;
+}
+
 // The issuer's CA certificates are asked for outside the lock: a slow source holds up no other thread's
 // lookup, and the forged lists still go first once it answers.
 TEST_F(CrlCacheUnderAValidator, AsksForTheKeysWithoutHoldingUpOtherLookups) {

@@ -61,8 +61,10 @@ private:
 /// 7.1 says, a kind (complete or delta) and an issuingDistributionPoint; the newest is by cRLNumber, or by
 /// thisUpdate where a number is missing, and a list issued in the future (by its thisUpdate) is never kept.
 /// A delta list is thus a scope of its own, though RFC 5280, 5.2.3 numbers the complete and delta lists of a
-/// scope together: a held delta list is not served beside an answer that has no delta list, nor a held
-/// complete list beside one that has only deltas. That is a limit of what is served here.
+/// scope together: so a held delta list is also served beside an answer that has no delta of its
+/// issuingDistributionPoint but a complete list older than it, which has gone back to before what the delta
+/// says; a held complete list is not served beside an answer that has only deltas, which is a limit of what
+/// is served here.
 /// An entry holds its answer and beside it at most three lists of each scope that the answer has, and of
 /// eight scopes that it lacks. A validator that a VEXCRLCacheManager serves tells it which of the lists it
 /// verified (`VEXCRLCacheManager::confirmCRLs`), and those rank first: where more of a scope are held than
