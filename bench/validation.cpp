@@ -209,3 +209,62 @@ const bench::Figure cost("Validating a chain of three / libcrypto decoding and v
                          bench::ratio("validateChain", "validateChainWithLibcrypto"), bench::AT_MOST, 1.5);
 
 }  // namespace
+
+// The leaf's status by the CA's CRL, which holds state.range(0) entries, none of them the leaf, and the CA's
+// by the root's: asked of a CRL cache over a memory source, or of the memory source itself.
+void validateByCrl(benchmark::State& state, bool cached) {
+    static const VEXBuffer rootCrl = crlOf(rootParty(), 0);
+    VEXMemoryDataSource roots(containerOf(chain().root).release(), nullptr);
+    VEXMemoryDataSource crls(nullptr, crlsOf({rootCrl, crlOf(caParty(), state.range(0))}).release());
+    VEXCRLCacheManager cache(crls, 0, 0);
+    VEXVALMethod::Sources trustPoints, crlSources;
+    trustPoints.push_back(&roots);
+    crlSources.push_back(cached ? static_cast<VEXDataSource*>(&cache) : &crls);
+    VEXVALMethod::X509 method(&trustPoints, nullptr, &crlSources);
+    validateEach(state, method, chain().leaf);
+}
+
+void validateByCachedCrl(benchmark::State& state) {
+    validateByCrl(state, true);
+}
+BENCHMARK(validateByCachedCrl)->Arg(100'000);
+
+void validateBySourcesCrl(benchmark::State& state) {
+    validateByCrl(state, false);
+}
+BENCHMARK(validateBySourcesCrl)->Arg(100'000);
+
+// libcrypto decodes the CA's CRL of state.range(0) entries and checks the chain by it, each time.
+void validateByCrlWithLibcrypto(benchmark::State& state) {
+    const Chain& ders = chain();
+    static const VEXBuffer rootCrl = crlOf(rootParty(), 0);
+    const VEXBuffer caCrl = crlOf(caParty(), state.range(0));
+    for (auto _ : state) {
+        const auto root = decode(ders.root), ca = decode(ders.ca), leaf = decode(ders.leaf);
+        const Owned<X509_STORE> store(X509_STORE_new(), X509_STORE_free);
+        const Owned<STACK_OF(X509)> further(sk_X509_new_null(),
+                                            [](STACK_OF(X509) * stack) { sk_X509_free(stack); });
+        const Owned<X509_STORE_CTX> context(X509_STORE_CTX_new(), X509_STORE_CTX_free);
+        X509_STORE_add_cert(store.get(), root.get());
+        for (const VEXBuffer* der : {&rootCrl, &caCrl}) {
+            const unsigned char* bytes = der->getValue();
+            const Owned<X509_CRL> crl(d2i_X509_CRL(nullptr, &bytes, static_cast<long>(der->getLength())),
+                                      X509_CRL_free);
+            X509_STORE_add_crl(store.get(), crl.get());
+        }
+        sk_X509_push(further.get(), ca.get());
+        X509_STORE_CTX_init(context.get(), store.get(), leaf.get(), further.get());
+        X509_STORE_CTX_set_flags(context.get(), X509_V_FLAG_CRL_CHECK | X509_V_FLAG_CRL_CHECK_ALL);
+        if (X509_verify_cert(context.get()) != 1)
+            return state.SkipWithError("libcrypto refuses the chain");
+    }
+}
+BENCHMARK(validateByCrlWithLibcrypto)->Arg(100'000);
+
+const bench::Figure cachedCrl("Validating by a CRL of 100,000 through a CRL cache / from its source",
+                              bench::ratio("validateByCachedCrl/100000", "validateBySourcesCrl/100000"),
+                              bench::AT_MOST, 1.3);
+
+const bench::Figure byCrl(
+    "Validating by a CRL of 100,000 through a CRL cache / libcrypto decoding and checking",
+    bench::ratio("validateByCachedCrl/100000", "validateByCrlWithLibcrypto/100000"), bench::AT_MOST, 3);
