@@ -349,6 +349,25 @@ std::unique_ptr<VEXASNCRLContainer> merged(const VEXASNCRLContainer& held, VEXAS
             scope = scopes.emplace(scopes.end());
         rank(*scope, *crl);
     }
+    // What is older than a list of its scope that a validator verified, held or in the answer, says nothing
+    // that this list does not supersede (RFC 5280, 5.2.3), so it is let go.
+    for (Scope& scope : scopes) {
+        const VEXASNCertificateList* newest = nullptr;
+        for (const VEXASNCertificateList* crl : scope.lists)
+            if (isConfirmed(*crl) && (!newest || isOlder(*newest, *crl)))
+                newest = crl;
+        for (const VEXASNCertificateList* crl : confirmedGiven)
+            if (isSameScope(*crl, *scope.lists.front()) && (!newest || isOlder(*newest, *crl)))
+                newest = crl;
+        if (newest)
+            scope.lists.erase(
+                std::remove_if(scope.lists.begin(), scope.lists.end(),
+                               [&](const VEXASNCertificateList* crl) { return isOlder(*crl, *newest); }),
+                scope.lists.end());
+    }
+    scopes.erase(
+        std::remove_if(scopes.begin(), scopes.end(), [](const Scope& scope) { return scope.lists.empty(); }),
+        scopes.end());
     Keys keys(keysOf);
     for (Scope& scope : scopes)
         bound(scope, keys, isConfirmed);

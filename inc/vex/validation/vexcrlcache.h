@@ -70,17 +70,18 @@ private:
 /// verified (`VEXCRLCacheManager::confirmCRLs`), and those rank first: where more of a scope are held than
 /// that and a validator verified some, those that it did not verify go first, whatever their numbers, then
 /// the oldest (RFC 5280, 5.2.3 numbers lists by issuer and scope, not by key). So lists that no validator
-/// verified never push out one that it did, whatever the source gives. Where none of the scope is confirmed
-/// and VEXCRLCacheManager wraps the cache, the signatures of those held are checked against the issuer's CA
-/// certificates that its source gives (none where it fails), and the newest list that a key verifies is
-/// never pushed out by older ones. Where a key verifies some list of the scope, those that no key verifies go
-/// first, whatever their numbers; then the oldest that is not the newest list of its key, as after a
-/// publish; only where more keys than there is room for have a newest list, the oldest of those. So lists
-/// that none of the given certificates verifies never push out the genuine ones, and after a rollover of the
-/// CA's key the newest list of each key is held while the source gives both, lists of the old key going
-/// once it gives only the new one. Where no key verifies any list of the scope, or the cache is used alone,
-/// the newer ones push out the oldest. Every certificate of the issuer's name that the source gives is a key
-/// here: a source that gives forged ones, three of them each signing a list numbered above the genuine
+/// verified never push out one that it did, whatever the source gives. What is older than a confirmed list
+/// of its scope, held or in the answer, is not held: that list supersedes it. Where none of the scope is
+/// confirmed and VEXCRLCacheManager wraps the cache, the signatures of those held are checked against the
+/// issuer's CA certificates that its source gives (none where it fails), and the newest list that a key
+/// verifies is never pushed out by older ones. Where a key verifies some list of the scope, those that no key
+/// verifies go first, whatever their numbers; then the oldest that is not the newest list of its key, as
+/// after a publish; only where more keys than there is room for have a newest list, the oldest of those. So
+/// lists that none of the given certificates verifies never push out the genuine ones, and after a rollover
+/// of the CA's key the newest list of each key is held while the source gives both, lists of the old key
+/// going once it gives only the new one. Where no key verifies any list of the scope, or the cache is used
+/// alone, the newer ones push out the oldest. Every certificate of the issuer's name that the source gives is
+/// a key here: a source that gives forged ones, three of them each signing a list numbered above the genuine
 /// newest one, pushes that list out where no validator has confirmed it. Only lists signed with an RSA or a
 /// DSA key are verified here; one signed with a key of another kind, as an EC key, counts as verified by no
 /// key: where none of its scope is verified, the oldest goes, and where one is, it goes first. The scopes
