@@ -170,7 +170,7 @@ private:
             if (X509_NAME_cmp(X509_CRL_get_issuer(crl), X509_get_subject_name(issuer)) == 0)
                 issuers.push_back(crl);
         if (!issuers.empty())
-            sources_.confirm(issuers, [&](X509_CRL* crl) { return isSignedBy(crl, issuer); });
+            sources_.confirm(issuers, issuer, [&](X509_CRL* crl) { return isSignedBy(crl, issuer); });
     }
 
     void askAddresses() {

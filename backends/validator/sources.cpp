@@ -147,19 +147,22 @@ void Sources::noteOrigin(VEXDataSource& source, X509_CRL* crl, std::map<VEXCRLCa
 }
 
 // A cache that cannot take what it is told changes no verdict: only what it holds later is at stake.
-void Sources::confirm(const Crls& crls, const std::function<bool(X509_CRL*)>& isVerified) {
+void Sources::confirm(const Crls& crls, X509* signer, const std::function<bool(X509_CRL*)>& isVerified) {
+    std::optional<VEXBuffer> key;
     for (const auto& [cache, given] : fromCaches_) {
         Crls asked;
-        std::vector<VEXASNCBuffer> octets;
+        std::vector<VEXBuffer> octets;
         for (X509_CRL* crl : given)
             if (contains(crls, crl)) {
                 asked.push_back(crl);
-                octets.push_back(objects_.encodingOf(crl).get());
+                octets.push_back(objects_.encodingOf(crl));
             }
         if (asked.empty())
             continue;
+        if (!key)
+            key = encode(X509_get_X509_PUBKEY(signer), i2d_X509_PUBKEY);
         try {
-            cache->confirmCRLs(octets, [&](size_t position) { return isVerified(asked[position]); });
+            cache->confirmCRLs(octets, *key, [&](size_t position) { return isVerified(asked[position]); });
         } catch (const VEXException& failure) {
             VEX_TRACE_EXCEPTION(VEX_COMPONENT_VALIDATION, failure);
         }

@@ -39,9 +39,9 @@ public:
     bool hasOcspClient() const { return method_.ocspClient != nullptr; }
     std::optional<VEXBuffer> askResponder(const VEXString& url, const VEXBuffer& request);
 
-    /// Tells each CRL cache among the CRL sources which of `crls` that it gave are verified, as `isVerified`
-    /// says; that is asked only of those that the cache holds and does not yet know verified.
-    void confirm(const Crls& crls, const std::function<bool(X509_CRL*)>& isVerified);
+    /// Tells each CRL cache among the CRL sources which of `crls` that it gave the key of `signer` verifies;
+    /// that is asked only of those that the cache holds and does not yet know verified.
+    void confirm(const Crls& crls, X509* signer, const std::function<bool(X509_CRL*)>& isVerified);
 
     /// For the log: the name of the first failure; empty when there was none.
     const VEXString& firstFailure() const { return firstFailure_; }

@@ -131,19 +131,26 @@ class HeldCrls : public VEXASNCRLContainer {
 public:
     HeldCrls() : VEXASNCRLContainer(VEX_OWNED) {}
 
-    bool isConfirmed(const VEXASNCertificateList& crl) const { return confirmed.count(&crl) != 0; }
-    void confirm(const VEXASNCertificateList& crl) const { confirmed.insert(&crl); }
+    /// The key that a validator verified the list with; null where none did.
+    const VEXBuffer* confirmedKey(const VEXASNCertificateList& crl) const {
+        const auto known = confirmed.find(&crl);
+        return known == confirmed.end() ? nullptr : &known->second;
+    }
+    void confirm(const VEXASNCertificateList& crl, const VEXBuffer& key) const {
+        confirmed.emplace(&crl, key);
+    }
 
     VEXASNCRLContainer unserved{VEX_OWNED};
-    /// Those of both that a validator has said it verified: what is said of the lists, which do not change.
-    mutable std::set<const VEXASNCertificateList*> confirmed;
+    /// Those of both that a validator has said it verified, with the subjectPublicKeyInfo that verified each:
+    /// what is said of the lists, which do not change.
+    mutable std::map<const VEXASNCertificateList*, VEXBuffer> confirmed;
 };
 
 const HeldCrls* heldOf(const VEXASNCRLContainer& held) {
     return dynamic_cast<const HeldCrls*>(&held);
 }
 
-using IsConfirmed = std::function<bool(const VEXASNCertificateList&)>;
+using ConfirmedKey = std::function<const VEXBuffer*(const VEXASNCertificateList&)>;
 
 // Whether `der` ends with the octets of the list's signature, as a list in those octets does, before the
 // end-of-contents octets of an indefinite length, if any: a quick way past the lists that are not these,
@@ -198,16 +205,19 @@ bool isServedBeside(const VEXASNCRLContainer& lists, const VEXASNCertificateList
     return lists.size() == 0 || (hasScope && !movedPast) || (!hasScope && hasOlderBase);
 }
 
-// The key that verifies each held list, asked once a list and only where the bounds are passed; empty
-// where none does. Without `keysOf` it only tells that keys were wanted, so that they are fetched and the
-// answer added again.
+// The key that verifies each held list: the one that a validator confirmed it with, or else one of the
+// issuer's CA certificates, asked once a list and only where the bounds are passed; empty where none does.
+// Without `keysOf` it only tells that keys were wanted, so that they are fetched and the answer added again.
 class Keys {
 public:
-    explicit Keys(const KeysOf* keysOf) : keysOf_(keysOf) {}
+    Keys(const KeysOf* keysOf, const ConfirmedKey& confirmedKey)
+        : keysOf_(keysOf), confirmedKey_(confirmedKey) {}
 
     bool wanted() const { return wanted_; }
 
     const VEXBuffer& of(const VEXASNCertificateList& crl) {
+        if (const VEXBuffer* key = confirmedKey_(crl))
+            return *key;
         wanted_ = true;
         const auto known =
             std::find_if(known_.begin(), known_.end(), [&](const auto& one) { return one.first == &crl; });
@@ -216,8 +226,11 @@ public:
         return known_.emplace_back(&crl, keysOf_ && *keysOf_ ? (*keysOf_)(crl) : VEXBuffer()).second;
     }
 
+    bool isConfirmed(const VEXASNCertificateList& crl) const { return confirmedKey_(crl) != nullptr; }
+
 private:
     const KeysOf* keysOf_;
+    const ConfirmedKey& confirmedKey_;
     bool wanted_ = false;
     std::deque<std::pair<const VEXASNCertificateList*, VEXBuffer>> known_;
 };
@@ -239,20 +252,19 @@ void rank(Scope& scope, const VEXASNCertificateList& crl) {
                        &crl);
 }
 
-bool isAnyConfirmed(const Scope& scope, const IsConfirmed& isConfirmed) {
+bool isAnyConfirmed(const Scope& scope, const Keys& keys) {
     return std::any_of(scope.lists.begin(), scope.lists.end(),
-                       [&](const VEXASNCertificateList* crl) { return isConfirmed(*crl); });
+                       [&](const VEXASNCertificateList* crl) { return keys.isConfirmed(*crl); });
 }
 
-// Brings a scope down to the lists that it keeps. Where a validator has verified some list of the scope,
-// those that it has not verified go first, whatever their numbers, and no key is sought: the source gives a
-// genuine newer list again, and a forged one must not push a verified one out. Then the oldest goes, since
-// RFC 5280, 5.2.3 numbers the lists of a scope whatever their key. Where none is confirmed, the issuer's keys
-// rank them: the newest list that a key verifies is never let go for older ones. Where a key verifies some
-// list of the scope, those that no key verifies go first, which may be forged whatever their numbers; then
-// the oldest that is not the newest of its key, as after a publish; then, where more keys than there is
-// room for each have a newest list, the oldest of those. Where no key verifies any, the oldest goes.
-void bound(Scope& scope, Keys& keys, const IsConfirmed& isConfirmed) {
+// Brings a scope down to the lists that it keeps. A list's key is the one that a validator confirmed it
+// with, or else the first of the issuer's CA certificates that verifies it. RFC 5280, 5.2.3 numbers lists by
+// issuer and scope, not by key, so the newest list of a key is never let go for older ones. Where a key
+// verifies some list of the scope, those that no key verifies go first, which may be forged whatever their
+// numbers; then the oldest that is not the newest of its key, as after a publish; then, where more keys than
+// there is room for each have a newest list, the oldest of those whose key verified no list that a validator
+// confirmed, then the oldest. Where no key verifies any, the oldest goes.
+void bound(Scope& scope, Keys& keys) {
     auto& lists = scope.lists;
     while (lists.size() > heldOfAScope) {
         const auto oldest = [&](auto isOut) {
@@ -260,9 +272,7 @@ void bound(Scope& scope, Keys& keys, const IsConfirmed& isConfirmed) {
             return out == lists.rend() ? lists.end() : std::next(out).base();
         };
         auto drop = lists.end();
-        if (isAnyConfirmed(scope, isConfirmed)) {
-            drop = oldest([&](const VEXASNCertificateList* crl) { return !isConfirmed(*crl); });
-        } else if (isAnyVerified(scope, keys)) {
+        if (isAnyVerified(scope, keys)) {
             drop = oldest([&](const VEXASNCertificateList* crl) { return keys.of(*crl).empty(); });
             if (drop == lists.end())
                 drop = oldest([&](const VEXASNCertificateList* crl) {
@@ -270,6 +280,12 @@ void bound(Scope& scope, Keys& keys, const IsConfirmed& isConfirmed) {
                         std::find_if(lists.begin(), lists.end(),
                                      [&](const auto* other) { return keys.of(*other) == keys.of(*crl); });
                     return *newestOfItsKey != crl;
+                });
+            if (drop == lists.end())
+                drop = oldest([&](const VEXASNCertificateList* crl) {
+                    return std::none_of(lists.begin(), lists.end(), [&](const auto* other) {
+                        return keys.isConfirmed(*other) && keys.of(*other) == keys.of(*crl);
+                    });
                 });
         }
         lists.erase(drop == lists.end() ? lists.end() - 1 : drop);
@@ -283,8 +299,7 @@ void bound(Scope& scope, Keys& keys, const IsConfirmed& isConfirmed) {
 // held unserved from before the last answer first, in their earlier order, then the others in their place
 // in the last answer. Keys are sought only where the confirmed scopes leave room. The scopes stay in their
 // order.
-void bound(std::vector<Scope>& scopes, const VEXASNCRLContainer& given, Keys& keys,
-           const IsConfirmed& isConfirmed) {
+void bound(std::vector<Scope>& scopes, const VEXASNCRLContainer& given, Keys& keys) {
     std::vector<size_t> lacking;
     for (size_t index = 0; index < scopes.size(); ++index)
         if (std::none_of(given.begin(), given.end(), [&](const VEXASNCertificateList& list) {
@@ -293,9 +308,8 @@ void bound(std::vector<Scope>& scopes, const VEXASNCRLContainer& given, Keys& ke
             lacking.push_back(index);
     if (lacking.size() <= heldScopes)
         return;
-    const auto unconfirmed = std::stable_partition(lacking.begin(), lacking.end(), [&](size_t index) {
-        return isAnyConfirmed(scopes[index], isConfirmed);
-    });
+    const auto unconfirmed = std::stable_partition(
+        lacking.begin(), lacking.end(), [&](size_t index) { return isAnyConfirmed(scopes[index], keys); });
     if (unconfirmed < lacking.begin() + heldScopes)
         std::stable_partition(unconfirmed, lacking.end(),
                               [&](size_t index) { return isAnyVerified(scopes[index], keys); });
@@ -320,8 +334,12 @@ void bound(std::vector<Scope>& scopes, const VEXASNCRLContainer& given, Keys& ke
 std::unique_ptr<VEXASNCRLContainer> merged(const VEXASNCRLContainer& held, VEXASNCRLContainer& given,
                                            const KeysOf* keysOf) {
     const HeldCrls* heldCrls = heldOf(held);
-    const IsConfirmed isConfirmed = [&](const VEXASNCertificateList& crl) {
-        return heldCrls && heldCrls->isConfirmed(crl);
+    // The keys that lists were confirmed with, and those of the answer's lists that are such lists.
+    std::map<const VEXASNCertificateList*, VEXBuffer> confirmedGiven;
+    const ConfirmedKey confirmedKey = [&](const VEXASNCertificateList& crl) -> const VEXBuffer* {
+        if (const auto known = confirmedGiven.find(&crl); known != confirmedGiven.end())
+            return &known->second;
+        return heldCrls ? heldCrls->confirmedKey(crl) : nullptr;
     };
     // Those held unserved come first: they were held before the last answer came; then that answer.
     std::vector<const VEXASNCertificateList*> earlier;
@@ -331,7 +349,6 @@ std::unique_ptr<VEXASNCRLContainer> merged(const VEXASNCRLContainer& held, VEXAS
     for (const VEXASNCertificateList& crl : held)
         earlier.push_back(&crl);
     std::vector<Scope> scopes;
-    std::set<const VEXASNCertificateList*> confirmedGiven;
     for (const VEXASNCertificateList* crl : earlier) {
         if (isIssuedInTheFuture(*crl))
             continue;
@@ -339,8 +356,8 @@ std::unique_ptr<VEXASNCRLContainer> merged(const VEXASNCRLContainer& held, VEXAS
             return isSameList(list, *crl);
         });
         if (same != given.end()) {
-            if (isConfirmed(*crl))
-                confirmedGiven.insert(&*same);
+            if (const VEXBuffer* key = confirmedKey(*crl))
+                confirmedGiven.emplace(&*same, *key);
             continue;
         }
         auto scope = std::find_if(scopes.begin(), scopes.end(),
@@ -349,29 +366,32 @@ std::unique_ptr<VEXASNCRLContainer> merged(const VEXASNCRLContainer& held, VEXAS
             scope = scopes.emplace(scopes.end());
         rank(*scope, *crl);
     }
-    // What is older than a list of its scope that a validator verified, held or in the answer, says nothing
-    // that this list does not supersede (RFC 5280, 5.2.3), so it is let go.
+    // What is older than a list of its scope that a validator verified with the same key, held or in the
+    // answer, says nothing that this list does not supersede (RFC 5280, 5.2.3), so it is let go.
     for (Scope& scope : scopes) {
-        const VEXASNCertificateList* newest = nullptr;
-        for (const VEXASNCertificateList* crl : scope.lists)
-            if (isConfirmed(*crl) && (!newest || isOlder(*newest, *crl)))
-                newest = crl;
-        for (const VEXASNCertificateList* crl : confirmedGiven)
-            if (isSameScope(*crl, *scope.lists.front()) && (!newest || isOlder(*newest, *crl)))
-                newest = crl;
-        if (newest)
-            scope.lists.erase(
-                std::remove_if(scope.lists.begin(), scope.lists.end(),
-                               [&](const VEXASNCertificateList* crl) { return isOlder(*crl, *newest); }),
-                scope.lists.end());
+        const auto isSuperseded = [&](const VEXASNCertificateList* crl) {
+            const VEXBuffer* key = confirmedKey(*crl);
+            const auto supersedes = [&](const VEXASNCertificateList& other) {
+                const VEXBuffer* otherKey = confirmedKey(other);
+                return otherKey && *otherKey == *key && isOlder(*crl, other);
+            };
+            return key &&
+                   (std::any_of(scope.lists.begin(), scope.lists.end(),
+                                [&](const VEXASNCertificateList* other) { return supersedes(*other); }) ||
+                    std::any_of(given.begin(), given.end(), [&](const VEXASNCertificateList& other) {
+                        return isSameScope(other, *crl) && supersedes(other);
+                    }));
+        };
+        scope.lists.erase(std::remove_if(scope.lists.begin(), scope.lists.end(), isSuperseded),
+                          scope.lists.end());
     }
     scopes.erase(
         std::remove_if(scopes.begin(), scopes.end(), [](const Scope& scope) { return scope.lists.empty(); }),
         scopes.end());
-    Keys keys(keysOf);
+    Keys keys(keysOf, confirmedKey);
     for (Scope& scope : scopes)
-        bound(scope, keys, isConfirmed);
-    bound(scopes, given, keys, isConfirmed);
+        bound(scope, keys);
+    bound(scopes, given, keys);
     if (keys.wanted() && !keysOf)
         return nullptr;
     auto kept = std::make_unique<HeldCrls>();
@@ -380,8 +400,8 @@ std::unique_ptr<VEXASNCRLContainer> merged(const VEXASNCRLContainer& held, VEXAS
     for (const Scope& scope : scopes)
         for (const VEXASNCertificateList* crl : scope.lists) {
             Crl copy = vex::copyOf(*crl);
-            if (isConfirmed(*crl))
-                kept->confirmed.insert(copy.get());
+            if (const VEXBuffer* key = confirmedKey(*crl))
+                kept->confirm(*copy, *key);
             (isServedBeside(given, *crl) ? beside : unserved).push_back(std::move(copy));
         }
     kept->confirmed.insert(confirmedGiven.begin(), confirmedGiven.end());
@@ -546,12 +566,12 @@ void eachHeld(const VEXCRLCache::Entries& entries, Visit visit) {
 
 }  // namespace
 
-std::vector<size_t> VEXCRLCache::unconfirmed(const std::vector<VEXASNCBuffer>& crls) const {
+std::vector<size_t> VEXCRLCache::unconfirmed(const std::vector<VEXBuffer>& crls) const {
     std::vector<size_t> positions;
     for (size_t position = 0; position < crls.size(); ++position) {
         bool held = false;
         eachHeld(entries_, [&](const HeldCrls& lists, const VEXASNCertificateList& crl) {
-            held = held || (!lists.isConfirmed(crl) && mayBeIn(crl, crls[position]));
+            held = held || (!lists.confirmedKey(crl) && mayBeIn(crl, crls[position].get()));
         });
         if (held)
             positions.push_back(position);
@@ -559,11 +579,11 @@ std::vector<size_t> VEXCRLCache::unconfirmed(const std::vector<VEXASNCBuffer>& c
     return positions;
 }
 
-void VEXCRLCache::confirm(const std::vector<VEXASNCBuffer>& crls) {
+void VEXCRLCache::confirm(const std::vector<VEXBuffer>& crls, const VEXBuffer& key) {
     eachHeld(entries_, [&](const HeldCrls& lists, const VEXASNCertificateList& crl) {
-        if (!lists.isConfirmed(crl) &&
-            std::any_of(crls.begin(), crls.end(), [&](const VEXASNCBuffer& der) { return isIn(crl, der); }))
-            lists.confirm(crl);
+        if (!lists.confirmedKey(crl) &&
+            std::any_of(crls.begin(), crls.end(), [&](const VEXBuffer& der) { return isIn(crl, der.get()); }))
+            lists.confirm(crl, key);
     });
 }
 

@@ -103,14 +103,14 @@ public:
         cache_.addEntry(issuer, failure, arl);
     }
 
-    std::vector<size_t> unconfirmed(const std::vector<VEXASNCBuffer>& crls) {
+    std::vector<size_t> unconfirmed(const std::vector<VEXBuffer>& crls) {
         const std::lock_guard<VEXMutex> lock(mutex_);
         return cache_.unconfirmed(crls);
     }
 
-    void confirm(const std::vector<VEXASNCBuffer>& crls) {
+    void confirm(const std::vector<VEXBuffer>& crls, const VEXBuffer& key) {
         const std::lock_guard<VEXMutex> lock(mutex_);
-        cache_.confirm(crls);
+        cache_.confirm(crls, key);
     }
 
 private:
@@ -195,15 +195,15 @@ VEXASNCRLContainer* VEXCRLCacheManager::getCRLs(const VEXASNx500Name& issuer, bo
 
 // The cache is asked twice, so that what it already knows is not verified again, and the lists are verified
 // outside the lock. Only lists of the very octets verified are confirmed, whatever the cache holds by then.
-void VEXCRLCacheManager::confirmCRLs(const std::vector<VEXASNCBuffer>& crls,
+void VEXCRLCacheManager::confirmCRLs(const std::vector<VEXBuffer>& crls, const VEXBuffer& key,
                                      const std::function<bool(size_t)>& verifies) {
     VEX_TRACE_SCOPE(VEX_COMPONENT_CACHE, "VEXCRLCacheManager::confirmCRLs()");
-    std::vector<VEXASNCBuffer> verified;
+    std::vector<VEXBuffer> verified;
     for (const size_t position : cache_->unconfirmed(crls))
         if (verifies(position))
             verified.push_back(crls[position]);
     if (!verified.empty())
-        cache_->confirm(verified);
+        cache_->confirm(verified, key);
 }
 
 // Runs outside the lock, so that a slow source holds up no other thread.

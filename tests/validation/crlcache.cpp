@@ -604,6 +604,53 @@ TEST_F(CrlCacheUnderAValidator, HoldsWhatAValidatorVerifiedBeforeTheRest) {
     now = start;
 }
 
+// A confirmed list ranks by the key that verified it: a newer genuine list that no validator has seen yet is
+// not let go for it, nor is the genuine newest list for lists that a validator of another CA of the same
+// name confirmed.
+TEST_F(CrlCacheUnderAValidator, RanksWhatAValidatorConfirmedByTheKeyThatVerifiedIt) {
+    const VEXBuffer impostorsLeaf = pki.issue("impostorsleaf", "impostor");
+    const VEXBuffer older = numbered(5, "root", {{}, "", -2 * hours, 30 * days});
+    const VEXBuffer revoking = numbered(6, "root", {{"leaf"}, "", -hours, 30 * days});
+    Ders forged;
+    for (int number = 1000; number < 1004; ++number)
+        forged.push_back(numbered(number, "impostor", {{}, "", -hours, 200 * days}));
+    auto answer = std::make_shared<ScriptedSource::Answer>();
+    source.crls = [answer] { return (*answer)(); };
+    source.cas = {root};
+    const std::time_t start = now;
+    for (const size_t count : {3, 4}) {
+        now = start;
+        VEXCRLCacheManager cache(source, 0, 0);
+        *answer = ScriptedSource::giving({older});
+        EXPECT_EQ(validate(cache), 0);
+        now += 13 * hours;
+        *answer = ScriptedSource::giving({revoking});
+        take(cache.getCRLs(rootName()));
+        for (size_t index = 0; index < count; ++index) {
+            now += 13 * hours;
+            *answer = ScriptedSource::giving({forged[index]});
+            EXPECT_NE(validate(cache), 0);
+        }
+        now += 13 * hours;
+        *answer = ScriptedSource::giving({older});
+        EXPECT_EQ(validate(cache), VEXVAL_ERR_REVOKED_CERT)
+            << count << " forged lists after one not yet seen";
+    }
+    now = start;
+    VEXCRLCacheManager shared(source, 0, 0);
+    *answer = ScriptedSource::giving({revoking});
+    EXPECT_EQ(validate(shared), VEXVAL_ERR_REVOKED_CERT);
+    for (size_t index = 0; index < 3; ++index) {
+        now += 13 * hours;
+        *answer = ScriptedSource::giving({forged[index]});
+        EXPECT_EQ(validate(shared, impostor, impostorsLeaf), 0);
+    }
+    now += 13 * hours;
+    *answer = ScriptedSource::giving({older});
+    EXPECT_EQ(validate(shared), VEXVAL_ERR_REVOKED_CERT) << "after lists another CA of the name confirmed";
+    now = start;
+}
+
 // Once a validator has verified a list, what is older in its scope says nothing more and is let go: of an
 // issuer that publishes, each list verified, only the newest is held beside an answer; and the source going
 // back to an older list still finds it served beside.

@@ -67,30 +67,32 @@ private:
 /// is served here.
 /// An entry holds its answer and beside it at most three lists of each scope that the answer has, and of
 /// eight scopes that it lacks. A validator that a VEXCRLCacheManager serves tells it which of the lists it
-/// verified (`VEXCRLCacheManager::confirmCRLs`), and those rank first: where more of a scope are held than
-/// that and a validator verified some, those that it did not verify go first, whatever their numbers, then
-/// the oldest (RFC 5280, 5.2.3 numbers lists by issuer and scope, not by key). So lists that no validator
-/// verified never push out one that it did, whatever the source gives. What is older than a confirmed list
-/// of its scope, held or in the answer, is not held: that list supersedes it. Where none of the scope is
-/// confirmed and VEXCRLCacheManager wraps the cache, the signatures of those held are checked against the
-/// issuer's CA certificates that its source gives (none where it fails), and the newest list that a key
-/// verifies is never pushed out by older ones. Where a key verifies some list of the scope, those that no key
-/// verifies go first, whatever their numbers; then the oldest that is not the newest list of its key, as
-/// after a publish; only where more keys than there is room for have a newest list, the oldest of those. So
-/// lists that none of the given certificates verifies never push out the genuine ones, and after a rollover
-/// of the CA's key the newest list of each key is held while the source gives both, lists of the old key
-/// going once it gives only the new one. Where no key verifies any list of the scope, or the cache is used
-/// alone, the newer ones push out the oldest. Every certificate of the issuer's name that the source gives is
-/// a key here: a source that gives forged ones, three of them each signing a list numbered above the genuine
-/// newest one, pushes that list out where no validator has confirmed it. Only lists signed with an RSA or a
-/// DSA key are verified here; one signed with a key of another kind, as an EC key, counts as verified by no
-/// key: where none of its scope is verified, the oldest goes, and where one is, it goes first. The scopes
-/// that the answer has are kept, whatever their count; of those that it lacks, those of which a validator
-/// verified a list are kept first, then those whose lists a key verifies (sought only where the first leave
-/// room), then the rest, within each those still held unserved from before the last answer first, in their
-/// earlier order, then the others in the order in which they stood in the last answer: so an answer that
-/// gives again a list of a held scope after more than eight lists of other partitions that rank as high can
-/// have that scope pushed out at a later answer that lacks them all, as on a cache that held nothing.
+/// verified, and with what key (`VEXCRLCacheManager::confirmCRLs`); what is older than a list so confirmed,
+/// of its scope and confirmed with the same key, held or in the answer, is not held, since that list
+/// supersedes it. Where more of a scope are held than the entry keeps, each is ranked by its key: the one
+/// that a validator confirmed it with, or else, where VEXCRLCacheManager wraps the cache, the first of the
+/// issuer's CA certificates that its source gives (none where it fails) that verifies it, which is sought
+/// only for lists that no validator confirmed. RFC 5280, 5.2.3 numbers lists by issuer and scope, not by key,
+/// so the newest list of a key is never pushed out by older ones. Where a key verifies some list of the
+/// scope, those that no key verifies go first, whatever their numbers; then the oldest that is not the newest
+/// list of its key, as after a publish; then, where more keys than there is room for have a newest list, the
+/// oldest of those whose key no validator confirmed a list with, then the oldest. So lists that no key
+/// verifies never push out the genuine ones, nor do lists of keys that no validator trusts push out one that
+/// a validator confirmed; and after a rollover of the CA's key the newest list of each key is held while
+/// the source gives both, lists of the old key going once it gives only the new one. Where no key verifies
+/// any list of the scope, or the cache is used alone, the newer ones push out the oldest. Every certificate
+/// of the issuer's name that the source gives is a key here: where no validator has confirmed the genuine
+/// newest list, a source that gives forged ones, three of them each signing a list numbered above it,
+/// pushes that list out; as can validators that trust three other CAs of the issuer's name and confirm such
+/// lists, sharing the cache. Only lists signed with an RSA or a DSA key are verified here; one signed with a
+/// key of another kind, as an EC key, counts as verified by no key unless a validator confirmed it: where
+/// none of its scope is verified, the oldest goes, and where one is, it goes first. The scopes that the
+/// answer has are kept, whatever their count; of those that it lacks, those of which a validator confirmed a
+/// list are kept first, then those whose lists a key verifies (sought only where the first leave room), then
+/// the rest, within each those still held unserved from before the last answer first, in their earlier
+/// order, then the others in the order in which they stood in the last answer: so an answer that gives again
+/// a list of a held scope after more than eight lists of other partitions that rank as high can have that
+/// scope pushed out at a later answer that lacks them all, as on a cache that held nothing.
 /// For each list, the certificates whose subjectKeyIdentifier is its authorityKeyIdentifier are tried first
 /// (RFC 5280, 5.2.1: a conforming list carries it), then the others, at most sixteen in all: a source that
 /// gives sixteen certificates or more ahead of the genuine one, each with the list's key identifier or the
@@ -99,7 +101,7 @@ private:
 /// kept for the next answer. An expired entry stays until a new answer replaces it or the cache, when full,
 /// evicts it (those that hold no list first); only then is what it held forgotten. So a party that can have
 /// as many issuers asked for as the cache has room for can still make it forget a list, as can one that gives
-/// three forged lists of a scope numbered above the genuine newest one before any validator has verified
+/// three forged lists of a scope numbered above the genuine newest one before any validator has confirmed
 /// that list, where the source gives no CA certificate that verifies it, as where the issuer's key is
 /// neither RSA nor DSA.
 class VEXCRLCache {
@@ -152,9 +154,10 @@ private:
                                  bool arl, const KeysOf* keysOf);
     /// Of `crls`, lists in the octets that the cache handed out, the positions of those that an entry may
     /// hold without a validator having confirmed them: signatures are compared here, not the whole octets.
-    std::vector<size_t> unconfirmed(const std::vector<VEXASNCBuffer>& crls) const;
-    /// Marks each held list that is, octet for octet, one of `crls` as verified by a validator.
-    void confirm(const std::vector<VEXASNCBuffer>& crls);
+    std::vector<size_t> unconfirmed(const std::vector<VEXBuffer>& crls) const;
+    /// Marks each held list that is, octet for octet, one of `crls` as verified by a validator with `key`, a
+    /// subjectPublicKeyInfo.
+    void confirm(const std::vector<VEXBuffer>& crls, const VEXBuffer& key);
 
     bool hasRoom() const { return entries_.size() < maxEntries_; }
     /// The issuer's entry, fresh or not; or else a place for one, when there is room; or else none.

@@ -37,11 +37,11 @@ public:
 
     /// How a validator tells the cache which of the lists that it served it has verified: found signed by the
     /// issuer of a certificate whose path it verified. `crls` are such lists in the octets that the cache
-    /// handed out; `verifies(i)` tells whether the i-th is one, and is asked outside the lock, only for those
-    /// that the cache holds and has not been told of. The cache then holds the lists so confirmed before the
-    /// others of their scope: lists that no validator verified never push them out, whatever their numbers or
-    /// the certificates that the source gives.
-    void confirmCRLs(const std::vector<VEXASNCBuffer>& crls, const std::function<bool(size_t)>& verifies);
+    /// handed out, and `key` the DER of that certificate's subjectPublicKeyInfo; `verifies(i)` tells whether
+    /// that key verifies the i-th, and is asked outside the lock, only for those that the cache holds and has
+    /// not been told of. The cache then ranks each list so confirmed by that key, as VEXCRLCache says.
+    void confirmCRLs(const std::vector<VEXBuffer>& crls, const VEXBuffer& key,
+                     const std::function<bool(size_t)>& verifies);
 
     VEX_IDENTITY(VEXCRLCacheManager, VEXDataSource)
 

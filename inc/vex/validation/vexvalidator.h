@@ -45,7 +45,8 @@ public:
     /// deltas that its freshestCRL extension names are, since they may lift the hold; and where a list of an
     /// issuer that a distribution point names does, the standing of its signer is checked, which may fetch.
     /// A VEXCRLCacheManager among the CRL sources is told which of its lists a certificate's issuer signed,
-    /// once the certificate's path verified (`VEXCRLCacheManager::confirmCRLs`), so that it holds those first.
+    /// once the certificate's path verified (`VEXCRLCacheManager::confirmCRLs`), so that it holds those
+    /// first.
     ///
     /// Certificates and CRLs are verified as they were read, wherever they come from, also where DER would
     /// have written other octets, for as long as those octets decode to the values they hold; otherwise
