@@ -292,14 +292,16 @@ void bound(Scope& scope, Keys& keys) {
     }
 }
 
-// Brings the scopes down to those kept. Those that the answer has are kept, whatever their count: the
-// answer bounds them, and the held newest list of one of them is what an answer that goes back is seen
-// beside. Of those that it lacks, eight at most: those of which a validator verified a list, then those
-// whose lists a key verifies, then the rest, each in the order in which `merged` lines them up: those still
-// held unserved from before the last answer first, in their earlier order, then the others in their place
-// in the last answer. Keys are sought only where the confirmed scopes leave room. The scopes stay in their
-// order.
+// Brings each scope down to the lists that it keeps, and the scopes down to those kept. Those that the answer
+// has are kept, whatever their count: the answer bounds them, and the held newest list of one of them is what
+// an answer that goes back is seen beside. Of those that it lacks, eight at most: those of which a validator
+// verified a list, then those whose lists a key verifies, then the rest, each in the order in which `merged`
+// lines them up: those still held unserved from before the last answer first, in their earlier order, then
+// the others in their place in the last answer. Keys are sought only where the confirmed scopes leave room.
+// The scopes stay in their order.
 void bound(std::vector<Scope>& scopes, const VEXASNCRLContainer& given, Keys& keys) {
+    for (Scope& scope : scopes)
+        bound(scope, keys);
     std::vector<size_t> lacking;
     for (size_t index = 0; index < scopes.size(); ++index)
         if (std::none_of(given.begin(), given.end(), [&](const VEXASNCertificateList& list) {
@@ -321,6 +323,41 @@ void bound(std::vector<Scope>& scopes, const VEXASNCRLContainer& given, Keys& ke
         if (!goes[index])
             kept.push_back(std::move(scopes[index]));
     scopes = std::move(kept);
+}
+
+// Drops what is older than a list of its scope that a validator verified with the same key, held or in the
+// answer: it says nothing that this list does not supersede (RFC 5280, 5.2.3).
+void dropSuperseded(std::vector<Scope>& scopes, const VEXASNCRLContainer& given,
+                    const ConfirmedKey& confirmedKey) {
+    for (Scope& scope : scopes) {
+        const auto isSuperseded = [&](const VEXASNCertificateList* crl) {
+            const VEXBuffer* key = confirmedKey(*crl);
+            const auto supersedes = [&](const VEXASNCertificateList& other) {
+                const VEXBuffer* otherKey = confirmedKey(other);
+                return otherKey && *otherKey == *key && isOlder(*crl, other);
+            };
+            return key &&
+                   (std::any_of(scope.lists.begin(), scope.lists.end(),
+                                [&](const VEXASNCertificateList* other) { return supersedes(*other); }) ||
+                    std::any_of(given.begin(), given.end(), [&](const VEXASNCertificateList& other) {
+                        return isSameScope(other, *crl) && supersedes(other);
+                    }));
+        };
+        scope.lists.erase(std::remove_if(scope.lists.begin(), scope.lists.end(), isSuperseded),
+                          scope.lists.end());
+    }
+    scopes.erase(
+        std::remove_if(scopes.begin(), scopes.end(), [](const Scope& scope) { return scope.lists.empty(); }),
+        scopes.end());
+}
+
+// The lists of `given`, which is left empty, in their order.
+std::vector<Crl> takeAll(VEXASNCRLContainer& given) {
+    std::vector<Crl> lists;
+    while (given.size() != 0)
+        lists.emplace_back(given.pop_back());
+    std::reverse(lists.begin(), lists.end());
+    return lists;
 }
 
 // The given lists, all of them and in their order, then a copy of each held list that is served beside
@@ -366,31 +403,8 @@ std::unique_ptr<VEXASNCRLContainer> merged(const VEXASNCRLContainer& held, VEXAS
             scope = scopes.emplace(scopes.end());
         rank(*scope, *crl);
     }
-    // What is older than a list of its scope that a validator verified with the same key, held or in the
-    // answer, says nothing that this list does not supersede (RFC 5280, 5.2.3), so it is let go.
-    for (Scope& scope : scopes) {
-        const auto isSuperseded = [&](const VEXASNCertificateList* crl) {
-            const VEXBuffer* key = confirmedKey(*crl);
-            const auto supersedes = [&](const VEXASNCertificateList& other) {
-                const VEXBuffer* otherKey = confirmedKey(other);
-                return otherKey && *otherKey == *key && isOlder(*crl, other);
-            };
-            return key &&
-                   (std::any_of(scope.lists.begin(), scope.lists.end(),
-                                [&](const VEXASNCertificateList* other) { return supersedes(*other); }) ||
-                    std::any_of(given.begin(), given.end(), [&](const VEXASNCertificateList& other) {
-                        return isSameScope(other, *crl) && supersedes(other);
-                    }));
-        };
-        scope.lists.erase(std::remove_if(scope.lists.begin(), scope.lists.end(), isSuperseded),
-                          scope.lists.end());
-    }
-    scopes.erase(
-        std::remove_if(scopes.begin(), scopes.end(), [](const Scope& scope) { return scope.lists.empty(); }),
-        scopes.end());
+    dropSuperseded(scopes, given, confirmedKey);
     Keys keys(keysOf, confirmedKey);
-    for (Scope& scope : scopes)
-        bound(scope, keys);
     bound(scopes, given, keys);
     if (keys.wanted() && !keysOf)
         return nullptr;
@@ -405,10 +419,7 @@ std::unique_ptr<VEXASNCRLContainer> merged(const VEXASNCRLContainer& held, VEXAS
             (isServedBeside(given, *crl) ? beside : unserved).push_back(std::move(copy));
         }
     kept->confirmed.insert(confirmedGiven.begin(), confirmedGiven.end());
-    std::vector<Crl> lists;
-    while (given.size() != 0)
-        lists.emplace_back(given.pop_back());
-    std::reverse(lists.begin(), lists.end());
+    std::vector<Crl> lists = takeAll(given);
     for (std::vector<Crl>* part : {&lists, &beside})
         for (Crl& crl : *part)
             kept->push_back(crl.release());
