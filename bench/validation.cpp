@@ -110,20 +110,33 @@ Owned<X509> decode(const VEXBuffer& der) {
     return {d2i_X509(nullptr, &bytes, static_cast<long>(der.getLength())), X509_free};
 }
 
-void validateChainWithLibcrypto(benchmark::State& state) {
+// libcrypto decodes the chain, and the CRLs if any, and verifies the chain, checking each certificate by
+// them.
+bool verifiesWithLibcrypto(const std::vector<const VEXBuffer*>& crls = {}) {
     const Chain& ders = chain();
-    for (auto _ : state) {
-        const auto root = decode(ders.root), ca = decode(ders.ca), leaf = decode(ders.leaf);
-        const Owned<X509_STORE> store(X509_STORE_new(), X509_STORE_free);
-        const Owned<STACK_OF(X509)> further(sk_X509_new_null(),
-                                            [](STACK_OF(X509) * stack) { sk_X509_free(stack); });
-        const Owned<X509_STORE_CTX> context(X509_STORE_CTX_new(), X509_STORE_CTX_free);
-        X509_STORE_add_cert(store.get(), root.get());
-        sk_X509_push(further.get(), ca.get());
-        X509_STORE_CTX_init(context.get(), store.get(), leaf.get(), further.get());
-        if (X509_verify_cert(context.get()) != 1)
-            return state.SkipWithError("libcrypto refuses the chain");
+    const auto root = decode(ders.root), ca = decode(ders.ca), leaf = decode(ders.leaf);
+    const Owned<X509_STORE> store(X509_STORE_new(), X509_STORE_free);
+    const Owned<STACK_OF(X509)> further(sk_X509_new_null(),
+                                        [](STACK_OF(X509) * stack) { sk_X509_free(stack); });
+    const Owned<X509_STORE_CTX> context(X509_STORE_CTX_new(), X509_STORE_CTX_free);
+    X509_STORE_add_cert(store.get(), root.get());
+    for (const VEXBuffer* der : crls) {
+        const unsigned char* bytes = der->getValue();
+        const Owned<X509_CRL> crl(d2i_X509_CRL(nullptr, &bytes, static_cast<long>(der->getLength())),
+                                  X509_CRL_free);
+        X509_STORE_add_crl(store.get(), crl.get());
     }
+    sk_X509_push(further.get(), ca.get());
+    X509_STORE_CTX_init(context.get(), store.get(), leaf.get(), further.get());
+    if (!crls.empty())
+        X509_STORE_CTX_set_flags(context.get(), X509_V_FLAG_CRL_CHECK | X509_V_FLAG_CRL_CHECK_ALL);
+    return X509_verify_cert(context.get()) == 1;
+}
+
+void validateChainWithLibcrypto(benchmark::State& state) {
+    for (auto _ : state)
+        if (!verifiesWithLibcrypto())
+            return state.SkipWithError("libcrypto refuses the chain");
 }
 BENCHMARK(validateChainWithLibcrypto);
 
@@ -236,28 +249,11 @@ BENCHMARK(validateBySourcesCrl)->Arg(100'000);
 
 // libcrypto decodes the CA's CRL of state.range(0) entries and checks the chain by it, each time.
 void validateByCrlWithLibcrypto(benchmark::State& state) {
-    const Chain& ders = chain();
     static const VEXBuffer rootCrl = crlOf(rootParty(), 0);
     const VEXBuffer caCrl = crlOf(caParty(), state.range(0));
-    for (auto _ : state) {
-        const auto root = decode(ders.root), ca = decode(ders.ca), leaf = decode(ders.leaf);
-        const Owned<X509_STORE> store(X509_STORE_new(), X509_STORE_free);
-        const Owned<STACK_OF(X509)> further(sk_X509_new_null(),
-                                            [](STACK_OF(X509) * stack) { sk_X509_free(stack); });
-        const Owned<X509_STORE_CTX> context(X509_STORE_CTX_new(), X509_STORE_CTX_free);
-        X509_STORE_add_cert(store.get(), root.get());
-        for (const VEXBuffer* der : {&rootCrl, &caCrl}) {
-            const unsigned char* bytes = der->getValue();
-            const Owned<X509_CRL> crl(d2i_X509_CRL(nullptr, &bytes, static_cast<long>(der->getLength())),
-                                      X509_CRL_free);
-            X509_STORE_add_crl(store.get(), crl.get());
-        }
-        sk_X509_push(further.get(), ca.get());
-        X509_STORE_CTX_init(context.get(), store.get(), leaf.get(), further.get());
-        X509_STORE_CTX_set_flags(context.get(), X509_V_FLAG_CRL_CHECK | X509_V_FLAG_CRL_CHECK_ALL);
-        if (X509_verify_cert(context.get()) != 1)
+    for (auto _ : state)
+        if (!verifiesWithLibcrypto({&rootCrl, &caCrl}))
             return state.SkipWithError("libcrypto refuses the chain");
-    }
 }
 BENCHMARK(validateByCrlWithLibcrypto)->Arg(100'000);
 

@@ -276,6 +276,20 @@ protected:
         return pki.crl(signer, profile);
     }
 
+    /// Lists that the impostor signed of `count` partitions of root's name, numbered from 101.
+    Ders forgedPartitions(int count) {
+        Ders partitions;
+        for (int partition = 1; partition <= count; ++partition)
+            partitions.push_back(
+                numbered(100 + partition, "impostor",
+                         {{},
+                          "issuingDistributionPoint=critical,@scope\n[scope]\nfullname=URI:http://crl.test/" +
+                              std::to_string(partition) + "\n",
+                          -hours,
+                          200 * days}));
+        return partitions;
+    }
+
     int validate(VEXCRLCacheManager& cache) const { return validate(cache, root, leaf); }
 
     int validate(VEXCRLCacheManager& cache, const VEXBuffer& anchor, const VEXBuffer& certificate) const {
@@ -470,15 +484,7 @@ TEST_F(CrlCacheUnderAValidator, NeverLetsForgedListsPushTheGenuineOnesOut) {
     for (int number = 1000; number < 1010; ++number)
         forged.push_back(numbered(number, "impostor", {{}, "", -hours, 200 * days}));
     const Ders three(forged.begin(), forged.begin() + 3);
-    Ders partitions;
-    for (int partition = 1; partition <= 8; ++partition)
-        partitions.push_back(
-            numbered(100 + partition, "impostor",
-                     {{},
-                      "issuingDistributionPoint=critical,@scope\n[scope]\nfullname=URI:http://crl.test/" +
-                          std::to_string(partition) + "\n",
-                      -hours,
-                      200 * days}));
+    const Ders partitions = forgedPartitions(8);
     std::vector<Ders> oneByOne;
     for (const VEXBuffer& list : forged)
         oneByOne.push_back({list});
@@ -555,15 +561,7 @@ TEST_F(CrlCacheUnderAValidator, HoldsWhatAValidatorVerifiedBeforeTheRest) {
     indefinite.revoking = Pki::indefiniteForms(rsa.revoking).at(0).der;
     const std::vector<Ders> oneByOne{{rsa.forged[0]}, {rsa.forged[1]}, {rsa.forged[2]}};
     // More forged partitions than are held of the scopes that an answer lacks, ahead of the genuine list.
-    Ders partitionsThenTheList;
-    for (int partition = 1; partition <= 9; ++partition)
-        partitionsThenTheList.push_back(
-            numbered(100 + partition, "impostor",
-                     {{},
-                      "issuingDistributionPoint=critical,@scope\n[scope]\nfullname=URI:http://crl.test/" +
-                          std::to_string(partition) + "\n",
-                      -hours,
-                      200 * days}));
+    Ders partitionsThenTheList = forgedPartitions(9);
     partitionsThenTheList.push_back(rsa.revoking);
     const struct {
         const char* what;
