@@ -892,3 +892,19 @@ TEST_F(CrlCacheThreads, ASlowSourceHoldsUpNoOtherCopy) {
 }
 
 }  // namespace
+
+using CrlCacheUnderValidatorsOnThreads = CrlCacheUnderAValidator;
+
+// Validators on eight threads, each with its own copy of one manager, confirm lists while the others look up,
+// and answers come again as entries expire.
+TEST_F(CrlCacheUnderValidatorsOnThreads, ConfirmWhileOthersLookUp) {
+    const VEXBuffer revoking = numbered(5, "root", {{"leaf"}, "", -hours, 10 * days});
+    source.crls = ScriptedSource::giving({revoking});
+    const VEXCRLCacheManager manager(source, 20, 0);
+    onThreads(8, [&](int) {
+        for (int round = 0; round < 20; ++round, ++now) {
+            VEXCRLCacheManager copy(manager);
+            EXPECT_EQ(validate(copy), VEXVAL_ERR_REVOKED_CERT);
+        }
+    });
+}
