@@ -141,6 +141,8 @@ public:
     }
 
     VEXASNCRLContainer unserved{VEX_OWNED};
+    /// Whether a held list is served beside the answer because the source went back, or gave nothing.
+    bool wentBack = false;
     /// Those of both that a validator has said it verified, with the subjectPublicKeyInfo that verified each:
     /// what is said of the lists, which do not change.
     mutable std::map<const VEXASNCertificateList*, VEXBuffer> confirmed;
@@ -181,33 +183,43 @@ bool isIn(const VEXASNCertificateList& crl, const VEXASNCBuffer& der) {
     return VEXASNCBuffer::compare(encoding.get(), der) == 0;
 }
 
-// Whether a held list, which the given `lists` do not have itself, is served beside them: where they are
-// none, or where they have lists of its scope and not only newer ones, as when the source goes back to an
-// older list, whatever newer one, verified by none here, stands beside that. Beside an answer that has only
-// newer lists of its scope, as after a publish, it would only double what every validation reads; beside
-// one that has none of its scope, it is only held. A held delta list is also served beside an answer that
-// has no delta of its point but a complete list older than it: the two share a numbering (RFC 5280,
-// 5.2.3), so that answer has gone back to before what the delta says.
-bool isServedBeside(const VEXASNCRLContainer& lists, const VEXASNCertificateList& crl) {
+// Whether a held list, which the given `lists` do not have itself, is served beside them, and why.
+enum class Beside {
+    /// Beside an answer that has only newer lists of its scope, as after a publish, it would only double what
+    /// every validation reads; beside one that has none of its scope, it is only held.
+    NOT,
+    /// Beside an answer that has none, or that has lists of its scope and not only newer ones, as when the
+    /// source goes back to an older list, whatever newer one, verified by none here, stands beside that.
+    GONE_BACK,
+    /// A delta list beside an answer that has no delta of its point, but a complete list older than it and
+    /// none newer: the two share a numbering (RFC 5280, 5.2.3), so the delta says what that answer lacks.
+    OVER_ITS_BASE
+};
+
+Beside servedBeside(const VEXASNCRLContainer& lists, const VEXASNCertificateList& crl) {
     bool hasScope = false;
     bool movedPast = true;
     bool hasOlderBase = false;
+    bool hasNewerBase = false;
     for (const VEXASNCertificateList& list : lists) {
         if (!isSamePoint(list, crl))
             continue;
         if (isDelta(list) != isDelta(crl)) {
-            hasOlderBase = hasOlderBase || (isDelta(crl) && isOlder(list, crl));
+            hasOlderBase = hasOlderBase || isOlder(list, crl);
+            hasNewerBase = hasNewerBase || isOlder(crl, list);
             continue;
         }
         hasScope = true;
         movedPast = movedPast && isOlder(crl, list);
     }
-    return lists.size() == 0 || (hasScope && !movedPast) || (!hasScope && hasOlderBase);
+    if (lists.size() == 0 || (hasScope && !movedPast))
+        return Beside::GONE_BACK;
+    return !hasScope && isDelta(crl) && hasOlderBase && !hasNewerBase ? Beside::OVER_ITS_BASE : Beside::NOT;
 }
 
-// The key that verifies each held list: the one that a validator confirmed it with, or else one of the
-// issuer's CA certificates, asked once a list and only where the bounds are passed; empty where none does.
-// Without `keysOf` it only tells that keys were wanted, so that they are fetched and the answer added again.
+// The key that verifies each held list among the issuer's CA certificates, asked once a list and only where
+// the bounds are passed; empty where none does. Without `keysOf` it only tells that keys were wanted, so that
+// they are fetched and the answer added again. Beside it, the key that a validator confirmed the list with.
 class Keys {
 public:
     Keys(const KeysOf* keysOf, const ConfirmedKey& confirmedKey)
@@ -216,8 +228,6 @@ public:
     bool wanted() const { return wanted_; }
 
     const VEXBuffer& of(const VEXASNCertificateList& crl) {
-        if (const VEXBuffer* key = confirmedKey_(crl))
-            return *key;
         wanted_ = true;
         const auto known =
             std::find_if(known_.begin(), known_.end(), [&](const auto& one) { return one.first == &crl; });
@@ -226,7 +236,8 @@ public:
         return known_.emplace_back(&crl, keysOf_ && *keysOf_ ? (*keysOf_)(crl) : VEXBuffer()).second;
     }
 
-    bool isConfirmed(const VEXASNCertificateList& crl) const { return confirmedKey_(crl) != nullptr; }
+    /// Null where no validator confirmed the list.
+    const VEXBuffer* confirmedKey(const VEXASNCertificateList& crl) const { return confirmedKey_(crl); }
 
 private:
     const KeysOf* keysOf_;
@@ -254,25 +265,25 @@ void rank(Scope& scope, const VEXASNCertificateList& crl) {
 
 bool isAnyConfirmed(const Scope& scope, const Keys& keys) {
     return std::any_of(scope.lists.begin(), scope.lists.end(),
-                       [&](const VEXASNCertificateList* crl) { return keys.isConfirmed(*crl); });
+                       [&](const VEXASNCertificateList* crl) { return keys.confirmedKey(*crl) != nullptr; });
 }
 
-// Brings a scope down to the lists that it keeps. A list's key is the one that a validator confirmed it
-// with, or else the first of the issuer's CA certificates that verifies it. RFC 5280, 5.2.3 numbers lists by
-// issuer and scope, not by key, so the newest list of a key is never let go for older ones. Where a key
-// verifies some list of the scope, those that no key verifies go first, which may be forged whatever their
-// numbers; then the oldest that is not the newest of its key, as after a publish; then, where more keys than
-// there is room for each have a newest list, the oldest of those whose key verified no list that a validator
-// confirmed, then the oldest. Where no key verifies any, the oldest goes.
-void bound(Scope& scope, Keys& keys) {
-    auto& lists = scope.lists;
+// The lists that the issuer's keys rank highest, at most as many as a scope keeps. RFC 5280, 5.2.3 numbers
+// lists by issuer and scope, not by key, so the newest list that a key verifies is never let go for older
+// ones. Where a key verifies some list of the scope, those that no key verifies go first, which may be
+// forged whatever their numbers; then the oldest that is not the newest of its key, as after a publish;
+// then, where more keys than there is room for each have a newest list, the oldest of those. Where no key
+// verifies any, the oldest goes.
+std::vector<const VEXASNCertificateList*> rankedByKeys(const Scope& scope, Keys& keys) {
+    std::vector<const VEXASNCertificateList*> lists = scope.lists;
+    const bool anyVerified = isAnyVerified(scope, keys);
     while (lists.size() > heldOfAScope) {
         const auto oldest = [&](auto isOut) {
             const auto out = std::find_if(lists.rbegin(), lists.rend(), isOut);
             return out == lists.rend() ? lists.end() : std::next(out).base();
         };
         auto drop = lists.end();
-        if (isAnyVerified(scope, keys)) {
+        if (anyVerified) {
             drop = oldest([&](const VEXASNCertificateList* crl) { return keys.of(*crl).empty(); });
             if (drop == lists.end())
                 drop = oldest([&](const VEXASNCertificateList* crl) {
@@ -281,24 +292,47 @@ void bound(Scope& scope, Keys& keys) {
                                      [&](const auto* other) { return keys.of(*other) == keys.of(*crl); });
                     return *newestOfItsKey != crl;
                 });
-            if (drop == lists.end())
-                drop = oldest([&](const VEXASNCertificateList* crl) {
-                    return std::none_of(lists.begin(), lists.end(), [&](const auto* other) {
-                        return keys.isConfirmed(*other) && keys.of(*other) == keys.of(*crl);
-                    });
-                });
         }
         lists.erase(drop == lists.end() ? lists.end() - 1 : drop);
     }
+    return lists;
+}
+
+// Brings a scope down to the lists that it keeps: those that the issuer's keys rank highest, and beside
+// them the newest list of each key that a validator confirmed lists with, where those leave it out, for at
+// most as many keys again, the newest first. So what a validator verified only adds to what the keys keep,
+// and lists that no validator verified never push out one that it did.
+void bound(Scope& scope, Keys& keys) {
+    if (scope.lists.size() <= heldOfAScope)
+        return;
+    const std::vector<const VEXASNCertificateList*> ranked = rankedByKeys(scope, keys);
+    std::vector<const VEXASNCertificateList*> kept;
+    std::vector<const VEXBuffer*> confirmedKeys;
+    size_t added = 0;
+    for (const VEXASNCertificateList* crl : scope.lists) {
+        const VEXBuffer* key = keys.confirmedKey(*crl);
+        const bool isNewestOfItsKey =
+            key && std::none_of(confirmedKeys.begin(), confirmedKeys.end(),
+                                [&](const VEXBuffer* other) { return *other == *key; });
+        if (isNewestOfItsKey)
+            confirmedKeys.push_back(key);
+        if (std::find(ranked.begin(), ranked.end(), crl) != ranked.end()) {
+            kept.push_back(crl);
+        } else if (isNewestOfItsKey && added < heldOfAScope) {
+            kept.push_back(crl);
+            ++added;
+        }
+    }
+    scope.lists = std::move(kept);
 }
 
 // Brings each scope down to the lists that it keeps, and the scopes down to those kept. Those that the answer
 // has are kept, whatever their count: the answer bounds them, and the held newest list of one of them is what
-// an answer that goes back is seen beside. Of those that it lacks, eight at most: those of which a validator
-// verified a list, then those whose lists a key verifies, then the rest, each in the order in which `merged`
-// lines them up: those still held unserved from before the last answer first, in their earlier order, then
-// the others in their place in the last answer. Keys are sought only where the confirmed scopes leave room.
-// The scopes stay in their order.
+// an answer that goes back is seen beside. Of those that it lacks, eight: those whose lists a key verifies,
+// then the rest, each in the order in which `merged` lines them up: those still held unserved from before the
+// last answer first, in their earlier order, then the others in their place in the last answer; and beside
+// them, where those leave them out, at most eight more of which a validator confirmed a list, in the same
+// order. The scopes stay in their order.
 void bound(std::vector<Scope>& scopes, const VEXASNCRLContainer& given, Keys& keys) {
     for (Scope& scope : scopes)
         bound(scope, keys);
@@ -310,14 +344,15 @@ void bound(std::vector<Scope>& scopes, const VEXASNCRLContainer& given, Keys& ke
             lacking.push_back(index);
     if (lacking.size() <= heldScopes)
         return;
-    const auto unconfirmed = std::stable_partition(
-        lacking.begin(), lacking.end(), [&](size_t index) { return isAnyConfirmed(scopes[index], keys); });
-    if (unconfirmed < lacking.begin() + heldScopes)
-        std::stable_partition(unconfirmed, lacking.end(),
-                              [&](size_t index) { return isAnyVerified(scopes[index], keys); });
+    std::stable_partition(lacking.begin(), lacking.end(),
+                          [&](size_t index) { return isAnyVerified(scopes[index], keys); });
     std::vector<bool> goes(scopes.size());
-    for (auto out = lacking.begin() + heldScopes; out != lacking.end(); ++out)
-        goes[*out] = true;
+    size_t added = 0;
+    for (auto out = lacking.begin() + heldScopes; out != lacking.end(); ++out) {
+        const bool isAdded = added < heldScopes && isAnyConfirmed(scopes[*out], keys);
+        added += isAdded ? 1 : 0;
+        goes[*out] = !isAdded;
+    }
     std::vector<Scope> kept;
     for (size_t index = 0; index < scopes.size(); ++index)
         if (!goes[index])
@@ -368,8 +403,8 @@ std::vector<Crl> takeAll(VEXASNCRLContainer& given) {
 // thisUpdate) is not kept, so that it cannot stand in the way of the current ones. What a validator has
 // confirmed stays confirmed, in the answer's list where the answer has it. Null, with `given` left as it
 // was, where keys are wanted and `keysOf` is null.
-std::unique_ptr<VEXASNCRLContainer> merged(const VEXASNCRLContainer& held, VEXASNCRLContainer& given,
-                                           const KeysOf* keysOf) {
+std::unique_ptr<HeldCrls> merged(const VEXASNCRLContainer& held, VEXASNCRLContainer& given,
+                                 const KeysOf* keysOf) {
     const HeldCrls* heldCrls = heldOf(held);
     // The keys that lists were confirmed with, and those of the answer's lists that are such lists.
     std::map<const VEXASNCertificateList*, VEXBuffer> confirmedGiven;
@@ -416,7 +451,9 @@ std::unique_ptr<VEXASNCRLContainer> merged(const VEXASNCRLContainer& held, VEXAS
             Crl copy = vex::copyOf(*crl);
             if (const VEXBuffer* key = confirmedKey(*crl))
                 kept->confirm(*copy, *key);
-            (isServedBeside(given, *crl) ? beside : unserved).push_back(std::move(copy));
+            const Beside served = servedBeside(given, *crl);
+            kept->wentBack = kept->wentBack || served == Beside::GONE_BACK;
+            (served == Beside::NOT ? unserved : beside).push_back(std::move(copy));
         }
     kept->confirmed.insert(confirmedGiven.begin(), confirmedGiven.end());
     std::vector<Crl> lists = takeAll(given);
@@ -519,19 +556,18 @@ VEXASNCRLContainer* VEXCRLCache::addEntry(const VEXASNx500Name& issuer,
         return given.release();
     // The held entry stays as it is until its successor is made, so that a failure leaves what it held.
     try {
-        const size_t answered = given->size();
         // Even the first answer is held as held lists are, so that a validator can confirm its lists.
         const VEXASNCRLContainer nothing(VEX_OWNED);
-        std::unique_ptr<VEXASNCRLContainer> kept =
-            merged(*place ? (*place)->getHeldCRLs() : nothing, *given, keysOf);
+        std::unique_ptr<HeldCrls> kept = merged(*place ? (*place)->getHeldCRLs() : nothing, *given, keysOf);
         if (!kept)
             return nullptr;
+        // A held list served beside the answer because the source went back, or gave nothing, has it asked
+        // again as soon as after a failure, so that its recovery is seen. A delta served over its base, where
+        // the source no longer gives one, bounds the life by its own nextUpdate alone.
+        const bool wentBack = kept->wentBack;
         given = std::move(kept);
-        // A held list served beside the answer means that the source went back, or gave nothing; it is asked
-        // again as soon as after a failure, so that its recovery is seen.
-        const long expiry = given->size() == answered
-                                ? computeNextUpdate(*given)
-                                : std::min(computeNextUpdate(*given), now() + failureLife);
+        const long expiry =
+            wentBack ? std::min(computeNextUpdate(*given), now() + failureLife) : computeNextUpdate(*given);
         auto entry = std::make_unique<VEXDNCRLEntry>(expiry, given.release());
         std::unique_ptr<VEXASNCRLContainer> copy(entry->getCRLList());
         delete std::exchange(*place, entry.release());

@@ -634,18 +634,51 @@ TEST_F(CrlCacheUnderAValidator, RanksWhatAValidatorConfirmedByTheKeyThatVerified
         EXPECT_EQ(validate(cache), VEXVAL_ERR_REVOKED_CERT)
             << count << " forged lists after one not yet seen";
     }
+    // Validators of one CA of the name, or of three, each confirming lists of its own CA.
     now = start;
-    VEXCRLCacheManager shared(source, 0, 0);
-    *answer = ScriptedSource::giving({revoking});
-    EXPECT_EQ(validate(shared), VEXVAL_ERR_REVOKED_CERT);
-    for (size_t index = 0; index < 3; ++index) {
+    struct Domain {
+        std::string ca;
+        VEXBuffer anchor, certificate;
+    };
+    std::vector<Domain> domains{{"impostor", impostor, impostorsLeaf}};
+    for (const std::string ca : {"other1", "other2"})
+        domains.push_back({ca, pki.issue(ca, ca, {caExtensions, -days, 30 * days, "/O=Test/CN=root"}),
+                           pki.issue(ca + "leaf", ca)});
+    for (const size_t count : {1, 3}) {
+        now = start;
+        VEXCRLCacheManager shared(source, 0, 0);
+        *answer = ScriptedSource::giving({revoking});
+        EXPECT_EQ(validate(shared), VEXVAL_ERR_REVOKED_CERT);
+        for (size_t index = 0; index < 3; ++index) {
+            const Domain& domain = domains[index % count];
+            now += 13 * hours;
+            *answer = ScriptedSource::giving(
+                {numbered(1000 + static_cast<int>(index), domain.ca, {{}, "", -hours, 200 * days})});
+            EXPECT_EQ(validate(shared, domain.anchor, domain.certificate), 0);
+        }
         now += 13 * hours;
-        *answer = ScriptedSource::giving({forged[index]});
-        EXPECT_EQ(validate(shared, impostor, impostorsLeaf), 0);
+        *answer = ScriptedSource::giving({older});
+        EXPECT_EQ(validate(shared), VEXVAL_ERR_REVOKED_CERT)
+            << "after lists that validators of " << count << " other CAs of the name confirmed";
     }
+    // Partitions that another CA's validator confirmed, more than are held of the scopes an answer lacks, in
+    // one answer ahead of the genuine list.
+    now = start;
+    VEXCRLCacheManager partitioned(source, 0, 0);
+    *answer = ScriptedSource::giving({revoking});
+    EXPECT_EQ(validate(partitioned), VEXVAL_ERR_REVOKED_CERT);
     now += 13 * hours;
-    *answer = ScriptedSource::giving({older});
-    EXPECT_EQ(validate(shared), VEXVAL_ERR_REVOKED_CERT) << "after lists another CA of the name confirmed";
+    Ders partitionsThenTheList = forgedPartitions(9);
+    partitionsThenTheList.push_back(revoking);
+    *answer = ScriptedSource::giving(partitionsThenTheList);
+    EXPECT_NE(validate(partitioned, impostor, impostorsLeaf), 0);
+    EXPECT_EQ(validate(partitioned), VEXVAL_ERR_REVOKED_CERT);
+    for (const Ders& lists : {Ders{}, Ders{older}}) {
+        now += 13 * hours;
+        *answer = ScriptedSource::giving(lists);
+        EXPECT_EQ(validate(partitioned), VEXVAL_ERR_REVOKED_CERT)
+            << lists.size() << " lists after partitions";
+    }
     now = start;
 }
 
@@ -692,9 +725,21 @@ TEST_F(CrlCacheUnderAValidator, ServesAHeldDeltaBesideTheOlderCompleteListOfAnAn
     *answer = ScriptedSource::giving({complete});
     EXPECT_EQ(take(cache.getCRLs(rootName())), (Ders{complete, delta}));
     EXPECT_EQ(validate(cache), VEXVAL_ERR_REVOKED_CERT);
+    // Such an answer is what the source gives from now on, not a step back to be asked again soon.
+    const int asked = *source.queries;
+    now += 10 * minutes;
+    take(cache.getCRLs(rootName()));
+    EXPECT_EQ(*source.queries, asked);
     now += 13 * hours;
     *answer = ScriptedSource::giving({newer});
     EXPECT_EQ(take(cache.getCRLs(rootName())), Ders{newer});
+    // Nor is it served beside an answer that has a newer complete list too.
+    VEXCRLCacheManager superseded(source, 0, 0);
+    *answer = ScriptedSource::giving({complete, delta});
+    take(superseded.getCRLs(rootName()));
+    now += 13 * hours;
+    *answer = ScriptedSource::giving({complete, newer});
+    EXPECT_EQ(take(superseded.getCRLs(rootName())), (Ders{complete, newer}));
     now = start;
 }
 

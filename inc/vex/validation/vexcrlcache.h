@@ -62,37 +62,36 @@ private:
 /// thisUpdate where a number is missing, and a list issued in the future (by its thisUpdate) is never kept.
 /// A delta list is thus a scope of its own, though RFC 5280, 5.2.3 numbers the complete and delta lists of a
 /// scope together: so a held delta list is also served beside an answer that has no delta of its
-/// issuingDistributionPoint but a complete list older than it, which has gone back to before what the delta
-/// says; a held complete list is not served beside an answer that has only deltas, which is a limit of what
-/// is served here.
+/// issuingDistributionPoint but a complete list older than it and none newer, which lacks what the delta
+/// says; such an answer is kept for its life, as what the source now gives. A held complete list is not
+/// served beside an answer that has only deltas, which is a limit of what is served here.
 /// An entry holds its answer and beside it at most three lists of each scope that the answer has, and of
-/// eight scopes that it lacks. A validator that a VEXCRLCacheManager serves tells it which of the lists it
-/// verified, and with what key (`VEXCRLCacheManager::confirmCRLs`); what is older than a list so confirmed,
-/// of its scope and confirmed with the same key, held or in the answer, is not held, since that list
-/// supersedes it. Where more of a scope are held than the entry keeps, each is ranked by its key: the one
-/// that a validator confirmed it with, or else, where VEXCRLCacheManager wraps the cache, the first of the
-/// issuer's CA certificates that its source gives (none where it fails) that verifies it, which is sought
-/// only for lists that no validator confirmed. RFC 5280, 5.2.3 numbers lists by issuer and scope, not by key,
-/// so the newest list of a key is never pushed out by older ones. Where a key verifies some list of the
-/// scope, those that no key verifies go first, whatever their numbers; then the oldest that is not the newest
-/// list of its key, as after a publish; then, where more keys than there is room for have a newest list, the
-/// oldest of those whose key no validator confirmed a list with, then the oldest. So lists that no key
-/// verifies never push out the genuine ones, nor do lists of keys that no validator trusts push out one that
-/// a validator confirmed; and after a rollover of the CA's key the newest list of each key is held while
-/// the source gives both, lists of the old key going once it gives only the new one. Where no key verifies
-/// any list of the scope, or the cache is used alone, the newer ones push out the oldest. Every certificate
-/// of the issuer's name that the source gives is a key here: where no validator has confirmed the genuine
-/// newest list, a source that gives forged ones, three of them each signing a list numbered above it,
-/// pushes that list out; as can validators that trust three other CAs of the issuer's name and confirm such
-/// lists, sharing the cache. Only lists signed with an RSA or a DSA key are verified here; one signed with a
-/// key of another kind, as an EC key, counts as verified by no key unless a validator confirmed it: where
-/// none of its scope is verified, the oldest goes, and where one is, it goes first. The scopes that the
-/// answer has are kept, whatever their count; of those that it lacks, those of which a validator confirmed a
-/// list are kept first, then those whose lists a key verifies (sought only where the first leave room), then
-/// the rest, within each those still held unserved from before the last answer first, in their earlier
-/// order, then the others in the order in which they stood in the last answer: so an answer that gives again
-/// a list of a held scope after more than eight lists of other partitions that rank as high can have that
-/// scope pushed out at a later answer that lacks them all, as on a cache that held nothing.
+/// eight scopes that it lacks, as ranked below; beside those, lists that a validator verified. Where more
+/// are held than that, and VEXCRLCacheManager wraps the cache, the signatures of those held are checked
+/// against the issuer's CA certificates that its source gives (none where it fails). RFC 5280, 5.2.3 numbers
+/// lists by issuer and scope, not by key, so the newest list that a key verifies is never pushed out by older
+/// ones. Where a key verifies some list of the scope, those that no key verifies go first, whatever their
+/// numbers; then the oldest that is not the newest list of its key, as after a publish; only where more keys
+/// than there is room for have a newest list, the oldest of those. So lists that none of the given
+/// certificates verifies never push out the genuine ones, and after a rollover of the CA's key the newest
+/// list of each key is held while the source gives both, lists of the old key going once it gives only the
+/// new one. Where no key verifies any list of the scope, or the cache is used alone, the newer ones push out
+/// the oldest. Every certificate of the issuer's name that the source gives is a key here: a source that
+/// gives forged ones, three of them each signing a list numbered above the genuine newest one, pushes that
+/// list out of these three. Only lists signed with an RSA or a DSA key are verified here; one signed with a
+/// key of another kind, as an EC key, counts as verified by no key: where none of its scope is verified, the
+/// oldest goes, and where one is, it goes first. The scopes that the answer has are kept, whatever their
+/// count; of those that it lacks, those whose lists a key verifies are kept first, then the rest, within each
+/// those still held unserved from before the last answer first, in their earlier order, then the others in
+/// the order in which they stood in the last answer.
+/// A validator that a VEXCRLCacheManager serves tells it which of the lists it verified, and with what key
+/// (`VEXCRLCacheManager::confirmCRLs`). Beside the three that the keys keep of a scope, the entry holds the
+/// newest list of each key that lists were confirmed with, for up to three keys, the newest first; and beside
+/// the eight scopes that an answer lacks, up to eight more of which a list was confirmed, in the same order.
+/// What is older than a confirmed list of its scope and key, held or in the answer, is not held, since that
+/// list supersedes it. So what a validator verified only adds to what the keys keep: lists that no validator
+/// verified never push out one that it did, whatever the source gives, and where validators that trust other
+/// CAs of the issuer's name share the cache, the lists that they confirm push out no list that the keys keep.
 /// For each list, the certificates whose subjectKeyIdentifier is its authorityKeyIdentifier are tried first
 /// (RFC 5280, 5.2.1: a conforming list carries it), then the others, at most sixteen in all: a source that
 /// gives sixteen certificates or more ahead of the genuine one, each with the list's key identifier or the

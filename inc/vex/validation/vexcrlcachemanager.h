@@ -39,7 +39,8 @@ public:
     /// issuer of a certificate whose path it verified. `crls` are such lists in the octets that the cache
     /// handed out, and `key` the DER of that certificate's subjectPublicKeyInfo; `verifies(i)` tells whether
     /// that key verifies the i-th, and is asked outside the lock, only for those that the cache holds and has
-    /// not been told of. The cache then ranks each list so confirmed by that key, as VEXCRLCache says.
+    /// not been told of. The cache then holds the lists so confirmed beside what it keeps, as VEXCRLCache
+    /// says.
     void confirmCRLs(const std::vector<VEXBuffer>& crls, const VEXBuffer& key,
                      const std::function<bool(size_t)>& verifies);
 

@@ -46,7 +46,7 @@ public:
     /// issuer that a distribution point names does, the standing of its signer is checked, which may fetch.
     /// A VEXCRLCacheManager among the CRL sources is told which of its lists a certificate's issuer signed,
     /// once the certificate's path verified (`VEXCRLCacheManager::confirmCRLs`), so that it holds those
-    /// first.
+    /// beside what it keeps.
     ///
     /// Certificates and CRLs are verified as they were read, wherever they come from, also where DER would
     /// have written other octets, for as long as those octets decode to the values they hold; otherwise
