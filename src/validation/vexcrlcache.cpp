@@ -274,8 +274,8 @@ bool isAnyConfirmed(const Scope& scope, const Keys& keys) {
 // forged whatever their numbers; then the oldest that is not the newest of its key, as after a publish;
 // then, where more keys than there is room for each have a newest list, the oldest of those. Where no key
 // verifies any, the oldest goes.
-std::vector<const VEXASNCertificateList*> rankedByKeys(const Scope& scope, Keys& keys) {
-    std::vector<const VEXASNCertificateList*> lists = scope.lists;
+std::vector<const VEXASNCertificateList*> rankedByKeys(Scope scope, Keys& keys) {
+    std::vector<const VEXASNCertificateList*>& lists = scope.lists;
     const bool anyVerified = isAnyVerified(scope, keys);
     while (lists.size() > heldOfAScope) {
         const auto oldest = [&](auto isOut) {
@@ -298,14 +298,24 @@ std::vector<const VEXASNCertificateList*> rankedByKeys(const Scope& scope, Keys&
     return lists;
 }
 
-// Brings a scope down to the lists that it keeps: those that the issuer's keys rank highest, and beside
-// them the newest list of each key that a validator confirmed lists with, where those leave it out, for at
-// most as many keys again, the newest first. So what a validator verified only adds to what the keys keep,
-// and lists that no validator verified never push out one that it did.
+// Whether a validator confirmed the list, and none of the issuer's keys verifies it.
+bool isConfirmedOnly(const VEXASNCertificateList& crl, Keys& keys) {
+    return keys.confirmedKey(crl) && keys.of(crl).empty();
+}
+
+// Brings a scope down to the lists that it keeps: those that the issuer's keys rank highest, leaving out
+// those that only a validator verified, and beside them the newest list of each key that a validator
+// confirmed lists with, where those leave it out, for at most as many keys again, the newest first. So what a
+// validator verified only adds to what the keys keep, and lists that no validator verified never push out
+// one that it did.
 void bound(Scope& scope, Keys& keys) {
     if (scope.lists.size() <= heldOfAScope)
         return;
-    const std::vector<const VEXASNCertificateList*> ranked = rankedByKeys(scope, keys);
+    Scope byKeys;
+    for (const VEXASNCertificateList* crl : scope.lists)
+        if (!isConfirmedOnly(*crl, keys))
+            byKeys.lists.push_back(crl);
+    const std::vector<const VEXASNCertificateList*> ranked = rankedByKeys(byKeys, keys);
     std::vector<const VEXASNCertificateList*> kept;
     std::vector<const VEXBuffer*> confirmedKeys;
     size_t added = 0;
@@ -329,10 +339,10 @@ void bound(Scope& scope, Keys& keys) {
 // Brings each scope down to the lists that it keeps, and the scopes down to those kept. Those that the answer
 // has are kept, whatever their count: the answer bounds them, and the held newest list of one of them is what
 // an answer that goes back is seen beside. Of those that it lacks, eight: those whose lists a key verifies,
-// then the rest, each in the order in which `merged` lines them up: those still held unserved from before the
-// last answer first, in their earlier order, then the others in their place in the last answer; and beside
-// them, where those leave them out, at most eight more of which a validator confirmed a list, in the same
-// order. The scopes stay in their order.
+// then the rest, then those whose lists only a validator verified, each in the order in which `merged` lines
+// them up: those still held unserved from before the last answer first, in their earlier order, then the
+// others in their place in the last answer; and beside them, where those leave them out, at most eight more
+// of which a validator confirmed a list, in the same order. The scopes stay in their order.
 void bound(std::vector<Scope>& scopes, const VEXASNCRLContainer& given, Keys& keys) {
     for (Scope& scope : scopes)
         bound(scope, keys);
@@ -344,8 +354,13 @@ void bound(std::vector<Scope>& scopes, const VEXASNCRLContainer& given, Keys& ke
             lacking.push_back(index);
     if (lacking.size() <= heldScopes)
         return;
-    std::stable_partition(lacking.begin(), lacking.end(),
-                          [&](size_t index) { return isAnyVerified(scopes[index], keys); });
+    const auto rest = std::stable_partition(lacking.begin(), lacking.end(),
+                                            [&](size_t index) { return isAnyVerified(scopes[index], keys); });
+    std::stable_partition(rest, lacking.end(), [&](size_t index) {
+        const auto& lists = scopes[index].lists;
+        return !std::all_of(lists.begin(), lists.end(),
+                            [&](const VEXASNCertificateList* crl) { return isConfirmedOnly(*crl, keys); });
+    });
     std::vector<bool> goes(scopes.size());
     size_t added = 0;
     for (auto out = lacking.begin() + heldScopes; out != lacking.end(); ++out) {
