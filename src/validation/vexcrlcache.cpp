@@ -143,6 +143,8 @@ public:
     VEXASNCRLContainer unserved{VEX_OWNED};
     /// Whether a held list is served beside the answer because the source went back, or gave nothing.
     bool wentBack = false;
+    /// Those of both held only because a validator confirmed them.
+    std::set<const VEXASNCertificateList*> extras;
     /// Those of both that a validator has said it verified, with the subjectPublicKeyInfo that verified each:
     /// what is said of the lists, which do not change.
     mutable std::map<const VEXASNCertificateList*, VEXBuffer> confirmed;
@@ -246,37 +248,39 @@ private:
     std::deque<std::pair<const VEXASNCertificateList*, VEXBuffer>> known_;
 };
 
-// The held lists of one scope that an entry keeps, newest first.
+// The held lists of one scope that an entry keeps, newest first: those that the keys rank, which are what an
+// entry would hold if no validator confirmed any list, and beside them those held only because a validator
+// confirmed them, which never join the others, so that they change nothing of what the keys keep.
 struct Scope {
     std::vector<const VEXASNCertificateList*> lists;
+    std::vector<const VEXASNCertificateList*> extras;
+
+    const VEXASNCertificateList& any() const { return lists.empty() ? *extras.front() : *lists.front(); }
+    bool empty() const { return lists.empty() && extras.empty(); }
 };
 
-// Whether a key verifies some list of the scope.
+// Whether a key verifies some list of those that the keys rank.
 bool isAnyVerified(const Scope& scope, Keys& keys) {
     return std::any_of(scope.lists.begin(), scope.lists.end(),
                        [&](const VEXASNCertificateList* crl) { return !keys.of(*crl).empty(); });
 }
 
-void rank(Scope& scope, const VEXASNCertificateList& crl) {
-    scope.lists.insert(std::find_if(scope.lists.begin(), scope.lists.end(),
-                                    [&](const VEXASNCertificateList* kept) { return isOlder(*kept, crl); }),
-                       &crl);
+void rank(std::vector<const VEXASNCertificateList*>& lists, const VEXASNCertificateList& crl) {
+    lists.insert(std::find_if(lists.begin(), lists.end(),
+                              [&](const VEXASNCertificateList* kept) { return isOlder(*kept, crl); }),
+                 &crl);
 }
 
-bool isAnyConfirmed(const Scope& scope, const Keys& keys) {
-    return std::any_of(scope.lists.begin(), scope.lists.end(),
-                       [&](const VEXASNCertificateList* crl) { return keys.confirmedKey(*crl) != nullptr; });
-}
-
-// The lists that the issuer's keys rank highest, at most as many as a scope keeps. RFC 5280, 5.2.3 numbers
-// lists by issuer and scope, not by key, so the newest list that a key verifies is never let go for older
-// ones. Where a key verifies some list of the scope, those that no key verifies go first, which may be
-// forged whatever their numbers; then the oldest that is not the newest of its key, as after a publish;
-// then, where more keys than there is room for each have a newest list, the oldest of those. Where no key
-// verifies any, the oldest goes.
-std::vector<const VEXASNCertificateList*> rankedByKeys(Scope scope, Keys& keys) {
+// Brings the lists that the keys rank down to those that a scope keeps, and returns those that go. RFC 5280,
+// 5.2.3 numbers lists by issuer and scope, not by key, so the newest list that a key verifies is never let
+// go for older ones. Where a key verifies some list of the scope, those that no key verifies go first, which
+// may be forged whatever their numbers; then the oldest that is not the newest of its key, as after a
+// publish; then, where more keys than there is room for each have a newest list, the oldest of those. Where
+// no key verifies any, the oldest goes.
+std::vector<const VEXASNCertificateList*> rankByKeys(Scope& scope, Keys& keys) {
     std::vector<const VEXASNCertificateList*>& lists = scope.lists;
-    const bool anyVerified = isAnyVerified(scope, keys);
+    std::vector<const VEXASNCertificateList*> gone;
+    const bool anyVerified = lists.size() > heldOfAScope && isAnyVerified(scope, keys);
     while (lists.size() > heldOfAScope) {
         const auto oldest = [&](auto isOut) {
             const auto out = std::find_if(lists.rbegin(), lists.rend(), isOut);
@@ -293,86 +297,86 @@ std::vector<const VEXASNCertificateList*> rankedByKeys(Scope scope, Keys& keys) 
                     return *newestOfItsKey != crl;
                 });
         }
-        lists.erase(drop == lists.end() ? lists.end() - 1 : drop);
+        if (drop == lists.end())
+            drop = lists.end() - 1;
+        gone.push_back(*drop);
+        lists.erase(drop);
     }
-    return lists;
+    return gone;
 }
 
-// Whether a validator confirmed the list, and none of the issuer's keys verifies it.
-bool isConfirmedOnly(const VEXASNCertificateList& crl, Keys& keys) {
-    return keys.confirmedKey(crl) && keys.of(crl).empty();
+// Of `candidates`, the lists held only because a validator confirmed them: the newest of each key that lists
+// were confirmed with, where `ranked` has no list of that key as new, for at most as many keys as a scope
+// keeps lists, the newest first.
+std::vector<const VEXASNCertificateList*> extrasOf(
+    const std::vector<const VEXASNCertificateList*>& ranked,
+    const std::vector<const VEXASNCertificateList*>& candidates, const Keys& keys) {
+    std::vector<const VEXASNCertificateList*> all = ranked;
+    for (const VEXASNCertificateList* crl : candidates)
+        rank(all, *crl);
+    std::vector<const VEXASNCertificateList*> extras;
+    std::vector<const VEXBuffer*> seen;
+    for (const VEXASNCertificateList* crl : all) {
+        const VEXBuffer* key = keys.confirmedKey(*crl);
+        if (!key ||
+            std::any_of(seen.begin(), seen.end(), [&](const VEXBuffer* other) { return *other == *key; }))
+            continue;
+        seen.push_back(key);
+        if (std::find(ranked.begin(), ranked.end(), crl) == ranked.end() && extras.size() < heldOfAScope)
+            extras.push_back(crl);
+    }
+    return extras;
 }
 
-// Brings a scope down to the lists that it keeps: those that the issuer's keys rank highest, leaving out
-// those that only a validator verified, and beside them the newest list of each key that a validator
-// confirmed lists with, where those leave it out, for at most as many keys again, the newest first. So what a
+// Brings a scope down to the lists that it keeps: those that the keys rank highest, and beside them, held
+// only because a validator confirmed them, the newest of each key that lists were confirmed with. So what a
 // validator verified only adds to what the keys keep, and lists that no validator verified never push out
 // one that it did.
 void bound(Scope& scope, Keys& keys) {
-    if (scope.lists.size() <= heldOfAScope)
-        return;
-    Scope byKeys;
-    for (const VEXASNCertificateList* crl : scope.lists)
-        if (!isConfirmedOnly(*crl, keys))
-            byKeys.lists.push_back(crl);
-    const std::vector<const VEXASNCertificateList*> ranked = rankedByKeys(byKeys, keys);
-    std::vector<const VEXASNCertificateList*> kept;
-    std::vector<const VEXBuffer*> confirmedKeys;
-    size_t added = 0;
-    for (const VEXASNCertificateList* crl : scope.lists) {
-        const VEXBuffer* key = keys.confirmedKey(*crl);
-        const bool isNewestOfItsKey =
-            key && std::none_of(confirmedKeys.begin(), confirmedKeys.end(),
-                                [&](const VEXBuffer* other) { return *other == *key; });
-        if (isNewestOfItsKey)
-            confirmedKeys.push_back(key);
-        if (std::find(ranked.begin(), ranked.end(), crl) != ranked.end()) {
-            kept.push_back(crl);
-        } else if (isNewestOfItsKey && added < heldOfAScope) {
-            kept.push_back(crl);
-            ++added;
-        }
-    }
-    scope.lists = std::move(kept);
+    std::vector<const VEXASNCertificateList*> candidates = rankByKeys(scope, keys);
+    candidates.insert(candidates.end(), scope.extras.begin(), scope.extras.end());
+    scope.extras = extrasOf(scope.lists, candidates, keys);
+}
+
+// Makes a scope one that is held only because a validator confirmed some of its lists.
+void holdOnlyConfirmed(Scope& scope, const Keys& keys) {
+    std::vector<const VEXASNCertificateList*> candidates = scope.lists;
+    candidates.insert(candidates.end(), scope.extras.begin(), scope.extras.end());
+    scope.lists.clear();
+    scope.extras = extrasOf({}, candidates, keys);
 }
 
 // Brings each scope down to the lists that it keeps, and the scopes down to those kept. Those that the answer
 // has are kept, whatever their count: the answer bounds them, and the held newest list of one of them is what
-// an answer that goes back is seen beside. Of those that it lacks, eight: those whose lists a key verifies,
-// then the rest, then those whose lists only a validator verified, each in the order in which `merged` lines
-// them up: those still held unserved from before the last answer first, in their earlier order, then the
-// others in their place in the last answer; and beside them, where those leave them out, at most eight more
-// of which a validator confirmed a list, in the same order. The scopes stay in their order.
+// an answer that goes back is seen beside. Of those that it lacks and whose lists the keys rank, eight: those
+// whose lists a key verifies, then the rest, each in the order in which `merged` lines them up: those still
+// held unserved from before the last answer first, in their earlier order, then the others in their place in
+// the last answer. Beside them, in the same order, at most eight more are held only for the lists of theirs
+// that a validator confirmed. The scopes stay in their order.
 void bound(std::vector<Scope>& scopes, const VEXASNCRLContainer& given, Keys& keys) {
     for (Scope& scope : scopes)
         bound(scope, keys);
     std::vector<size_t> lacking;
     for (size_t index = 0; index < scopes.size(); ++index)
         if (std::none_of(given.begin(), given.end(), [&](const VEXASNCertificateList& list) {
-                return isSameScope(list, *scopes[index].lists.front());
+                return isSameScope(list, scopes[index].any());
             }))
             lacking.push_back(index);
-    if (lacking.size() <= heldScopes)
-        return;
-    const auto rest = std::stable_partition(lacking.begin(), lacking.end(),
-                                            [&](size_t index) { return isAnyVerified(scopes[index], keys); });
-    std::stable_partition(rest, lacking.end(), [&](size_t index) {
-        const auto& lists = scopes[index].lists;
-        return !std::all_of(lists.begin(), lists.end(),
-                            [&](const VEXASNCertificateList* crl) { return isConfirmedOnly(*crl, keys); });
-    });
-    std::vector<bool> goes(scopes.size());
-    size_t added = 0;
-    for (auto out = lacking.begin() + heldScopes; out != lacking.end(); ++out) {
-        const bool isAdded = added < heldScopes && isAnyConfirmed(scopes[*out], keys);
-        added += isAdded ? 1 : 0;
-        goes[*out] = !isAdded;
-    }
-    std::vector<Scope> kept;
-    for (size_t index = 0; index < scopes.size(); ++index)
-        if (!goes[index])
-            kept.push_back(std::move(scopes[index]));
-    scopes = std::move(kept);
+    std::vector<size_t> ranked;
+    std::copy_if(lacking.begin(), lacking.end(), std::back_inserter(ranked),
+                 [&](size_t index) { return !scopes[index].lists.empty(); });
+    if (ranked.size() > heldScopes)
+        std::stable_partition(ranked.begin(), ranked.end(),
+                              [&](size_t index) { return isAnyVerified(scopes[index], keys); });
+    for (size_t out = heldScopes; out < ranked.size(); ++out)
+        holdOnlyConfirmed(scopes[ranked[out]], keys);
+    size_t held = 0;
+    for (const size_t index : lacking)
+        if (scopes[index].lists.empty() && !scopes[index].extras.empty() && held++ >= heldScopes)
+            scopes[index].extras.clear();
+    scopes.erase(
+        std::remove_if(scopes.begin(), scopes.end(), [](const Scope& scope) { return scope.empty(); }),
+        scopes.end());
 }
 
 // Drops what is older than a list of its scope that a validator verified with the same key, held or in the
@@ -380,24 +384,33 @@ void bound(std::vector<Scope>& scopes, const VEXASNCRLContainer& given, Keys& ke
 void dropSuperseded(std::vector<Scope>& scopes, const VEXASNCRLContainer& given,
                     const ConfirmedKey& confirmedKey) {
     for (Scope& scope : scopes) {
-        const auto isSuperseded = [&](const VEXASNCertificateList* crl) {
-            const VEXBuffer* key = confirmedKey(*crl);
-            const auto supersedes = [&](const VEXASNCertificateList& other) {
-                const VEXBuffer* otherKey = confirmedKey(other);
-                return otherKey && *otherKey == *key && isOlder(*crl, other);
-            };
-            return key &&
-                   (std::any_of(scope.lists.begin(), scope.lists.end(),
-                                [&](const VEXASNCertificateList* other) { return supersedes(*other); }) ||
-                    std::any_of(given.begin(), given.end(), [&](const VEXASNCertificateList& other) {
-                        return isSameScope(other, *crl) && supersedes(other);
-                    }));
+        const auto supersedes = [&](const VEXASNCertificateList& other, const VEXASNCertificateList& crl) {
+            const VEXBuffer* key = confirmedKey(crl);
+            const VEXBuffer* otherKey = confirmedKey(other);
+            return key && otherKey && *otherKey == *key && isOlder(crl, other);
         };
-        scope.lists.erase(std::remove_if(scope.lists.begin(), scope.lists.end(), isSuperseded),
-                          scope.lists.end());
+        const auto isSuperseded = [&](const VEXASNCertificateList* crl) {
+            for (const auto* part : {&scope.lists, &scope.extras})
+                if (std::any_of(part->begin(), part->end(),
+                                [&](const VEXASNCertificateList* other) { return supersedes(*other, *crl); }))
+                    return true;
+            return std::any_of(given.begin(), given.end(), [&](const VEXASNCertificateList& other) {
+                return isSameScope(other, *crl) && supersedes(other, *crl);
+            });
+        };
+        std::vector<const VEXASNCertificateList*> superseded;
+        for (const auto* part : {&scope.lists, &scope.extras})
+            std::copy_if(part->begin(), part->end(), std::back_inserter(superseded), isSuperseded);
+        for (auto* part : {&scope.lists, &scope.extras})
+            part->erase(std::remove_if(part->begin(), part->end(),
+                                       [&](const VEXASNCertificateList* crl) {
+                                           return std::find(superseded.begin(), superseded.end(), crl) !=
+                                                  superseded.end();
+                                       }),
+                        part->end());
     }
     scopes.erase(
-        std::remove_if(scopes.begin(), scopes.end(), [](const Scope& scope) { return scope.lists.empty(); }),
+        std::remove_if(scopes.begin(), scopes.end(), [](const Scope& scope) { return scope.empty(); }),
         scopes.end());
 }
 
@@ -410,25 +423,13 @@ std::vector<Crl> takeAll(VEXASNCRLContainer& given) {
     return lists;
 }
 
-// The given lists, all of them and in their order, then a copy of each held list that is served beside
-// them; and held beside those, unserved, a copy of the others that are kept. Only the validator, which
-// verifies signatures, may rank lists, so no held list is let go because the answer has a newer one, or
-// none of its scope: a held list goes only where the answer has it itself, or where newer held ones of its
-// scope fill its place, as `bound` says. A held list issued in the future (by its
-// thisUpdate) is not kept, so that it cannot stand in the way of the current ones. What a validator has
-// confirmed stays confirmed, in the answer's list where the answer has it. Null, with `given` left as it
-// was, where keys are wanted and `keysOf` is null.
-std::unique_ptr<HeldCrls> merged(const VEXASNCRLContainer& held, VEXASNCRLContainer& given,
-                                 const KeysOf* keysOf) {
+// The held lists that the answer does not have itself, by scope, newest first, issued ones only: those held
+// unserved first, which were held before the last answer came, then the others. Of those that it has, the
+// key that each was confirmed with goes to the answer's own in `confirmedGiven`.
+std::vector<Scope> scopesOf(const VEXASNCRLContainer& held, const VEXASNCRLContainer& given,
+                            const ConfirmedKey& confirmedKey,
+                            std::map<const VEXASNCertificateList*, VEXBuffer>& confirmedGiven) {
     const HeldCrls* heldCrls = heldOf(held);
-    // The keys that lists were confirmed with, and those of the answer's lists that are such lists.
-    std::map<const VEXASNCertificateList*, VEXBuffer> confirmedGiven;
-    const ConfirmedKey confirmedKey = [&](const VEXASNCertificateList& crl) -> const VEXBuffer* {
-        if (const auto known = confirmedGiven.find(&crl); known != confirmedGiven.end())
-            return &known->second;
-        return heldCrls ? heldCrls->confirmedKey(crl) : nullptr;
-    };
-    // Those held unserved come first: they were held before the last answer came; then that answer.
     std::vector<const VEXASNCertificateList*> earlier;
     if (heldCrls)
         for (const VEXASNCertificateList& crl : heldCrls->unserved)
@@ -448,11 +449,33 @@ std::unique_ptr<HeldCrls> merged(const VEXASNCRLContainer& held, VEXASNCRLContai
             continue;
         }
         auto scope = std::find_if(scopes.begin(), scopes.end(),
-                                  [&](const Scope& kept) { return isSameScope(*kept.lists.front(), *crl); });
+                                  [&](const Scope& kept) { return isSameScope(kept.any(), *crl); });
         if (scope == scopes.end())
             scope = scopes.emplace(scopes.end());
-        rank(*scope, *crl);
+        rank(heldCrls && heldCrls->extras.count(crl) ? scope->extras : scope->lists, *crl);
     }
+    return scopes;
+}
+
+// The given lists, all of them and in their order, then a copy of each held list that is served beside
+// them; and held beside those, unserved, a copy of the others that are kept. Only the validator, which
+// verifies signatures, may rank lists, so no held list is let go because the answer has a newer one, or
+// none of its scope: a held list goes only where the answer has it itself, or where newer held ones of its
+// scope fill its place, as `bound` says. A held list issued in the future (by its thisUpdate) is not kept,
+// so that it cannot stand in the way of the current ones. What a validator has confirmed stays confirmed, in
+// the answer's list where the answer has it. Null, with `given` left as it was, where keys are wanted and
+// `keysOf` is null.
+std::unique_ptr<HeldCrls> merged(const VEXASNCRLContainer& held, VEXASNCRLContainer& given,
+                                 const KeysOf* keysOf) {
+    const HeldCrls* heldCrls = heldOf(held);
+    // The keys that lists were confirmed with, and those of the answer's lists that are such lists.
+    std::map<const VEXASNCertificateList*, VEXBuffer> confirmedGiven;
+    const ConfirmedKey confirmedKey = [&](const VEXASNCertificateList& crl) -> const VEXBuffer* {
+        if (const auto known = confirmedGiven.find(&crl); known != confirmedGiven.end())
+            return &known->second;
+        return heldCrls ? heldCrls->confirmedKey(crl) : nullptr;
+    };
+    std::vector<Scope> scopes = scopesOf(held, given, confirmedKey, confirmedGiven);
     dropSuperseded(scopes, given, confirmedKey);
     Keys keys(keysOf, confirmedKey);
     bound(scopes, given, keys);
@@ -461,15 +484,21 @@ std::unique_ptr<HeldCrls> merged(const VEXASNCRLContainer& held, VEXASNCRLContai
     auto kept = std::make_unique<HeldCrls>();
     std::vector<Crl> beside;
     std::vector<Crl> unserved;
-    for (const Scope& scope : scopes)
-        for (const VEXASNCertificateList* crl : scope.lists) {
+    for (const Scope& scope : scopes) {
+        std::vector<const VEXASNCertificateList*> all = scope.lists;
+        for (const VEXASNCertificateList* crl : scope.extras)
+            rank(all, *crl);
+        for (const VEXASNCertificateList* crl : all) {
             Crl copy = vex::copyOf(*crl);
             if (const VEXBuffer* key = confirmedKey(*crl))
                 kept->confirm(*copy, *key);
+            if (std::find(scope.extras.begin(), scope.extras.end(), crl) != scope.extras.end())
+                kept->extras.insert(copy.get());
             const Beside served = servedBeside(given, *crl);
             kept->wentBack = kept->wentBack || served == Beside::GONE_BACK;
             (served == Beside::NOT ? unserved : beside).push_back(std::move(copy));
         }
+    }
     kept->confirmed.insert(confirmedGiven.begin(), confirmedGiven.end());
     std::vector<Crl> lists = takeAll(given);
     for (std::vector<Crl>* part : {&lists, &beside})

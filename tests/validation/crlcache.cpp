@@ -938,6 +938,81 @@ TEST_F(CrlCacheThreads, ASlowSourceHoldsUpNoOtherCopy) {
 
 }  // namespace
 
+// A source whose CA certificates can change while a manager holds a duplicate of it.
+class SourceOfChangingCas : public ScriptedSource {
+public:
+    VEXDataSource* duplicate() const override { return new SourceOfChangingCas(*this); }
+    VEXASNCertificateContainer* getCACertificates(const VEXASNx500Name&) override {
+        return newCertificates(*changing);
+    }
+
+    std::shared_ptr<Ders> changing = std::make_shared<Ders>();
+};
+
+// Lists held only because validators of other CAs of the issuer's name confirmed them stay apart from what
+// the keys rank, also once the source gives the certificates that verify them: the genuine newest list,
+// which no validator of the issuer confirmed, is still held, in its scope and among the scopes.
+TEST_F(CrlCacheUnderAValidator, KeepsWhatTheKeysKeepOnceTheSourceGivesTheKeysOfConfirmedLists) {
+    std::vector<VEXBuffer> anchors, leaves;
+    for (const std::string ca : {"other0", "other1", "other2"}) {
+        anchors.push_back(pki.issue(ca, ca, {caExtensions, -days, 30 * days, "/O=Test/CN=root"}));
+        leaves.push_back(pki.issue(ca + "leaf", ca));
+    }
+    const VEXBuffer revoking = numbered(5, "root", {{"leaf"}, "", -hours, 30 * days});
+    const VEXBuffer older = numbered(1, "root", {{}, "", -2 * days, 30 * days});
+    Ders forged;
+    for (int index = 0; index < 4; ++index)
+        forged.push_back(numbered(1000 + index, "other" + std::to_string(std::min(index, 2)),
+                                  {{}, "", -hours, 200 * days}));
+    Ders partitions;
+    for (const std::string signer : {"other2", "other0"})
+        for (int index = 0; index < 8; ++index)
+            partitions.push_back(
+                numbered(100 + static_cast<int>(partitions.size()), signer,
+                         {{},
+                          "issuingDistributionPoint=critical,@scope\n[scope]\nfullname=URI:http://crl.test/" +
+                              std::to_string(partitions.size()) + "\n",
+                          -hours,
+                          200 * days}));
+    auto answer = std::make_shared<ScriptedSource::Answer>();
+    SourceOfChangingCas changing;
+    changing.crls = [answer] { return (*answer)(); };
+    const std::time_t start = now;
+    // Once the source gives the certificates of the CAs whose validators confirmed lists, an empty answer,
+    // and then the older list.
+    const auto expectRevoked = [&](VEXCRLCacheManager& cache, const Ders& cas, const char* what) {
+        *changing.changing = cas;
+        for (const Ders& lists : {Ders{}, Ders{older}}) {
+            now += 13 * hours;
+            *answer = ScriptedSource::giving(lists);
+            EXPECT_EQ(validate(cache), VEXVAL_ERR_REVOKED_CERT) << lists.size() << " lists, " << what;
+        }
+        *changing.changing = {root};
+    };
+    // Within the scope: two forged lists that other CAs' validators confirm, two that none does.
+    *changing.changing = {root};
+    VEXCRLCacheManager scope(changing, 0, 0);
+    *answer = ScriptedSource::giving({revoking});
+    EXPECT_NE(validate(scope, anchors[0], leaves[0]), 0);
+    for (size_t index = 0; index < forged.size(); ++index) {
+        now += 13 * hours;
+        *answer = ScriptedSource::giving({forged[index]});
+        const size_t domain = index == 1 ? 1 : 0;
+        EXPECT_NE(validate(scope, anchors[domain], leaves[domain]), VEXVAL_ERR_REVOKED_CERT);
+    }
+    expectRevoked(scope, {root, anchors[0], anchors[1], anchors[2]}, "within the scope");
+    // Among the scopes: eight forged partitions that no validator confirms, eight that another CA's does.
+    now = start;
+    VEXCRLCacheManager scopes(changing, 0, 0);
+    *answer = ScriptedSource::giving(partitions);
+    EXPECT_NE(validate(scopes, anchors[0], leaves[0]), VEXVAL_ERR_REVOKED_CERT);
+    now += 13 * hours;
+    *answer = ScriptedSource::giving({revoking});
+    take(scopes.getCRLs(rootName()));
+    expectRevoked(scopes, {root, anchors[0]}, "among the scopes");
+    now = start;
+}
+
 using CrlCacheUnderValidatorsOnThreads = CrlCacheUnderAValidator;
 
 // Validators on eight threads, each with its own copy of one manager, confirm lists while the others look up,

@@ -85,11 +85,11 @@ private:
 /// those still held unserved from before the last answer first, in their earlier order, then the others in
 /// the order in which they stood in the last answer.
 /// A validator that a VEXCRLCacheManager serves tells it which of the lists it verified, and with what key
-/// (`VEXCRLCacheManager::confirmCRLs`). Lists that only a validator verified, and no key here, take no part
-/// in the ranking above, and scopes that hold only such lists come last among those that an answer lacks.
-/// Beside the three that the keys keep of a scope, the entry holds the newest list of each key that lists
-/// were confirmed with, for up to three keys, the newest first; and beside the eight scopes that an answer
-/// lacks, up to eight more of which a list was confirmed, in the same order.
+/// (`VEXCRLCacheManager::confirmCRLs`). Beside the three that the keys keep of a scope, the entry holds the
+/// newest list of each key that lists were confirmed with, for up to three keys, the newest first; and beside
+/// the eight scopes that an answer lacks, the confirmed lists of up to eight more, in the same order. A list
+/// held only so stays apart from what the keys rank, whatever certificates the source gives later, until an
+/// answer has it again.
 /// What is older than a confirmed list of its scope and key, held or in the answer, is not held, since that
 /// list supersedes it. So what a validator verified only adds to what the keys keep: lists that no validator
 /// verified never push out one that it did, whatever the source gives, and where validators that trust other
