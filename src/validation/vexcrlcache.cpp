@@ -254,6 +254,9 @@ private:
 struct Scope {
     std::vector<const VEXASNCertificateList*> lists;
     std::vector<const VEXASNCertificateList*> extras;
+    /// Where the first of `lists` came among the lists held before, which orders the scopes as they would be
+    /// ordered if no validator confirmed any list; the extras have no say in it.
+    size_t place = SIZE_MAX;
 
     const VEXASNCertificateList& any() const { return lists.empty() ? *extras.front() : *lists.front(); }
     bool empty() const { return lists.empty() && extras.empty(); }
@@ -389,11 +392,12 @@ void dropSuperseded(std::vector<Scope>& scopes, const VEXASNCRLContainer& given,
             const VEXBuffer* otherKey = confirmedKey(other);
             return key && otherKey && *otherKey == *key && isOlder(crl, other);
         };
+        // Only what the keys rank, or the answer, lets a list go, so that the order and the count of the
+        // scopes that the keys rank stay as they would be without the extras.
         const auto isSuperseded = [&](const VEXASNCertificateList* crl) {
-            for (const auto* part : {&scope.lists, &scope.extras})
-                if (std::any_of(part->begin(), part->end(),
-                                [&](const VEXASNCertificateList* other) { return supersedes(*other, *crl); }))
-                    return true;
+            if (std::any_of(scope.lists.begin(), scope.lists.end(),
+                            [&](const VEXASNCertificateList* other) { return supersedes(*other, *crl); }))
+                return true;
             return std::any_of(given.begin(), given.end(), [&](const VEXASNCertificateList& other) {
                 return isSameScope(other, *crl) && supersedes(other, *crl);
             });
@@ -437,7 +441,8 @@ std::vector<Scope> scopesOf(const VEXASNCRLContainer& held, const VEXASNCRLConta
     for (const VEXASNCertificateList& crl : held)
         earlier.push_back(&crl);
     std::vector<Scope> scopes;
-    for (const VEXASNCertificateList* crl : earlier) {
+    for (size_t position = 0; position < earlier.size(); ++position) {
+        const VEXASNCertificateList* crl = earlier[position];
         if (isIssuedInTheFuture(*crl))
             continue;
         const auto same = std::find_if(given.begin(), given.end(), [&](const VEXASNCertificateList& list) {
@@ -452,8 +457,13 @@ std::vector<Scope> scopesOf(const VEXASNCRLContainer& held, const VEXASNCRLConta
                                   [&](const Scope& kept) { return isSameScope(kept.any(), *crl); });
         if (scope == scopes.end())
             scope = scopes.emplace(scopes.end());
-        rank(heldCrls && heldCrls->extras.count(crl) ? scope->extras : scope->lists, *crl);
+        const bool isExtra = heldCrls && heldCrls->extras.count(crl);
+        if (!isExtra)
+            scope->place = std::min(scope->place, position);
+        rank(isExtra ? scope->extras : scope->lists, *crl);
     }
+    std::stable_sort(scopes.begin(), scopes.end(),
+                     [](const Scope& one, const Scope& other) { return one.place < other.place; });
     return scopes;
 }
 

@@ -1013,6 +1013,45 @@ TEST_F(CrlCacheUnderAValidator, KeepsWhatTheKeysKeepOnceTheSourceGivesTheKeysOfC
     now = start;
 }
 
+// A list that a validator confirmed, held beside those that the keys rank, moves its scope nowhere among the
+// scopes that an answer lacks: the eight that the keys keep are those they would keep without it.
+TEST_F(CrlCacheUnderAValidator, LetsAConfirmedListMoveNoScopeThatTheKeysRank) {
+    const VEXBuffer leafOfS = pki.issue("leafofs", "root", {"crlDistributionPoints=URI:http://crl.test/s\n"});
+    const VEXBuffer leafOf8 = pki.issue("leafof8", "root", {"crlDistributionPoints=URI:http://crl.test/8\n"});
+    const auto partition = [&](const std::string& point, int number, const std::vector<std::string>& revoked,
+                               long thisUpdate) {
+        return numbered(number, "root",
+                        {revoked,
+                         "issuingDistributionPoint=critical,@scope\n[scope]\nfullname=URI:http://crl.test/" +
+                             point + "\n",
+                         thisUpdate, 200 * days});
+    };
+    Ders ofS;
+    for (int number = 1; number <= 6; ++number)
+        ofS.push_back(partition("s", number, {}, number <= 2 ? -3 * days : -hours));
+    Ders nine{ofS[5]};
+    for (int point = 1; point <= 7; ++point)
+        nine.push_back(partition(std::to_string(point), 50 + point, {}, -hours));
+    const VEXBuffer revoking = partition("8", 90, {"leafof8"}, -hours);
+    const VEXBuffer older = partition("8", 10, {}, -3 * days);
+    const VEXBuffer other = partition("x", 1, {}, -hours);
+    nine.push_back(revoking);
+    auto answer = std::make_shared<ScriptedSource::Answer>(ScriptedSource::giving({ofS[0]}));
+    source.crls = [answer] { return (*answer)(); };
+    const std::time_t start = now;
+    VEXCRLCacheManager cache(source, 0, 0);
+    EXPECT_EQ(validate(cache, root, leafOfS), 0);
+    for (const Ders& lists : {Ders{ofS[2]}, Ders{ofS[3]}, Ders{ofS[4]}, nine, Ders{ofS[1]}, Ders{other}}) {
+        now += 13 * hours;
+        *answer = ScriptedSource::giving(lists);
+        take(cache.getCRLs(rootName()));
+    }
+    now += 13 * hours;
+    *answer = ScriptedSource::giving({older});
+    EXPECT_EQ(validate(cache, root, leafOf8), VEXVAL_ERR_REVOKED_CERT);
+    now = start;
+}
+
 using CrlCacheUnderValidatorsOnThreads = CrlCacheUnderAValidator;
 
 // Validators on eight threads, each with its own copy of one manager, confirm lists while the others look up,

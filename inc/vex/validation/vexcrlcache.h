@@ -89,7 +89,8 @@ private:
 /// newest list of each key that lists were confirmed with, for up to three keys, the newest first; and beside
 /// the eight scopes that an answer lacks, the confirmed lists of up to eight more, in the same order. A list
 /// held only so stays apart from what the keys rank, whatever certificates the source gives later, until an
-/// answer has it again.
+/// answer has it again: it counts neither in their ranking nor in the order of the scopes, nor does it let
+/// any of theirs go.
 /// What is older than a confirmed list of its scope and key, held or in the answer, is not held, since that
 /// list supersedes it. So what a validator verified only adds to what the keys keep: lists that no validator
 /// verified never push out one that it did, whatever the source gives, and where validators that trust other
