@@ -145,6 +145,9 @@ public:
     bool wentBack = false;
     /// Those of both held only because a validator confirmed them.
     std::set<const VEXASNCertificateList*> extras;
+    /// Of the others, where each would stand among the lists held, were no list confirmed and no delta
+    /// served over its base: those unserved first, then the answer, then those served beside it.
+    std::map<const VEXASNCertificateList*, std::pair<int, size_t>> places;
     /// Those of both that a validator has said it verified, with the subjectPublicKeyInfo that verified each:
     /// what is said of the lists, which do not change.
     mutable std::map<const VEXASNCertificateList*, VEXBuffer> confirmed;
@@ -254,9 +257,9 @@ private:
 struct Scope {
     std::vector<const VEXASNCertificateList*> lists;
     std::vector<const VEXASNCertificateList*> extras;
-    /// Where the first of `lists` came among the lists held before, which orders the scopes as they would be
+    /// Where the first of `lists` stood among the lists held before, which orders the scopes as they would be
     /// ordered if no validator confirmed any list; the extras have no say in it.
-    size_t place = SIZE_MAX;
+    std::pair<int, size_t> place{2, 0};
 
     const VEXASNCertificateList& any() const { return lists.empty() ? *extras.front() : *lists.front(); }
     bool empty() const { return lists.empty() && extras.empty(); }
@@ -382,8 +385,9 @@ void bound(std::vector<Scope>& scopes, const VEXASNCRLContainer& given, Keys& ke
         scopes.end());
 }
 
-// Drops what is older than a list of its scope that a validator verified with the same key, held or in the
-// answer: it says nothing that this list does not supersede (RFC 5280, 5.2.3).
+// Drops the extras that are older than a list of their scope that a validator verified with the same key,
+// among those that the keys rank or in the answer: that list supersedes them (RFC 5280, 5.2.3). What the keys
+// rank stays as it is, as it would be without the extras.
 void dropSuperseded(std::vector<Scope>& scopes, const VEXASNCRLContainer& given,
                     const ConfirmedKey& confirmedKey) {
     for (Scope& scope : scopes) {
@@ -392,26 +396,16 @@ void dropSuperseded(std::vector<Scope>& scopes, const VEXASNCRLContainer& given,
             const VEXBuffer* otherKey = confirmedKey(other);
             return key && otherKey && *otherKey == *key && isOlder(crl, other);
         };
-        // Only what the keys rank, or the answer, lets a list go, so that the order and the count of the
-        // scopes that the keys rank stay as they would be without the extras.
         const auto isSuperseded = [&](const VEXASNCertificateList* crl) {
-            if (std::any_of(scope.lists.begin(), scope.lists.end(),
-                            [&](const VEXASNCertificateList* other) { return supersedes(*other, *crl); }))
-                return true;
-            return std::any_of(given.begin(), given.end(), [&](const VEXASNCertificateList& other) {
-                return isSameScope(other, *crl) && supersedes(other, *crl);
-            });
+            return std::any_of(
+                       scope.lists.begin(), scope.lists.end(),
+                       [&](const VEXASNCertificateList* other) { return supersedes(*other, *crl); }) ||
+                   std::any_of(given.begin(), given.end(), [&](const VEXASNCertificateList& other) {
+                       return isSameScope(other, *crl) && supersedes(other, *crl);
+                   });
         };
-        std::vector<const VEXASNCertificateList*> superseded;
-        for (const auto* part : {&scope.lists, &scope.extras})
-            std::copy_if(part->begin(), part->end(), std::back_inserter(superseded), isSuperseded);
-        for (auto* part : {&scope.lists, &scope.extras})
-            part->erase(std::remove_if(part->begin(), part->end(),
-                                       [&](const VEXASNCertificateList* crl) {
-                                           return std::find(superseded.begin(), superseded.end(), crl) !=
-                                                  superseded.end();
-                                       }),
-                        part->end());
+        scope.extras.erase(std::remove_if(scope.extras.begin(), scope.extras.end(), isSuperseded),
+                           scope.extras.end());
     }
     scopes.erase(
         std::remove_if(scopes.begin(), scopes.end(), [](const Scope& scope) { return scope.empty(); }),
@@ -425,6 +419,15 @@ std::vector<Crl> takeAll(VEXASNCRLContainer& given) {
         lists.emplace_back(given.pop_back());
     std::reverse(lists.begin(), lists.end());
     return lists;
+}
+
+// Where a held list that the keys rank stands, as HeldCrls says; where it says nothing, its `position` among
+// the lists of `held` as the answer.
+std::pair<int, size_t> placeOf(const HeldCrls* held, const VEXASNCertificateList* crl, size_t position) {
+    if (held)
+        if (const auto known = held->places.find(crl); known != held->places.end())
+            return known->second;
+    return {1, position};
 }
 
 // The held lists that the answer does not have itself, by scope, newest first, issued ones only: those held
@@ -459,7 +462,7 @@ std::vector<Scope> scopesOf(const VEXASNCRLContainer& held, const VEXASNCRLConta
             scope = scopes.emplace(scopes.end());
         const bool isExtra = heldCrls && heldCrls->extras.count(crl);
         if (!isExtra)
-            scope->place = std::min(scope->place, position);
+            scope->place = std::min(scope->place, placeOf(heldCrls, crl, position));
         rank(isExtra ? scope->extras : scope->lists, *crl);
     }
     std::stable_sort(scopes.begin(), scopes.end(),
@@ -494,6 +497,9 @@ std::unique_ptr<HeldCrls> merged(const VEXASNCRLContainer& held, VEXASNCRLContai
     auto kept = std::make_unique<HeldCrls>();
     std::vector<Crl> beside;
     std::vector<Crl> unserved;
+    const size_t answered = given.size();
+    size_t unservedPlaces = 0;
+    size_t besidePlaces = 0;
     for (const Scope& scope : scopes) {
         std::vector<const VEXASNCertificateList*> all = scope.lists;
         for (const VEXASNCertificateList* crl : scope.extras)
@@ -502,15 +508,21 @@ std::unique_ptr<HeldCrls> merged(const VEXASNCRLContainer& held, VEXASNCRLContai
             Crl copy = vex::copyOf(*crl);
             if (const VEXBuffer* key = confirmedKey(*crl))
                 kept->confirm(*copy, *key);
+            const Beside served = servedBeside(given, *crl);
             if (std::find(scope.extras.begin(), scope.extras.end(), crl) != scope.extras.end())
                 kept->extras.insert(copy.get());
-            const Beside served = servedBeside(given, *crl);
+            else if (served == Beside::GONE_BACK)
+                kept->places[copy.get()] = {1, answered + besidePlaces++};
+            else
+                kept->places[copy.get()] = {0, unservedPlaces++};
             kept->wentBack = kept->wentBack || served == Beside::GONE_BACK;
             (served == Beside::NOT ? unserved : beside).push_back(std::move(copy));
         }
     }
     kept->confirmed.insert(confirmedGiven.begin(), confirmedGiven.end());
     std::vector<Crl> lists = takeAll(given);
+    for (size_t position = 0; position < lists.size(); ++position)
+        kept->places[lists[position].get()] = {1, position};
     for (std::vector<Crl>* part : {&lists, &beside})
         for (Crl& crl : *part)
             kept->push_back(crl.release());

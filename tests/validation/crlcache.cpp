@@ -682,33 +682,6 @@ TEST_F(CrlCacheUnderAValidator, RanksWhatAValidatorConfirmedByTheKeyThatVerified
     now = start;
 }
 
-// Once a validator has verified a list, what is older in its scope says nothing more and is let go: of an
-// issuer that publishes, each list verified, only the newest is held beside an answer; and the source going
-// back to an older list still finds it served beside.
-TEST_F(CrlCacheUnderAValidator, LetsGoWhatIsOlderThanAVerifiedList) {
-    auto answer = std::make_shared<ScriptedSource::Answer>();
-    source.crls = [answer] { return (*answer)(); };
-    const std::time_t start = now;
-    VEXCRLCacheManager cache(source, 0, 0);
-    Ders published;
-    for (int number = 5; number <= 9; ++number) {
-        const std::vector<std::string> revoked =
-            number == 9 ? std::vector<std::string>{"leaf"} : std::vector<std::string>{};
-        published.push_back(numbered(number, "root", {revoked, "", -hours, 10 * days}));
-        *answer = ScriptedSource::giving({published.back()});
-        now += 13 * hours;
-        EXPECT_EQ(validate(cache), number == 9 ? VEXVAL_ERR_REVOKED_CERT : 0) << number;
-    }
-    now += 13 * hours;
-    *answer = ScriptedSource::giving({});
-    EXPECT_EQ(take(cache.getCRLs(rootName())), Ders{published.back()});
-    now += 13 * hours;
-    *answer = ScriptedSource::giving({published[1]});
-    EXPECT_EQ(take(cache.getCRLs(rootName())), (Ders{published[1], published.back()}));
-    EXPECT_EQ(validate(cache), VEXVAL_ERR_REVOKED_CERT);
-    now = start;
-}
-
 // Complete and delta lists of a scope share a numbering: an answer that keeps the complete list and drops the
 // newer delta has gone back, and the held delta is served beside it; a newer complete list supersedes it.
 TEST_F(CrlCacheUnderAValidator, ServesAHeldDeltaBesideTheOlderCompleteListOfAnAnswerWithoutIt) {

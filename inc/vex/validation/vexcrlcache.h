@@ -91,10 +91,11 @@ private:
 /// held only so stays apart from what the keys rank, whatever certificates the source gives later, until an
 /// answer has it again: it counts neither in their ranking nor in the order of the scopes, nor does it let
 /// any of theirs go.
-/// What is older than a confirmed list of its scope and key, held or in the answer, is not held, since that
-/// list supersedes it. So what a validator verified only adds to what the keys keep: lists that no validator
-/// verified never push out one that it did, whatever the source gives, and where validators that trust other
-/// CAs of the issuer's name share the cache, the lists that they confirm push out no list that the keys keep.
+/// Such a list goes once a confirmed list of its scope and key, among those that the keys rank or in the
+/// answer, is newer (RFC 5280, 5.2.3). So what a validator verified only adds to what the keys keep: lists
+/// that no validator verified never push out one that it did, whatever the source gives, and where validators
+/// that trust other CAs of the issuer's name share the cache, the lists that they confirm push out no list
+/// that the keys keep.
 /// For each list, the certificates whose subjectKeyIdentifier is its authorityKeyIdentifier are tried first
 /// (RFC 5280, 5.2.1: a conforming list carries it), then the others, at most sixteen in all: a source that
 /// gives sixteen certificates or more ahead of the genuine one, each with the list's key identifier or the
