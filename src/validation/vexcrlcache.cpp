@@ -509,13 +509,15 @@ std::unique_ptr<HeldCrls> merged(const VEXASNCRLContainer& held, VEXASNCRLContai
             if (const VEXBuffer* key = confirmedKey(*crl))
                 kept->confirm(*copy, *key);
             const Beside served = servedBeside(given, *crl);
-            if (std::find(scope.extras.begin(), scope.extras.end(), crl) != scope.extras.end())
+            // An extra served beside the answer shortens the entry's life no more than it moves a scope.
+            if (std::find(scope.extras.begin(), scope.extras.end(), crl) != scope.extras.end()) {
                 kept->extras.insert(copy.get());
-            else if (served == Beside::GONE_BACK)
+            } else if (served == Beside::GONE_BACK) {
                 kept->places[copy.get()] = {1, answered + besidePlaces++};
-            else
+                kept->wentBack = true;
+            } else {
                 kept->places[copy.get()] = {0, unservedPlaces++};
-            kept->wentBack = kept->wentBack || served == Beside::GONE_BACK;
+            }
             (served == Beside::NOT ? unserved : beside).push_back(std::move(copy));
         }
     }
@@ -629,11 +631,15 @@ VEXASNCRLContainer* VEXCRLCache::addEntry(const VEXASNx500Name& issuer,
             return nullptr;
         // A held list served beside the answer because the source went back, or gave nothing, has it asked
         // again as soon as after a failure, so that its recovery is seen. A delta served over its base, where
-        // the source no longer gives one, bounds the life by its own nextUpdate alone.
-        const bool wentBack = kept->wentBack;
+        // the source no longer gives one, bounds the life by its own nextUpdate alone. Extras bound it not at
+        // all: the entry lives as it would without them.
+        VEXASNCRLContainer ranked(VEX_BORROWED);
+        for (VEXASNCertificateList& crl : *kept)
+            if (kept->extras.count(&crl) == 0)
+                ranked.push_back(&crl);
+        const long expiry = kept->wentBack ? std::min(computeNextUpdate(ranked), now() + failureLife)
+                                           : computeNextUpdate(ranked);
         given = std::move(kept);
-        const long expiry =
-            wentBack ? std::min(computeNextUpdate(*given), now() + failureLife) : computeNextUpdate(*given);
         auto entry = std::make_unique<VEXDNCRLEntry>(expiry, given.release());
         std::unique_ptr<VEXASNCRLContainer> copy(entry->getCRLList());
         delete std::exchange(*place, entry.release());
@@ -734,9 +740,11 @@ bool VEXCRLCache::deleteExpired() {
         return true;
     // What an expired entry holds is what the next answer for its issuer is served beside, so one that
     // holds lists goes only when no entry without any has made room.
+    // Lists held only because a validator confirmed them spare no entry that would go without them.
     const auto holdsNoList = [](const VEXDNCRLEntry& entry) {
         const HeldCrls* held = heldOf(entry.getHeldCRLs());
-        return entry.getHeldCRLs().size() == 0 && (!held || held->unserved.size() == 0);
+        return held ? held->extras.size() == held->size() + held->unserved.size()
+                    : entry.getHeldCRLs().size() == 0;
     };
     for (auto next = entries_.begin(); next != entries_.end();)
         if (const auto position = next++; hasExpired(*position->second) && holdsNoList(*position->second))

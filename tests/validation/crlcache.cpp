@@ -1025,6 +1025,42 @@ TEST_F(CrlCacheUnderAValidator, LetsAConfirmedListMoveNoScopeThatTheKeysRank) {
     now = start;
 }
 
+// A list held only because another CA's validator confirmed it, served beside an answer, shortens the
+// entry's life no more than it moves a scope: the source is not asked again sooner, and a full cache does not
+// evict the entry, with the revoking list in it, sooner.
+TEST_F(CrlCacheUnderAValidator, LetsAConfirmedListShortenNoEntrysLife) {
+    const VEXBuffer other = pki.issue("other", "other", {caExtensions, -days, 30 * days, "/O=Test/CN=root"});
+    const VEXBuffer othersLeaf = pki.issue("othersleaf", "other");
+    const VEXBuffer confirmed = numbered(10, "other", {{}, "", -hours, 200 * days});
+    Ders older;
+    for (int number = 1; number <= 4; ++number)
+        older.push_back(numbered(number, "root", {{}, "", -2 * days, 30 * days}));
+    const VEXBuffer revoking = numbered(5, "root", {{"leaf"}, "", -hours, 30 * days});
+    auto answer = std::make_shared<ScriptedSource::Answer>();
+    source.crls = [answer] { return (*answer)(); };
+    source.cas = {root};
+    const std::time_t start = now;
+    for (const unsigned int room : {0U, 1U}) {
+        now = start;
+        VEXCRLCacheManager cache(source, 0, room);
+        *answer = ScriptedSource::giving({confirmed});
+        EXPECT_EQ(validate(cache, other, othersLeaf), 0);
+        for (const Ders& lists : {older, Ders{revoking}}) {
+            now += 13 * hours;
+            *answer = ScriptedSource::giving(lists);
+            take(cache.getCRLs(rootName()));
+        }
+        const int asked = *source.queries;
+        now += 301;
+        if (room == 1)
+            take(cache.getCRLs(*issuer(2)));
+        *answer = ScriptedSource::giving({older[0]});
+        EXPECT_EQ(validate(cache), VEXVAL_ERR_REVOKED_CERT) << room;
+        EXPECT_EQ(*source.queries, asked + (room == 1 ? 1 : 0)) << room;
+    }
+    now = start;
+}
+
 using CrlCacheUnderValidatorsOnThreads = CrlCacheUnderAValidator;
 
 // Validators on eight threads, each with its own copy of one manager, confirm lists while the others look up,

@@ -90,7 +90,7 @@ private:
 /// the eight scopes that an answer lacks, the confirmed lists of up to eight more, in the same order. A list
 /// held only so stays apart from what the keys rank, whatever certificates the source gives later, until an
 /// answer has it again: it counts neither in their ranking nor in the order of the scopes, nor does it let
-/// any of theirs go.
+/// any of theirs go, nor does it bound the entry's life or spare it from eviction.
 /// Such a list goes once a confirmed list of its scope and key, among those that the keys rank or in the
 /// answer, is newer (RFC 5280, 5.2.3). So what a validator verified only adds to what the keys keep: lists
 /// that no validator verified never push out one that it did, whatever the source gives, and where validators
