@@ -112,8 +112,9 @@ public:
     using Entries = VEXPtrMap<std::map<VEXBuffer, VEXDNCRLEntry*>>;
 
     /// How many seconds a failure, an answer without a current list, or one beside which a held list is
-    /// served, is remembered, whatever the life of the other entries; so a source that went back is soon
-    /// asked again.
+    /// served because the source went back (not a delta over its base, nor a list held only because a
+    /// validator confirmed it), is remembered, whatever the life of the other entries; so a source that went
+    /// back is soon asked again.
     static constexpr long failureLife = 300;
 
     /// `entryLife` is in seconds.
