@@ -160,7 +160,7 @@ private:
     }
 
     // The caches among the sources hold the lists that the certificate's issuer signed, whose path verified,
-    // before those that no one verified: so forged lists never push the genuine newest one out of them.
+    // beside what they keep: so forged lists never push the genuine newest one out of them.
     void confirmIssuersLists() {
         X509* issuer = path_[1];
         if (!(X509_get_key_usage(issuer) & KU_CRL_SIGN))

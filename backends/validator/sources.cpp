@@ -55,7 +55,7 @@ std::vector<Object*> Sources::askEach(const VEXVALMethod::Sources& sources, Quer
             if (const auto answer = owned(query(*source)))
                 for (const auto& element : *answer) {
                     Object* object = adopt(element);
-                    noteOrigin(*source, object, fromCaches_);
+                    noteOrigin(*source, object);
                     include(found, object);
                 }
         } catch (const VEXException& failure) {
@@ -141,9 +141,9 @@ std::optional<VEXBuffer> Sources::fetch(VEXHttpClient* client, const VEXString& 
     return std::nullopt;
 }
 
-void Sources::noteOrigin(VEXDataSource& source, X509_CRL* crl, std::map<VEXCRLCacheManager*, Crls>& caches) {
+void Sources::noteOrigin(VEXDataSource& source, X509_CRL* crl) {
     if (auto* cache = dynamic_cast<VEXCRLCacheManager*>(&source))
-        include(caches[cache], crl);
+        include(fromCaches_[cache], crl);
 }
 
 // A cache that cannot take what it is told changes no verdict: only what it holds later is at stake.

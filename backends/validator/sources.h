@@ -56,8 +56,9 @@ private:
     X509_CRL* adopt(const VEXBuffer& der);
     std::optional<VEXBuffer> fetch(VEXHttpClient* client, const VEXString& url, const VEXBuffer& request);
     void noteFailure(int error);
-    static void noteOrigin(VEXDataSource&, X509*, std::map<VEXCRLCacheManager*, Crls>&) {}
-    static void noteOrigin(VEXDataSource& source, X509_CRL* crl, std::map<VEXCRLCacheManager*, Crls>& caches);
+    /// Notes the CRLs that a CRL cache among the sources gave; certificates need no note.
+    void noteOrigin(VEXDataSource&, X509*) {}
+    void noteOrigin(VEXDataSource& source, X509_CRL* crl);
 
     const VEXVALMethod::X509& method_;
     Objects& objects_;
