@@ -258,12 +258,19 @@ struct Scope {
     std::vector<const VEXASNCertificateList*> lists;
     std::vector<const VEXASNCertificateList*> extras;
     /// Where the first of `lists` stood among the lists held before, which orders the scopes as they would be
-    /// ordered if no validator confirmed any list; the extras have no say in it.
+    /// ordered if no validator confirmed any list; the extras have no say in it. A scope of extras alone
+    /// comes after every place that HeldCrls records (0 or 1 first).
     std::pair<int, size_t> place{2, 0};
 
     const VEXASNCertificateList& any() const { return lists.empty() ? *extras.front() : *lists.front(); }
     bool empty() const { return lists.empty() && extras.empty(); }
 };
+
+void dropEmpty(std::vector<Scope>& scopes) {
+    scopes.erase(
+        std::remove_if(scopes.begin(), scopes.end(), [](const Scope& scope) { return scope.empty(); }),
+        scopes.end());
+}
 
 // Whether a key verifies some list of those that the keys rank.
 bool isAnyVerified(const Scope& scope, Keys& keys) {
@@ -377,12 +384,16 @@ void bound(std::vector<Scope>& scopes, const VEXASNCRLContainer& given, Keys& ke
     for (size_t out = heldScopes; out < ranked.size(); ++out)
         holdOnlyConfirmed(scopes[ranked[out]], keys);
     size_t held = 0;
-    for (const size_t index : lacking)
-        if (scopes[index].lists.empty() && !scopes[index].extras.empty() && held++ >= heldScopes)
-            scopes[index].extras.clear();
-    scopes.erase(
-        std::remove_if(scopes.begin(), scopes.end(), [](const Scope& scope) { return scope.empty(); }),
-        scopes.end());
+    for (const size_t index : lacking) {
+        Scope& scope = scopes[index];
+        if (!scope.lists.empty() || scope.extras.empty())
+            continue;
+        if (held == heldScopes)
+            scope.extras.clear();
+        else
+            ++held;
+    }
+    dropEmpty(scopes);
 }
 
 // Drops the extras that are older than a list of their scope that a validator verified with the same key,
@@ -407,9 +418,7 @@ void dropSuperseded(std::vector<Scope>& scopes, const VEXASNCRLContainer& given,
         scope.extras.erase(std::remove_if(scope.extras.begin(), scope.extras.end(), isSuperseded),
                            scope.extras.end());
     }
-    scopes.erase(
-        std::remove_if(scopes.begin(), scopes.end(), [](const Scope& scope) { return scope.empty(); }),
-        scopes.end());
+    dropEmpty(scopes);
 }
 
 // The lists of `given`, which is left empty, in their order.
